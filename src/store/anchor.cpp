@@ -1,0 +1,1 @@
+namespace qm { void storeLibraryAnchor() {} }

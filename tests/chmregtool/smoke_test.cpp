@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+TEST(ChmregtoolBuild, Links) { SUCCEED(); }
