@@ -1,0 +1,414 @@
+#include "app/backup_archive.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <sys/stat.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+constexpr qint32 kCurrentDataVersion = 17;
+constexpr int kHeadSize = 12;
+
+QString zipErrorText(zip_t* za)
+{
+    return QString::fromLocal8Bit(zip_strerror(za));
+}
+
+struct ZipCloser
+{
+    void operator()(zip_t* za) const
+    {
+        if (za)
+            zip_discard(za);
+    }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+ZipHandle openForReading(const QString& zipName)
+{
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(zipName).constData(), ZIP_RDONLY, &error);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        const QString text = QString::fromLocal8Bit(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        throw EBackupError(QStringLiteral("Cannot open %1: %2").arg(zipName, text), QStringLiteral("EZipError"));
+    }
+    return ZipHandle(za);
+}
+
+bool entryIsSymlink(zip_t* za, zip_uint64_t index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0)
+        return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+QByteArray readEntry(zip_t* za, zip_uint64_t index, const QString& name)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw EBackupError(QStringLiteral("Cannot read %1: %2").arg(name, zipErrorText(za)),
+                           QStringLiteral("EZipError"));
+    zip_file_t* zf = zip_fopen_index(za, index, 0);
+    if (!zf)
+        throw EBackupError(QStringLiteral("Cannot read %1: %2").arg(name, zipErrorText(za)),
+                           QStringLiteral("EZipError"));
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.size));
+    const zip_int64_t got = zip_fread(zf, bytes.data(), st.size);
+    zip_fclose(zf);
+    if (got < 0 || zip_uint64_t(got) != st.size)
+        throw EBackupError(QStringLiteral("Cannot read %1").arg(name), QStringLiteral("EZipError"));
+    return bytes;
+}
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+EBackupError::EBackupError(const QString& message, const QString& kind)
+    : std::runtime_error((message + QStringLiteral(" [") + kind + QStringLiteral("]")).toStdString())
+{
+}
+
+void TTlBackup::Execute()
+{
+    const QString root = withSlash(QDir::cleanPath(RootDir));
+    const QString zipPath = QFileInfo(ZipName).absoluteFilePath();
+
+    // List first so the archive being written is never part of itself.
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            continue;
+        if (path.mid(root.size()).toLower().startsWith(QLatin1String("backups/")) ||
+            info.absoluteFilePath() == zipPath)
+            continue;
+        files << path;
+    }
+
+    if (OnProgress)
+        OnProgress(QStringLiteral("Preparing Backup"), 0);
+
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(ZipName).constData(), ZIP_CREATE | ZIP_EXCL, &error);
+    if (!za)
+        throw EBackupError(QStringLiteral("Cannot create %1").arg(ZipName), QStringLiteral("EZipError"));
+    ZipHandle guard(za);
+
+    for (const QString& path : files) {
+        const QByteArray relative = path.mid(root.size()).toUtf8();
+        zip_source_t* source = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
+        if (!source)
+            throw EBackupError(QStringLiteral("Cannot add %1: %2").arg(path, zipErrorText(za)),
+                               QStringLiteral("EZipError"));
+        if (zip_file_add(za, relative.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            throw EBackupError(QStringLiteral("Cannot add %1: %2").arg(path, zipErrorText(za)),
+                               QStringLiteral("EZipError"));
+        }
+    }
+
+    if (OnProgress) {
+        zip_register_progress_callback_with_state(
+            za, 0.01,
+            [](zip_t*, double done, void* self) {
+                auto* backup = static_cast<TTlBackup*>(self);
+                backup->OnProgress(QString(), done * 100.0);
+            },
+            nullptr, this);
+    }
+    if (zip_close(za) != 0)
+        throw EBackupError(QStringLiteral("Cannot write %1: %2").arg(ZipName, zipErrorText(za)),
+                           QStringLiteral("EZipError"));
+    guard.release();
+}
+
+QList<BackupEntry> TTlRestore::Entries() const
+{
+    ZipHandle za = openForReading(ZipName);
+    QList<BackupEntry> entries;
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) != 0)
+            continue;
+        BackupEntry entry;
+        entry.name = QString::fromUtf8(st.name);
+        if (st.valid & ZIP_STAT_MTIME)
+            entry.modified = QDateTime::fromSecsSinceEpoch(st.mtime);
+        entry.symlink = entryIsSymlink(za.get(), zip_uint64_t(i));
+        entries << entry;
+    }
+    return entries;
+}
+
+QStringList TTlRestore::ListEntries() const
+{
+    QStringList lines;
+    for (const BackupEntry& entry : Entries()) {
+        const QDateTime& t = entry.modified;
+        const int hour12 = t.time().hour() % 12 == 0 ? 12 : t.time().hour() % 12;
+        const QString when = QStringLiteral("%1/%2/%3 %4:%5 %6")
+                                 .arg(t.date().day(), 2, 10, QLatin1Char('0'))
+                                 .arg(t.date().month(), 2, 10, QLatin1Char('0'))
+                                 .arg(t.date().year() % 100, 2, 10, QLatin1Char('0'))
+                                 .arg(hour12)
+                                 .arg(t.time().minute(), 2, 10, QLatin1Char('0'))
+                                 .arg(t.time().hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+        lines << entry.name + QLatin1Char('\t') + when;
+    }
+    return lines;
+}
+
+QByteArray TTlRestore::ExtractToStream(const QString& entryName) const
+{
+    ZipHandle za = openForReading(ZipName);
+    const zip_int64_t index = zip_name_locate(za.get(), entryName.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+    if (index < 0)
+        throw EBackupError(QStringLiteral("%1 is not in %2").arg(entryName, ZipName), QStringLiteral("EZipError"));
+    return readEntry(za.get(), zip_uint64_t(index), entryName);
+}
+
+QString TTlRestore::Stage()
+{
+    ZipHandle za = openForReading(ZipName);
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+
+    // Refuse the whole archive before anything is written.
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        if (!IsSafeEntryName(name) || entryIsSymlink(za.get(), zip_uint64_t(i)))
+            throw EBackupError(QStringLiteral("The backup holds an entry that would be written outside its "
+                                              "folder: %1")
+                                   .arg(name),
+                               QStringLiteral("EUnsafeEntry"));
+        if (IsCompanyDataEntry(name, DataFileName)) {
+            try {
+                CheckCompanyDataBytes(readEntry(za.get(), zip_uint64_t(i), name), name);
+            } catch (const std::runtime_error& e) {
+                throw EBackupError(QString::fromUtf8(e.what()), QStringLiteral("EInvalidCompany"));
+            }
+        }
+    }
+
+    const QString dest = withSlash(QDir::cleanPath(DestDir));
+    if (!QDir().mkpath(dest))
+        throw EBackupError(QStringLiteral("Cannot create %1").arg(dest), QStringLiteral("EInOutError"));
+    QTemporaryDir stagingDir(dest + QStringLiteral(".restore-XXXXXX"));
+    if (!stagingDir.isValid())
+        throw EBackupError(QStringLiteral("Cannot create a staging folder in %1").arg(dest),
+                           QStringLiteral("EInOutError"));
+    stagingDir.setAutoRemove(false);
+    const QString staging = withSlash(stagingDir.path());
+
+    try {
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const QString name = QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+            if (OnProgress)
+                OnProgress(name, count ? 100.0 * double(i) / double(count) : 100.0);
+            if (name.endsWith(QLatin1Char('/'))) {
+                if (!QDir().mkpath(staging + name))
+                    throw EBackupError(QStringLiteral("Cannot create %1").arg(name), QStringLiteral("EInOutError"));
+                continue;
+            }
+            const QString target = staging + name;
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+                throw EBackupError(QStringLiteral("Cannot create the folder of %1").arg(name),
+                                   QStringLiteral("EInOutError"));
+            const QByteArray bytes = readEntry(za.get(), zip_uint64_t(i), name);
+            QFile out(target);
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+                throw EBackupError(QStringLiteral("Cannot write %1").arg(name), QStringLiteral("EInOutError"));
+        }
+    } catch (...) {
+        Discard(staging);
+        throw;
+    }
+    return staging;
+}
+
+void TTlRestore::Commit(const QString& staging)
+{
+    const QString from = withSlash(staging);
+    const QString dest = withSlash(QDir::cleanPath(DestDir));
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList failed;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = dest + path.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (QFileInfo::exists(target) && !QFile::remove(target)) {
+            failed << target;
+            continue;
+        }
+        if (!QFile::rename(path, target))
+            failed << target;
+    }
+    QDirIterator dirs(from, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (dirs.hasNext())
+        QDir().mkpath(dest + dirs.next().mid(from.size()));
+    Discard(staging);
+    if (!failed.isEmpty())
+        throw EBackupError(QStringLiteral("Cannot replace %1").arg(failed.join(QStringLiteral(", "))),
+                           QStringLiteral("EInOutError"));
+}
+
+void TTlRestore::Discard(const QString& staging)
+{
+    if (!staging.isEmpty())
+        QDir(staging).removeRecursively();
+}
+
+void TTlRestore::Execute()
+{
+    Commit(Stage());
+}
+
+bool IsSafeEntryName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return false;
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return false;
+    if (name.contains(QChar(0)))
+        return false;
+    QStringList parts = name.split(QLatin1Char('/'));
+    if (name.endsWith(QLatin1Char('/')))
+        parts.removeLast();
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
+            part.contains(QLatin1Char(':')))
+            return false;
+    }
+    return true;
+}
+
+bool IsCompanyDataEntry(const QString& entryName, const QString& dataFileName)
+{
+    if (dataFileName.isEmpty())
+        return false;
+    const QString name = entryName.toLower();
+    const QString file = dataFileName.toLower();
+    return name == file || name.endsWith(QLatin1Char('/') + file);
+}
+
+BackupKind BackupKindOf(const QStringList& entryNames, const QString& dataFileName)
+{
+    bool top = false;
+    bool nested = false;
+    for (const QString& name : entryNames) {
+        if (!IsCompanyDataEntry(name, dataFileName))
+            continue;
+        const int depth = int(name.count(QLatin1Char('/')));
+        if (depth == 0)
+            top = true;
+        else if (depth == 1)
+            nested = true;
+    }
+    if (top == nested)
+        return BackupKind::NotABackup;
+    return top ? BackupKind::OneCompany : BackupKind::AllCompanies;
+}
+
+int CountCompaniesInBackup(const QString& archive, const QString& dataFileName)
+{
+    TTlRestore restore;
+    restore.ZipName = archive;
+    int count = 0;
+    for (const BackupEntry& entry : restore.Entries())
+        count += IsCompanyDataEntry(entry.name, dataFileName) ? 1 : 0;
+    return count;
+}
+
+void CheckCompanyDataBytes(const QByteArray& bytes, const QString& name)
+{
+    if (bytes.size() < kHeadSize)
+        throw std::runtime_error(QStringLiteral("Error loading %1").arg(name).toStdString());
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint32 stored = qFromLittleEndian<quint32>(data);
+    const qint32 version = qFromLittleEndian<qint32>(data + 4);
+    if (version > kCurrentDataVersion)
+        throw std::runtime_error(QStringLiteral("The file %1 was created by version %2 and can't be used with %3 "
+                                                "software")
+                                     .arg(name)
+                                     .arg(version)
+                                     .arg(kCurrentDataVersion)
+                                     .toStdString());
+    // The file's CRC starts from 0 and has no final inversion, which zlib's
+    // crc32 gives when started from all ones and inverted afterwards.
+    const quint32 crc = quint32(crc32(0xFFFFFFFFUL, data + 4, uInt(bytes.size() - 4))) ^ 0xFFFFFFFFU;
+    if (crc != stored)
+        throw std::runtime_error(QStringLiteral("Invalid CRC in %1").arg(name).toStdString());
+}
+
+QString UniqueFileName(const QString& name)
+{
+    if (!QFileInfo::exists(name))
+        return name;
+    const QFileInfo info(name);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = name.left(name.size() - suffix.size());
+    for (int counter = 1;; ++counter) {
+        const QString candidate = stem + QString::number(counter) + suffix;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString BackupArchiveName(const QString& folder, const QString& programName, const QDate& day)
+{
+    return withSlash(folder) + programName +
+           QStringLiteral("%1%2%3")
+               .arg(day.day(), 2, 10, QLatin1Char('0'))
+               .arg(day.month(), 2, 10, QLatin1Char('0'))
+               .arg(day.year() % 100, 2, 10, QLatin1Char('0')) +
+           QStringLiteral(".zip");
+}
+
+void ClearFolder(const QString& folder, const QString& keep)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return;
+    const QString keepUpper = QFileInfo(keep).absoluteFilePath().toUpper();
+    bool kept = false;
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (info.isDir() && !info.isSymLink()) {
+            ClearFolder(info.absoluteFilePath(), keep);
+            kept = kept || keepUpper.startsWith(info.absoluteFilePath().toUpper() + QLatin1Char('/'));
+        } else if (info.absoluteFilePath().toUpper() == keepUpper) {
+            kept = true;
+        } else {
+            QFile::remove(info.absoluteFilePath());
+        }
+    }
+    if (!kept && !QDir().rmdir(QDir::cleanPath(folder)))
+        throw std::runtime_error(QStringLiteral("Cannot remove the folder %1").arg(folder).toStdString());
+}
+
+} // namespace qm

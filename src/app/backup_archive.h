@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+
+namespace qm {
+
+// A failure of a backup or restore: the message, then the kind of failure in
+// brackets, as the user sees it in the failure box.
+class EBackupError : public std::runtime_error
+{
+public:
+    EBackupError(const QString& message, const QString& kind);
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// Text and percentage of the work done, for the status bar.
+using BackupProgress = std::function<void(const QString& text, double percent)>;
+
+// Zips a folder tree with paths relative to its root, leaving out the root's
+// "Backups" folder so an archive never carries the archives kept there.
+class TTlBackup
+{
+public:
+    BackupProgress OnProgress;
+    QString RootDir;
+    QString ZipName;
+    bool Span = false; // multi-disk archives are not made here; kept for the dialog
+
+    void Execute();
+};
+
+struct BackupEntry
+{
+    QString name;      // path inside the archive, "/" separated
+    QDateTime modified;
+    bool symlink = false;
+};
+
+// Reads an archive. Nothing is written before every entry name is known to
+// stay inside the destination and every company data file in it has been
+// checked, and extraction goes through a staging folder so a failure leaves
+// the destination as it was.
+class TTlRestore
+{
+public:
+    BackupProgress OnProgress;
+    QString ZipName;
+    QString RootDir;
+    QString DestDir;
+    QString DataFileName; // the company data file's name, checked before anything is written
+
+    // Checks the archive, then extracts every entry into DestDir.
+    void Execute();
+
+    // The two halves of Execute, for callers that clear folders in between:
+    // Stage checks and extracts into a staging folder beside DestDir and
+    // returns it; Commit moves the staged files over DestDir.
+    QString Stage();
+    void Commit(const QString& staging);
+    static void Discard(const QString& staging);
+
+    QByteArray ExtractToStream(const QString& entryName) const;
+    // "path/name<TAB>dd/mm/yy h:mm ampm" per entry.
+    QStringList ListEntries() const;
+    QList<BackupEntry> Entries() const;
+};
+
+enum class BackupKind { NotABackup, OneCompany, AllCompanies };
+
+// True when an archive entry name can be extracted under a destination without
+// leaving it: relative, no drive letter, no "..", no backslash, no empty part.
+bool IsSafeEntryName(const QString& name);
+
+// Whether an entry is a company data file: its lower-cased path equals the
+// data file's name or ends with "/" + that name.
+bool IsCompanyDataEntry(const QString& entryName, const QString& dataFileName);
+
+int CountCompaniesInBackup(const QString& archive, const QString& dataFileName);
+
+// The kind of archive, from where its company data files sit: at the top for
+// one company, one folder down for all companies.
+BackupKind BackupKindOf(const QStringList& entryNames, const QString& dataFileName);
+
+// Checks a company data file held in memory: readable head, known version,
+// right CRC. Throws with the user text otherwise.
+void CheckCompanyDataBytes(const QByteArray& bytes, const QString& name);
+
+// name, or name with 1, 2, 3... before its extension, whichever is free first.
+QString UniqueFileName(const QString& name);
+
+// The archive name for a backup into folder made on day.
+QString BackupArchiveName(const QString& folder, const QString& programName, const QDate& day);
+
+// Deletes every file under folder except keep, removes each emptied
+// sub-folder and then the folder itself. Throws when a folder stays.
+void ClearFolder(const QString& folder, const QString& keep);
+
+} // namespace qm

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/registry.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qm {
+
+class HelpFixDesktop;
+
+// The utility's one window: the help file's path, a browse button and the button
+// that adds the file to the HTML Help allow list. The rules live in
+// help_registry_fix.h; this only collects the path and shows the answer.
+class TForm1 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent = nullptr);
+
+    // The article that explains the HTML Help restrictions this tool lifts.
+    static QString knowledgeBaseAddress();
+
+private slots:
+    void btnBrowseClick();
+    void btnModifyClick();
+    void btnCloseClick();
+    void urlMicrosoftKBClick();
+
+private:
+    void FormCreate();
+
+    RegistryFolders folders_;
+    HelpFixDesktop& desktop_;
+    QString folder_;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* urlMicrosoftKB = nullptr;
+    QLineEdit* edtFilename = nullptr;
+    QPushButton* btnBrowse = nullptr;
+    QPushButton* btnModify = nullptr;
+    QPushButton* btnClose = nullptr;
+};
+
+} // namespace qm

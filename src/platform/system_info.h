@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace qm {
+
+// Facts about the machine and the user, as the operating system gives them.
+
+// The login name of the user running the program, in full; empty when the
+// system cannot say.
+QString SystemUserName();
+
+// The machine's host name; empty when the system cannot say.
+QString SystemHostName();
+
+// The system's temporary folder ($TMPDIR, else /tmp), without a trailing "/";
+// the folder may not exist.
+QString SystemTempPath();
+
+// The international dialling code of the user's locale country (61 for
+// Australia, 64 for New Zealand, 44 for the United Kingdom), which is how the
+// program has always named countries to the update service; 0 when the
+// locale names no country the table knows.
+int SystemCountryCode();
+
+// A line naming the operating system and its version, for the about box.
+QString SystemOsText();
+
+} // namespace qm

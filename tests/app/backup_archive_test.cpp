@@ -1,0 +1,205 @@
+#include "app/backup_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+#include <zlib.h>
+
+namespace {
+
+const QString kDataFile = QStringLiteral("qmark.db");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A company data file head with the given version and a right (or wrong) CRC.
+QByteArray companyBytes(qint32 version, bool goodCrc = true)
+{
+    QByteArray bytes(12, '\0');
+    qToLittleEndian<qint32>(version, bytes.data() + 4);
+    qToLittleEndian<qint32>(269, bytes.data() + 8);
+    bytes += QByteArray("body of the company", 19);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    quint32 crc = quint32(crc32(0xFFFFFFFFUL, data + 4, uInt(bytes.size() - 4))) ^ 0xFFFFFFFFU;
+    if (!goodCrc)
+        crc ^= 1;
+    qToLittleEndian<quint32>(crc, bytes.data());
+    return bytes;
+}
+
+struct RawEntry
+{
+    QByteArray name;
+    QByteArray data;
+    bool symlink = false;
+};
+
+// Writes an archive with exactly these entries, bypassing every check of ours.
+void writeRawZip(const QString& path, const QList<RawEntry>& entries)
+{
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(za, nullptr);
+    for (const RawEntry& e : entries) {
+        zip_source_t* src = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+        const zip_int64_t index = zip_file_add(za, e.name.constData(), src, 0);
+        ASSERT_GE(index, 0);
+        if (e.symlink)
+            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+QStringList names(const QString& archive)
+{
+    qm::TTlRestore r;
+    r.ZipName = archive;
+    QStringList out;
+    for (const auto& e : r.Entries())
+        out << e.name;
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(BackupArchive, AllCompaniesLeavesOutTheBackupsFolder)
+{
+    QTemporaryDir root;
+    writeFile(root.filePath("0001/qmark.db"), companyBytes(17));
+    writeFile(root.filePath("0001/Invoices/I00000001.pdf"), "pdf");
+    writeFile(root.filePath("Backups/Qmark010126.zip"), "old archive");
+    writeFile(root.filePath("QMARK.INI"), "[Application Settings]\n");
+
+    qm::TTlBackup backup;
+    backup.RootDir = root.path();
+    backup.ZipName = root.filePath("Backups/new.zip");
+    backup.Execute();
+
+    EXPECT_EQ(names(backup.ZipName),
+              (QStringList{"0001/Invoices/I00000001.pdf", "0001/qmark.db", "QMARK.INI"}));
+    EXPECT_EQ(qm::CountCompaniesInBackup(backup.ZipName, kDataFile), 1);
+}
+
+TEST(BackupArchive, ArchiveNamesTakeACounterWhenTaken)
+{
+    QTemporaryDir dir;
+    const QString first = qm::BackupArchiveName(dir.path(), "Qmark", QDate(2026, 12, 16));
+    EXPECT_EQ(first, dir.path() + "/Qmark161226.zip");
+    EXPECT_EQ(qm::UniqueFileName(first), first);
+    writeFile(first, "x");
+    EXPECT_EQ(qm::UniqueFileName(first), dir.path() + "/Qmark1612261.zip");
+    writeFile(dir.path() + "/Qmark1612261.zip", "x");
+    EXPECT_EQ(qm::UniqueFileName(first), dir.path() + "/Qmark1612262.zip");
+}
+
+TEST(BackupArchive, EntryNamesThatLeaveTheDestinationAreUnsafe)
+{
+    struct Case { const char* name; bool safe; };
+    const Case cases[] = {
+        {"0001/qmark.db", true},        {"qmark.db", true},          {"0001/Invoices/", true},
+        {"../qmark.db", false},         {"0001/../../etc", false},   {"/etc/passwd", false},
+        {"C:/Windows/x", false},        {"c:x", false},              {"0001\\..\\x", false},
+        {"0001//x", false},             {"./x", false},              {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qm::IsSafeEntryName(QString::fromUtf8(c.name)), c.safe) << c.name;
+}
+
+TEST(BackupArchive, KindComesFromWhereTheDataFilesSit)
+{
+    using qm::BackupKind;
+    EXPECT_EQ(qm::BackupKindOf({"qmark.db", "Invoices/I1.pdf"}, kDataFile), BackupKind::OneCompany);
+    EXPECT_EQ(qm::BackupKindOf({"0001/qmark.db"}, kDataFile), BackupKind::AllCompanies);
+    EXPECT_EQ(qm::BackupKindOf({"0001/QMARK.DB", "0002/qmark.db"}, kDataFile), BackupKind::AllCompanies);
+    EXPECT_EQ(qm::BackupKindOf({"QMARK.INI"}, kDataFile), BackupKind::NotABackup);
+    EXPECT_EQ(qm::BackupKindOf({"qmark.db", "0002/qmark.db"}, kDataFile), BackupKind::NotABackup);
+}
+
+TEST(BackupArchive, RoundTripRestoresEveryFile)
+{
+    QTemporaryDir source;
+    writeFile(source.filePath("qmark.db"), companyBytes(17));
+    writeFile(source.filePath("Invoices/I00000001.pdf"), "pdf");
+    QTemporaryDir out;
+    qm::TTlBackup backup;
+    backup.RootDir = source.path();
+    backup.ZipName = out.filePath("b.zip");
+    backup.Execute();
+
+    QTemporaryDir dest;
+    writeFile(dest.filePath("qmark.db"), "older company");
+    qm::TTlRestore restore;
+    restore.ZipName = backup.ZipName;
+    restore.DestDir = dest.path();
+    restore.DataFileName = kDataFile;
+    restore.Execute();
+    EXPECT_EQ(readFile(dest.filePath("qmark.db")), companyBytes(17));
+    EXPECT_EQ(readFile(dest.filePath("Invoices/I00000001.pdf")), QByteArray("pdf"));
+    EXPECT_EQ(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Invoices", "qmark.db"}));
+}
+
+TEST(BackupArchive, RefusedArchivesWriteNothing)
+{
+    struct Case { const char* what; QList<RawEntry> entries; };
+    const Case cases[] = {
+        {"parent path", {{"qmark.db", companyBytes(17)}, {"../outside.txt", "x"}}},
+        {"absolute path", {{"qmark.db", companyBytes(17)}, {"/tmp/qm-outside.txt", "x"}}},
+        {"backslash", {{"qmark.db", companyBytes(17)}, {"..\\outside.txt", "x"}}},
+        {"symbolic link", {{"qmark.db", companyBytes(17)}, {"link", "/etc/passwd", true}}},
+        {"bad CRC", {{"Invoices/I1.pdf", "pdf"}, {"qmark.db", companyBytes(17, false)}}},
+        {"newer version", {{"qmark.db", companyBytes(18)}}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir work;
+        const QString dest = work.filePath("company");
+        writeFile(dest + "/qmark.db", "the company as it was");
+        const QString archive = work.filePath("bad.zip");
+        writeRawZip(archive, c.entries);
+
+        qm::TTlRestore restore;
+        restore.ZipName = archive;
+        restore.DestDir = dest;
+        restore.DataFileName = kDataFile;
+        EXPECT_THROW(restore.Execute(), qm::EBackupError) << c.what;
+        EXPECT_EQ(readFile(dest + "/qmark.db"), QByteArray("the company as it was")) << c.what;
+        EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"qmark.db"})
+            << c.what;
+        EXPECT_FALSE(QFile::exists(work.filePath("outside.txt"))) << c.what;
+    }
+}
+
+TEST(BackupArchive, ClearFolderKeepsOnlyTheNamedFile)
+{
+    QTemporaryDir root;
+    writeFile(root.filePath("Support/a.txt"), "a");
+    writeFile(root.filePath("Support/sub/b.txt"), "b");
+    writeFile(root.filePath("Support/keep/backup.zip"), "zip");
+    qm::ClearFolder(root.filePath("Support"), root.filePath("Support/keep/backup.zip"));
+    EXPECT_TRUE(QFile::exists(root.filePath("Support/keep/backup.zip")));
+    EXPECT_FALSE(QFile::exists(root.filePath("Support/a.txt")));
+    EXPECT_FALSE(QDir(root.filePath("Support/sub")).exists());
+
+    writeFile(root.filePath("Other/c.txt"), "c");
+    qm::ClearFolder(root.filePath("Other"), QString());
+    EXPECT_FALSE(QDir(root.filePath("Other")).exists());
+}

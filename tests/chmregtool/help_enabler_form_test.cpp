@@ -1,0 +1,124 @@
+#include "chmregtool/help_enabler_form.h"
+#include "chmregtool/help_fix_desktop.h"
+#include "chmregtool/help_registry_fix.h"
+#include "chmregtool/qstring_print.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+// Answers for the person in front of the window.
+class FakeDesktop : public HelpFixDesktop
+{
+public:
+    QStringList messages;
+    QString choice;             // what the open dialog returns; empty = cancelled
+    QStringList browsedFolders;
+    QList<QUrl> opened;
+
+    void showMessage(QWidget*, const QString& text) override { messages << text; }
+    QString chooseHelpFile(QWidget*, const QString& folder) override
+    {
+        browsedFolders << folder;
+        return choice;
+    }
+    void openUrl(const QUrl& url) override { opened << url; }
+};
+
+class HelpEnablerFormTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir tmp;
+    RegistryFolders folders{tmp.filePath(QStringLiteral("machine")), tmp.filePath(QStringLiteral("user"))};
+    FakeDesktop desktop;
+
+    void SetUp() override
+    {
+        RegistryKey user(RegistryHive::CurrentUser, folders);
+        ASSERT_TRUE(user.open(QString::fromLatin1(QuillmarkUserKey), true));
+        ASSERT_TRUE(user.writeString(QString::fromLatin1(InstallPathValue), tmp.filePath(QStringLiteral("Qmark"))));
+    }
+
+    template <class W>
+    static W* child(const TForm1& form, const char* name)
+    {
+        W* widget = form.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+};
+
+TEST_F(HelpEnablerFormTest, OpensOnTheInstalledHelpFile)
+{
+    TForm1 form(folders, desktop);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillmark Network Help fix (for MSKB 896054)"));
+    EXPECT_EQ(form.size(), QSize(618, 256));
+    EXPECT_EQ(child<QLineEdit>(form, "edtFilename")->text(), tmp.filePath(QStringLiteral("Qmark/QMARK_Guide.chm")));
+    EXPECT_EQ(child<QPushButton>(form, "btnModify")->text(), QStringLiteral("Update Registry"));
+}
+
+TEST_F(HelpEnablerFormTest, TypedPathIsAddedWhenUpdateIsClicked)
+{
+    const QString typed = tmp.filePath(QStringLiteral("Share/QMARK_Guide.chm"));
+    QDir().mkpath(tmp.filePath(QStringLiteral("Share")));
+    QFile file(typed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    TForm1 form(folders, desktop);
+    form.show();
+    auto* edit = child<QLineEdit>(form, "edtFilename");
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    QTest::mouseClick(child<QPushButton>(form, "btnModify"), Qt::LeftButton);
+
+    EXPECT_EQ(desktop.messages, QStringList{QStringLiteral("Registry Updated")});
+    RegistryKey machine(RegistryHive::LocalMachine, folders);
+    ASSERT_TRUE(machine.openReadOnly(QString::fromLatin1(ItssRestrictionsKey)));
+    const QString stored = typed.toLower();
+    EXPECT_EQ(machine.readString(QString::fromLatin1(UrlAllowListValue)),
+              stored + QStringLiteral(";file://") + stored);
+}
+
+TEST_F(HelpEnablerFormTest, BrowseReplacesThePathOnlyWhenAFileIsChosen)
+{
+    TForm1 form(folders, desktop);
+    auto* edit = child<QLineEdit>(form, "edtFilename");
+    auto* browse = child<QPushButton>(form, "btnBrowse");
+    const QString initial = edit->text();
+
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), initial);
+
+    desktop.choice = QStringLiteral("/elsewhere/Guide.chm");
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), desktop.choice);
+    const QString folder = tmp.filePath(QStringLiteral("Qmark/"));
+    EXPECT_EQ(desktop.browsedFolders, (QStringList{folder, folder}));
+}
+
+TEST_F(HelpEnablerFormTest, LinkOpensTheArticleAndCloseEndsTheWindow)
+{
+    TForm1 form(folders, desktop);
+    form.show();
+    auto* link = child<QLabel>(form, "urlMicrosoftKB");
+    EXPECT_TRUE(link->text().contains(TForm1::knowledgeBaseAddress()));
+    emit link->linkActivated(TForm1::knowledgeBaseAddress());
+    EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl(TForm1::knowledgeBaseAddress())});
+
+    QTest::mouseClick(child<QPushButton>(form, "btnClose"), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(desktop.messages.isEmpty());
+}
+
+} // namespace
+} // namespace qm
