@@ -1,0 +1,59 @@
+#include "store/aging.h"
+
+namespace qm {
+
+Date AgingPeriodBack(quint8 setting, Date date)
+{
+    switch (setting) {
+    case AgingSevenDays:
+        return date - 7;
+    case AgingFourteenDays:
+        return date - 14;
+    case AgingThirtyDays:
+        return date - 30;
+    case AgingCalendarMonth:
+        return LastDayOfPrevMonth(date);
+    default:
+        return date;
+    }
+}
+
+void StartAging(TAgedBalances& aged, quint8 setting, Date asAt)
+{
+    aged = TAgedBalances();
+    aged.Periods[3] = asAt;
+    for (int i = 2; i >= 0; --i)
+        aged.Periods[i] = AgingPeriodBack(setting, aged.Periods[i + 1]);
+}
+
+void PlaceAgedAmount(TAgedBalances& aged, Date date, Money amount)
+{
+    if (amount == 0) return;
+    aged.Total += amount;
+    if (date > aged.Periods[2])
+        aged.Balances[3] += amount;
+    else if (date > aged.Periods[1])
+        aged.Balances[2] += amount;
+    else if (date > aged.Periods[0])
+        aged.Balances[1] += amount;
+    else
+        aged.Balances[0] += amount;
+}
+
+void PlaceOpeningBalance(TAgedBalances& aged, quint8 setting, Date asAt, const OpeningBalance& opening)
+{
+    if (opening.date == 0) return;
+    if (asAt >= opening.date) PlaceAgedAmount(aged, opening.date, opening.minus1);
+    // With calendar months each older part is dated the day before its
+    // month-end boundary rather than on it.
+    const Date shift = setting == AgingCalendarMonth ? 1 : 0;
+    const Money parts[3] = {opening.minus2, opening.minus3,
+                            opening.total - opening.minus1 - opening.minus2 - opening.minus3};
+    Date c = opening.date;
+    for (Money part : parts) {
+        c = AgingPeriodBack(setting, c);
+        if (asAt >= c) PlaceAgedAmount(aged, c - shift, part);
+    }
+}
+
+} // namespace qm

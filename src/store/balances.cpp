@@ -1,0 +1,229 @@
+#include "store/balances.h"
+
+#include "settings/checks.h"
+#include "store/tollis_system.h"
+
+namespace qm {
+
+namespace {
+
+bool countsInBalance(const Ledger_Rec& entry)
+{
+    return entry.Document_Type != ldQuote && entry.Document_Type != ldLetter &&
+           entry.Document_Type != ldStatement && !entry.Voided;
+}
+
+// A month and year moved by months, as the date routines count them.
+Date monthsBack(Date date, int months)
+{
+    int d = 0, m = 0, y = 0;
+    DateToDMY(date, d, m, y);
+    if (m == 0) return date;
+    const int extra = std::max(0, d - 28);
+    DecMonthYear(m, y, months);
+    return DMYToDate(std::min(d, 28), m, y) + extra;
+}
+
+QString monthCaption(Date date, int monthsBackBy)
+{
+    int d = 0, m = 0, y = 0;
+    DateToDMY(date, d, m, y);
+    if (m == 0) return QString();
+    DecMonthYear(m, y, monthsBackBy);
+    return FormatJulDate(DMYToDate(1, m, y), u"nnn yy");
+}
+
+} // namespace
+
+void UpdateCustomerBalances(TTollisSystem& system, TCustomer& customer, Date asAt, TAgedBalances& aged)
+{
+    if (asAt < 1) throw Exception(QStringLiteral("AsAtDate is zero in UpdateCustomerBalances"));
+    const quint8 setting = system.Company().Preferred_Aging_Period;
+    StartAging(aged, setting, asAt);
+    const Customer_Rec& rec = customer.Rec;
+    PlaceOpeningBalance(aged, setting, asAt,
+                        OpeningBalance{rec.Opening_Balance_Date, rec.Opening_Balance,
+                                       rec.Opening_Minus_1_Balance, rec.Opening_Minus_2_Balance,
+                                       rec.Opening_Minus_3_Balance});
+
+    TCustomerLedgerView view;
+    FillCustomerLedgerView(system, &view, customer, lvNoLetters | lvUnused | lvNoStatements | lvNoVoided);
+    for (const Ledger_Rec* entry : view) {
+        if (!countsInBalance(*entry) || entry->Date > asAt) continue;
+        if (!entry->First_Detail) {
+            PlaceAgedAmount(aged, entry->Date, entry->Amount);
+            continue;
+        }
+        for (const Ledger_Detail_Rec* d = entry->First_Detail.get(); d; d = d->Next.get())
+            PlaceAgedAmount(aged, std::min(d->Date, asAt), d->Amount);
+    }
+}
+
+void RefreshCustomerBalance(TTollisSystem& system, TCustomer& customer, Date asAt)
+{
+    TAgedBalances aged;
+    UpdateCustomerBalances(system, customer, asAt, aged);
+    Customer_Rec& rec = customer.Rec;
+    rec.Current_Balance = aged.Balances[3];
+    rec.Minus_1_Balance = aged.Balances[2];
+    rec.Minus_2_Balance = aged.Balances[1];
+    rec.Minus_3_Balance = aged.Balances[0];
+    rec.Total_Balance = rec.Current_Balance + rec.Minus_1_Balance + rec.Minus_2_Balance + rec.Minus_3_Balance;
+    rec.Aged_Total = aged.Total;
+}
+
+void RefreshAllBalances(TTollisSystem& system, Date asAt)
+{
+    for (TCustomer* customer : system.Customers())
+        RefreshCustomerBalance(system, *customer, asAt);
+}
+
+void RefreshBalancesAtSessionDate(TTollisSystem& system)
+{
+    RefreshAllBalances(system, system.Company().Current_Processing_Date);
+}
+
+int FirstLedgerIndex(const TTollisSystem& system, qint32 customer)
+{
+    const TLedger& ledger = system.Ledger();
+    int low = 0;
+    int high = ledger.Count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (ledger.At(mid)->Customer < customer)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return (low < ledger.Count() && ledger.At(low)->Customer == customer) ? low : -1;
+}
+
+void IndexLedgerByCustomer(TTollisSystem& system)
+{
+    if (system.Ledger().CustomerIndexValid()) return;
+    for (TCustomer* customer : system.Customers())
+        customer->Rec.First_Ledger_Index = FirstLedgerIndex(system, customer->Rec.LRN);
+    system.Ledger().SetCustomerIndexValid(true);
+}
+
+void FillCustomerLedgerView(TTollisSystem& system, TCustomerLedgerView* view, const TCustomer& customer,
+                            int flags)
+{
+    if (!view) return;
+    IndexLedgerByCustomer(system);
+    const int first = FirstLedgerIndex(system, customer.Rec.LRN);
+    if (first < 0) return;
+    const Date historyStart = (flags & lvHistoryOnly) ? HistoryStartDate(system) : 0;
+    Money running = customer.Rec.Opening_Balance;
+    const TLedger& ledger = system.Ledger();
+    for (int i = first; i < ledger.Count() && ledger.At(i)->Customer == customer.Rec.LRN; ++i) {
+        Ledger_Rec* entry = ledger.At(i);
+        if (countsInBalance(*entry)) {
+            running += entry->Amount;
+            entry->Running_Balance = running;
+        }
+        if ((flags & lvNoLetters) && entry->Document_Type == ldLetter) continue;
+        if ((flags & lvNoStatements) && entry->Document_Type == ldStatement) continue;
+        if ((flags & lvNoVoided) && entry->Voided) continue;
+        if ((flags & lvHistoryOnly) && entry->Date < historyStart) continue;
+        view->Add(entry);
+    }
+}
+
+void SetHistoryPeriod(TTollisSystem& system, quint8 setting)
+{
+    system.SetHistorySetting(setting);
+    system.SetHistoryStart(0);
+}
+
+Date HistoryStartDate(TTollisSystem& system)
+{
+    if (system.HistoryStart() == 0) {
+        switch (system.HistorySetting()) {
+        case 1:
+            system.SetHistoryStart(monthsBack(JulToday(), 3));
+            break;
+        case 2:
+            system.SetHistoryStart(monthsBack(JulToday(), 6));
+            break;
+        case 3:
+            system.SetHistoryStart(monthsBack(JulToday(), 12));
+            break;
+        default:
+            system.SetHistoryStart(1);
+            break;
+        }
+    }
+    return system.HistoryStart();
+}
+
+QString PeriodName(const TTollisSystem& system, int period, Date date)
+{
+    TmtCheck::IsBetween(period, -3, 0, QStringLiteral("Index"), QStringLiteral("Pd -3"),
+                        QStringLiteral("Pd 0"), QStringLiteral("PeriodName"));
+    static constexpr const char* names[3][4] = {
+        {"1-7 Days", "8-14 Days", "15-21 Days", "22+ Days"},
+        {"1-14 Days", "15-28 Days", "29-42 Days", "43+ Days"},
+        {"1-30 Days", "31-60 Days", "61-90 Days", "91+ Days"},
+    };
+    const quint8 setting = system.Company().Preferred_Aging_Period;
+    if (setting <= AgingThirtyDays) return QString::fromLatin1(names[setting][-period]);
+    if (setting == AgingCalendarMonth)
+        return monthCaption(date, -period) + (period == -3 ? QStringLiteral("+") : QString());
+    return QString();
+}
+
+QString ODPeriodDesc(const TTollisSystem& system, int period)
+{
+    TmtCheck::IsBetween(period, -3, 1, QStringLiteral("Index"), QStringLiteral("Pd -3"),
+                        QStringLiteral("Pd 1"), QStringLiteral("ODPeriodDesc"));
+    static constexpr const char* names[3][4] = {
+        {"Current Due", "8+ Days Overdue", "15+ Days Overdue", "22+ Days Overdue"},
+        {"Current Due", "15+ Days Overdue", "29+ Days Overdue", "43+ Days Overdue"},
+        {"Current Due", "31+ Days Overdue", "61+ Days Overdue", "91+ Days Overdue"},
+    };
+    const quint8 setting = system.Company().Preferred_Aging_Period;
+    if (setting <= AgingThirtyDays)
+        return period == 1 ? QString() : QString::fromLatin1(names[setting][-period]);
+    if (setting == AgingCalendarMonth)
+        return monthCaption(system.Company().Current_Processing_Date, -period) + QStringLiteral("+ Overdue");
+    return QString();
+}
+
+namespace {
+
+bool hasRecentInvoice(const TTollisSystem& system, qint32 customer)
+{
+    const Date today = JulToday();
+    for (const Invoice_Header_Rec* i : system.Invoices())
+        if (i->Customer == customer && i->Reference_No != 0 && i->DateVoided == 0 && today - i->Date < 90)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CustomerPassesFilter(const TTollisSystem& system, const TCustomer& customer, int position)
+{
+    const Customer_Rec& c = customer.Rec;
+    if (position == 7) return c.Tagged_For_Deletion;
+    if (c.Tagged_For_Deletion) return false;
+    switch (position) {
+    case 1:
+        return c.Current_Balance + c.Minus_1_Balance + c.Minus_2_Balance + c.Minus_3_Balance > 0;
+    case 2:
+        return c.Minus_1_Balance + c.Minus_2_Balance + c.Minus_3_Balance > 0;
+    case 3:
+        return c.Minus_2_Balance + c.Minus_3_Balance > 0;
+    case 4:
+        return c.Minus_3_Balance > 0;
+    case 5:
+        return !hasRecentInvoice(system, c.LRN) && c.Total_Balance != 0;
+    case 6:
+        return hasRecentInvoice(system, c.LRN) || c.Total_Balance == 0;
+    default:
+        return true;
+    }
+}
+
+} // namespace qm

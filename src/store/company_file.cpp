@@ -1,0 +1,242 @@
+#include "store/company_file.h"
+
+#include "settings/exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qm {
+
+namespace {
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Closes a descriptor on every way out.
+class Fd
+{
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closing can report a late write error (network file systems).
+    int close()
+    {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+void writeAll(int fd, const char* data, qint64 size, const QString& path)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)));
+        }
+        data += n;
+        size -= n;
+    }
+}
+
+void writeFileSynced(const QString& path, QByteArrayView bytes)
+{
+    Fd fd(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0)
+        throw Exception(QStringLiteral("Cannot create %1: %2").arg(path, reason(errno)));
+    writeAll(fd.get(), bytes.data(), bytes.size(), path);
+    if (::fsync(fd.get()) != 0)
+        throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)));
+    if (fd.close() != 0)
+        throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)));
+}
+
+void removeQuietly(CompanyFileSystem& fs, const QString& path)
+{
+    try {
+        if (!path.isEmpty() && fs.exists(path))
+            fs.remove(path);
+    } catch (const Exception&) {
+        // Only a leftover of our own; the error being reported matters more.
+    }
+}
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+bool CompanyFileSystem::exists(const QString& path)
+{
+    struct stat st{};
+    return ::lstat(native(path).constData(), &st) == 0;
+}
+
+void CompanyFileSystem::writeSynced(const QString& path, QByteArrayView bytes)
+{
+    writeFileSynced(path, bytes);
+}
+
+void CompanyFileSystem::duplicate(const QString& from, const QString& to)
+{
+    const QByteArray target = native(to);
+    if (::unlink(target.constData()) != 0 && errno != ENOENT)
+        throw Exception(QStringLiteral("Cannot delete %1: %2").arg(to, reason(errno)));
+    if (::link(native(from).constData(), target.constData()) == 0)
+        return;
+    // No hard links here (some shared folders): a flushed copy does the same.
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+    const QByteArray content = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
+    writeFileSynced(to, content);
+}
+
+void CompanyFileSystem::rename(const QString& from, const QString& to)
+{
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        throw Exception(QStringLiteral("Cannot rename %1 to %2, %3").arg(from, to, reason(errno)));
+}
+
+void CompanyFileSystem::remove(const QString& path)
+{
+    if (::unlink(native(path).constData()) != 0)
+        throw Exception(QStringLiteral("Cannot delete %1: %2").arg(path, reason(errno)));
+}
+
+void CompanyFileSystem::syncFolder(const QString& folder)
+{
+    Fd fd(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+        throw Exception(QStringLiteral("Cannot write %1: %2").arg(folder, reason(errno)));
+}
+
+QByteArray ReadCompanyFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Error loading %1").arg(fileName));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Error loading %1").arg(fileName));
+    return bytes;
+}
+
+QString PreparedBackupName(const CompanyFileNames& names)
+{
+    return names.backup + QStringLiteral(".new");
+}
+
+void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, CompanyFileSystem& fs,
+                       const std::function<void(int)>& progress)
+{
+    auto report = [&](int percent) {
+        if (progress)
+            progress(percent);
+    };
+
+    // 1. The new company, complete on the disk before anything else moves.
+    try {
+        fs.writeSynced(names.temp, bytes);
+    } catch (const Exception&) {
+        removeQuietly(fs, names.temp);
+        throw Exception(QStringLiteral("Error saving %1").arg(names.temp));
+    }
+
+    // 2. The current ".DB" under a second name; the old ".BAK" stays until the
+    //    new ".DB" is in place.
+    report(75);
+    const QString preparedBackup = PreparedBackupName(names);
+    bool haveBackup = false;
+    try {
+        if (fs.exists(names.data)) {
+            fs.duplicate(names.data, preparedBackup);
+            haveBackup = true;
+        }
+    } catch (const Exception& e) {
+        removeQuietly(fs, preparedBackup);
+        removeQuietly(fs, names.temp);
+        throw Exception(QStringLiteral("Cannot rename %1 to %2, %3").arg(names.data, names.backup, e.message()));
+    }
+
+    // 3. The new file takes the company's name in one step.
+    report(80);
+    try {
+        fs.rename(names.temp, names.data);
+    } catch (const Exception&) {
+        removeQuietly(fs, preparedBackup);
+        removeQuietly(fs, names.temp);
+        throw;
+    }
+
+    // 4. The previous generation becomes the ".BAK". When that fails the old
+    //    ".DB" is put back, so the files are as they were before the save.
+    report(90);
+    if (haveBackup) {
+        try {
+            fs.rename(preparedBackup, names.backup);
+        } catch (const Exception&) {
+            try {
+                fs.rename(preparedBackup, names.data);
+            } catch (const Exception&) {
+                // The new ".DB" stays; it is complete, so the company is readable.
+            }
+            throw;
+        }
+    }
+
+    // 5. Make the renames durable, then drop what a restore left behind.
+    fs.syncFolder(folderOf(names.data));
+    report(95);
+    if (!names.tilde.isEmpty() && fs.exists(names.tilde))
+        fs.remove(names.tilde);
+}
+
+void ReplaceFileAtomically(const QString& fileName, QByteArrayView bytes, CompanyFileSystem& fs)
+{
+    const QString temp = fileName + QStringLiteral(".$$$");
+    try {
+        fs.writeSynced(temp, bytes);
+    } catch (const Exception&) {
+        removeQuietly(fs, temp);
+        throw Exception(QStringLiteral("Error saving %1").arg(fileName));
+    }
+    try {
+        fs.rename(temp, fileName);
+    } catch (const Exception&) {
+        removeQuietly(fs, temp);
+        throw Exception(QStringLiteral("Error saving %1").arg(fileName));
+    }
+    fs.syncFolder(folderOf(fileName));
+}
+
+} // namespace qm

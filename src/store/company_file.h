@@ -1,0 +1,66 @@
+#pragma once
+
+// The company data file on disk: read whole, and written whole so that there
+// is never a moment without one complete, readable company.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+namespace qm {
+
+// The files of one company's save, all in the company's folder.
+struct CompanyFileNames
+{
+    QString data;   // ".DB", the company
+    QString backup; // ".BAK", the generation before
+    QString temp;   // ".$$$", the new file while it is written
+    QString tilde;  // ".DB~", left by a restore
+};
+
+// The file-system steps of a save. Each raises qm::Exception with the
+// system's reason when it fails. Tests replace single steps to make them fail.
+class CompanyFileSystem
+{
+public:
+    virtual ~CompanyFileSystem() = default;
+
+    virtual bool exists(const QString& path);
+    // Creates or truncates the file, writes every byte and flushes it to the
+    // disk before returning.
+    virtual void writeSynced(const QString& path, QByteArrayView bytes);
+    // A second name for a file's content: a hard link where the file system
+    // has them, otherwise a flushed copy. An existing target is replaced.
+    virtual void duplicate(const QString& from, const QString& to);
+    // Atomically replaces the target when it exists.
+    virtual void rename(const QString& from, const QString& to);
+    virtual void remove(const QString& path);
+    // Makes the renames in the folder durable.
+    virtual void syncFolder(const QString& folder);
+};
+
+// The whole file; raises "Error loading %s" when it cannot be read.
+QByteArray ReadCompanyFile(const QString& fileName);
+
+// Writes the bytes as the company's new ".DB":
+//  1. the ".$$$" file, flushed to the disk ("Error saving %s");
+//  2. a new ".BAK" prepared from the current ".DB" beside the old one;
+//  3. ".$$$" renamed over ".DB", which is replaced in one step;
+//  4. the prepared ".BAK" renamed over the old ".BAK";
+//  5. the folder flushed, and a ".DB~" left by a restore deleted.
+// When there is no ".DB" yet, an existing ".BAK" is kept: it may be the last
+// good copy. A failure in steps 1 to 4 raises and leaves ".DB" and ".BAK" as
+// they were, with no ".$$$" behind.
+// progress, when given, hears 75, 80, 90 and 95 as the steps go by.
+void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, CompanyFileSystem& fs,
+                       const std::function<void(int)>& progress = {});
+
+// Replaces one file in one step (written beside it, then renamed over it).
+void ReplaceFileAtomically(const QString& fileName, QByteArrayView bytes, CompanyFileSystem& fs);
+
+// The name under which a save prepares the next ".BAK".
+QString PreparedBackupName(const CompanyFileNames& names);
+
+} // namespace qm

@@ -1,0 +1,417 @@
+#include "store/company_open.h"
+
+#include "platform/clock.h"
+#include "platform/service.h"
+#include "settings/app_settings.h"
+#include "settings/company_list.h"
+#include "settings/debug_trace.h"
+#include "settings/dir_manager.h"
+#include "settings/environment.h"
+#include "settings/file_locks.h"
+#include "settings/ini_file_settings.h"
+#include "store/country_defaults.h"
+#include "store/data_upgrade.h"
+#include "store/tollis_system.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+
+namespace qm {
+
+namespace {
+
+QString loadFailedText()
+{
+    return QStringLiteral("Error loading Quillmark database.");
+}
+
+// The reference of the company lock this process holds; -1 for none. One
+// company is open per process, so one plain number is all the state there is.
+int& heldReference()
+{
+    static int reference = -1;
+    return reference;
+}
+
+bool holdsLock(int reference)
+{
+    return hasService<FileLocks>() && reference >= 0 &&
+           GetFileLocks().file().holds(LockOffset(LockTypeCompanyFile, reference));
+}
+
+// Takes the lock of the company for as long as it stays open. False when
+// another workstation has it open.
+bool takeCompanyLock(const TCompanyListItem& item)
+{
+    const int reference = CompanyLockReference(item);
+    if (heldReference() == reference && holdsLock(reference)) return true;
+    ReleaseCompanyLock();
+    if (!TryToLock(LockTypeCompanyFile, reference)) return false;
+    heldReference() = reference;
+    return true;
+}
+
+// The first listed company no other workstation has open; empty when none.
+QString firstAvailableCompany(TCompanyListManager& list)
+{
+    for (const auto& item : list.List()) {
+        if (!item->Exists) continue;
+        const int reference = CompanyLockReference(*item);
+        if (TryToLock(LockTypeCompanyFile, reference)) {
+            ReleaseLock(LockTypeCompanyFile, reference);
+            return item->GUID;
+        }
+    }
+    return QString();
+}
+
+// The names a save leaves beside a data file: "X.DB" gives "X.$$$", "X.BAK".
+QString siblingName(const QString& dataFile, const QString& extension)
+{
+    const int dot = int(dataFile.lastIndexOf(u'.'));
+    const int slash = int(dataFile.lastIndexOf(u'/'));
+    return (dot > slash ? dataFile.left(dot) : dataFile) + extension;
+}
+
+// The copies of the company that an unfinished save may have left when the
+// data file itself is missing, newest first.
+QStringList saveLeftovers(const QString& dataFile)
+{
+    QList<QFileInfo> found;
+    for (const char* extension : {".$$$", ".BAK"}) {
+        const QFileInfo info(siblingName(dataFile, QLatin1String(extension)));
+        if (info.isFile()) found << info;
+    }
+    std::stable_sort(found.begin(), found.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() > b.lastModified();
+    });
+    QStringList names;
+    for (const QFileInfo& info : found)
+        names << info.filePath();
+    return names;
+}
+
+// Reads the newest loadable copy into the system object and makes it the
+// company's data file again (the copy itself stays). Raises with a clear text
+// when none can be read; nothing is deleted or overwritten then.
+qint32 recoverCompany(TTollisSystem& system, const QString& dataFile, const QStringList& copies)
+{
+    for (const QString& copy : copies) {
+        system.Clear();
+        try {
+            const qint32 version = system.Open(copy);
+            CompanyFileSystem fs;
+            fs.duplicate(copy, dataFile);
+            fs.syncFolder(QFileInfo(dataFile).path());
+            DebugMsg(QStringLiteral("The company data file %1 was missing; recovered from %2")
+                         .arg(dataFile, copy));
+            return version;
+        } catch (const std::exception& e) {
+            DebugMsg(QStringLiteral("%1 cannot be used to recover the company: %2")
+                         .arg(copy, QString::fromLocal8Bit(e.what())));
+        }
+    }
+    system.Clear();
+    throw TDBSystemException(
+        QStringLiteral("The company data file %1 is missing, and the copies left beside it (%2) "
+                       "cannot be read. Nothing has been changed; please restore the company "
+                       "from a backup.")
+            .arg(dataFile, copies.join(QStringLiteral(", "))));
+}
+
+void upgradeOpenedCompany(TTollisSystem& system, qint32 version)
+{
+    if (version > 16) return;
+    const UpgradeReport report =
+        UpgradeCompanyData(system, version, GetDirManager().GetDocumentsFolder(), JulToday());
+    if (!report.problems.isEmpty() && system.Host())
+        system.Host()->showErrorMessage(report.problems.join(QLatin1Char('\r')));
+}
+
+// Loads a listed company, or starts it afresh when it has no data file and
+// nothing a save left behind. True when a company was read or started.
+void openListedCompany(TTollisSystem& system, TCompanyListManager& list, TCompanyListItem& item)
+{
+    list.SetCurrent(item.GUID);
+    system.SetCompanyKey(item.GUID);
+    const QString dataFile = item.GetDataFileName();
+    if (QFileInfo::exists(dataFile)) {
+        upgradeOpenedCompany(system, system.Open(dataFile));
+        return;
+    }
+    const QStringList copies = saveLeftovers(dataFile);
+    if (copies.isEmpty()) {
+        InitNewCompany(system);
+        return;
+    }
+    upgradeOpenedCompany(system, recoverCompany(system, dataFile, copies));
+}
+
+} // namespace
+
+int CompanyLockReference(const TCompanyListItem& item)
+{
+    const QString folder = item.GetFolderName();
+    qsizetype start = folder.size();
+    while (start > 0 && folder.at(start - 1).isDigit())
+        --start;
+    bool ok = false;
+    const int number = folder.mid(start).toInt(&ok);
+    if (ok && number >= 0 && number < MaxLockReference) return number;
+    return item.ID() % MaxLockReference;
+}
+
+void ReleaseCompanyLock()
+{
+    const int reference = heldReference();
+    heldReference() = -1;
+    if (holdsLock(reference)) ReleaseLock(LockTypeCompanyFile, reference);
+}
+
+bool LoadCompany(TTollisSystem& system, const QString& companyKey, const QString& presetName)
+{
+    const TProcLogger log = LogEnter(QStringLiteral("TTollisSystem.LoadCompany"));
+    bool result = false;
+    ReleaseCompanyLock();
+    system.Clear();
+    TCompanyListManager& list = GetCompanyListManager();
+
+    // A failure leaves nothing that could be saved over the company's file:
+    // the lock is let go and the system object cleared. Texts written for the
+    // user (a company in use, copies that cannot be read) are passed on; any
+    // other failure is the plain load error.
+    auto fail = [&system](const QString& text) {
+        ReleaseCompanyLock();
+        system.Clear();
+        throw TDBSystemException(text);
+    };
+    try {
+        QString key = companyKey;
+        if (key.isEmpty()) {
+            key = list.CurrentGUID();
+            TCompanyListItem* current = list.FindByGUID(key);
+            if (!current || !takeCompanyLock(*current)) key = firstAvailableCompany(list);
+        }
+        if (TCompanyListItem* item = list.FindByGUID(key)) {
+            if (!takeCompanyLock(*item))
+                fail(QStringLiteral("The company \"%1\" is open on another workstation.")
+                         .arg(item->CompanyName));
+            openListedCompany(system, list, *item);
+            result = true;
+        } else {
+            const QString guid = list.AddCompany(QString(), QString(), QString());
+            TCompanyListItem* added = list.FindByGUID(guid);
+            // Without a folder of its own the company would have no place for
+            // its files.
+            if (!added || added->Folder.isEmpty() || !takeCompanyLock(*added)) fail(loadFailedText());
+            system.SetCompanyKey(guid);
+            list.SetCurrent(guid);
+            system.Clear();
+            // A folder handed out as free may still hold what an unfinished
+            // save left of a company whose data file is gone; that company is
+            // recovered rather than overwritten by a new one.
+            const QStringList copies = saveLeftovers(added->GetDataFileName());
+            if (!copies.isEmpty()) {
+                upgradeOpenedCompany(system, recoverCompany(system, added->GetDataFileName(), copies));
+                result = true;
+            } else {
+                system.Company().Company_Name.setText(added->CompanyName);
+                added->DataVersion = CurrentDataVersion;
+                InitNewCompany(system);
+                system.SaveCurrentCompany(false);
+            }
+        }
+    } catch (const TDBSystemException&) {
+        ReleaseCompanyLock();
+        system.Clear();
+        throw;
+    } catch (const std::exception& e) {
+        DebugMsg(QStringLiteral("Loading the company failed: ") + QString::fromLocal8Bit(e.what()));
+        fail(loadFailedText());
+    }
+
+    if (system.Company().Company_Name.isEmpty()) {
+        SystemHost* host = system.Host();
+        if (!host || !host->editCompanyDetails(presetName)) {
+            ReleaseCompanyLock();
+            system.Clear();
+            throw TDBSystemException(GetDirManager().GetProductName() +
+                                     QStringLiteral(" will not run as a company has not been setup."));
+        }
+        if (TCompanyListItem* item = list.FindByGUID(system.CompanyKey()))
+            item->CompanyName = system.Company().Company_Name.text();
+        CreateDefaultTaxAndTerms(system);
+    }
+
+    system.Company().Current_Processing_Date = JulToday();
+    GetApplicationSettings().Session_Prompted = false;
+    GetIniFileSettings().Last_Company = system.CompanyKey();
+    system.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+    return result;
+}
+
+void SwitchCompany(TTollisSystem& system, const QString& companyKey)
+{
+    if (companyKey == system.CompanyKey()) return;
+    system.BroadcastMessage(WM_COMPANY_CLOSING, 0, nullptr);
+    TCompanyListManager& list = GetCompanyListManager();
+    const QString previous = system.CompanyKey();
+    if (!list.GetDataFileName(previous).isEmpty()) system.SaveCompany();
+    if (companyKey.isEmpty()) return;
+
+    std::exception_ptr failure;
+    try {
+        if (LoadCompany(system, companyKey, QString())) return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    list.SetCurrent(previous);
+    bool restored = false;
+    try {
+        restored = LoadCompany(system, previous, QString());
+    } catch (const std::exception& e) {
+        DebugMsg(QStringLiteral("Reopening the previous company failed: ") +
+                 QString::fromLocal8Bit(e.what()));
+    }
+    if (!restored) {
+        if (SystemHost* host = system.Host())
+            host->showErrorMessage(QStringLiteral("Error loading database - Company not found."));
+        (void)LoadCompany(system, QString(), QString());
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void InitNewCompany(TTollisSystem& system)
+{
+    Company_Rec& company = system.Company();
+    const Date today = JulToday();
+    company.Country = quint8(GetIniFileSettings().Country);
+    company.Mark_Copy = true;
+    company.GST_Registered = true;
+    company.Use_Chart_of_Accounts = false;
+    company.Latest_Date = today;
+
+    auto cashSales = std::make_unique<TCustomer>();
+    cashSales->Rec.Code.setText(QStringLiteral("CASHSALE"));
+    cashSales->Rec.Name.setText(QStringLiteral("Cash Sales"));
+    company.Cash_Sales_Customer_LRN = system.Customers().Add(std::move(cashSales));
+
+    company.Current_Processing_Date = today;
+    company.Show_Remittance = true;
+    company.External_Preview = GetWindowsKind() == 2;
+    system.SetCompanyComplete();
+}
+
+void CreateDefaultTaxAndTerms(TTollisSystem& system)
+{
+    Company_Rec& company = system.Company();
+    const int country = company.Country;
+    if (system.TaxCategories().isEmpty()) {
+        const QList<TaxDefault> taxes = DefaultTaxCategories(country, system.TaxName(), Now());
+        for (const TaxDefault& t : taxes) {
+            auto rec = New_Tax_Rec();
+            rec->Code.setText(t.code);
+            rec->Description.setText(t.description);
+            rec->Rate = t.rate;
+            system.TaxCategories().Add(std::move(rec));
+        }
+        if (!taxes.isEmpty()) company.Default_GST_Code.setText(DefaultTaxCode(country));
+    }
+    if (country == CountryUnitedKingdom) company.GST_Inclusive = false;
+    if (system.PaymentTerms().isEmpty()) {
+        for (const TermsDefault& t : DefaultPaymentTerms(country)) {
+            auto rec = New_Payment_Terms_Rec();
+            rec->Code.setText(t.code);
+            rec->Type = t.type;
+            rec->Due_Day = t.dueDay;
+            rec->Description.setText(t.description);
+            system.PaymentTerms().Add(std::move(rec));
+        }
+    }
+}
+
+namespace {
+
+// The company list as the rescan sees it: the one item being converted.
+class ItemPlace : public CompanyPlace
+{
+  public:
+    explicit ItemPlace(TCompanyListItem& item) : item_(item) {}
+    bool IsListed(const QString& key) override { return key == item_.GUID; }
+    QByteArray CompanyBlock(const QString&) override
+    {
+        item_.DataVersion = CurrentDataVersion;
+        item_.EncodeHeader();
+        return item_.Header;
+    }
+    QString OpenFirstAvailable() override { return QString(); }
+    CompanyFileNames FileNames() override { return {}; }
+
+  private:
+    TCompanyListItem& item_;
+};
+
+} // namespace
+
+OldFileOutcome ConvertOldCompanyFile(TCompanyListItem& item)
+{
+    const TProcLogger log = LogEnter(QStringLiteral("ConvertOldCompanyFile"));
+    const QString dataFile = item.GetDataFileName();
+    if (!QFileInfo::exists(dataFile)) return OldFileOutcome::NotOld;
+
+    ItemPlace place(item);
+    TTollisSystem old(item.GUID);
+    old.SetPlace(&place);
+    qint32 version = 0;
+    try {
+        version = old.Open(dataFile);
+    } catch (const std::exception& e) {
+        DebugMsg(QStringLiteral("%1 is left as it is: %2").arg(dataFile, QString::fromLocal8Bit(e.what())));
+        return OldFileOutcome::Skipped;
+    }
+    item.DataVersion = version;
+    if (version < 1 || version > LastVersionWithoutBlock) return OldFileOutcome::NotOld;
+
+    const QString folder = QFileInfo(dataFile).path() + u'/';
+    const QString temp = siblingName(dataFile, QStringLiteral(".$$$"));
+    const QString kept = siblingName(dataFile, QStringLiteral(".OLD"));
+    const QString previousName = item.CompanyName;
+    CompanyFileSystem fs;
+    try {
+        const UpgradeReport report =
+            UpgradeCompanyData(old, version, folder + QStringLiteral("Documents/"), JulToday());
+        Q_UNUSED(report); // its problems are on the trace already
+        old.Validate();
+        item.CompanyName = old.Company().Company_Name.text();
+        TIOStream stream;
+        old.Save(stream);
+        // The new file is complete on the disk before the original moves
+        // aside, and the original keeps a name of its own until then.
+        fs.writeSynced(temp, stream.Bytes());
+        fs.duplicate(dataFile, kept);
+        fs.rename(temp, dataFile);
+        fs.syncFolder(folder);
+    } catch (const std::exception& e) {
+        if (fs.exists(temp)) {
+            try {
+                fs.remove(temp);
+            } catch (const std::exception&) {
+            }
+        }
+        item.DataVersion = version;
+        item.CompanyName = previousName;
+        DebugMsg(QStringLiteral("%1 of version %2 is left as it is: %3")
+                     .arg(dataFile)
+                     .arg(version)
+                     .arg(QString::fromLocal8Bit(e.what())));
+        return OldFileOutcome::Skipped;
+    }
+    item.DataVersion = CurrentDataVersion;
+    item.Folder = folder;
+    return OldFileOutcome::Converted;
+}
+
+} // namespace qm

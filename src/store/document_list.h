@@ -1,0 +1,136 @@
+#pragma once
+
+// What the four document lists (invoices, receipts, quotes, credit notes)
+// share: order by record number, binary look-up by it, a header's lines
+// written after it, and the chain of lines each header owns.
+
+#include "store/record_list.h"
+
+#include <memory>
+
+namespace qm {
+
+// Appends a line at the end of a chain and returns it.
+template <class Line>
+Line* AppendToChain(LinePtr<Line>& first, Line*& last, std::unique_ptr<Line> line)
+{
+    IsARecord(line.get());
+    Line* raw = line.release();
+    raw->Next.reset();
+    if (!first)
+        first.reset(raw);
+    else
+        last->Next.reset(raw);
+    last = raw;
+    return raw;
+}
+
+// Disposes of every line and leaves both chain pointers empty.
+template <class Line>
+void FreeChainLines(LinePtr<Line>& first, Line*& last)
+{
+    first.reset();
+    last = nullptr;
+}
+
+// Unlinks one line (mending the first and last pointers) and disposes of it.
+// A line that is not in the chain is left alone.
+template <class Line>
+void RemoveFromChain(LinePtr<Line>& first, Line*& last, Line* line)
+{
+    Line* previous = nullptr;
+    for (Line* l = first.get(); l; previous = l, l = l->Next.get()) {
+        if (l != line)
+            continue;
+        LinePtr<Line> rest = std::move(l->Next);
+        LinePtr<Line>& link = previous ? previous->Next : first;
+        link = std::move(rest); // frees the line alone: its Next was moved out
+        if (last == line)
+            last = previous;
+        return;
+    }
+}
+
+// The lines of one document (or the details of one ledger entry) in chain
+// order, owned by their header.
+template <class Line>
+class TLineSnapshot : public TExtCollectionView<Line>
+{
+public:
+    explicit TLineSnapshot(const Line* first)
+    {
+        for (const Line* l = first; l; l = l->Next.get())
+            this->Insert(const_cast<Line*>(l));
+    }
+
+    Line* LineAt(int index) const { return this->At(index); }
+
+    Money TotalAmount() const
+    {
+        Money total = 0;
+        for (const Line* l : *this)
+            total += l->Amount;
+        return total;
+    }
+};
+
+template <class Header, class Line>
+class TDocumentList : public TRecordList<Header>
+{
+public:
+    int Compare(const Header& key, const Header& item) const override { return CompareInt(key.LRN, item.LRN); }
+
+    // Binary search; null for -1 or when absent.
+    Header* FindByLRN(qint32 lrn) const
+    {
+        if (lrn == -1)
+            return nullptr;
+        Header key;
+        key.LRN = lrn;
+        int index = 0;
+        return this->Search(key, index) ? this->At(index) : nullptr;
+    }
+
+    // Linear, on the printed number.
+    Header* FindByReference(qint32 reference) const
+    {
+        for (Header* h : *this)
+            if (h->Reference_No == reference)
+                return h;
+        return nullptr;
+    }
+
+    // Headers with their lines; a line token before the first header has no
+    // header to join and is refused as unknown.
+    void LoadFromStream(TIOStream& stream)
+    {
+        Header* current = nullptr;
+        for (Token token = stream.ReadToken(); token != EndSectionToken; token = stream.ReadToken()) {
+            if (token == Header::BeginToken) {
+                auto header = NewRecord<Header>();
+                ReadRecord(*header, stream);
+                Header* raw = header.get();
+                this->Add(std::move(header));
+                current = raw;
+            } else if (token == Line::BeginToken && current) {
+                auto line = NewRecord<Line>();
+                ReadRecord(*line, stream);
+                AppendToChain(current->First_Line, current->Last_Line, std::move(line));
+            } else {
+                RaiseUnknownListToken(unitName(), token);
+            }
+        }
+    }
+
+protected:
+    virtual const char* unitName() const = 0;
+
+    void writeRecord(const Header* header, TIOStream& stream) const override
+    {
+        WriteRecord(header, stream);
+        for (const Line* l = header->First_Line.get(); l; l = l->Next.get())
+            WriteRecord(l, stream);
+    }
+};
+
+} // namespace qm

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "settings/day_dates.h"
+#include "settings/money.h"
+
+#include <QChar>
+#include <QString>
+
+#include <variant>
+
+namespace qm {
+
+class TCustomer;
+class TTollisSystem;
+struct Credit_Note_Header_Rec;
+struct Invoice_Header_Rec;
+struct Ledger_Rec;
+struct Quote_Header_Rec;
+struct Receipt_Header_Rec;
+
+// The document a record stands for, or nothing.
+using DocumentRecord = std::variant<std::monostate, Invoice_Header_Rec*, Receipt_Header_Rec*,
+                                    Quote_Header_Rec*, Credit_Note_Header_Rec*>;
+
+// The customer of a ledger entry or a document header; null for none or when
+// the customer is not found.
+TCustomer* CustomerOfRecord(const TTollisSystem& system, const Ledger_Rec* record);
+TCustomer* CustomerOfRecord(const TTollisSystem& system, const Invoice_Header_Rec* record);
+TCustomer* CustomerOfRecord(const TTollisSystem& system, const Receipt_Header_Rec* record);
+TCustomer* CustomerOfRecord(const TTollisSystem& system, const Quote_Header_Rec* record);
+TCustomer* CustomerOfRecord(const TTollisSystem& system, const Credit_Note_Header_Rec* record);
+
+// The document behind a record. A cash sale is always its invoice, never the
+// receipt that paid it.
+DocumentRecord DocumentOfRecord(const TTollisSystem& system, const Ledger_Rec* entry);
+DocumentRecord DocumentOfRecord(const TTollisSystem& system, Receipt_Header_Rec* receipt);
+DocumentRecord DocumentOfRecord(const TTollisSystem& system, Invoice_Header_Rec* invoice);
+DocumentRecord DocumentOfRecord(const TTollisSystem& system, Quote_Header_Rec* quote);
+DocumentRecord DocumentOfRecord(const TTollisSystem& system, Credit_Note_Header_Rec* creditNote);
+
+// The first cash-sales receipt (by record number) whose first line pays the
+// invoice; null otherwise.
+Receipt_Header_Rec* CashSaleReceiptOfInvoice(const TTollisSystem& system, const Invoice_Header_Rec* invoice);
+
+// The invoice's line amounts in categories that exist and have rate 0.
+Money ZeroRatedAmount(const TTollisSystem& system, const Invoice_Header_Rec& invoice);
+
+void ClearCustomerSelection(TTollisSystem& system);
+
+// The running tax totals of the document being entered.
+void ClearTaxTotals(TTollisSystem& system);
+void AddToTaxTotal(TTollisSystem& system, const QString& code, Money amount);
+Money TaxOnTaxTotals(const TTollisSystem& system, bool taxInclusive);
+
+// The settlement discount of an invoice paid on the date: the invoice total at
+// the terms' discount percentage when paid on or before the last discount
+// date, else 0. lastDiscountDate receives that date (0 without terms or a
+// positive total).
+Money SettlementDiscount(const TTollisSystem& system, const Invoice_Header_Rec& invoice, Date paymentDate,
+                         Date& lastDiscountDate);
+bool TermsHaveDiscount(const TTollisSystem& system, const Invoice_Header_Rec& invoice);
+
+// Records in use are never deleted.
+bool ItemCodeInUse(const TTollisSystem& system, const QString& code);
+bool TaxCategoryInUse(const TTollisSystem& system, qint32 lrn);
+bool PaymentTermsInUse(const TTollisSystem& system, qint32 lrn);
+bool AccountInUse(const TTollisSystem& system, const QString& code);
+
+// Values that follow the company's country.
+int DetailsRequiredLimit(const TTollisSystem& system); // whole currency units
+QChar CurrencySymbol(const TTollisSystem& system);
+QString CurrencyFormat(const TTollisSystem& system);
+QString FormatMoney(const TTollisSystem& system, QStringView picture, bool showZero, Money amount,
+                    bool withSymbol);
+bool IsGSTRegistered(const TTollisSystem& system);
+
+} // namespace qm

@@ -1,0 +1,56 @@
+#include "store/file_crc.h"
+
+#include "store/token_stream.h"
+
+#include <zlib.h>
+
+namespace qm {
+
+void UpdateCRC32(quint32& crc, const void* buffer, qint64 count)
+{
+    // zlib inverts the value before and after folding; undoing both gives the
+    // plain running CRC that the data file uses (start 0, no final inversion).
+    if (count <= 0) return;
+    crc = quint32(crc32_z(crc ^ 0xFFFFFFFFu, static_cast<const Bytef*>(buffer), size_t(count))) ^ 0xFFFFFFFFu;
+}
+
+quint32 CRC32Of(QByteArrayView bytes)
+{
+    quint32 crc = 0;
+    UpdateCRC32(crc, bytes.data(), bytes.size());
+    return crc;
+}
+
+quint32 StreamCRC(const TIOStream& stream)
+{
+    // Bytes 0 to 3 hold the CRC and count as zeros, and zeros leave a CRC
+    // that starts at 0 unchanged.
+    const QByteArray& bytes = stream.Bytes();
+    if (bytes.size() <= 4) return 0;
+    return CRC32Of(QByteArrayView(bytes).sliced(4));
+}
+
+void EmbedCRC(TIOStream& stream)
+{
+    const quint32 crc = StreamCRC(stream);
+    stream.SetPosition(0);
+    stream.WriteInt32(qint32(crc));
+}
+
+void CheckEmbeddedCRC(TIOStream& stream)
+{
+    const quint32 computed = StreamCRC(stream);
+    const QByteArray& bytes = stream.Bytes();
+    quint32 stored = 0;
+    for (int i = 0; i < 4 && i < bytes.size(); ++i)
+        stored |= quint32(uchar(bytes[i])) << (8 * i);
+    stream.SetPosition(stream.Size());
+    // A stream too short to hold a CRC has none to match.
+    if (stored != computed || bytes.size() < 4)
+        throw ECRCCheckFailed(
+            QStringLiteral("CRCFileUtils.CheckEmbeddedCRC: Invalid CRC in Stream, Old CRC = %1, New CRC = %2")
+                .arg(qint32(stored))
+                .arg(qint32(computed)));
+}
+
+} // namespace qm

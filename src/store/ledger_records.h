@@ -1,0 +1,100 @@
+#pragma once
+
+#include "store/record_io.h"
+
+namespace qm {
+
+// Ledger entry kinds (Ledger_Rec::Document_Type); 3, 5 and 7 are not used.
+enum LedgerDocumentType : quint8 {
+    ldQuote = 0,
+    ldInvoice = 1,
+    ldCreditNote = 2,
+    ldReceipt = 4,
+    ldLetter = 6,
+    ldDiscount = 8, // settlement discount given on a receipt
+    ldStatement = 9,
+};
+
+// A part of a ledger entry's amount with its own date.
+struct Ledger_Detail_Rec
+{
+    static constexpr Token BeginToken = 35;
+    static constexpr Token EndToken = 36;
+    static constexpr Token LastToken = 40;
+    static constexpr const char* UnitName = "TLLDIO";
+    static constexpr const char* RecordName = "Ledger_Detail_Rec";
+
+    quint8 Record_Type = BeginToken;
+    qint32 Ledger = 0; // LRN of the entry it belongs to
+    qm::Date Date = 0;
+    Money Amount = 0;
+    QByteArray Notes;
+    LinePtr<Ledger_Detail_Rec> Next; // not stored: the next detail of the same entry
+    quint8 EOR = EndToken;
+};
+
+// One entry of the customer ledger. The entry owns its details.
+struct Ledger_Rec
+{
+    static constexpr Token BeginToken = 30;
+    static constexpr Token EndToken = 31;
+    static constexpr Token LastToken = 42;
+    static constexpr const char* UnitName = "TLLEIO";
+    static constexpr const char* RecordName = "Ledger_Rec";
+
+    quint8 Record_Type = BeginToken;
+    qint32 LRN = 0;
+    qint32 Customer = 0; // LRN of the customer
+    qm::Date Date = 0;
+    quint8 Document_Type = 0; // LedgerDocumentType
+    qint32 Document_ID = 0;
+    qint32 Reference = 0; // the document's printed number
+    Money Amount = 0;     // effect on the customer's balance
+    QByteArray Notes;
+    qm::Date From_Date = 0; // first date a statement covers
+    bool Voided = false;
+    bool Invalid = false; // superseded, as a statement after a later invoice
+
+    // Not stored.
+    qint32 Check_Count = 0;
+    LinePtr<Ledger_Detail_Rec> First_Detail;
+    Ledger_Detail_Rec* Last_Detail = nullptr;
+    Money Running_Balance = 0;
+
+    quint8 EOR = EndToken;
+};
+
+template <class V> void fields(Ledger_Rec& r, V&& v)
+{
+    v(32, "LRN", r.LRN);
+    v(33, "Customer", r.Customer);
+    v(34, "Date", asDate(r.Date));
+    v(35, "Document_Type", r.Document_Type);
+    v(36, "Document_ID", r.Document_ID);
+    v(37, "Reference", r.Reference);
+    v(38, "Amount", r.Amount);
+    v(39, "Notes", r.Notes);
+    v(40, "From_Date", asDate(r.From_Date));
+    v(41, "Voided", r.Voided);
+    v(42, "Invalid", r.Invalid);
+}
+
+template <class V> void fields(Ledger_Detail_Rec& r, V&& v)
+{
+    v(37, "Ledger", r.Ledger);
+    v(38, "Date", asDate(r.Date));
+    v(39, "Amount", r.Amount);
+    v(40, "Notes", r.Notes);
+}
+
+bool IsALedger_Rec(const Ledger_Rec* rec);
+void Write_Ledger_Rec(const Ledger_Rec* rec, TIOStream& stream);
+void Read_Ledger_Rec(Ledger_Rec& rec, TIOStream& stream);
+std::unique_ptr<Ledger_Rec> New_Ledger_Rec();
+
+bool IsALedger_Detail_Rec(const Ledger_Detail_Rec* rec);
+void Write_Ledger_Detail_Rec(const Ledger_Detail_Rec* rec, TIOStream& stream);
+void Read_Ledger_Detail_Rec(Ledger_Detail_Rec& rec, TIOStream& stream);
+std::unique_ptr<Ledger_Detail_Rec> New_Ledger_Detail_Rec();
+
+} // namespace qm

@@ -1,0 +1,112 @@
+#include "store/numbering.h"
+
+#include "settings/debug_trace.h"
+#include "settings/dir_manager.h"
+#include "store/payment_terms_rules.h"
+#include "store/tollis_system.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+bool invoiceNumberTaken(const TInvoices& invoices, qint32 number)
+{
+    return std::any_of(invoices.begin(), invoices.end(),
+                       [number](const Invoice_Header_Rec* i) { return i->Reference_No == number; });
+}
+
+} // namespace
+
+qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool keepDate)
+{
+    if (!header || header->Reference_No != 0) return 0;
+    TCustomer* customer = system.Customers().FindByLRN(header->Customer);
+    if (!customer) return 0;
+    Company_Rec& company = system.Company();
+
+    qint32 number = company.Last_Refce[lrInvoiceNo] + 1;
+    while (invoiceNumberTaken(system.Invoices(), number))
+        ++number;
+    company.Last_Refce[lrInvoiceNo] = number;
+    header->Reference_No = number;
+
+    if (!keepDate && header->Date < company.Current_Processing_Date) {
+        header->Date = company.Current_Processing_Date;
+        const Payment_Terms_Rec* terms = system.PaymentTerms().FindByLRN(header->Payment_Terms);
+        const bool cashSale = customer->Rec.LRN == company.Cash_Sales_Customer_LRN;
+        header->Due_Date = (cashSale || !terms) ? header->Date : CalcDueDate(header->Date, terms);
+    }
+
+    auto entry = New_Ledger_Rec();
+    entry->Customer = customer->Rec.LRN;
+    entry->Date = header->Date;
+    entry->Document_Type = ldInvoice;
+    entry->Document_ID = header->LRN;
+    entry->Reference = number;
+    entry->Amount = header->Invoice_Total;
+    Ledger_Rec* posted = entry.get();
+    system.Ledger().Add(std::move(entry));
+    customer->Invalidate();
+    system.BroadcastMessage(WM_LEDGER_CHANGED, ckAdded, posted);
+
+    if (header->Date >= customer->Rec.Last_Invoice_Date) {
+        customer->Rec.Last_Invoice_Date = header->Date;
+        customer->Rec.Last_Invoice_Amount = header->Invoice_Total;
+    }
+    company.Latest_Date = std::max(company.Latest_Date, header->Date);
+    DeleteStatementsFrom(system, *customer, header->Date);
+    return number;
+}
+
+void DeleteStatementsFrom(TTollisSystem& system, const TCustomer& customer, Date date)
+{
+    for (Ledger_Rec* entry : system.Ledger())
+        if (entry->Customer == customer.Rec.LRN && entry->Document_Type == ldStatement && entry->Date >= date)
+            entry->Invalid = true;
+}
+
+QString StatementFileName(qint32 customer, Date date, qint32 statementNumber)
+{
+    int number = statementNumber;
+    return GetDirManager().GetStatementFileName(customer, date, number);
+}
+
+void DeleteInvalidStatementFiles(const TTollisSystem& system)
+{
+    for (const Ledger_Rec* entry : system.Ledger()) {
+        if (entry->Document_Type != ldStatement || !entry->Invalid) continue;
+        const QString name = StatementFileName(entry->Customer, entry->Date, entry->Document_ID);
+        if (QFile::exists(name) && !QFile::remove(name))
+            DebugMsg(QStringLiteral("Could not delete the statement file ") + name);
+    }
+}
+
+bool NoStatementsFrom(const TTollisSystem& system, const TCustomer& customer, Date date)
+{
+    return std::none_of(system.Ledger().begin(), system.Ledger().end(), [&](const Ledger_Rec* e) {
+        return e->Customer == customer.Rec.LRN && e->Document_Type == ldStatement && e->Date >= date;
+    });
+}
+
+qint32 NextStatementNumber(const TTollisSystem& system, const TCustomer& customer)
+{
+    qint32 highest = 0;
+    for (const Ledger_Rec* e : system.Ledger())
+        if (e->Customer == customer.Rec.LRN && e->Document_Type == ldStatement)
+            highest = std::max(highest, e->Document_ID);
+    return highest + 1;
+}
+
+Date EarliestInvoiceDate(const TTollisSystem& system)
+{
+    Date earliest = 0;
+    for (const Invoice_Header_Rec* i : system.Invoices())
+        if (earliest == 0 || i->Date < earliest) earliest = i->Date;
+    return earliest;
+}
+
+} // namespace qm

@@ -1,0 +1,313 @@
+#include "store/token_stream.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace qm {
+
+namespace {
+
+const char* const UnitName = "IOStream";
+
+QString streamError(const char* readerName, const QString& what)
+{
+    return QStringLiteral("%1 %2 Error: %3").arg(QLatin1String(UnitName), QLatin1String(readerName), what);
+}
+
+void putLE(char* out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out[i] = char((value >> (8 * i)) & 0xFF);
+}
+
+quint64 getLE(const char* in, int bytes)
+{
+    quint64 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= quint64(uchar(in[i])) << (8 * i);
+    return value;
+}
+
+} // namespace
+
+void TIOStream::SetPosition(qint64 position)
+{
+    pos_ = qBound<qint64>(0, position, data_.size());
+}
+
+void TIOStream::SetSize(qint64 size)
+{
+    if (size < 0) size = 0;
+    const qint64 old = data_.size();
+    data_.resize(size);
+    if (size > old) std::memset(data_.data() + old, 0, size_t(size - old));
+    if (pos_ > size) pos_ = size;
+}
+
+void TIOStream::Clear()
+{
+    data_.clear();
+    pos_ = 0;
+}
+
+qint64 TIOStream::Read(void* buffer, qint64 count)
+{
+    const qint64 n = qBound<qint64>(0, count, Remaining());
+    if (n > 0) std::memcpy(buffer, data_.constData() + pos_, size_t(n));
+    pos_ += n;
+    return n;
+}
+
+void TIOStream::need(qint64 count, const char* readerName)
+{
+    if (count > Remaining())
+        throw EIOStreamError(streamError(
+            readerName, QStringLiteral("Unexpected end of stream at position %1").arg(data_.size())));
+}
+
+void TIOStream::ReadBuffer(void* buffer, qint64 count)
+{
+    need(count, "ReadBuffer");
+    Read(buffer, count);
+}
+
+void TIOStream::Write(const void* buffer, qint64 count)
+{
+    if (count <= 0) return;
+    const qint64 end = pos_ + count;
+    if (end > data_.size()) data_.resize(end);
+    std::memcpy(data_.data() + pos_, buffer, size_t(count));
+    pos_ = end;
+}
+
+bool TIOStream::LoadFromFile(const QString& path, QString* errorText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (errorText) *errorText = file.errorString();
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (errorText) *errorText = file.errorString();
+        return false;
+    }
+    data_ = std::move(bytes);
+    pos_ = 0;
+    return true;
+}
+
+bool TIOStream::SaveToFile(const QString& path, QString* errorText) const
+{
+    // Written through a temporary file and renamed, so an existing file is
+    // either replaced whole or left as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data_) != data_.size() || !file.commit()) {
+        if (errorText) *errorText = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+quint8 TIOStream::ReadUInt8()
+{
+    need(1, "ReadUInt8");
+    return quint8(data_[pos_++]);
+}
+
+qint32 TIOStream::ReadInt32()
+{
+    need(4, "ReadInt32");
+    const qint32 v = qint32(quint32(getLE(data_.constData() + pos_, 4)));
+    pos_ += 4;
+    return v;
+}
+
+qint64 TIOStream::ReadInt64()
+{
+    need(8, "ReadInt64");
+    const qint64 v = qint64(getLE(data_.constData() + pos_, 8));
+    pos_ += 8;
+    return v;
+}
+
+void TIOStream::WriteUInt8(quint8 value)
+{
+    Write(&value, 1);
+}
+
+void TIOStream::WriteInt32(qint32 value)
+{
+    char b[4];
+    putLE(b, quint32(value), 4);
+    Write(b, 4);
+}
+
+void TIOStream::WriteInt64(qint64 value)
+{
+    char b[8];
+    putLE(b, quint64(value), 8);
+    Write(b, 8);
+}
+
+void TIOStream::WriteToken(Token token)
+{
+    WriteUInt8(token);
+}
+
+void TIOStream::WriteBooleanValue(Token token, bool flag)
+{
+    if (!flag) return;
+    const char b[2] = {char(token), char(ValueTag::Boolean)};
+    Write(b, 2);
+}
+
+void TIOStream::WriteByteValue(Token token, quint8 value)
+{
+    if (value == 0) return;
+    const char b[3] = {char(token), char(ValueTag::Byte), char(value)};
+    Write(b, 3);
+}
+
+void TIOStream::WriteLongIntValue(Token token, qint32 value)
+{
+    if (value == 0) return;
+    char b[6] = {char(token), char(ValueTag::LongInt)};
+    putLE(b + 2, quint32(value), 4);
+    Write(b, 6);
+}
+
+void TIOStream::WriteDateValue(Token token, Date value)
+{
+    if (value == 0) return;
+    char b[6] = {char(token), char(ValueTag::Date)};
+    putLE(b + 2, quint32(value), 4);
+    Write(b, 6);
+}
+
+void TIOStream::WriteMoneyValue(Token token, Money value)
+{
+    if (value == 0) return;
+    char b[10] = {char(token), char(ValueTag::Money)};
+    putLE(b + 2, quint64(value), 8);
+    Write(b, 10);
+}
+
+void TIOStream::WriteShortStringValue(Token token, QByteArrayView text)
+{
+    const qsizetype len = qMin<qsizetype>(text.size(), 255);
+    if (len == 0) return;
+    const char b[3] = {char(token), char(ValueTag::ShortString), char(len)};
+    Write(b, 3);
+    Write(text.data(), len);
+}
+
+void TIOStream::WriteAnsiStringValue(Token token, QByteArrayView text)
+{
+    if (text.size() < 1) return;
+    char b[6] = {char(token), char(ValueTag::AnsiString)};
+    putLE(b + 2, quint32(text.size()), 4);
+    Write(b, 6);
+    Write(text.data(), text.size());
+}
+
+void TIOStream::WriteBLongIntValue(Token token, quint8 index, qint32 value)
+{
+    if (value == 0) return;
+    char b[7] = {char(token), char(ValueTag::BLongInt), char(index)};
+    putLE(b + 3, quint32(value), 4);
+    Write(b, 7);
+}
+
+Token TIOStream::ReadToken()
+{
+    need(1, "ReadToken");
+    return Token(data_[pos_++]);
+}
+
+void TIOStream::CheckValueTag(ValueTag expected, const char* readerName)
+{
+    need(1, readerName);
+    const quint8 tag = quint8(data_[pos_++]);
+    if (tag != quint8(expected))
+        throw EIOStreamError(streamError(readerName, QStringLiteral("Unexpected op code %1").arg(tag)));
+}
+
+bool TIOStream::ReadBooleanValue()
+{
+    CheckValueTag(ValueTag::Boolean, "ReadBooleanValue");
+    return true;
+}
+
+quint8 TIOStream::ReadByteValue()
+{
+    CheckValueTag(ValueTag::Byte, "ReadByteValue");
+    need(1, "ReadByteValue");
+    return quint8(data_[pos_++]);
+}
+
+qint32 TIOStream::ReadLongIntValue()
+{
+    CheckValueTag(ValueTag::LongInt, "ReadLongIntValue");
+    need(4, "ReadLongIntValue");
+    return ReadInt32();
+}
+
+Date TIOStream::ReadDateValue()
+{
+    CheckValueTag(ValueTag::Date, "ReadDateValue");
+    need(4, "ReadDateValue");
+    return ReadInt32();
+}
+
+Money TIOStream::ReadMoneyValue()
+{
+    CheckValueTag(ValueTag::Money, "ReadMoneyValue");
+    need(8, "ReadMoneyValue");
+    return ReadInt64();
+}
+
+void TIOStream::ReadShortStringValue(QByteArray& text)
+{
+    CheckValueTag(ValueTag::ShortString, "ReadShortStringValue");
+    need(1, "ReadShortStringValue");
+    const int len = quint8(data_[pos_++]);
+    if (len == 0)
+        throw EIOStreamError(
+            streamError("ReadShortStringValue", QStringLiteral("ShortString length byte is zero")));
+    need(len, "ReadShortStringValue");
+    text = data_.mid(pos_, len);
+    pos_ += len;
+}
+
+void TIOStream::ReadAnsiStringValue(QByteArray& text)
+{
+    text.clear();
+    CheckValueTag(ValueTag::AnsiString, "ReadAnsiStringValue");
+    need(4, "ReadAnsiStringValue");
+    const qint32 len = ReadInt32();
+    if (len == 0)
+        throw EIOStreamError(streamError("ReadAnsiStringValue", QStringLiteral("AnsiString length is zero")));
+    // A damaged file must not make us allocate what is not there.
+    if (len < 0)
+        throw EIOStreamError(
+            streamError("ReadAnsiStringValue", QStringLiteral("AnsiString length %1 is invalid").arg(len)));
+    if (len > Remaining())
+        throw EIOStreamError(
+            streamError("ReadAnsiStringValue",
+                        QStringLiteral("AnsiString length %1 is beyond the end of the stream").arg(len)));
+    text = data_.mid(pos_, len);
+    pos_ += len;
+}
+
+qint32 TIOStream::ReadBLongIntValue(quint8& index)
+{
+    CheckValueTag(ValueTag::BLongInt, "ReadBLongIntValue");
+    need(5, "ReadBLongIntValue");
+    index = quint8(data_[pos_++]);
+    return ReadInt32();
+}
+
+} // namespace qm

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "settings/day_dates.h"
+#include "settings/exception.h"
+#include "settings/money.h"
+#include "store/short_string.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+namespace qm {
+
+// A token of the data file: begin, end, section and field tokens are one byte.
+using Token = quint8;
+
+// The section end token and the end of the whole file.
+constexpr Token EndSectionToken = 254;
+
+// The type tag that follows a field token.
+enum class ValueTag : quint8 {
+    Byte = 1,
+    Boolean = 2,
+    LongInt = 3,
+    Date = 4,
+    Money = 5,
+    ShortString = 7,
+    BLongInt = 14,
+    AnsiString = 16,
+};
+
+// Raised by the readers: a wrong tag, an empty string, or a stream that ends
+// (or claims a string longer than what is left) before the value does.
+class EIOStreamError : public Exception
+{
+  public:
+    using Exception::Exception;
+};
+
+// The in-memory byte stream through which a company data file is read and
+// written whole: position, size, raw reads and writes, file load and save, and
+// the typed field readers and writers. Integers are little-endian.
+class TIOStream
+{
+  public:
+    TIOStream() = default;
+    explicit TIOStream(QByteArray bytes) : data_(std::move(bytes)) {}
+
+    // The stream.
+    const QByteArray& Bytes() const { return data_; }
+    qint64 Size() const { return data_.size(); }
+    qint64 Position() const { return pos_; }
+    void SetPosition(qint64 position); // clamped to 0..Size
+    void SetSize(qint64 size);         // grows with zeros; position kept within
+    void Clear();                      // empty, position 0
+    qint64 Remaining() const { return data_.size() - pos_; }
+    bool AtEnd() const { return pos_ >= data_.size(); }
+
+    // Up to count bytes from the position; the number actually read.
+    qint64 Read(void* buffer, qint64 count);
+    // Exactly count bytes or EIOStreamError.
+    void ReadBuffer(void* buffer, qint64 count);
+    // At the position, overwriting and growing as needed.
+    void Write(const void* buffer, qint64 count);
+    void Write(QByteArrayView bytes) { Write(bytes.data(), bytes.size()); }
+
+    // Whole-file load and save. A failure gives false and a message for the user
+    // in errorText (when given).
+    [[nodiscard]] bool LoadFromFile(const QString& path, QString* errorText = nullptr);
+    [[nodiscard]] bool SaveToFile(const QString& path, QString* errorText = nullptr) const;
+
+    // Raw little-endian integers (file header, embedded CRC).
+    quint8 ReadUInt8();
+    qint32 ReadInt32();
+    qint64 ReadInt64();
+    void WriteUInt8(quint8 value);
+    void WriteInt32(qint32 value);
+    void WriteInt64(qint64 value);
+
+    // Writers: nothing is written for a zero, False or empty value.
+    void WriteToken(Token token);
+    void WriteBooleanValue(Token token, bool flag);
+    void WriteByteValue(Token token, quint8 value);
+    void WriteLongIntValue(Token token, qint32 value);
+    void WriteDateValue(Token token, Date value);
+    void WriteMoneyValue(Token token, Money value);
+    void WriteShortStringValue(Token token, QByteArrayView text); // at most 255 bytes are written
+    template <int N> void WriteShortStringValue(Token token, const ShortString<N>& text)
+    {
+        WriteShortStringValue(token, text.view());
+    }
+    void WriteAnsiStringValue(Token token, QByteArrayView text);
+    void WriteBLongIntValue(Token token, quint8 index, qint32 value);
+
+    // Readers: ReadToken takes the next byte; the value readers check the tag
+    // first and raise EIOStreamError with the program's texts.
+    Token ReadToken();
+    void CheckValueTag(ValueTag expected, const char* readerName);
+    bool ReadBooleanValue();
+    quint8 ReadByteValue();
+    qint32 ReadLongIntValue();
+    Date ReadDateValue();
+    Money ReadMoneyValue();
+    // Up to 255 bytes; a record field then keeps what fits its capacity.
+    void ReadShortStringValue(QByteArray& text);
+    template <int N> void ReadShortStringValue(ShortString<N>& text)
+    {
+        QByteArray bytes;
+        ReadShortStringValue(bytes);
+        text.assign(bytes);
+    }
+    void ReadAnsiStringValue(QByteArray& text);
+    qint32 ReadBLongIntValue(quint8& index);
+
+  private:
+    void need(qint64 count, const char* readerName);
+
+    QByteArray data_;
+    qint64 pos_ = 0;
+};
+
+} // namespace qm

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "settings/exception.h"
+#include "store/chart_list.h"
+#include "store/company_file.h"
+#include "store/company_records.h"
+#include "store/credit_note_list.h"
+#include "store/customer_list.h"
+#include "store/db_system.h"
+#include "store/invoice_list.h"
+#include "store/item_list.h"
+#include "store/ledger_list.h"
+#include "store/payment_terms_list.h"
+#include "store/quote_list.h"
+#include "store/receipt_list.h"
+#include "store/tax_list.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace qm {
+
+// The exception of opening, switching and creating a company.
+class TDBSystemException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// The data version this program writes, and the constant after it.
+inline constexpr qint32 CurrentDataVersion = 17;
+inline constexpr qint32 DataFileConstant = 269;
+// Files of versions above this one carry the 512-byte company block.
+inline constexpr qint32 LastVersionWithoutBlock = 8;
+// The valid range of every document and ledger date: 01/01/2000 to 01/12/2999.
+inline constexpr Date MinValidDate = 146097;
+inline constexpr Date MaxValidDate = 511309;
+
+// A request, from the invoice entry screen, to take a receipt at once.
+class TReceiptNow
+{
+public:
+    TCustomer* Customer() const { return customer_; }
+    qint32 Reference() const { return reference_; }
+    void SetCustomer(TCustomer* customer) { customer_ = customer; }
+    void SetReference(qint32 reference) { reference_ = reference; }
+
+private:
+    TCustomer* customer_ = nullptr;
+    qint32 reference_ = 0;
+};
+
+// Where the open company lives: its entry in the company list and its files.
+// The program's answers come from the company list and the directory manager;
+// tests give their own.
+class CompanyPlace
+{
+public:
+    virtual ~CompanyPlace() = default;
+
+    // True when the company list knows the key.
+    virtual bool IsListed(const QString& key) = 0;
+    // Marks the listed company as holding the current data version and returns
+    // its 512-byte block.
+    virtual QByteArray CompanyBlock(const QString& key) = 0;
+    // The first company this user can open (it becomes current); empty when none.
+    virtual QString OpenFirstAvailable() = 0;
+    // The files of the current company.
+    virtual CompanyFileNames FileNames() = 0;
+};
+
+// The company list and the directory manager of the running program.
+class ProgramCompanyPlace : public CompanyPlace
+{
+public:
+    bool IsListed(const QString& key) override;
+    QByteArray CompanyBlock(const QString& key) override;
+    QString OpenFirstAvailable() override;
+    CompanyFileNames FileNames() override;
+};
+
+// The open company in memory: its record and the ten record lists, the file
+// they are read from and written to, and the check that guards every save.
+class TTollisSystem : public TDBSystem
+{
+public:
+    explicit TTollisSystem(QString companyKey = QString());
+    ~TTollisSystem() override;
+
+    quint8 Country() const override { return company_.Country; }
+
+    Company_Rec& Company() { return company_; }
+    const Company_Rec& Company() const { return company_; }
+    TCustomers& Customers() { return customers_; }
+    TLedger& Ledger() { return ledger_; }
+    TTax_Categories& TaxCategories() { return taxCategories_; }
+    TPayment_Terms& PaymentTerms() { return paymentTerms_; }
+    TItems& Items() { return items_; }
+    TInvoices& Invoices() { return invoices_; }
+    TReceipts& Receipts() { return receipts_; }
+    TQuotes& Quotes() { return quotes_; }
+    TCreditNotes& CreditNotes() { return creditNotes_; }
+    TChart& Chart() { return chart_; }
+    const TCustomers& Customers() const { return customers_; }
+    const TLedger& Ledger() const { return ledger_; }
+    const TTax_Categories& TaxCategories() const { return taxCategories_; }
+    const TPayment_Terms& PaymentTerms() const { return paymentTerms_; }
+    const TItems& Items() const { return items_; }
+    const TInvoices& Invoices() const { return invoices_; }
+    const TReceipts& Receipts() const { return receipts_; }
+    const TQuotes& Quotes() const { return quotes_; }
+    const TCreditNotes& CreditNotes() const { return creditNotes_; }
+    const TChart& Chart() const { return chart_; }
+
+    // The company's GUID in the company list; empty until a company is loaded.
+    const QString& CompanyKey() const { return companyKey_; }
+    void SetCompanyKey(const QString& key) { companyKey_ = key; }
+
+    // Customer-history window: 1 three months, 2 six months, 3 one year,
+    // anything else everything; HistoryStart caches its first date (0 = not
+    // yet worked out).
+    quint8 HistorySetting() const { return historySetting_; }
+    void SetHistorySetting(quint8 setting) { historySetting_ = setting; }
+    Date HistoryStart() const { return historyStart_; }
+    void SetHistoryStart(Date date) { historyStart_ = date; }
+
+    Ledger_Rec* CurrentLedgerEntry() const { return currentLedgerEntry_; }
+    void SetCurrentLedgerEntry(Ledger_Rec* entry) { currentLedgerEntry_ = entry; }
+
+    TReceiptNow& ReceiptNow() { return receiptNow_; }
+
+    // Empties the company: a blank company record and empty lists. The lists
+    // keep their LastLRN counters, so numbers handed out after a switch go on
+    // from the highest seen in this run. A cleared company is not complete
+    // (see CompanyComplete).
+    void Clear();
+
+    // Reads a company data file into the cleared system object and returns
+    // its data version. "Error loading %s", "Invalid CRC in %s", the version
+    // message, or the text of the record or list that failed.
+    qint32 Open(const QString& fileName);
+    // Parses a whole file held in a stream, from its start.
+    qint32 Open(TIOStream& stream);
+
+    // Checks the company and writes it whole to the named file, replacing it
+    // in one step. False when the check failed: the fatal-error dialog has
+    // been shown and the program told to end; nothing was written.
+    [[nodiscard]] bool Save(const QString& fileName);
+    // Writes the whole company into an empty stream.
+    void Save(TIOStream& stream);
+
+    // The save after every change: when pickFirst is set the company key
+    // becomes the first available company; then SaveCompany when the company
+    // list knows the key, else nothing.
+    void SaveCurrentCompany(bool pickFirst);
+    // The save with backup rotation (see WriteCompanyFiles).
+    void SaveCompany();
+
+    // The consistency check every save runs first; raises on the first failure.
+    void Validate();
+
+    // Only a company read completely from its file, or one built afresh,
+    // is ever written. Open clears the mark when it starts and sets it when
+    // it succeeds; Clear clears it; whoever builds a new company in the
+    // cleared object (InitNewCompany) sets it.
+    bool CompanyComplete() const { return complete_; }
+    void SetCompanyComplete() { complete_ = true; }
+
+    // A load or save in progress. Status reports let the event loop run, so
+    // a save can be asked for in the middle of one: it is deferred and done
+    // once when the outermost operation ends (RunDeferredSave). Opening and
+    // saving hold one; so does every longer operation built on them.
+    class [[nodiscard]] Operation
+    {
+    public:
+        explicit Operation(TTollisSystem& system) : system_(system) { ++system_.operationDepth_; }
+        ~Operation() { --system_.operationDepth_; }
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        TTollisSystem& system_;
+    };
+    bool OperationRunning() const { return operationDepth_ > 0; }
+    bool SavePending() const { return savePending_; }
+    // Does the deferred save, once, when nothing runs any more; a company that
+    // is not complete drops it.
+    void RunDeferredSave();
+
+    // Replaces the company list and directory manager (tests); null puts the
+    // program's back.
+    void SetPlace(CompanyPlace* place) { place_ = place; }
+    // Replaces the file-system steps of a save (tests); null puts the real ones back.
+    void SetFileSystem(CompanyFileSystem* fs) { fs_ = fs; }
+
+private:
+    CompanyPlace& place();
+    CompanyFileSystem& fileSystem();
+    // Validate, or the fatal-error dialog and the end of the program.
+    [[nodiscard]] bool validateForSave();
+    QByteArray saveToBytes();
+    void saveCompanyNow();
+
+    Company_Rec company_;
+    TCustomers customers_;
+    TLedger ledger_;
+    TTax_Categories taxCategories_;
+    TPayment_Terms paymentTerms_;
+    TItems items_;
+    TInvoices invoices_;
+    TReceipts receipts_;
+    TQuotes quotes_;
+    TCreditNotes creditNotes_;
+    TChart chart_;
+
+    QString companyKey_;
+    quint8 historySetting_ = 0;
+    Date historyStart_ = 0;
+    Ledger_Rec* currentLedgerEntry_ = nullptr;
+    TReceiptNow receiptNow_;
+
+    bool complete_ = false;
+    bool saveRefused_ = false;
+    int operationDepth_ = 0;
+    bool savePending_ = false;
+
+    QByteArray saveBuffer_;
+    CompanyPlace* place_ = nullptr;
+    CompanyFileSystem* fs_ = nullptr;
+    ProgramCompanyPlace programPlace_;
+    CompanyFileSystem realFileSystem_;
+};
+
+// The open company. The runtime object installs it
+// (ServiceInstall<TTollisSystem>); tests install their own.
+TTollisSystem& TollisSystem();
+
+} // namespace qm

@@ -1,0 +1,80 @@
+// Number and date texts must read the same whatever locale the process runs in.
+#include "settings/checks.h"
+#include "settings/day_dates.h"
+#include "settings/money.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+using namespace qm;
+
+namespace {
+
+QStringList sampleTexts()
+{
+    QString check;
+    try {
+        TmtCheck::AreEqualFloat(1234.5, 0.25, "A", "B", "C");
+    } catch (const EmtCheckFailed& e) {
+        check = e.message();
+    }
+    return {MoneyToPicture(MoneyMask, u'$', -123456789),
+            RateToPicture(u"###.##", 12500),
+            FormatPicture(u"#,###.###", u' ', 1234.5),
+            PercentText(12500),
+            QuantityText(12345),
+            FormatJulDate(DMYToDate(5, 3, 2024), u"dd nnn yyyy"),
+            QString::number(StrToJulDate(u"01/12/2999", u"dd/mm/yyyy")),
+            check};
+}
+
+const QStringList Expected = {
+    QStringLiteral("-$1,234,567.89"),
+    QStringLiteral("12.50"),
+    QStringLiteral("1,234.500"),
+    QStringLiteral("12.5%"),
+    QStringLiteral("1.2345"),
+    QStringLiteral("05 Mar 2024"),
+    QStringLiteral("511309"),
+    QStringLiteral("C : A (1234.5) failed test : Must be Equal to B (0.25)"),
+};
+
+// Restores the C library and Qt locales on every exit.
+class LocaleGuard
+{
+  public:
+    LocaleGuard() : cLocale_(std::setlocale(LC_ALL, nullptr)) {}
+    ~LocaleGuard()
+    {
+        std::setlocale(LC_ALL, cLocale_.c_str());
+        QLocale::setDefault(QLocale::c());
+    }
+
+  private:
+    std::string cLocale_;
+};
+
+} // namespace
+
+TEST(Locale, QtDefaultLocaleDoesNotChangeTexts)
+{
+    LocaleGuard guard;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(sampleTexts(), Expected);
+}
+
+TEST(Locale, GermanCLibraryLocaleDoesNotChangeTexts)
+{
+    LocaleGuard guard;
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE"};
+    const char* set = nullptr;
+    for (const char* name : names)
+        if ((set = std::setlocale(LC_ALL, name))) break;
+    if (!set) GTEST_SKIP() << "no German locale installed (see locale -a)";
+    QLocale::setDefault(QLocale::system());
+    EXPECT_EQ(sampleTexts(), Expected);
+}

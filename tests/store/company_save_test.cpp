@@ -1,0 +1,297 @@
+#include "store/tollis_system.h"
+
+#include "platform/clock.h"
+#include "platform/service.h"
+#include "store/company_fixture.h"
+#include "store/fake_system_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace qm {
+namespace {
+
+using test::FakePlace;
+using test::FakeSystemHost;
+using test::ReadAll;
+
+// The real file steps, of which one chosen call ("rename#2": the second
+// rename of a save) fails. A failing write leaves half the file behind, as a
+// full disk would.
+class FailingFileSystem : public CompanyFileSystem
+{
+public:
+    QString failAt;
+    QStringList calls;
+
+    void writeSynced(const QString& path, QByteArrayView bytes) override
+    {
+        if (step(QStringLiteral("write"))) {
+            CompanyFileSystem::writeSynced(path, bytes.first(bytes.size() / 2));
+            throw Exception(QStringLiteral("No space left on device"));
+        }
+        CompanyFileSystem::writeSynced(path, bytes);
+    }
+    void duplicate(const QString& from, const QString& to) override
+    {
+        if (step(QStringLiteral("duplicate")))
+            throw Exception(QStringLiteral("Permission denied"));
+        CompanyFileSystem::duplicate(from, to);
+    }
+    void rename(const QString& from, const QString& to) override
+    {
+        if (step(QStringLiteral("rename")))
+            throw Exception(QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(from, to));
+        CompanyFileSystem::rename(from, to);
+    }
+    void syncFolder(const QString& folder) override
+    {
+        if (step(QStringLiteral("sync")))
+            throw Exception(QStringLiteral("Input/output error"));
+        CompanyFileSystem::syncFolder(folder);
+    }
+    int count(const QString& op) const
+    {
+        int n = 0;
+        for (const QString& c : calls)
+            n += c.startsWith(op + QLatin1Char('#')) ? 1 : 0;
+        return n;
+    }
+
+private:
+    bool step(const QString& op)
+    {
+        calls << QStringLiteral("%1#%2").arg(op).arg(count(op) + 1);
+        return calls.last() == failAt;
+    }
+};
+
+class CompanySaveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(place.dir.isValid());
+        sys.SetPlace(&place);
+        sys.SetFileSystem(&fs);
+        sys.SetHost(&host);
+        sys.SetCompanyKey(FakePlace::key());
+        test::BuildSmallCompany(sys);
+        names = place.FileNames();
+    }
+
+    void saveAs(const char* name)
+    {
+        sys.Company().Company_Name.assign(name);
+        sys.SaveCurrentCompany(false);
+    }
+
+    // The company name in a data file, read back through a fresh object.
+    QString nameIn(const QString& path)
+    {
+        TTollisSystem s;
+        (void)s.Open(path);
+        return s.Company().Company_Name.text();
+    }
+
+    QStringList folder() const
+    {
+        return QDir(place.dir.path()).entryList(QDir::Files, QDir::Name);
+    }
+
+    FixedClock clock{QDate(2026, 12, 16)};
+    ServiceInstall<Clock> clockInstall{clock};
+    FakePlace place;
+    FailingFileSystem fs;
+    FakeSystemHost host;
+    TTollisSystem sys;
+    CompanyFileNames names;
+};
+
+TEST_F(CompanySaveTest, DataFileAndBackupHoldTheLastTwoGenerations)
+{
+    saveAs("Gen1");
+    EXPECT_EQ(folder(), QStringList{"QMARK.DB"});
+    saveAs("Gen2");
+    EXPECT_EQ(nameIn(names.data), "Gen2");
+    EXPECT_EQ(nameIn(names.backup), "Gen1");
+    saveAs("Gen3");
+    EXPECT_EQ(nameIn(names.data), "Gen3");
+    EXPECT_EQ(nameIn(names.backup), "Gen2");
+    EXPECT_EQ(folder(), (QStringList{"QMARK.BAK", "QMARK.DB"}));
+    EXPECT_TRUE(host.events.contains("progress 10"));
+    EXPECT_EQ(host.events.last(), "progress 100");
+}
+
+TEST_F(CompanySaveTest, FirstSaveKeepsABackupThatMayBeTheLastGoodCopy)
+{
+    saveAs("Old");
+    ASSERT_TRUE(QFile::rename(names.data, names.backup));
+    test::WriteAll(names.tilde, "left by a restore");
+    saveAs("New");
+    EXPECT_EQ(nameIn(names.data), "New");
+    EXPECT_EQ(nameIn(names.backup), "Old");
+    EXPECT_FALSE(QFile::exists(names.tilde));
+}
+
+TEST_F(CompanySaveTest, AFailureAtAnyStepLeavesThePreviousFiles)
+{
+    struct Case
+    {
+        const char* failAt;
+        QString message;
+    };
+    const Case cases[] = {
+        {"write#1", QStringLiteral("Error saving %1").arg(names.temp)},
+        {"duplicate#1", QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(names.data, names.backup)},
+        {"rename#1", QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(names.temp, names.data)},
+        {"rename#2",
+         QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(PreparedBackupName(names), names.backup)},
+    };
+    saveAs("Gen1");
+    saveAs("Gen2");
+    const QByteArray data = ReadAll(names.data);
+    const QByteArray backup = ReadAll(names.backup);
+
+    for (const Case& c : cases) {
+        fs.failAt = QString::fromLatin1(c.failAt);
+        fs.calls.clear();
+        sys.Company().Company_Name.assign("Gen3");
+        try {
+            sys.SaveCurrentCompany(false);
+            ADD_FAILURE() << c.failAt << ": no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), c.message) << c.failAt;
+        }
+        EXPECT_EQ(ReadAll(names.data), data) << c.failAt;
+        EXPECT_EQ(ReadAll(names.backup), backup) << c.failAt;
+        EXPECT_EQ(folder(), (QStringList{"QMARK.BAK", "QMARK.DB"})) << c.failAt;
+        EXPECT_EQ(nameIn(names.data), "Gen2") << c.failAt;
+    }
+
+    // Once the disk behaves again the save goes through.
+    fs.failAt.clear();
+    saveAs("Gen3");
+    EXPECT_EQ(nameIn(names.data), "Gen3");
+    EXPECT_EQ(nameIn(names.backup), "Gen2");
+}
+
+TEST_F(CompanySaveTest, AFailingFolderFlushIsReportedWithTheNewFileInPlace)
+{
+    saveAs("Gen1");
+    fs.calls.clear();
+    fs.failAt = QStringLiteral("sync#1");
+    EXPECT_THROW(saveAs("Gen2"), Exception);
+    EXPECT_EQ(nameIn(names.data), "Gen2");
+    EXPECT_EQ(nameIn(names.backup), "Gen1");
+}
+
+TEST_F(CompanySaveTest, AnInvalidCompanyWritesNothingAndEndsTheProgram)
+{
+    saveAs("Good");
+    const QByteArray before = ReadAll(names.data);
+    sys.Invoices().Invoice_Header_At(0)->Balance = 1;
+    host.events.clear();
+
+    saveAs("Bad");
+    EXPECT_EQ(ReadAll(names.data), before);
+    EXPECT_EQ(folder(), QStringList{"QMARK.DB"});
+    ASSERT_GE(host.events.size(), 2);
+    EXPECT_TRUE(host.events.at(host.events.size() - 2)
+                    .startsWith("fatal The database file could not be saved because it has become corrupt.\r\rThe "
+                                "latest change has been lost. Please close down the program and re-start.\r\r"
+                                "Validate : Invoice Balance (1) failed test : Must be Equal to "));
+    EXPECT_EQ(host.events.last(), "terminate");
+
+    // The closing save asks nothing more and writes nothing.
+    host.events.clear();
+    sys.SaveCurrentCompany(false);
+    EXPECT_FALSE(host.events.join(' ').contains("fatal"));
+    EXPECT_EQ(ReadAll(names.data), before);
+    EXPECT_FALSE(sys.Save(place.dir.filePath(QStringLiteral("other.DB"))));
+    EXPECT_FALSE(QFile::exists(place.dir.filePath(QStringLiteral("other.DB"))));
+}
+
+TEST_F(CompanySaveTest, ASaveAskedForDuringASaveIsDoneOnceAfterwards)
+{
+    saveAs("Gen1");
+    int requests = 0;
+    host.onStatus = [&](StatusKind kind, int percent) {
+        // Two save messages arrive while the first save reports progress,
+        // after a screen changed the company once more.
+        if (kind == StatusKind::Progress && (percent == 80 || percent == 90) && requests < 2) {
+            ++requests;
+            sys.Company().Company_Name.assign("Changed meanwhile");
+            sys.SaveCurrentCompany(false);
+            EXPECT_TRUE(sys.SavePending());
+        }
+    };
+    fs.calls.clear();
+    saveAs("Gen2");
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(fs.count("write"), 2);
+    EXPECT_FALSE(sys.SavePending());
+    EXPECT_EQ(nameIn(names.data), "Changed meanwhile");
+    EXPECT_EQ(nameIn(names.backup), "Gen2");
+}
+
+TEST_F(CompanySaveTest, ASaveAskedForDuringALoadWaitsForIt)
+{
+    saveAs("Gen1");
+    fs.calls.clear();
+    {
+        TTollisSystem::Operation loading(sys);
+        sys.SaveCurrentCompany(false);
+        EXPECT_EQ(fs.count("write"), 0);
+    }
+    sys.RunDeferredSave();
+    EXPECT_EQ(fs.count("write"), 1);
+}
+
+TEST_F(CompanySaveTest, ACompanyThatFailedToLoadIsNeverSaved)
+{
+    saveAs("Good");
+    const QByteArray good = ReadAll(names.data);
+    QByteArray damaged = good;
+    damaged.chop(1); // the file end token is gone
+    const QString damagedFile = place.dir.filePath(QStringLiteral("damaged.DB"));
+    test::WriteAll(damagedFile, test::WithCRC(damaged));
+
+    sys.Clear();
+    EXPECT_THROW((void)sys.Open(damagedFile), Exception);
+    EXPECT_FALSE(sys.CompanyComplete());
+    fs.calls.clear();
+    sys.SaveCurrentCompany(false);
+    sys.SaveCompany();
+    EXPECT_THROW((void)sys.Save(names.data), Exception);
+    EXPECT_EQ(fs.count("write"), 0);
+    EXPECT_EQ(ReadAll(names.data), good);
+
+    // Cleared and not rebuilt: still nothing to write.
+    sys.Clear();
+    sys.SaveCurrentCompany(false);
+    EXPECT_EQ(ReadAll(names.data), good);
+}
+
+TEST_F(CompanySaveTest, SaveToANamedFileReplacesItWhole)
+{
+    const QString other = place.dir.filePath(QStringLiteral("copy.DB"));
+    test::WriteAll(other, "previous content");
+    EXPECT_TRUE(sys.Save(other));
+    EXPECT_EQ(nameIn(other), "Test Co");
+    EXPECT_FALSE(QFile::exists(other + ".$$$"));
+}
+
+TEST_F(CompanySaveTest, SaveCurrentCompanySavesOnlyAListedCompany)
+{
+    sys.SetCompanyKey(QStringLiteral("{NOT-LISTED}"));
+    sys.SaveCurrentCompany(false);
+    EXPECT_FALSE(QFile::exists(names.data));
+    sys.SaveCurrentCompany(true); // picks the first available company
+    EXPECT_EQ(sys.CompanyKey(), FakePlace::key());
+    EXPECT_TRUE(QFile::exists(names.data));
+}
+
+} // namespace
+} // namespace qm

@@ -1,0 +1,261 @@
+#include "store/token_stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+using namespace qm;
+
+namespace {
+
+QByteArray written(const std::function<void(TIOStream&)>& write)
+{
+    TIOStream s;
+    write(s);
+    return s.Bytes();
+}
+
+QString readError(const QByteArray& bytes, const std::function<void(TIOStream&)>& read)
+{
+    TIOStream s(bytes);
+    try {
+        read(s);
+    } catch (const EIOStreamError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+TEST(TokenStream, WritersProduceTheFileBytes)
+{
+    const QByteArray sixty(60, 'x');
+    const std::pair<std::function<void(TIOStream&)>, QByteArray> cases[] = {
+        {[](TIOStream& s) { s.WriteToken(254); }, QByteArray::fromHex("fe")},
+        {[](TIOStream& s) { s.WriteBooleanValue(12, true); }, QByteArray::fromHex("0c02")},
+        {[](TIOStream& s) { s.WriteBooleanValue(12, false); }, QByteArray()},
+        {[](TIOStream& s) { s.WriteByteValue(17, 2); }, QByteArray::fromHex("110102")},
+        {[](TIOStream& s) { s.WriteByteValue(17, 0); }, QByteArray()},
+        {[](TIOStream& s) { s.WriteLongIntValue(18, -2); }, QByteArray::fromHex("1203feffffff")},
+        {[](TIOStream& s) { s.WriteLongIntValue(18, 0); }, QByteArray()},
+        {[](TIOStream& s) { s.WriteDateValue(29, 146097); }, QByteArray::fromHex("1d04b13a0200")},
+        {[](TIOStream& s) { s.WriteDateValue(29, 0); }, QByteArray()},
+        {[](TIOStream& s) { s.WriteMoneyValue(5, -1); }, QByteArray::fromHex("0505ffffffffffffffff")},
+        {[](TIOStream& s) { s.WriteMoneyValue(5, Q_INT64_C(4294967296)); },
+         QByteArray::fromHex("05050000000001000000")},
+        {[](TIOStream& s) { s.WriteMoneyValue(5, 0); }, QByteArray()},
+        {[](TIOStream& s) { s.WriteShortStringValue(12, QByteArray("Acme")); },
+         QByteArray::fromHex("0c070441636d65")},
+        {[](TIOStream& s) { s.WriteShortStringValue(12, QByteArray()); }, QByteArray()},
+        {[](TIOStream& s) { s.WriteShortStringValue(12, ShortString<3>(QByteArray("Acme"))); },
+         QByteArray::fromHex("0c070341636d")},
+        {[](TIOStream& s) { s.WriteShortStringValue(12, QByteArray(300, 'y')); },
+         QByteArray::fromHex("0c07ff") + QByteArray(255, 'y')},
+        {[](TIOStream& s) { s.WriteAnsiStringValue(40, QByteArray("hi")); },
+         QByteArray::fromHex("281002000000 6869")},
+        {[](TIOStream& s) { s.WriteAnsiStringValue(40, QByteArray()); }, QByteArray()},
+        {[](TIOStream& s) { s.WriteBLongIntValue(32, 4, 7); }, QByteArray::fromHex("200e0407000000")},
+        {[](TIOStream& s) { s.WriteBLongIntValue(32, 0, -1); }, QByteArray::fromHex("200e00ffffffff")},
+        {[](TIOStream& s) { s.WriteBLongIntValue(32, 4, 0); }, QByteArray()},
+    };
+    int row = 0;
+    for (const auto& [write, bytes] : cases)
+        EXPECT_EQ(written(write).toHex(), bytes.toHex()) << "row " << row++;
+}
+
+TEST(TokenStream, ValuesReadBackAsWritten)
+{
+    TIOStream s;
+    s.WriteToken(10);
+    s.WriteBooleanValue(33, true);
+    s.WriteByteValue(17, 255);
+    s.WriteLongIntValue(18, std::numeric_limits<qint32>::min());
+    s.WriteDateValue(29, 511309);
+    s.WriteMoneyValue(5, std::numeric_limits<qint64>::min());
+    s.WriteMoneyValue(6, Q_INT64_C(4294967296));
+    s.WriteShortStringValue(12, QByteArray(60, 'z'));
+    s.WriteAnsiStringValue(40, QByteArray("line 1\r\nline 2\x80"));
+    s.WriteBLongIntValue(32, 20, 123456);
+    s.WriteToken(11);
+
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadToken(), 10);
+    EXPECT_EQ(s.ReadToken(), 33);
+    EXPECT_TRUE(s.ReadBooleanValue());
+    EXPECT_EQ(s.ReadToken(), 17);
+    EXPECT_EQ(s.ReadByteValue(), 255);
+    EXPECT_EQ(s.ReadToken(), 18);
+    EXPECT_EQ(s.ReadLongIntValue(), std::numeric_limits<qint32>::min());
+    EXPECT_EQ(s.ReadToken(), 29);
+    EXPECT_EQ(s.ReadDateValue(), 511309);
+    EXPECT_EQ(s.ReadToken(), 5);
+    EXPECT_EQ(s.ReadMoneyValue(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(s.ReadToken(), 6);
+    EXPECT_EQ(s.ReadMoneyValue(), Q_INT64_C(4294967296));
+    // A stored text longer than its field keeps what fits.
+    EXPECT_EQ(s.ReadToken(), 12);
+    ShortString<20> name;
+    s.ReadShortStringValue(name);
+    EXPECT_EQ(name.bytes(), QByteArray(20, 'z'));
+    EXPECT_EQ(s.ReadToken(), 40);
+    QByteArray note("stale");
+    s.ReadAnsiStringValue(note);
+    EXPECT_EQ(note, QByteArray("line 1\r\nline 2\x80"));
+    EXPECT_EQ(s.ReadToken(), 32);
+    quint8 index = 0;
+    EXPECT_EQ(s.ReadBLongIntValue(index), 123456);
+    EXPECT_EQ(index, 20);
+    EXPECT_EQ(s.ReadToken(), 11);
+    EXPECT_TRUE(s.AtEnd());
+}
+
+TEST(TokenStream, MalformedInputRaisesClearErrors)
+{
+    using R = std::function<void(TIOStream&)>;
+    QByteArray text;
+    quint8 index;
+    const R shortString = [&](TIOStream& s) { s.ReadShortStringValue(text); };
+    const R ansiString = [&](TIOStream& s) { s.ReadAnsiStringValue(text); };
+    const std::tuple<QByteArray, R, const char*> cases[] = {
+        {QByteArray::fromHex("03"), shortString, "IOStream ReadShortStringValue Error: Unexpected op code 3"},
+        {QByteArray::fromHex("07"), [](TIOStream& s) { s.ReadBooleanValue(); },
+         "IOStream ReadBooleanValue Error: Unexpected op code 7"},
+        {QByteArray::fromHex("02"), [](TIOStream& s) { s.ReadByteValue(); },
+         "IOStream ReadByteValue Error: Unexpected op code 2"},
+        {QByteArray::fromHex("04"), [](TIOStream& s) { s.ReadLongIntValue(); },
+         "IOStream ReadLongIntValue Error: Unexpected op code 4"},
+        {QByteArray::fromHex("03"), [](TIOStream& s) { s.ReadDateValue(); },
+         "IOStream ReadDateValue Error: Unexpected op code 3"},
+        {QByteArray::fromHex("ff"), [](TIOStream& s) { s.ReadMoneyValue(); },
+         "IOStream ReadMoneyValue Error: Unexpected op code 255"},
+        {QByteArray::fromHex("07"), ansiString, "IOStream ReadAnsiStringValue Error: Unexpected op code 7"},
+        {QByteArray::fromHex("03"), [&](TIOStream& s) { s.ReadBLongIntValue(index); },
+         "IOStream ReadBLongIntValue Error: Unexpected op code 3"},
+        {QByteArray::fromHex("0700"), shortString,
+         "IOStream ReadShortStringValue Error: ShortString length byte is zero"},
+        {QByteArray::fromHex("1000000000"), ansiString,
+         "IOStream ReadAnsiStringValue Error: AnsiString length is zero"},
+        {QByteArray::fromHex("10ffffffff"), ansiString,
+         "IOStream ReadAnsiStringValue Error: AnsiString length -1 is invalid"},
+        {QByteArray::fromHex("10ffffff7f41"), ansiString,
+         "IOStream ReadAnsiStringValue Error: AnsiString length 2147483647 is beyond the end of the stream"},
+        {QByteArray::fromHex("100300000041"), ansiString,
+         "IOStream ReadAnsiStringValue Error: AnsiString length 3 is beyond the end of the stream"},
+        {QByteArray(), [](TIOStream& s) { s.ReadToken(); },
+         "IOStream ReadToken Error: Unexpected end of stream at position 0"},
+        {QByteArray(), [](TIOStream& s) { s.ReadBooleanValue(); },
+         "IOStream ReadBooleanValue Error: Unexpected end of stream at position 0"},
+        {QByteArray::fromHex("030102"), [](TIOStream& s) { s.ReadLongIntValue(); },
+         "IOStream ReadLongIntValue Error: Unexpected end of stream at position 3"},
+        {QByteArray::fromHex("0501020304050607"), [](TIOStream& s) { s.ReadMoneyValue(); },
+         "IOStream ReadMoneyValue Error: Unexpected end of stream at position 8"},
+        {QByteArray::fromHex("070541"), shortString,
+         "IOStream ReadShortStringValue Error: Unexpected end of stream at position 3"},
+        {QByteArray::fromHex("07"), shortString,
+         "IOStream ReadShortStringValue Error: Unexpected end of stream at position 1"},
+        {QByteArray::fromHex("0e01"), [&](TIOStream& s) { s.ReadBLongIntValue(index); },
+         "IOStream ReadBLongIntValue Error: Unexpected end of stream at position 2"},
+        {QByteArray::fromHex("01"), [](TIOStream& s) { s.ReadByteValue(); },
+         "IOStream ReadByteValue Error: Unexpected end of stream at position 1"},
+    };
+    for (const auto& [bytes, read, message] : cases)
+        EXPECT_EQ(readError(bytes, read), QString::fromLatin1(message)) << bytes.toHex().constData();
+}
+
+TEST(TokenStream, RandomBytesNeverReadOutsideTheStream)
+{
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes(int(random() % 40), Qt::Uninitialized);
+        for (auto& b : bytes)
+            b = char(random() % 8 == 0 ? 0xFF : random() % 20);
+        TIOStream s(bytes);
+        try {
+            while (true) {
+                QByteArray text;
+                quint8 index;
+                switch (s.ReadToken() % 9) {
+                case 0:
+                    s.ReadBooleanValue();
+                    break;
+                case 1:
+                    s.ReadByteValue();
+                    break;
+                case 2:
+                    s.ReadLongIntValue();
+                    break;
+                case 3:
+                    s.ReadDateValue();
+                    break;
+                case 4:
+                    s.ReadMoneyValue();
+                    break;
+                case 5:
+                    s.ReadShortStringValue(text);
+                    break;
+                case 6:
+                    s.ReadAnsiStringValue(text);
+                    break;
+                case 7:
+                    s.ReadBLongIntValue(index);
+                    break;
+                default:
+                    break;
+                }
+                ASSERT_LE(s.Position(), s.Size());
+            }
+        } catch (const EIOStreamError&) {
+        }
+        EXPECT_LE(s.Position(), s.Size());
+    }
+}
+
+TEST(TokenStream, StreamPositionSizeAndFiles)
+{
+    TIOStream s;
+    s.WriteInt32(0x01020304);
+    EXPECT_EQ(s.Bytes().toHex(), QByteArray("04030201"));
+    s.SetPosition(99);
+    EXPECT_EQ(s.Position(), 4);
+    s.SetPosition(-3);
+    EXPECT_EQ(s.Position(), 0);
+    s.SetSize(6);
+    EXPECT_EQ(s.Bytes().toHex(), QByteArray("040302010000"));
+    char buffer[10];
+    s.SetPosition(4);
+    EXPECT_EQ(s.Read(buffer, 10), 2);
+    EXPECT_EQ(s.Read(buffer, 10), 0);
+    s.SetPosition(5);
+    EXPECT_THROW(s.ReadBuffer(buffer, 2), EIOStreamError);
+    s.SetSize(2);
+    EXPECT_EQ(s.Position(), 2);
+    s.SetPosition(1);
+    s.WriteInt64(-2); // overwrites and grows
+    EXPECT_EQ(s.Bytes().toHex(), QByteArray("04feffffffffffffff"));
+    s.SetPosition(1);
+    EXPECT_EQ(s.ReadInt64(), -2);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("QMARK.DB");
+    ASSERT_TRUE(s.SaveToFile(path));
+    TIOStream loaded;
+    loaded.WriteToken(1);
+    ASSERT_TRUE(loaded.LoadFromFile(path));
+    EXPECT_EQ(loaded.Bytes(), s.Bytes());
+    EXPECT_EQ(loaded.Position(), 0);
+
+    QString error;
+    EXPECT_FALSE(loaded.LoadFromFile(dir.filePath("missing.DB"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(loaded.Bytes(), s.Bytes()); // a failed load keeps what was there
+    EXPECT_FALSE(s.SaveToFile(dir.filePath("no/such/folder/QMARK.DB"), &error));
+    s.Clear();
+    EXPECT_EQ(s.Size(), 0);
+}
