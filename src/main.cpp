@@ -1,16 +1,36 @@
+#include "app/backup_actions.h"
+#include "app/common_data.h"
+#include "app/company_admin.h"
+#include "app/startup.h"
+#include "settings/company_list.h"
+#include "settings/dir_manager.h"
+#include "store/tollis_system.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillmark"));
-    auto* label = new QLabel(QStringLiteral("Quillmark: the data store and settings are being built."));
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Qmark"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
+
+    qm::StartupOptions options;
+    options.exePath = QCoreApplication::applicationFilePath();
+    options.arguments = QCoreApplication::arguments();
+    // Each part of the program puts its screens and tasks in place here.
+    options.registerTasks = [](qm::TMainForm& window) {
+        qm::InstallCompanyAdministration(window, qm::GetCommonData(), qm::TollisSystem(), qm::GetCompanyListManager(),
+                                         qm::GetDirManager());
+        qm::RegisterBackupActions(window, qm::GetCompanyAccess());
+    };
+
+    int result = 0;
+    {
+        qm::QmarkSession session(std::move(options));
+        if (session.Start() != qm::QmarkSession::Outcome::Running)
+            return session.ExitCode();
+        result = app.exec();
+        session.Shutdown();
+    }
+    return result;
 }

@@ -78,6 +78,18 @@ QByteArray readEntry(zip_t* za, zip_uint64_t index, const QString& name)
     return bytes;
 }
 
+// Archives kept in a Backups folder, the data root's or a company's, never go
+// into another archive.
+bool inBackupsFolder(const QString& relativePath)
+{
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        if (parts[i].compare(QLatin1String("Backups"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 QString withSlash(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -103,8 +115,7 @@ void TTlBackup::Execute()
         const QFileInfo info = it.fileInfo();
         if (info.isSymLink())
             continue;
-        if (path.mid(root.size()).toLower().startsWith(QLatin1String("backups/")) ||
-            info.absoluteFilePath() == zipPath)
+        if (inBackupsFolder(path.mid(root.size())) || info.absoluteFilePath() == zipPath)
             continue;
         files << path;
     }

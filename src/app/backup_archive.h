@@ -22,7 +22,7 @@ public:
 // Text and percentage of the work done, for the status bar.
 using BackupProgress = std::function<void(const QString& text, double percent)>;
 
-// Zips a folder tree with paths relative to its root, leaving out the root's
+// Zips a folder tree with paths relative to its root, leaving out every
 // "Backups" folder so an archive never carries the archives kept there.
 class TTlBackup
 {
@@ -30,8 +30,7 @@ public:
     BackupProgress OnProgress;
     QString RootDir;
     QString ZipName;
-    bool Span = false; // multi-disk archives are not made here; kept for the dialog
-
+    
     void Execute();
 };
 

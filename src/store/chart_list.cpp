@@ -18,8 +18,7 @@ Account_Rec* TChart::Account_At(int index) const
 
 Account_Rec* TChart::FindByCode(const QString& code) const
 {
-    if (code.isEmpty())
-        return nullptr;
+    if (code.isEmpty()) return nullptr;
     const Account_Rec key = KeyRecordWithText(&Account_Rec::Account_Code, code);
     int index = 0;
     return Search(key, index) ? At(index) : nullptr;
@@ -34,8 +33,7 @@ QString TChart::AccountDescription(const QString& code) const
 void TChart::LoadFromStream(TIOStream& stream)
 {
     for (Token token = stream.ReadToken(); token != EndSectionToken; token = stream.ReadToken()) {
-        if (token != Account_Rec::BeginToken)
-            RaiseUnknownListToken("acList", token);
+        if (token != Account_Rec::BeginToken) RaiseUnknownListToken("acList", token);
         auto rec = NewRecord<Account_Rec>();
         ReadRecord(*rec, stream);
         Insert(std::move(rec));
@@ -44,8 +42,7 @@ void TChart::LoadFromStream(TIOStream& stream)
 
 void TChart::SaveToStream(TIOStream& stream) const
 {
-    if (isEmpty())
-        return;
+    if (isEmpty()) return;
     stream.WriteToken(Account_Rec::BeginToken);
     for (const Account_Rec* rec : *this)
         WriteRecord(rec, stream);

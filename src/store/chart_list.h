@@ -13,7 +13,7 @@ namespace qm {
 // insert directly.
 class TChart : public TExtdSortedCollection<Account_Rec>
 {
-public:
+  public:
     int Compare(const Account_Rec& key, const Account_Rec& item) const override;
 
     Account_Rec* Account_At(int index) const;

@@ -28,12 +28,11 @@ QByteArray native(const QString& path)
 // Closes a descriptor on every way out.
 class Fd
 {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -46,7 +45,7 @@ public:
         return rc;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -55,8 +54,7 @@ void writeAll(int fd, const char* data, qint64 size, const QString& path)
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 30)));
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)));
         }
         data += n;
@@ -67,20 +65,17 @@ void writeAll(int fd, const char* data, qint64 size, const QString& path)
 void writeFileSynced(const QString& path, QByteArrayView bytes)
 {
     Fd fd(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0)
-        throw Exception(QStringLiteral("Cannot create %1: %2").arg(path, reason(errno)));
+    if (fd.get() < 0) throw Exception(QStringLiteral("Cannot create %1: %2").arg(path, reason(errno)));
     writeAll(fd.get(), bytes.data(), bytes.size(), path);
     if (::fsync(fd.get()) != 0)
         throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)));
-    if (fd.close() != 0)
-        throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)));
+    if (fd.close() != 0) throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)));
 }
 
 void removeQuietly(CompanyFileSystem& fs, const QString& path)
 {
     try {
-        if (!path.isEmpty() && fs.exists(path))
-            fs.remove(path);
+        if (!path.isEmpty() && fs.exists(path)) fs.remove(path);
     } catch (const Exception&) {
         // Only a leftover of our own; the error being reported matters more.
     }
@@ -95,7 +90,9 @@ QString folderOf(const QString& path)
 
 bool CompanyFileSystem::exists(const QString& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::lstat(native(path).constData(), &st) == 0;
 }
 
@@ -109,8 +106,7 @@ void CompanyFileSystem::duplicate(const QString& from, const QString& to)
     const QByteArray target = native(to);
     if (::unlink(target.constData()) != 0 && errno != ENOENT)
         throw Exception(QStringLiteral("Cannot delete %1: %2").arg(to, reason(errno)));
-    if (::link(native(from).constData(), target.constData()) == 0)
-        return;
+    if (::link(native(from).constData(), target.constData()) == 0) return;
     // No hard links here (some shared folders): a flushed copy does the same.
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
@@ -143,8 +139,7 @@ void CompanyFileSystem::syncFolder(const QString& folder)
 QByteArray ReadCompanyFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Error loading %1").arg(fileName));
+    if (!file.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Error loading %1").arg(fileName));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Exception(QStringLiteral("Error loading %1").arg(fileName));
@@ -160,8 +155,7 @@ void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, Comp
                        const std::function<void(int)>& progress)
 {
     auto report = [&](int percent) {
-        if (progress)
-            progress(percent);
+        if (progress) progress(percent);
     };
 
     // 1. The new company, complete on the disk before anything else moves.
@@ -185,7 +179,8 @@ void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, Comp
     } catch (const Exception& e) {
         removeQuietly(fs, preparedBackup);
         removeQuietly(fs, names.temp);
-        throw Exception(QStringLiteral("Cannot rename %1 to %2, %3").arg(names.data, names.backup, e.message()));
+        throw Exception(
+            QStringLiteral("Cannot rename %1 to %2, %3").arg(names.data, names.backup, e.message()));
     }
 
     // 3. The new file takes the company's name in one step.
@@ -217,8 +212,7 @@ void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, Comp
     // 5. Make the renames durable, then drop what a restore left behind.
     fs.syncFolder(folderOf(names.data));
     report(95);
-    if (!names.tilde.isEmpty() && fs.exists(names.tilde))
-        fs.remove(names.tilde);
+    if (!names.tilde.isEmpty() && fs.exists(names.tilde)) fs.remove(names.tilde);
 }
 
 void ReplaceFileAtomically(const QString& fileName, QByteArrayView bytes, CompanyFileSystem& fs)

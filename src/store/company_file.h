@@ -24,7 +24,7 @@ struct CompanyFileNames
 // system's reason when it fails. Tests replace single steps to make them fail.
 class CompanyFileSystem
 {
-public:
+  public:
     virtual ~CompanyFileSystem() = default;
 
     virtual bool exists(const QString& path);

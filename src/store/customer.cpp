@@ -13,17 +13,19 @@ void TCustomer::LoadFrom(const TLedger& ledger)
 {
     ledgerView_.Clear();
     for (Ledger_Rec* e : ledger)
-        if (e->Customer == Rec.LRN)
-            ledgerView_.Add(e);
+        if (e->Customer == Rec.LRN) ledgerView_.Add(e);
     TDBItem::Load();
 }
 
 QString TCustomer::ColumnText(int column) const
 {
     switch (column) {
-    case 0: return Code();
-    case 1: return Name();
-    default: return QString();
+    case 0:
+        return Code();
+    case 1:
+        return Name();
+    default:
+        return QString();
     }
 }
 

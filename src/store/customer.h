@@ -11,7 +11,7 @@ namespace qm {
 // customer owns its view but never the entries in it.
 class TCustomer : public TDBItem
 {
-public:
+  public:
     TCustomer() = default;
 
     // Rebuilds the ledger view from the open company's ledger.
@@ -31,7 +31,7 @@ public:
 
     Customer_Rec Rec;
 
-private:
+  private:
     TCustomerLedgerView ledgerView_;
 };
 

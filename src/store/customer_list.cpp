@@ -7,7 +7,8 @@ namespace qm {
 
 QString CustomerAddressText(const Customer_Rec& c, const QString& separator)
 {
-    const bool postal = !c.Address_Mailing1.isEmpty() || !c.Address_Mailing2.isEmpty() || !c.Address_Mailing3.isEmpty();
+    const bool postal =
+        !c.Address_Mailing1.isEmpty() || !c.Address_Mailing2.isEmpty() || !c.Address_Mailing3.isEmpty();
     const QString lines[] = {
         postal ? c.Address_Mailing1.text() : c.Address_Street1.text(),
         postal ? c.Address_Mailing2.text() : c.Address_Street2.text(),
@@ -28,8 +29,7 @@ int compareCodes(const TCustomer& a, const TCustomer& b)
     return CompareShortStr(a.Rec.Code, b.Rec.Code);
 }
 
-template <class List>
-TCustomer* findByCode(const List& list, const QString& code)
+template <class List> TCustomer* findByCode(const List& list, const QString& code)
 {
     TCustomer key;
     key.Rec.Code.setText(code);
@@ -37,22 +37,18 @@ TCustomer* findByCode(const List& list, const QString& code)
     return list.Search(key, index) ? list.At(index) : nullptr;
 }
 
-template <class List>
-TCustomer* findByLRN(const List& list, qint32 lrn)
+template <class List> TCustomer* findByLRN(const List& list, qint32 lrn)
 {
     for (TCustomer* c : list)
-        if (c->Rec.LRN == lrn)
-            return c;
+        if (c->Rec.LRN == lrn) return c;
     return nullptr;
 }
 
-template <class List, class Pred>
-int countIf(const List& list, Pred pred)
+template <class List, class Pred> int countIf(const List& list, Pred pred)
 {
     int n = 0;
     for (const TCustomer* c : list)
-        if (pred(c->Rec))
-            ++n;
+        if (pred(c->Rec)) ++n;
     return n;
 }
 
@@ -70,12 +66,10 @@ int TCustomers::Insert(std::unique_ptr<TCustomer> item)
 
 qint32 TCustomers::Add(std::unique_ptr<TCustomer> customer)
 {
-    if (!customer)
-        CollectionError(coNilPointer, 0);
+    if (!customer) CollectionError(coNilPointer, 0);
     Customer_Rec& rec = customer->Rec;
     IsARecord(&rec);
-    if (rec.LRN == 0)
-        rec.LRN = lastLRN_ + 1;
+    if (rec.LRN == 0) rec.LRN = lastLRN_ + 1;
     lastLRN_ = std::max(lastLRN_, rec.LRN);
 
     int index = 0;
@@ -125,8 +119,7 @@ int TCustomers::LabelCount() const
 void TCustomers::LoadFromStream(TIOStream& stream)
 {
     for (Token token = stream.ReadToken(); token != EndSectionToken; token = stream.ReadToken()) {
-        if (token != Customer_Rec::BeginToken)
-            RaiseUnknownListToken("cuList", token);
+        if (token != Customer_Rec::BeginToken) RaiseUnknownListToken("cuList", token);
         auto customer = std::make_unique<TCustomer>();
         ReadRecord(customer->Rec, stream);
         Add(std::move(customer));
@@ -135,8 +128,7 @@ void TCustomers::LoadFromStream(TIOStream& stream)
 
 void TCustomers::SaveToStream(TIOStream& stream) const
 {
-    if (isEmpty())
-        return;
+    if (isEmpty()) return;
     stream.WriteToken(Customer_Rec::BeginToken);
     for (const TCustomer* c : *this)
         WriteRecord(&c->Rec, stream);

@@ -19,7 +19,7 @@ QString CustomerAddressText(const Customer_Rec& customer, const QString& separat
 // makes its code unique first.
 class TCustomers : public TExtdSortedCollection<TCustomer>
 {
-public:
+  public:
     int Compare(const TCustomer& key, const TCustomer& item) const override;
 
     // Every insertion goes through Add.
@@ -49,7 +49,7 @@ public:
     void LoadFromStream(TIOStream& stream);
     void SaveToStream(TIOStream& stream) const;
 
-private:
+  private:
     qint32 lastLRN_ = 0;
 };
 
@@ -57,7 +57,7 @@ private:
 // customer; a customer listed twice is refused as a duplicate.
 class TCustomerView : public TExtdSortedView<TCustomer>
 {
-public:
+  public:
     int Compare(const TCustomer& key, const TCustomer& item) const override;
 
     void Add(TCustomer* customer) { Insert(customer); }

@@ -10,7 +10,7 @@ namespace qm {
 // stale and EnsureLoaded before they show it.
 class TDBItem
 {
-public:
+  public:
     TDBItem() = default;
     virtual ~TDBItem() = default;
     TDBItem(const TDBItem&) = delete;
@@ -30,11 +30,10 @@ public:
     void SetLoaded(bool loaded) { loaded_ = loaded; }
     void EnsureLoaded()
     {
-        if (!loaded_)
-            Load();
+        if (!loaded_) Load();
     }
 
-private:
+  private:
     bool loaded_ = false;
 };
 

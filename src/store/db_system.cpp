@@ -8,20 +8,17 @@ namespace qm {
 
 void TDBSystem::BroadcastMessage(quint32 message, quint8 kind, void* data)
 {
-    if (host_)
-        host_->receiveBroadcast(message, kind, data);
+    if (host_) host_->receiveBroadcast(message, kind, data);
     // By index over the live list: a handler may list a screen or take one
     // out while we are under way, and places never move (see RemoveChildForm).
     for (qsizetype i = 0; i < childForms_.size(); ++i) {
-        if (ChildScreen* screen = childForms_.at(i))
-            screen->receiveBroadcast(message, kind, data);
+        if (ChildScreen* screen = childForms_.at(i)) screen->receiveBroadcast(message, kind, data);
     }
 }
 
 void TDBSystem::LockUI()
 {
-    if (lockCount_ == 0 && host_)
-        host_->beginBusy();
+    if (lockCount_ == 0 && host_) host_->beginBusy();
     ++lockCount_;
 }
 
@@ -30,47 +27,40 @@ void TDBSystem::UnlockUI()
     TmtCheck::IsGreaterThan(lockCount_, 0, QStringLiteral("LockCount"), QString(),
                             QStringLiteral("TMainForm.Changed"));
     --lockCount_;
-    if (lockCount_ == 0 && host_)
-        host_->endBusy();
+    if (lockCount_ == 0 && host_) host_->endBusy();
 }
 
 void TDBSystem::ShowStatus(const QString& text)
 {
-    if (host_)
-        host_->updateStatus(text, StatusKind::Start, 0);
+    if (host_) host_->updateStatus(text, StatusKind::Start, 0);
 }
 
 void TDBSystem::ShowProgress(int percent)
 {
-    if (host_)
-        host_->updateStatus(QString(), StatusKind::Progress, percent);
+    if (host_) host_->updateStatus(QString(), StatusKind::Progress, percent);
 }
 
 void TDBSystem::ClearStatus()
 {
-    if (host_)
-        host_->updateStatus(QString(), StatusKind::End, 0);
+    if (host_) host_->updateStatus(QString(), StatusKind::End, 0);
 }
 
 void TDBSystem::AddChildForm(ChildScreen* screen)
 {
-    if (screen)
-        childForms_.append(screen);
+    if (screen) childForms_.append(screen);
 }
 
 void TDBSystem::RemoveChildForm(ChildScreen* screen)
 {
     const qsizetype i = childForms_.indexOf(screen);
-    if (i >= 0)
-        childForms_[i] = nullptr;
+    if (i >= 0) childForms_[i] = nullptr;
 }
 
 ChildScreen* TDBSystem::FindChildForm(const QString& name) const
 {
     const QString className = QLatin1Char('T') + name;
     for (ChildScreen* screen : childForms_) {
-        if (screen && screen->screenClassName() == className)
-            return screen;
+        if (screen && screen->screenClassName() == className) return screen;
     }
     return nullptr;
 }
@@ -83,15 +73,14 @@ QString TDBSystem::UnsavedFormsText() const
         const char* word;
     };
     static constexpr Word words[] = {
-        {"TInvoiceEntryForm", "invoices"},   {"TQuoteEntryForm", "quotes"},
-        {"TReceiptEntryForm", "receipts"},   {"TCreditNoteEntryForm", "credit notes"},
+        {"TInvoiceEntryForm", "invoices"}, {"TQuoteEntryForm", "quotes"},
+        {"TReceiptEntryForm", "receipts"}, {"TCreditNoteEntryForm", "credit notes"},
         {"TLetterWritingForm", "letters"},
     };
 
     QStringList found;
     for (ChildScreen* screen : childForms_) {
-        if (!screen || !screen->hasUnsavedData())
-            continue;
+        if (!screen || !screen->hasUnsavedData()) continue;
         const QString className = screen->screenClassName();
         for (const Word& w : words) {
             if (className == QLatin1String(w.className)) {
@@ -103,8 +92,7 @@ QString TDBSystem::UnsavedFormsText() const
 
     QString text;
     for (qsizetype i = 0; i < found.size(); ++i) {
-        if (i > 0)
-            text += (i == found.size() - 1) ? QStringLiteral(" and ") : QStringLiteral(", ");
+        if (i > 0) text += (i == found.size() - 1) ? QStringLiteral(" and ") : QStringLiteral(", ");
         text += found.at(i);
     }
     return text;
@@ -117,10 +105,8 @@ QString TDBSystem::TaxName() const
 
 void AddHintLine(QString& hint, const QString& value, const QString& caption)
 {
-    if (value.isEmpty())
-        return;
-    if (!hint.isEmpty())
-        hint += QLatin1Char('\r');
+    if (value.isEmpty()) return;
+    if (!hint.isEmpty()) hint += QLatin1Char('\r');
     hint += caption + value;
 }
 
@@ -136,8 +122,7 @@ QString StripTags(const QString& text)
     bool inTag = false;
     for (QChar c : text) {
         if (inTag) {
-            if (c == QLatin1Char('>'))
-                inTag = false;
+            if (c == QLatin1Char('>')) inTag = false;
         } else if (c == QLatin1Char('<')) {
             inTag = true;
         } else {

@@ -14,7 +14,7 @@ namespace qm {
 // no host (tests, start-up) the main window's share is simply skipped.
 class TDBSystem
 {
-public:
+  public:
     TDBSystem() = default;
     virtual ~TDBSystem() = default;
     TDBSystem(const TDBSystem&) = delete;
@@ -61,7 +61,7 @@ public:
     // "VAT" in the United Kingdom, "GST" elsewhere.
     QString TaxName() const;
 
-private:
+  private:
     SystemHost* host_ = nullptr;
     QList<ChildScreen*> childForms_;
     int lockCount_ = 0;

@@ -11,8 +11,7 @@
 namespace qm {
 
 // Appends a line at the end of a chain and returns it.
-template <class Line>
-Line* AppendToChain(LinePtr<Line>& first, Line*& last, std::unique_ptr<Line> line)
+template <class Line> Line* AppendToChain(LinePtr<Line>& first, Line*& last, std::unique_ptr<Line> line)
 {
     IsARecord(line.get());
     Line* raw = line.release();
@@ -26,8 +25,7 @@ Line* AppendToChain(LinePtr<Line>& first, Line*& last, std::unique_ptr<Line> lin
 }
 
 // Disposes of every line and leaves both chain pointers empty.
-template <class Line>
-void FreeChainLines(LinePtr<Line>& first, Line*& last)
+template <class Line> void FreeChainLines(LinePtr<Line>& first, Line*& last)
 {
     first.reset();
     last = nullptr;
@@ -35,28 +33,24 @@ void FreeChainLines(LinePtr<Line>& first, Line*& last)
 
 // Unlinks one line (mending the first and last pointers) and disposes of it.
 // A line that is not in the chain is left alone.
-template <class Line>
-void RemoveFromChain(LinePtr<Line>& first, Line*& last, Line* line)
+template <class Line> void RemoveFromChain(LinePtr<Line>& first, Line*& last, Line* line)
 {
     Line* previous = nullptr;
     for (Line* l = first.get(); l; previous = l, l = l->Next.get()) {
-        if (l != line)
-            continue;
+        if (l != line) continue;
         LinePtr<Line> rest = std::move(l->Next);
         LinePtr<Line>& link = previous ? previous->Next : first;
         link = std::move(rest); // frees the line alone: its Next was moved out
-        if (last == line)
-            last = previous;
+        if (last == line) last = previous;
         return;
     }
 }
 
 // The lines of one document (or the details of one ledger entry) in chain
 // order, owned by their header.
-template <class Line>
-class TLineSnapshot : public TExtCollectionView<Line>
+template <class Line> class TLineSnapshot : public TExtCollectionView<Line>
 {
-public:
+  public:
     explicit TLineSnapshot(const Line* first)
     {
         for (const Line* l = first; l; l = l->Next.get())
@@ -67,24 +61,25 @@ public:
 
     Money TotalAmount() const
     {
-        Money total = 0;
+        WideMoney total = 0;
         for (const Line* l : *this)
             total += l->Amount;
-        return total;
+        return ClampMoney(total);
     }
 };
 
-template <class Header, class Line>
-class TDocumentList : public TRecordList<Header>
+template <class Header, class Line> class TDocumentList : public TRecordList<Header>
 {
-public:
-    int Compare(const Header& key, const Header& item) const override { return CompareInt(key.LRN, item.LRN); }
+  public:
+    int Compare(const Header& key, const Header& item) const override
+    {
+        return CompareInt(key.LRN, item.LRN);
+    }
 
     // Binary search; null for -1 or when absent.
     Header* FindByLRN(qint32 lrn) const
     {
-        if (lrn == -1)
-            return nullptr;
+        if (lrn == -1) return nullptr;
         Header key;
         key.LRN = lrn;
         int index = 0;
@@ -95,8 +90,7 @@ public:
     Header* FindByReference(qint32 reference) const
     {
         for (Header* h : *this)
-            if (h->Reference_No == reference)
-                return h;
+            if (h->Reference_No == reference) return h;
         return nullptr;
     }
 
@@ -122,7 +116,7 @@ public:
         }
     }
 
-protected:
+  protected:
     virtual const char* unitName() const = 0;
 
     void writeRecord(const Header* header, TIOStream& stream) const override

@@ -10,8 +10,7 @@ int TInvoiceView::CompareDateLRN(const Invoice_Header_Rec& key, const Invoice_He
 
 int TInvoiceView::Insert(Invoice_Header_Rec* item)
 {
-    if (!item)
-        CollectionError(coNilPointer, 0);
+    if (!item) CollectionError(coNilPointer, 0);
     // The first place whose invoice sorts after the new one.
     int lo = 0;
     int hi = Count();
@@ -29,8 +28,7 @@ int TInvoiceView::Insert(Invoice_Header_Rec* item)
 Invoice_Header_Rec* TInvoiceView::FindByLRN(qint32 lrn) const
 {
     for (Invoice_Header_Rec* h : *this)
-        if (h->LRN == lrn)
-            return h;
+        if (h->LRN == lrn) return h;
     return nullptr;
 }
 
@@ -42,10 +40,8 @@ TCustomerInvoices::TCustomerInvoices(const TInvoices& invoices, qint32 customer)
 void TCustomerInvoices::build(const TInvoices& invoices, qint32 customer, bool unpaidOnly)
 {
     for (Invoice_Header_Rec* h : invoices) {
-        if (h->Customer != customer || h->Reference_No == 0 || h->DateVoided != 0)
-            continue;
-        if (unpaidOnly && h->Balance == 0)
-            continue;
+        if (h->Customer != customer || h->Reference_No == 0 || h->DateVoided != 0) continue;
+        if (unpaidOnly && h->Balance == 0) continue;
         Add(h);
     }
 }

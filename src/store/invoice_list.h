@@ -8,10 +8,10 @@ namespace qm {
 // The company's invoices, by record number, each with its lines.
 class TInvoices : public TDocumentList<Invoice_Header_Rec, Invoice_Detail_Rec>
 {
-public:
+  public:
     Invoice_Header_Rec* Invoice_Header_At(int index) const { return RecordAt(index); }
 
-protected:
+  protected:
     const char* className() const override { return "TInvoices"; }
     const char* unitName() const override { return "ihList"; }
 };
@@ -20,7 +20,7 @@ protected:
 // kept (placed after their equals).
 class TInvoiceView : public TExtCollectionView<Invoice_Header_Rec>
 {
-public:
+  public:
     static int CompareDateLRN(const Invoice_Header_Rec& key, const Invoice_Header_Rec& item);
 
     int Insert(Invoice_Header_Rec* item) override;
@@ -33,11 +33,11 @@ public:
 // order (the order of the invoice list).
 class TCustomerInvoices : public TAppendView<Invoice_Header_Rec>
 {
-public:
+  public:
     TCustomerInvoices(const TInvoices& invoices, qint32 customer);
     Invoice_Header_Rec* Invoice_Header_At(int index) const { return At(index); }
 
-protected:
+  protected:
     TCustomerInvoices() = default;
     void build(const TInvoices& invoices, qint32 customer, bool unpaidOnly);
 };
@@ -45,14 +45,14 @@ protected:
 // The same with a balance still owing (or overpaid).
 class TUnpaidCustomerInvoices : public TCustomerInvoices
 {
-public:
+  public:
     TUnpaidCustomerInvoices(const TInvoices& invoices, qint32 customer);
 };
 
 // One invoice's lines in chain order.
 class TInvoice_Lines : public TLineSnapshot<Invoice_Detail_Rec>
 {
-public:
+  public:
     explicit TInvoice_Lines(const Invoice_Header_Rec& header) : TLineSnapshot(header.First_Line.get()) {}
     Invoice_Detail_Rec* Invoice_Detail_At(int index) const { return At(index); }
 };

@@ -9,8 +9,7 @@ int TItems::Compare(const Item_Rec& key, const Item_Rec& item) const
 
 Item_Rec* TItems::FindByCode(const QString& code) const
 {
-    if (code.isEmpty())
-        return nullptr;
+    if (code.isEmpty()) return nullptr;
     const Item_Rec key = KeyRecordWithText(&Item_Rec::Code, code);
     int index = 0;
     return Search(key, index) ? At(index) : nullptr;
@@ -28,8 +27,7 @@ int TItemView::Compare(const Item_Rec& key, const Item_Rec& item) const
 
 Item_Rec* TItemView::FindByCode(const QString& code) const
 {
-    if (code.isEmpty())
-        return nullptr;
+    if (code.isEmpty()) return nullptr;
     const Item_Rec key = KeyRecordWithText(&Item_Rec::Code, code);
     int index = 0;
     return Search(key, index) ? At(index) : nullptr;

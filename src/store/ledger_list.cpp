@@ -11,10 +11,8 @@ namespace qm {
 int CompareLedgerEntries(const Ledger_Rec& a, const Ledger_Rec& b)
 {
     int c = CompareInt(a.Customer, b.Customer);
-    if (c == 0)
-        c = CompareInt(a.Date, b.Date);
-    if (c == 0)
-        c = CompareInt(a.LRN, b.LRN);
+    if (c == 0) c = CompareInt(a.Date, b.Date);
+    if (c == 0) c = CompareInt(a.LRN, b.LRN);
     return c;
 }
 
@@ -62,8 +60,7 @@ Ledger_Rec* TLedger::FindLRN(int documentType, qint32 documentID) const
 {
     checkDocumentType(documentType);
     for (Ledger_Rec* e : *this)
-        if (e->Document_Type == documentType && e->Document_ID == documentID)
-            return e;
+        if (e->Document_Type == documentType && e->Document_ID == documentID) return e;
     return nullptr;
 }
 
@@ -71,8 +68,7 @@ Ledger_Rec* TLedger::FindByReference(int documentType, qint32 reference) const
 {
     checkDocumentType(documentType);
     for (Ledger_Rec* e : *this)
-        if (e->Document_Type == documentType && e->Reference == reference)
-            return e;
+        if (e->Document_Type == documentType && e->Reference == reference) return e;
     return nullptr;
 }
 
@@ -82,10 +78,10 @@ std::unique_ptr<TSortedDocumentView> TLedger::DocumentView(int documentType) con
     // one entry at a time would move most of the view for every entry.
     std::vector<Ledger_Rec*> entries;
     for (Ledger_Rec* e : *this)
-        if (e->Document_Type == documentType)
-            entries.push_back(e);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Ledger_Rec* a, const Ledger_Rec* b) { return a->Document_ID < b->Document_ID; });
+        if (e->Document_Type == documentType) entries.push_back(e);
+    std::stable_sort(entries.begin(), entries.end(), [](const Ledger_Rec* a, const Ledger_Rec* b) {
+        return a->Document_ID < b->Document_ID;
+    });
     auto view = std::make_unique<TSortedDocumentView>();
     view->SetLimit(int(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -143,8 +139,7 @@ void TSortedDocumentView::Add(Ledger_Rec* entry)
 
 Ledger_Rec* TSortedDocumentView::FindByDocumentID(qint32 documentID) const
 {
-    if (documentID == 0)
-        return nullptr;
+    if (documentID == 0) return nullptr;
     Ledger_Rec key;
     key.Document_ID = documentID;
     int index = 0;
@@ -158,15 +153,15 @@ Ledger_Detail_Rec* AppendLedgerDetail(Ledger_Rec& entry, std::unique_ptr<Ledger_
 
 void Add_Ledger_Detail_Rec(Ledger_Rec* entry, Date date, const QString& notes, Money amount)
 {
-    TmtCheck::IsAssignedPtr(entry, QStringLiteral("pLedger_Rec"), QStringLiteral("leList.Add_Ledger_Detail_Rec"));
-    if (amount == 0 && date == 0)
-        return;
+    TmtCheck::IsAssignedPtr(entry, QStringLiteral("pLedger_Rec"),
+                            QStringLiteral("leList.Add_Ledger_Detail_Rec"));
+    if (amount == 0 && date == 0) return;
     auto detail = NewRecord<Ledger_Detail_Rec>();
     detail->Ledger = entry->LRN;
     detail->Date = date;
     detail->Amount = amount;
     detail->Notes = ToWin1252(notes);
-    entry->Amount += amount;
+    entry->Amount = ClampMoney(WideMoney(entry->Amount) + amount);
     AppendLedgerDetail(*entry, std::move(detail));
 }
 

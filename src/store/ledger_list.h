@@ -17,7 +17,7 @@ int CompareLedgerEntries(const Ledger_Rec& a, const Ledger_Rec& b);
 // The customer ledger: every entry of every customer, with its details.
 class TLedger : public TRecordList<Ledger_Rec>
 {
-public:
+  public:
     int Compare(const Ledger_Rec& key, const Ledger_Rec& item) const override;
 
     Ledger_Rec* Ledger_At(int index) const { return RecordAt(index); }
@@ -42,12 +42,12 @@ public:
 
     void LoadFromStream(TIOStream& stream);
 
-protected:
+  protected:
     const char* className() const override { return "TLedger"; }
     void writeRecord(const Ledger_Rec* entry, TIOStream& stream) const override;
     void FreeItem(std::unique_ptr<Ledger_Rec> item) override;
 
-private:
+  private:
     bool customerIndexValid_ = false;
 };
 
@@ -55,7 +55,7 @@ private:
 // numbers, frees or changes an entry.
 class TCustomerLedgerView : public TExtdSortedView<Ledger_Rec>
 {
-public:
+  public:
     int Compare(const Ledger_Rec& key, const Ledger_Rec& item) const override;
     void Add(Ledger_Rec* entry) { Insert(entry); }
     Ledger_Rec* Ledger_At(int index) const { return At(index); }
@@ -64,7 +64,7 @@ public:
 // The ledger entries of one kind, by Document_ID, which is unique in it.
 class TSortedDocumentView : public TExtdSortedView<Ledger_Rec>
 {
-public:
+  public:
     int Compare(const Ledger_Rec& key, const Ledger_Rec& item) const override;
 
     // The ledger is mostly in document order, so an entry beyond the last one
@@ -79,7 +79,7 @@ public:
 // One entry's details in chain order.
 class TLedger_Detail : public TLineSnapshot<Ledger_Detail_Rec>
 {
-public:
+  public:
     explicit TLedger_Detail(const Ledger_Rec& entry) : TLineSnapshot(entry.First_Detail.get()) {}
     Ledger_Detail_Rec* Ledger_Detail_At(int index) const { return At(index); }
 };

@@ -1,5 +1,6 @@
 #include "store/numbering.h"
 
+#include "platform/service.h"
 #include "settings/debug_trace.h"
 #include "settings/dir_manager.h"
 #include "store/payment_terms_rules.h"
@@ -77,11 +78,20 @@ QString StatementFileName(qint32 customer, Date date, qint32 statementNumber)
 
 void DeleteInvalidStatementFiles(const TTollisSystem& system)
 {
+    // Without the directory manager there is no company folder to look in.
+    if (!hasService<TDirManager>()) return;
     for (const Ledger_Rec* entry : system.Ledger()) {
         if (entry->Document_Type != ldStatement || !entry->Invalid) continue;
-        const QString name = StatementFileName(entry->Customer, entry->Date, entry->Document_ID);
-        if (QFile::exists(name) && !QFile::remove(name))
-            DebugMsg(QStringLiteral("Could not delete the statement file ") + name);
+        // The company is saved already; nothing here may turn that into a
+        // failure, so a file that stays is only traced and tried next time.
+        try {
+            const QString name = StatementFileName(entry->Customer, entry->Date, entry->Document_ID);
+            if (QFile::exists(name) && !QFile::remove(name))
+                DebugMsg(QStringLiteral("Could not delete the statement file ") + name);
+        } catch (const std::exception& e) {
+            DebugMsg(QStringLiteral("Could not look for a statement file: ") +
+                     QString::fromLocal8Bit(e.what()));
+        }
     }
 }
 

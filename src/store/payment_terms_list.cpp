@@ -9,8 +9,7 @@ int TPayment_Terms::Compare(const Payment_Terms_Rec& key, const Payment_Terms_Re
 
 Payment_Terms_Rec* TPayment_Terms::FindByCode(const QString& code) const
 {
-    if (code.isEmpty())
-        return nullptr;
+    if (code.isEmpty()) return nullptr;
     const Payment_Terms_Rec key = KeyRecordWithText(&Payment_Terms_Rec::Code, code);
     int index = 0;
     return Search(key, index) ? At(index) : nullptr;
@@ -28,8 +27,7 @@ int TPayment_TermsView::Compare(const Payment_Terms_Rec& key, const Payment_Term
 
 Payment_Terms_Rec* TPayment_TermsView::FindByCode(const QString& code) const
 {
-    if (code.isEmpty())
-        return nullptr;
+    if (code.isEmpty()) return nullptr;
     const Payment_Terms_Rec key = KeyRecordWithText(&Payment_Terms_Rec::Code, code);
     int index = 0;
     return Search(key, index) ? At(index) : nullptr;

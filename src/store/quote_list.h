@@ -8,10 +8,10 @@ namespace qm {
 // The company's quotes, by record number, each with its lines.
 class TQuotes : public TDocumentList<Quote_Header_Rec, Quote_Detail_Rec>
 {
-public:
+  public:
     Quote_Header_Rec* Quote_Header_At(int index) const { return RecordAt(index); }
 
-protected:
+  protected:
     const char* className() const override { return "TQuotes"; }
     const char* unitName() const override { return "qhList"; }
 };
@@ -19,7 +19,7 @@ protected:
 // One quote's lines in chain order.
 class TQuote_Lines : public TLineSnapshot<Quote_Detail_Rec>
 {
-public:
+  public:
     explicit TQuote_Lines(const Quote_Header_Rec& header) : TLineSnapshot(header.First_Line.get()) {}
     Quote_Detail_Rec* Quote_Detail_At(int index) const { return At(index); }
 };

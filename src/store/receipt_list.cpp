@@ -28,33 +28,33 @@ TReceiptCredit_View::TReceiptCredit_View(const TReceipts& receipts, qint32 custo
 
 Money TReceiptCredit_View::UnallocatedTotal() const
 {
-    Money total = 0;
+    WideMoney total = 0;
     for (const Receipt_Header_Rec* r : *this)
-        total += r->Total_Unallocated - r->Unallocated_Receipted;
-    return total;
+        total += WideMoney(r->Total_Unallocated) - r->Unallocated_Receipted;
+    return ClampMoney(total);
 }
 
 Money TReceipt_Lines::TotalDiscount() const
 {
-    Money total = 0;
+    WideMoney total = 0;
     for (const Receipt_Detail_Rec* l : *this)
         total += l->Discount_Amount;
-    return total;
+    return ClampMoney(total);
 }
 
 TSortedReceiptLines::TSortedReceiptLines(const TReceipts& receipts)
 {
     std::vector<Receipt_Detail_Rec*> lines;
     for (const Receipt_Header_Rec* r : receipts) {
-        if (r->DateVoided != 0)
-            continue;
+        if (r->DateVoided != 0) continue;
         for (Receipt_Detail_Rec* l = r->First_Line.get(); l; l = l->Next.get())
             lines.push_back(l);
     }
     // Gathered in their live order, so a stable sort by invoice keeps that
     // order within one invoice.
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const Receipt_Detail_Rec* a, const Receipt_Detail_Rec* b) { return a->Invoice < b->Invoice; });
+    std::stable_sort(
+        lines.begin(), lines.end(),
+        [](const Receipt_Detail_Rec* a, const Receipt_Detail_Rec* b) { return a->Invoice < b->Invoice; });
     SetLimit(int(lines.size()));
     for (Receipt_Detail_Rec* l : lines)
         Insert(l);
@@ -63,8 +63,7 @@ TSortedReceiptLines::TSortedReceiptLines(const TReceipts& receipts)
 std::unique_ptr<TReceipt_Lines> TSortedReceiptLines::LinesOfInvoice(qint32 invoice) const
 {
     auto result = std::make_unique<TReceipt_Lines>();
-    if (invoice == 0)
-        return result;
+    if (invoice == 0) return result;
     // The first line whose invoice is not below the one asked for.
     int lo = 0;
     int hi = Count();
@@ -84,8 +83,7 @@ void RenumberReceiptLines(TReceipts& receipts)
 {
     qint32 counter = 0;
     for (Receipt_Header_Rec* r : receipts) {
-        if (r->DateVoided != 0)
-            continue;
+        if (r->DateVoided != 0) continue;
         for (Receipt_Detail_Rec* l = r->First_Line.get(); l; l = l->Next.get())
             l->LRN = ++counter;
     }

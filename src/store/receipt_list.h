@@ -10,10 +10,10 @@ namespace qm {
 // The company's receipts, by record number, each with its allocation lines.
 class TReceipts : public TDocumentList<Receipt_Header_Rec, Receipt_Detail_Rec>
 {
-public:
+  public:
     Receipt_Header_Rec* Receipt_Header_At(int index) const { return RecordAt(index); }
 
-protected:
+  protected:
     const char* className() const override { return "TReceipts"; }
     const char* unitName() const override { return "rhList"; }
 };
@@ -21,7 +21,7 @@ protected:
 // Receipts chosen by a screen, in the order they were added.
 class TReceiptView : public TAppendView<Receipt_Header_Rec>
 {
-public:
+  public:
     Receipt_Header_Rec* Receipt_Header_At(int index) const { return At(index); }
 };
 
@@ -29,7 +29,7 @@ public:
 // money to use, oldest first (by date, then receipt number).
 class TReceiptCredit_View : public TReceiptView
 {
-public:
+  public:
     TReceiptCredit_View(const TReceipts& receipts, qint32 customer);
     // What the receipts of the view still have to allocate.
     Money UnallocatedTotal() const;
@@ -39,7 +39,7 @@ public:
 // invoice.
 class TReceipt_Lines : public TLineSnapshot<Receipt_Detail_Rec>
 {
-public:
+  public:
     TReceipt_Lines() : TLineSnapshot(nullptr) {}
     explicit TReceipt_Lines(const Receipt_Header_Rec& header) : TLineSnapshot(header.First_Line.get()) {}
     Receipt_Detail_Rec* Receipt_Detail_At(int index) const { return At(index); }
@@ -52,7 +52,7 @@ public:
 // lines in chain order). Building it changes no record.
 class TSortedReceiptLines : public TExtCollectionView<Receipt_Detail_Rec>
 {
-public:
+  public:
     explicit TSortedReceiptLines(const TReceipts& receipts);
 
     Receipt_Detail_Rec* Receipt_Detail_At(int index) const { return At(index); }

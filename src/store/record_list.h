@@ -13,17 +13,27 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace qm {
 
+// Sums of stored amounts are taken wide: a damaged file may hold any values,
+// and a total beyond the range is held at its end instead of overflowing.
+using WideMoney = __int128;
+inline Money ClampMoney(WideMoney value)
+{
+    constexpr Money hi = std::numeric_limits<Money>::max();
+    constexpr Money lo = std::numeric_limits<Money>::min();
+    return value > hi ? hi : (value < lo ? lo : Money(value));
+}
+
 // The error of a list unit meeting a token it does not know while loading.
 [[noreturn]] void RaiseUnknownListToken(const char* unit, Token token);
 
-template <class Rec>
-class TRecordList : public TExtdSortedCollection<Rec>
+template <class Rec> class TRecordList : public TExtdSortedCollection<Rec>
 {
-public:
+  public:
     using Base = TExtdSortedCollection<Rec>;
 
     // Every insertion goes through Add, which numbers the record first.
@@ -38,8 +48,7 @@ public:
     qint32 Add(std::unique_ptr<Rec> rec)
     {
         IsARecord(rec.get());
-        if (rec->LRN == 0)
-            rec->LRN = lastLRN_ + 1;
+        if (rec->LRN == 0) rec->LRN = lastLRN_ + 1;
         lastLRN_ = std::max(lastLRN_, rec->LRN);
         const qint32 lrn = rec->LRN;
         Base::Insert(std::move(rec));
@@ -57,8 +66,7 @@ public:
     Rec* FindByLRN(qint32 lrn) const
     {
         for (Rec* rec : *this)
-            if (rec->LRN == lrn)
-                return rec;
+            if (rec->LRN == lrn) return rec;
         return nullptr;
     }
 
@@ -70,15 +78,14 @@ public:
     // order and the section end.
     void SaveToStream(TIOStream& stream) const
     {
-        if (this->isEmpty())
-            return;
+        if (this->isEmpty()) return;
         stream.WriteToken(Rec::BeginToken);
         for (const Rec* rec : *this)
             writeRecord(rec, stream);
         stream.WriteToken(EndSectionToken);
     }
 
-protected:
+  protected:
     virtual const char* className() const = 0;
     // Writes one record and whatever belongs to it (a header's lines).
     virtual void writeRecord(const Rec* rec, TIOStream& stream) const { WriteRecord(rec, stream); }
@@ -88,56 +95,50 @@ protected:
     void loadPlainRecords(TIOStream& stream, const char* unit)
     {
         for (Token token = stream.ReadToken(); token != EndSectionToken; token = stream.ReadToken()) {
-            if (token != Rec::BeginToken)
-                RaiseUnknownListToken(unit, token);
+            if (token != Rec::BeginToken) RaiseUnknownListToken(unit, token);
             auto rec = NewRecord<Rec>();
             ReadRecord(*rec, stream);
             Add(std::move(rec));
         }
     }
 
-private:
+  private:
     qint32 lastLRN_ = 0;
 };
 
 // A non-owning list in the order of an owning list's key, for screens and
 // pickers. Adding never numbers or renames a record, and nothing is freed.
-template <class Rec>
-class TRecordView : public TExtdSortedView<Rec>
+template <class Rec> class TRecordView : public TExtdSortedView<Rec>
 {
-public:
+  public:
     // Inserts in key order; a record already listed is refused as a duplicate.
     void Add(Rec* rec) { this->Insert(rec); }
 
     Rec* FindByLRN(qint32 lrn) const
     {
         for (Rec* rec : *this)
-            if (rec->LRN == lrn)
-                return rec;
+            if (rec->LRN == lrn) return rec;
         return nullptr;
     }
 };
 
 // A non-owning list kept in the order records are appended.
-template <class Rec>
-class TAppendView : public TExtCollectionView<Rec>
+template <class Rec> class TAppendView : public TExtCollectionView<Rec>
 {
-public:
+  public:
     void Add(Rec* rec) { this->Insert(rec); }
 
     Rec* FindByLRN(qint32 lrn) const
     {
         for (Rec* rec : *this)
-            if (rec->LRN == lrn)
-                return rec;
+            if (rec->LRN == lrn) return rec;
         return nullptr;
     }
 };
 
 // Code look-ups go through a record holding the code as the list would store
 // it, so a longer code is cut to the field's capacity first.
-template <class Rec, class Field>
-Rec KeyRecordWithText(Field Rec::*field, const QString& code)
+template <class Rec, class Field> Rec KeyRecordWithText(Field Rec::*field, const QString& code)
 {
     Rec key;
     (key.*field).setText(code);

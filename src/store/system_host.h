@@ -38,7 +38,7 @@ enum class StatusKind : quint8 {
 // broadcasts, known by its class name, which may hold unsaved work.
 class ChildScreen
 {
-public:
+  public:
     virtual ~ChildScreen() = default;
 
     // The screen's class name as the registry knows it ("TInvoiceEntryForm").
@@ -54,7 +54,7 @@ public:
 // The main window as the system object sees it.
 class SystemHost
 {
-public:
+  public:
     virtual ~SystemHost() = default;
 
     // The main window's share of a broadcast; it always comes first.

@@ -9,8 +9,7 @@ int TTax_Categories::Compare(const Tax_Rec& key, const Tax_Rec& item) const
 
 Tax_Rec* TTax_Categories::FindByCode(const QString& code) const
 {
-    if (code.isEmpty())
-        return nullptr;
+    if (code.isEmpty()) return nullptr;
     const Tax_Rec key = KeyRecordWithText(&Tax_Rec::Code, code);
     int index = 0;
     return Search(key, index) ? At(index) : nullptr;
@@ -36,8 +35,7 @@ QString TTax_Categories::CodeByLRN(qint32 lrn) const
 
 qint32 TTax_Categories::LRNByCode(const QString& code) const
 {
-    if (code.isEmpty())
-        return 0;
+    if (code.isEmpty()) return 0;
     const Tax_Rec* rec = FindByCode(code);
     return rec ? rec->LRN : -1;
 }

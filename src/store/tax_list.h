@@ -8,7 +8,7 @@ namespace qm {
 // The company's tax categories, by code.
 class TTax_Categories : public TRecordList<Tax_Rec>
 {
-public:
+  public:
     int Compare(const Tax_Rec& key, const Tax_Rec& item) const override;
 
     Tax_Rec* Tax_At(int index) const { return RecordAt(index); }
@@ -22,14 +22,14 @@ public:
 
     void LoadFromStream(TIOStream& stream);
 
-protected:
+  protected:
     const char* className() const override { return "TTax_Categories"; }
 };
 
 // Tax categories a screen or picker has chosen, in code order.
 class TTax_CategoriesView : public TRecordView<Tax_Rec>
 {
-public:
+  public:
     int Compare(const Tax_Rec& key, const Tax_Rec& item) const override;
     Tax_Rec* Tax_At(int index) const { return At(index); }
 };

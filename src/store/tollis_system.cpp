@@ -24,8 +24,7 @@ bool ProgramCompanyPlace::IsListed(const QString& key)
 QByteArray ProgramCompanyPlace::CompanyBlock(const QString& key)
 {
     TCompanyListItem* item = GetCompanyListManager().FindByGUID(key);
-    if (!item)
-        throw Exception(QStringLiteral("The company %1 is not in the company list.").arg(key));
+    if (!item) throw Exception(QStringLiteral("The company %1 is not in the company list.").arg(key));
     item->DataVersion = CurrentDataVersion;
     item->EncodeHeader();
     return item->Header;
@@ -94,16 +93,16 @@ qint32 TTollisSystem::Open(const QString& fileName)
     {
         Operation operation(*this);
         TIOStream stream(ReadCompanyFile(fileName));
-        if (stream.Size() < 12)
-            throw Exception(QStringLiteral("Error loading %1").arg(fileName));
+        if (stream.Size() < 12) throw Exception(QStringLiteral("Error loading %1").arg(fileName));
 
         stream.SetPosition(4);
         version = stream.ReadInt32();
         if (version > CurrentDataVersion)
-            throw Exception(QStringLiteral("The file %1 was created by version %2 and can't be used with %3 software")
-                                .arg(fileName)
-                                .arg(version)
-                                .arg(CurrentDataVersion));
+            throw Exception(
+                QStringLiteral("The file %1 was created by version %2 and can't be used with %3 software")
+                    .arg(fileName)
+                    .arg(version)
+                    .arg(CurrentDataVersion));
         try {
             CheckEmbeddedCRC(stream);
         } catch (const ECRCCheckFailed&) {
@@ -127,25 +126,47 @@ qint32 TTollisSystem::Open(TIOStream& stream)
     stream.ReadInt32(); // the constant
     if (version > LastVersionWithoutBlock) {
         // The company list reads the block itself.
-        if (stream.Remaining() < 512)
-            throw EIOStreamError(QStringLiteral("The company block is cut short"));
+        if (stream.Remaining() < 512) throw EIOStreamError(QStringLiteral("The company block is cut short"));
         stream.SetPosition(stream.Position() + 512);
     }
 
     for (Token token = stream.ReadToken(); token != EndSectionToken; token = stream.ReadToken()) {
         switch (token) {
-        case Company_Rec::BeginToken: Read_Company_Rec(company_, stream); break;
-        case 20: customers_.LoadFromStream(stream); break;
-        case 30: ledger_.LoadFromStream(stream); break;
-        case 40: taxCategories_.LoadFromStream(stream); break;
-        case 50: paymentTerms_.LoadFromStream(stream); break;
-        case 60: items_.LoadFromStream(stream); break;
-        case 70: invoices_.LoadFromStream(stream); break;
-        case 80: receipts_.LoadFromStream(stream); break;
-        case 90: chart_.LoadFromStream(stream); break;
-        case 100: quotes_.LoadFromStream(stream); break;
-        case 110: creditNotes_.LoadFromStream(stream); break;
-        default: throw Exception(QStringLiteral("tlObj Error: Unknown token %1").arg(token));
+        case Company_Rec::BeginToken:
+            Read_Company_Rec(company_, stream);
+            break;
+        case 20:
+            customers_.LoadFromStream(stream);
+            break;
+        case 30:
+            ledger_.LoadFromStream(stream);
+            break;
+        case 40:
+            taxCategories_.LoadFromStream(stream);
+            break;
+        case 50:
+            paymentTerms_.LoadFromStream(stream);
+            break;
+        case 60:
+            items_.LoadFromStream(stream);
+            break;
+        case 70:
+            invoices_.LoadFromStream(stream);
+            break;
+        case 80:
+            receipts_.LoadFromStream(stream);
+            break;
+        case 90:
+            chart_.LoadFromStream(stream);
+            break;
+        case 100:
+            quotes_.LoadFromStream(stream);
+            break;
+        case 110:
+            creditNotes_.LoadFromStream(stream);
+            break;
+        default:
+            throw Exception(QStringLiteral("tlObj Error: Unknown token %1").arg(token));
         }
     }
 
@@ -158,8 +179,7 @@ qint32 TTollisSystem::Open(TIOStream& stream)
 
 bool TTollisSystem::validateForSave()
 {
-    if (saveRefused_)
-        return false;
+    if (saveRefused_) return false;
     try {
         Validate();
         return true;
@@ -170,10 +190,11 @@ bool TTollisSystem::validateForSave()
         // The program ends; no later save may try again and ask twice.
         saveRefused_ = true;
         if (SystemHost* host = Host()) {
-            host->showFatalError(QStringLiteral("The database file could not be saved because it has become "
-                                                "corrupt.\r\rThe latest change has been lost. Please close down "
-                                                "the program and re-start.\r\r")
-                                 + message);
+            host->showFatalError(
+                QStringLiteral("The database file could not be saved because it has become "
+                               "corrupt.\r\rThe latest change has been lost. Please close down "
+                               "the program and re-start.\r\r") +
+                message);
             host->requestTerminate();
         }
         return false;
@@ -196,8 +217,7 @@ bool TTollisSystem::Save(const QString& fileName)
 {
     if (!complete_)
         throw Exception(QStringLiteral("The company was not read completely and cannot be saved."));
-    if (!validateForSave())
-        return false;
+    if (!validateForSave()) return false;
     auto trace = LogEnter(QStringLiteral("TTollisSystem.Save(const AFileName: string)"));
     auto timing = ProfileEnter(QStringLiteral("TTollisSystem.Save"));
     DebugFmt("No of Customers = %d", customers_.Count());
@@ -248,10 +268,8 @@ void TTollisSystem::SaveCurrentCompany(bool pickFirst)
         savePending_ = true;
         return;
     }
-    if (pickFirst)
-        companyKey_ = place().OpenFirstAvailable();
-    if (place().IsListed(companyKey_))
-        SaveCompany();
+    if (pickFirst) companyKey_ = place().OpenFirstAvailable();
+    if (place().IsListed(companyKey_)) SaveCompany();
 }
 
 void TTollisSystem::SaveCompany()
@@ -273,10 +291,8 @@ void TTollisSystem::RunDeferredSave()
     // every request made during the one before.
     while (savePending_ && !OperationRunning()) {
         savePending_ = false;
-        if (!complete_ || saveRefused_)
-            return;
-        if (!place().IsListed(companyKey_))
-            return;
+        if (!complete_ || saveRefused_) return;
+        if (!place().IsListed(companyKey_)) return;
         {
             Operation operation(*this);
             saveCompanyNow();
@@ -296,8 +312,7 @@ void TTollisSystem::saveCompanyNow()
     ShowProgress(50);
 
     const CompanyFileNames names = place().FileNames();
-    if (!validateForSave())
-        return;
+    if (!validateForSave()) return;
     if (names.data.isEmpty() || names.temp.isEmpty() || names.backup.isEmpty())
         throw Exception(QStringLiteral("Error saving %1").arg(names.temp));
 
@@ -327,6 +342,15 @@ QString ctx()
     return QStringLiteral("Validate");
 }
 
+// Money checks compare exact sums; a value beyond the range of Money (only a
+// damaged file holds one) fails rather than wrapping round.
+void checkEqual(WideMoney a, WideMoney b, const QString& aName, const QString& bName)
+{
+    if (a == b) return;
+    TmtCheck::AreEqual(ClampMoney(a), ClampMoney(b), aName, bName, ctx());
+    TmtCheck::IsTrue(false, aName + QStringLiteral(" within range"), ctx());
+}
+
 void checkDate(Date date, const QString& kind)
 {
     TmtCheck::IsBetween(date, MinValidDate, MaxValidDate, kind, QStringLiteral("Min Date"),
@@ -337,15 +361,15 @@ template <class Header>
 void checkTotal(const Header& h, Money linesTotal, Money documentTotal, const QString& docName,
                 const QString& totalName)
 {
-    const Money expected = h.GST_Inclusive ? linesTotal : linesTotal + h.Total_Tax_Amount;
-    TmtCheck::AreEqual(documentTotal, expected, docName + QStringLiteral(" Total Amount"),
-                       docName + QStringLiteral(" ") + totalName, ctx());
+    const WideMoney expected =
+        h.GST_Inclusive ? WideMoney(linesTotal) : WideMoney(linesTotal) + h.Total_Tax_Amount;
+    checkEqual(documentTotal, expected, docName + QStringLiteral(" Total Amount"),
+               docName + QStringLiteral(" ") + totalName);
 }
 
-template <class Line>
-Money sumLines(const Line* first)
+template <class Line> WideMoney sumLines(const Line* first)
 {
-    Money total = 0;
+    WideMoney total = 0;
     for (const Line* l = first; l; l = l->Next.get())
         total += l->Amount;
     return total;
@@ -364,10 +388,10 @@ void checkLineReferences(const Line* first, const QSet<qint32>& itemLRNs, const 
 
 // A document that a ledger entry names: same customer and date, and no other
 // entry has claimed it yet.
-template <class Header>
-void matchDocument(Ledger_Rec& e, Header& h, const QString& docName)
+template <class Header> void matchDocument(Ledger_Rec& e, Header& h, const QString& docName)
 {
-    TmtCheck::AreEqual(e.Date, h.Date, QStringLiteral("Ledger Date"), docName + QStringLiteral(" Date"), ctx());
+    TmtCheck::AreEqual(e.Date, h.Date, QStringLiteral("Ledger Date"), docName + QStringLiteral(" Date"),
+                       ctx());
     TmtCheck::AreEqual(e.Customer, h.Customer, QStringLiteral("Ledger Customer"),
                        docName + QStringLiteral(" Customer"), ctx());
     TmtCheck::IsZero(h.Check_Count, docName + QStringLiteral(" Check Count"), ctx());
@@ -375,10 +399,10 @@ void matchDocument(Ledger_Rec& e, Header& h, const QString& docName)
 }
 
 // The other way round: a document that must have exactly one entry of its kind.
-template <class Header>
-void matchEntry(Header& h, const TSortedDocumentView& entries, const QString& docName)
+template <class Header> void matchEntry(Header& h, const TSortedDocumentView& entries, const QString& docName)
 {
-    TmtCheck::AreEqual(h.Check_Count, 1, docName + QStringLiteral(" Check Count"), QStringLiteral("One"), ctx());
+    TmtCheck::AreEqual(h.Check_Count, 1, docName + QStringLiteral(" Check Count"), QStringLiteral("One"),
+                       ctx());
     Ledger_Rec* e = entries.FindByDocumentID(h.LRN);
     TmtCheck::IsAssignedPtr(e, docName + QStringLiteral(" Ledger Entry not found"), ctx());
     TmtCheck::IsZero(e->Check_Count, QStringLiteral("Ledger Check Count"), ctx());
@@ -401,7 +425,7 @@ void TTollisSystem::Validate()
 
     // 1. Invoices. The live receipt lines are numbered 1..n as they are stored.
     RenumberReceiptLines(receipts_);
-    QHash<qint32, Money> discountsByInvoice;
+    QHash<qint32, WideMoney> discountsByInvoice;
     {
         const TSortedReceiptLines lines(receipts_);
         for (const Receipt_Detail_Rec* l : lines)
@@ -410,43 +434,42 @@ void TTollisSystem::Validate()
     for (Invoice_Header_Rec* h : invoices_) {
         checkTotal(*h, h->Total_Sales_Amount, h->Invoice_Total, QStringLiteral("Invoice"),
                    QStringLiteral("Sales plus Tax"));
-        TmtCheck::AreEqual(h->Balance_Payable, h->Invoice_Total - h->Payment_Received,
-                           QStringLiteral("Invoice Balance Payable"),
-                           QStringLiteral("Invoice Total less Payment Received"), ctx());
-        TmtCheck::AreEqual(h->Balance,
-                           h->Balance_Payable + h->Payment_Received - h->Total_Amount_Received
-                               - h->Total_Discount_Applied,
-                           QStringLiteral("Invoice Balance"), QStringLiteral("Invoice Total less Receipts"), ctx());
+        checkEqual(h->Balance_Payable, WideMoney(h->Invoice_Total) - h->Payment_Received,
+                   QStringLiteral("Invoice Balance Payable"),
+                   QStringLiteral("Invoice Total less Payment Received"));
+        checkEqual(h->Balance,
+                   WideMoney(h->Balance_Payable) + h->Payment_Received - h->Total_Amount_Received -
+                       h->Total_Discount_Applied,
+                   QStringLiteral("Invoice Balance"), QStringLiteral("Invoice Total less Receipts"));
         checkLineReferences(h->First_Line.get(), itemLRNs, taxLRNs);
-        TmtCheck::AreEqual(sumLines(h->First_Line.get()), h->Total_Sales_Amount,
-                           QStringLiteral("Invoice Lines Total"), QStringLiteral("Invoice Total Sales Amount"), ctx());
+        checkEqual(sumLines(h->First_Line.get()), h->Total_Sales_Amount,
+                   QStringLiteral("Invoice Lines Total"), QStringLiteral("Invoice Total Sales Amount"));
         // Lines naming no invoice (0) pay none.
         if (h->DateVoided == 0)
-            TmtCheck::AreEqual(h->LRN == 0 ? 0 : discountsByInvoice.value(h->LRN), h->Total_Discount_Applied,
-                               QStringLiteral("Receipt Discounts"), QStringLiteral("Invoice Discount Applied"), ctx());
+            checkEqual(h->LRN == 0 ? 0 : discountsByInvoice.value(h->LRN), h->Total_Discount_Applied,
+                       QStringLiteral("Receipt Discounts"), QStringLiteral("Invoice Discount Applied"));
     }
 
     // 2. Quotes.
     for (Quote_Header_Rec* q : quotes_) {
         checkDate(q->Date, QStringLiteral("Quote Date"));
-        checkTotal(*q, q->Total_Sales_Amount, q->Quote_Total, QStringLiteral("Quote"), QStringLiteral("Sales plus Tax"));
+        checkTotal(*q, q->Total_Sales_Amount, q->Quote_Total, QStringLiteral("Quote"),
+                   QStringLiteral("Sales plus Tax"));
         checkLineReferences(q->First_Line.get(), itemLRNs, taxLRNs);
-        TmtCheck::AreEqual(sumLines(q->First_Line.get()), q->Total_Sales_Amount, QStringLiteral("Quote Lines Total"),
-                           QStringLiteral("Quote Total Sales Amount"), ctx());
+        checkEqual(sumLines(q->First_Line.get()), q->Total_Sales_Amount, QStringLiteral("Quote Lines Total"),
+                   QStringLiteral("Quote Total Sales Amount"));
     }
 
     // 3. Ledger details.
     for (const Ledger_Rec* e : ledger_) {
-        if (!e->First_Detail)
-            continue;
-        Money total = 0;
+        if (!e->First_Detail) continue;
+        WideMoney total = 0;
         for (const Ledger_Detail_Rec* d = e->First_Detail.get(); d; d = d->Next.get()) {
             total += d->Amount;
-            TmtCheck::AreEqual(d->Ledger, e->LRN, QStringLiteral("Ledger Detail Ledger"), QStringLiteral("Ledger LRN"),
-                               ctx());
+            TmtCheck::AreEqual(d->Ledger, e->LRN, QStringLiteral("Ledger Detail Ledger"),
+                               QStringLiteral("Ledger LRN"), ctx());
         }
-        TmtCheck::AreEqual(total, e->Amount, QStringLiteral("Ledger Details Total"), QStringLiteral("Ledger Amount"),
-                           ctx());
+        checkEqual(total, e->Amount, QStringLiteral("Ledger Details Total"), QStringLiteral("Ledger Amount"));
     }
 
     // 4. Credit notes.
@@ -454,9 +477,9 @@ void TTollisSystem::Validate()
         checkDate(c->Date, QStringLiteral("Credit Note Date"));
         checkTotal(*c, c->Total_Credit_Amount, c->Credit_Note_Total, QStringLiteral("Credit Note"),
                    QStringLiteral("Credit plus Tax"));
-        TmtCheck::AreEqual(sumLines(c->First_Line.get()), c->Total_Credit_Amount,
-                           QStringLiteral("Credit Note Lines Total"), QStringLiteral("Credit Note Total Credit Amount"),
-                           ctx());
+        checkEqual(sumLines(c->First_Line.get()), c->Total_Credit_Amount,
+                   QStringLiteral("Credit Note Lines Total"),
+                   QStringLiteral("Credit Note Total Credit Amount"));
     }
 
     // 5. Every document and entry starts unclaimed.
@@ -498,16 +521,18 @@ void TTollisSystem::Validate()
         case ldReceipt: {
             Receipt_Header_Rec* r = receipts_.FindByLRN(e->Document_ID);
             TmtCheck::IsAssignedPtr(r, QStringLiteral("Receipt ID not found"), ctx());
-            TmtCheck::AreEqual(e->Date, r->Date, QStringLiteral("Ledger Date"), QStringLiteral("Receipt Date"), ctx());
+            TmtCheck::AreEqual(e->Date, r->Date, QStringLiteral("Ledger Date"),
+                               QStringLiteral("Receipt Date"), ctx());
             TmtCheck::AreEqual(e->Customer, r->Customer, QStringLiteral("Ledger Customer"),
                                QStringLiteral("Receipt Customer"), ctx());
-            TmtCheck::IsTrue(e->Amount == -r->Total_Amount_Received || e->Amount == 0,
+            TmtCheck::IsTrue(WideMoney(e->Amount) == -WideMoney(r->Total_Amount_Received) || e->Amount == 0,
                              QStringLiteral("Ledger Receipt Totals"), ctx());
             TmtCheck::IsZero(r->Check_Count, QStringLiteral("Receipt Check Count"), ctx());
             ++r->Check_Count;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -521,16 +546,14 @@ void TTollisSystem::Validate()
         const auto entries = ledger_.DocumentView(ldQuote);
         for (Quote_Header_Rec* q : quotes_) {
             checkDate(q->Date, QStringLiteral("Quote Date"));
-            if (q->Reference_No != 0)
-                matchEntry(*q, *entries, QStringLiteral("Quote"));
+            if (q->Reference_No != 0) matchEntry(*q, *entries, QStringLiteral("Quote"));
         }
     }
     {
         const auto entries = ledger_.DocumentView(ldInvoice);
         for (Invoice_Header_Rec* h : invoices_) {
             checkDate(h->Date, QStringLiteral("Invoice Date"));
-            if (h->Reference_No != 0)
-                matchEntry(*h, *entries, QStringLiteral("Invoice"));
+            if (h->Reference_No != 0) matchEntry(*h, *entries, QStringLiteral("Invoice"));
         }
     }
     {
@@ -550,8 +573,10 @@ void TTollisSystem::Validate()
 
     // 9. Every invoice, credit note and receipt entry belongs to one document.
     for (const Ledger_Rec* e : ledger_) {
-        if (e->Document_Type == ldInvoice || e->Document_Type == ldCreditNote || e->Document_Type == ldReceipt)
-            TmtCheck::AreEqual(e->Check_Count, 1, QStringLiteral("Ledger Check Count"), QStringLiteral("One"), ctx());
+        if (e->Document_Type == ldInvoice || e->Document_Type == ldCreditNote ||
+            e->Document_Type == ldReceipt)
+            TmtCheck::AreEqual(e->Check_Count, 1, QStringLiteral("Ledger Check Count"), QStringLiteral("One"),
+                               ctx());
     }
 }
 

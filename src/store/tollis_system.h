@@ -25,7 +25,7 @@ namespace qm {
 // The exception of opening, switching and creating a company.
 class TDBSystemException : public Exception
 {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -41,13 +41,13 @@ inline constexpr Date MaxValidDate = 511309;
 // A request, from the invoice entry screen, to take a receipt at once.
 class TReceiptNow
 {
-public:
+  public:
     TCustomer* Customer() const { return customer_; }
     qint32 Reference() const { return reference_; }
     void SetCustomer(TCustomer* customer) { customer_ = customer; }
     void SetReference(qint32 reference) { reference_ = reference; }
 
-private:
+  private:
     TCustomer* customer_ = nullptr;
     qint32 reference_ = 0;
 };
@@ -57,7 +57,7 @@ private:
 // tests give their own.
 class CompanyPlace
 {
-public:
+  public:
     virtual ~CompanyPlace() = default;
 
     // True when the company list knows the key.
@@ -74,7 +74,7 @@ public:
 // The company list and the directory manager of the running program.
 class ProgramCompanyPlace : public CompanyPlace
 {
-public:
+  public:
     bool IsListed(const QString& key) override;
     QByteArray CompanyBlock(const QString& key) override;
     QString OpenFirstAvailable() override;
@@ -85,7 +85,7 @@ public:
 // they are read from and written to, and the check that guards every save.
 class TTollisSystem : public TDBSystem
 {
-public:
+  public:
     explicit TTollisSystem(QString companyKey = QString());
     ~TTollisSystem() override;
 
@@ -174,13 +174,13 @@ public:
     // saving hold one; so does every longer operation built on them.
     class [[nodiscard]] Operation
     {
-    public:
+      public:
         explicit Operation(TTollisSystem& system) : system_(system) { ++system_.operationDepth_; }
         ~Operation() { --system_.operationDepth_; }
         Operation(const Operation&) = delete;
         Operation& operator=(const Operation&) = delete;
 
-    private:
+      private:
         TTollisSystem& system_;
     };
     bool OperationRunning() const { return operationDepth_ > 0; }
@@ -195,7 +195,7 @@ public:
     // Replaces the file-system steps of a save (tests); null puts the real ones back.
     void SetFileSystem(CompanyFileSystem* fs) { fs_ = fs; }
 
-private:
+  private:
     CompanyPlace& place();
     CompanyFileSystem& fileSystem();
     // Validate, or the fatal-error dialog and the end of the program.

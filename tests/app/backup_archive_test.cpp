@@ -86,6 +86,7 @@ TEST(BackupArchive, AllCompaniesLeavesOutTheBackupsFolder)
     writeFile(root.filePath("0001/qmark.db"), companyBytes(17));
     writeFile(root.filePath("0001/Invoices/I00000001.pdf"), "pdf");
     writeFile(root.filePath("Backups/Qmark010126.zip"), "old archive");
+    writeFile(root.filePath("0001/Backups/Qmark020126.zip"), "company archive");
     writeFile(root.filePath("QMARK.INI"), "[Application Settings]\n");
 
     qm::TTlBackup backup;

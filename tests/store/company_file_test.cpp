@@ -30,10 +30,34 @@ QByteArray SmallCompanyFile(Date systemDate)
     f.tok(20).tok(20).longInt(22, 1).text(23, "ACME").tok(21).tok(254);
     // Ledger: invoice (with its detail), receipt, credit note, quote.
     f.tok(30);
-    f.tok(30).longInt(32, 1).longInt(33, 1).date(34, d).byte(35, 1).longInt(36, 1).longInt(37, 1).money(38, 1000).tok(31);
+    f.tok(30)
+        .longInt(32, 1)
+        .longInt(33, 1)
+        .date(34, d)
+        .byte(35, 1)
+        .longInt(36, 1)
+        .longInt(37, 1)
+        .money(38, 1000)
+        .tok(31);
     f.tok(35).longInt(37, 1).date(38, d).money(39, 1000).tok(36);
-    f.tok(30).longInt(32, 2).longInt(33, 1).date(34, d).byte(35, 4).longInt(36, 1).longInt(37, 1).money(38, -400).tok(31);
-    f.tok(30).longInt(32, 3).longInt(33, 1).date(34, d).byte(35, 2).longInt(36, 1).longInt(37, 1).money(38, -200).tok(31);
+    f.tok(30)
+        .longInt(32, 2)
+        .longInt(33, 1)
+        .date(34, d)
+        .byte(35, 4)
+        .longInt(36, 1)
+        .longInt(37, 1)
+        .money(38, -400)
+        .tok(31);
+    f.tok(30)
+        .longInt(32, 3)
+        .longInt(33, 1)
+        .date(34, d)
+        .byte(35, 2)
+        .longInt(36, 1)
+        .longInt(37, 1)
+        .money(38, -200)
+        .tok(31);
     f.tok(30).longInt(32, 4).longInt(33, 1).date(34, d).longInt(36, 1).longInt(37, 1).money(38, 500).tok(31);
     f.tok(254);
     // Tax categories, payment terms, items.
@@ -41,18 +65,21 @@ QByteArray SmallCompanyFile(Date systemDate)
     f.tok(50).tok(50).longInt(52, 1).text(54, "N7D").longInt(58, 7).tok(51).tok(254);
     f.tok(60).tok(60).longInt(62, 1).text(63, "WID").money(67, 1000).tok(61).tok(254);
     // Invoices with their lines.
-    f.tok(70).tok(70).longInt(72, 1).longInt(73, 1).longInt(74, 1).date(75, d).money(76, 1000).money(78, 1000);
+    f.tok(70).tok(70).longInt(72, 1).longInt(73, 1).longInt(74, 1).date(75, d).money(76, 1000).money(78,
+                                                                                                     1000);
     f.money(80, 1000).money(83, 400).money(85, 600).boolean(102).tok(71);
     f.tok(72).longInt(74, 1).longInt(75, 1).longInt(77, 1).longInt(78, 1).money(85, 1000).tok(73).tok(254);
     // Receipts: the line gets its number from the save.
     f.tok(80).tok(80).longInt(82, 1).longInt(83, 1).date(84, d).longInt(85, 1).money(93, 400).tok(81);
     f.tok(82).longInt(84, 1).longInt(85, 1).longInt(87, 1).money(88, 400).tok(83).tok(254);
     // Quotes.
-    f.tok(100).tok(100).longInt(102, 1).longInt(103, 1).longInt(104, 1).date(105, d).money(106, 500).money(108, 500);
+    f.tok(100).tok(100).longInt(102, 1).longInt(103, 1).longInt(104, 1).date(105, d).money(106, 500).money(
+        108, 500);
     f.boolean(116).tok(101);
     f.tok(102).longInt(104, 1).longInt(105, 1).longInt(108, 1).money(115, 500).tok(103).tok(254);
     // Credit notes: their lines share the receipt lines' tokens.
-    f.tok(110).tok(110).longInt(112, 1).longInt(113, 1).longInt(114, 1).date(115, d).money(116, 200).money(118, 200);
+    f.tok(110).tok(110).longInt(112, 1).longInt(113, 1).longInt(114, 1).date(115, d).money(116, 200).money(
+        118, 200);
     f.money(122, 200).boolean(132).tok(111);
     f.tok(82).longInt(84, 1).longInt(85, 1).money(95, 200).tok(83).tok(254);
     // Chart, last.
@@ -63,7 +90,7 @@ QByteArray SmallCompanyFile(Date systemDate)
 
 class CompanyFileTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(place.dir.isValid());
@@ -130,8 +157,7 @@ TEST_F(CompanyFileTest, BodyStartsAfterTheBlockOnlyAboveVersionEight)
     for (const qint32 version : {8, 9, 16}) {
         FileBytes f;
         f.le(0, 4).le(quint32(version), 4).le(269, 4);
-        if (version > 8)
-            f.raw(QByteArray(512, char(20))); // would read as customer tokens if parsed
+        if (version > 8) f.raw(QByteArray(512, char(20))); // would read as customer tokens if parsed
         f.tok(10).text(12, "Old").tok(11).tok(60).tok(60).text(63, "X").tok(61).tok(254).tok(254);
         const QString path = place.dir.filePath(QStringLiteral("v%1.DB").arg(version));
         test::WriteAll(path, test::WithCRC(f.bytes()));
@@ -183,9 +209,11 @@ TEST_F(CompanyFileTest, OpenFailuresCarryTheirTexts)
     };
     const Case cases[] = {
         {"version 18", newer,
-         QStringLiteral("The file %1 was created by version 18 and can't be used with 17 software").arg(path)},
+         QStringLiteral("The file %1 was created by version 18 and can't be used with 17 software")
+             .arg(path)},
         {"bad CRC", badCrc, QStringLiteral("Invalid CRC in %1").arg(path)},
-        {"unknown section", file(17, QByteArray("\x0a\x0b\x21\xfe", 4)), QStringLiteral("tlObj Error: Unknown token 33")},
+        {"unknown section", file(17, QByteArray("\x0a\x0b\x21\xfe", 4)),
+         QStringLiteral("tlObj Error: Unknown token 33")},
         {"terms section holding an item", file(17, QByteArray("\x32\x3c\x3d\xfe\xfe", 5)),
          QStringLiteral("ptList Error: Unknown token 60")},
         {"line before any header", file(17, QByteArray("\x46\x48\x49\xfe\xfe", 5)),
@@ -209,7 +237,8 @@ TEST_F(CompanyFileTest, OpenFailuresCarryTheirTexts)
         (void)s.Open(place.dir.filePath(QStringLiteral("missing.DB")));
         ADD_FAILURE() << "a missing file opened";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Error loading %1").arg(place.dir.filePath(QStringLiteral("missing.DB"))));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Error loading %1").arg(place.dir.filePath(QStringLiteral("missing.DB"))));
     }
 }
 
@@ -234,7 +263,8 @@ TEST_F(CompanyFileTest, ClearEmptiesTheCompanyButKeepsTheCounters)
 {
     test::BuildSmallCompany(sys);
     sys.Clear();
-    EXPECT_EQ(sys.Customers().Count() + sys.Ledger().Count() + sys.Invoices().Count() + sys.Chart().Count(), 0);
+    EXPECT_EQ(sys.Customers().Count() + sys.Ledger().Count() + sys.Invoices().Count() + sys.Chart().Count(),
+              0);
     EXPECT_TRUE(sys.Company().Company_Name.isEmpty());
     EXPECT_EQ(sys.Company().Record_Type, 10);
     EXPECT_EQ(sys.Company().EOR, 11);

@@ -19,7 +19,7 @@ inline constexpr Date FixtureDay = 146100; // 4 January 2000
 // The bytes of a data file, built by hand: token, tag, value, little-endian.
 class FileBytes
 {
-public:
+  public:
     FileBytes& tok(int token)
     {
         b_.append(char(token));
@@ -53,7 +53,7 @@ public:
     }
     const QByteArray& bytes() const { return b_; }
 
-private:
+  private:
     QByteArray b_;
 };
 
@@ -88,14 +88,13 @@ inline QByteArray ReadAll(const QString& path)
 inline void WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
 
 // One listed company whose files lie in a temporary folder.
 class FakePlace : public CompanyPlace
 {
-public:
+  public:
     static QString key() { return QStringLiteral("{FIXTURE-KEY}"); }
     static QByteArray block()
     {

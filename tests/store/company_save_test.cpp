@@ -21,7 +21,7 @@ using test::ReadAll;
 // full disk would.
 class FailingFileSystem : public CompanyFileSystem
 {
-public:
+  public:
     QString failAt;
     QStringList calls;
 
@@ -35,8 +35,7 @@ public:
     }
     void duplicate(const QString& from, const QString& to) override
     {
-        if (step(QStringLiteral("duplicate")))
-            throw Exception(QStringLiteral("Permission denied"));
+        if (step(QStringLiteral("duplicate"))) throw Exception(QStringLiteral("Permission denied"));
         CompanyFileSystem::duplicate(from, to);
     }
     void rename(const QString& from, const QString& to) override
@@ -47,8 +46,7 @@ public:
     }
     void syncFolder(const QString& folder) override
     {
-        if (step(QStringLiteral("sync")))
-            throw Exception(QStringLiteral("Input/output error"));
+        if (step(QStringLiteral("sync"))) throw Exception(QStringLiteral("Input/output error"));
         CompanyFileSystem::syncFolder(folder);
     }
     int count(const QString& op) const
@@ -59,7 +57,7 @@ public:
         return n;
     }
 
-private:
+  private:
     bool step(const QString& op)
     {
         calls << QStringLiteral("%1#%2").arg(op).arg(count(op) + 1);
@@ -69,7 +67,7 @@ private:
 
 class CompanySaveTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(place.dir.isValid());
@@ -95,10 +93,7 @@ protected:
         return s.Company().Company_Name.text();
     }
 
-    QStringList folder() const
-    {
-        return QDir(place.dir.path()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList folder() const { return QDir(place.dir.path()).entryList(QDir::Files, QDir::Name); }
 
     FixedClock clock{QDate(2026, 12, 16)};
     ServiceInstall<Clock> clockInstall{clock};
@@ -144,10 +139,11 @@ TEST_F(CompanySaveTest, AFailureAtAnyStepLeavesThePreviousFiles)
     };
     const Case cases[] = {
         {"write#1", QStringLiteral("Error saving %1").arg(names.temp)},
-        {"duplicate#1", QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(names.data, names.backup)},
+        {"duplicate#1",
+         QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(names.data, names.backup)},
         {"rename#1", QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(names.temp, names.data)},
-        {"rename#2",
-         QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(PreparedBackupName(names), names.backup)},
+        {"rename#2", QStringLiteral("Cannot rename %1 to %2, Permission denied")
+                         .arg(PreparedBackupName(names), names.backup)},
     };
     saveAs("Gen1");
     saveAs("Gen2");
@@ -198,10 +194,11 @@ TEST_F(CompanySaveTest, AnInvalidCompanyWritesNothingAndEndsTheProgram)
     EXPECT_EQ(ReadAll(names.data), before);
     EXPECT_EQ(folder(), QStringList{"QMARK.DB"});
     ASSERT_GE(host.events.size(), 2);
-    EXPECT_TRUE(host.events.at(host.events.size() - 2)
-                    .startsWith("fatal The database file could not be saved because it has become corrupt.\r\rThe "
-                                "latest change has been lost. Please close down the program and re-start.\r\r"
-                                "Validate : Invoice Balance (1) failed test : Must be Equal to "));
+    EXPECT_TRUE(
+        host.events.at(host.events.size() - 2)
+            .startsWith("fatal The database file could not be saved because it has become corrupt.\r\rThe "
+                        "latest change has been lost. Please close down the program and re-start.\r\r"
+                        "Validate : Invoice Balance (1) failed test : Must be Equal to "));
     EXPECT_EQ(host.events.last(), "terminate");
 
     // The closing save asks nothing more and writes nothing.

@@ -16,7 +16,7 @@ using test::FakeSystemHost;
 
 class CountrySystem : public TDBSystem
 {
-public:
+  public:
     quint8 Country() const override { return country; }
     quint8 country = 0;
 };
@@ -43,7 +43,8 @@ TEST(DBSystem, BroadcastReachesMainWindowThenScreensInCreationOrder)
     // The kind is a byte: an origin word above it never reaches a receiver.
     sys.BroadcastMessage(WM_LEDGER_CHANGED, quint8(0x10002), &record);
 
-    EXPECT_EQ(order(host.deliveries), (QStringList{"main:8405:2", "TCustomerForm:8405:2", "TInvoiceListForm:8405:2"}));
+    EXPECT_EQ(order(host.deliveries),
+              (QStringList{"main:8405:2", "TCustomerForm:8405:2", "TInvoiceListForm:8405:2"}));
     for (const Delivery& d : host.deliveries)
         EXPECT_EQ(d.data, &record);
 }
@@ -67,8 +68,7 @@ TEST(DBSystem, NestedBroadcastRunsInsideTheOuterOne)
     sys.AddChildForm(&customers);
     sys.AddChildForm(&invoices);
     customers.onBroadcast = [&](quint32 message, quint8, void*) {
-        if (message == 0x8412)
-            sys.BroadcastMessage(WM_LEDGER_CHANGED, ckChanged, nullptr);
+        if (message == 0x8412) sys.BroadcastMessage(WM_LEDGER_CHANGED, ckChanged, nullptr);
     };
 
     sys.BroadcastMessage(0x8412, ckAdded, nullptr);
@@ -119,7 +119,8 @@ TEST(DBSystem, BusyLockNestsAndUnlockWithoutLockFails)
             try {
                 sys.UnlockUI();
             } catch (const EmtCheckFailed& e) {
-                EXPECT_EQ(e.message(), "TMainForm.Changed : LockCount (0) failed test : Must be greater than  (0)");
+                EXPECT_EQ(e.message(),
+                          "TMainForm.Changed : LockCount (0) failed test : Must be greater than  (0)");
                 throw;
             }
         },
@@ -158,10 +159,14 @@ TEST(DBSystem, UnsavedFormsText)
         {{{"TInvoiceEntryForm", false}}, ""},
         {{{"TQuoteEntryForm", true}}, "quotes"},
         {{{"TInvoiceEntryForm", true}, {"TInvoiceEntryForm", true}}, "invoices and invoices"},
-        {{{"TInvoiceEntryForm", true}, {"TCustomerForm", true}, {"TReceiptEntryForm", true},
+        {{{"TInvoiceEntryForm", true},
+          {"TCustomerForm", true},
+          {"TReceiptEntryForm", true},
           {"TCreditNoteEntryForm", true}},
          "invoices, receipts and credit notes"},
-        {{{"TLetterWritingForm", true}, {"TQuoteEntryForm", true}, {"TReceiptEntryForm", true},
+        {{{"TLetterWritingForm", true},
+          {"TQuoteEntryForm", true},
+          {"TReceiptEntryForm", true},
           {"TCreditNoteEntryForm", true}},
          "letters, quotes, receipts and credit notes"},
     };

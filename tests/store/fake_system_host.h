@@ -23,24 +23,28 @@ struct Delivery
 
 class FakeSystemHost : public SystemHost
 {
-public:
+  public:
     void receiveBroadcast(quint32 message, quint8 kind, void* data) override
     {
         deliveries.push_back({QStringLiteral("main"), message, kind, data});
-        if (onBroadcast)
-            onBroadcast(message, kind, data);
+        if (onBroadcast) onBroadcast(message, kind, data);
     }
     void beginBusy() override { events << QStringLiteral("busy"); }
     void endBusy() override { events << QStringLiteral("idle"); }
     void updateStatus(const QString& text, StatusKind kind, int value) override
     {
         switch (kind) {
-        case StatusKind::Start: events << QStringLiteral("status ") + text; break;
-        case StatusKind::Progress: events << QStringLiteral("progress %1").arg(value); break;
-        case StatusKind::End: events << QStringLiteral("clear"); break;
+        case StatusKind::Start:
+            events << QStringLiteral("status ") + text;
+            break;
+        case StatusKind::Progress:
+            events << QStringLiteral("progress %1").arg(value);
+            break;
+        case StatusKind::End:
+            events << QStringLiteral("clear");
+            break;
         }
-        if (onStatus)
-            onStatus(kind, value);
+        if (onStatus) onStatus(kind, value);
     }
     void showFatalError(const QString& text) override { events << QStringLiteral("fatal ") + text; }
     void requestTerminate() override { events << QStringLiteral("terminate"); }
@@ -60,7 +64,7 @@ public:
 
 class FakeScreen : public ChildScreen
 {
-public:
+  public:
     FakeScreen(QString className, std::vector<Delivery>& log, bool unsaved = false)
         : className_(std::move(className)), log_(log), unsaved_(unsaved)
     {
@@ -70,13 +74,12 @@ public:
     void receiveBroadcast(quint32 message, quint8 kind, void* data) override
     {
         log_.push_back({className_, message, kind, data});
-        if (onBroadcast)
-            onBroadcast(message, kind, data);
+        if (onBroadcast) onBroadcast(message, kind, data);
     }
 
     std::function<void(quint32, quint8, void*)> onBroadcast;
 
-private:
+  private:
     QString className_;
     std::vector<Delivery>& log_;
     bool unsaved_;

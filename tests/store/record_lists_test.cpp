@@ -15,11 +15,13 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <tuple>
+
 namespace qm {
 namespace {
 
-template <class Rec>
-std::unique_ptr<Rec> withLRN(qint32 lrn)
+template <class Rec> std::unique_ptr<Rec> withLRN(qint32 lrn)
 {
     auto r = NewRecord<Rec>();
     r->LRN = lrn;
@@ -42,8 +44,7 @@ std::unique_ptr<Tax_Rec> tax(const char* code, Money rate = 0)
     return t;
 }
 
-template <class Fn>
-QString messageOf(Fn fn)
+template <class Fn> QString messageOf(Fn fn)
 {
     try {
         fn();
@@ -93,7 +94,8 @@ TEST(RecordLists, InsertOnAnOwningListIsRefusedWithItsName)
     TCreditNotes credits;
     const std::pair<QString, QString> cases[] = {
         {messageOf([&] { customers.Insert(customer("X")); }), "Error: TCustomers.Insert called directly!"},
-        {messageOf([&] { ledger.Insert(NewRecord<Ledger_Rec>()); }), "Error: TLedger.Insert called directly!"},
+        {messageOf([&] { ledger.Insert(NewRecord<Ledger_Rec>()); }),
+         "Error: TLedger.Insert called directly!"},
         {messageOf([&] { taxes.Insert(tax("G")); }), "Error: TTax_Categories.Insert called directly!"},
         {messageOf([&] { terms.Insert(NewRecord<Payment_Terms_Rec>()); }),
          "Error: TPayment_Terms.Insert called directly!"},
@@ -102,7 +104,8 @@ TEST(RecordLists, InsertOnAnOwningListIsRefusedWithItsName)
          "Error: TInvoices.Insert called directly!"},
         {messageOf([&] { receipts.Insert(NewRecord<Receipt_Header_Rec>()); }),
          "Error: TReceipts.Insert called directly!"},
-        {messageOf([&] { quotes.Insert(NewRecord<Quote_Header_Rec>()); }), "Error: TQuotes.Insert called directly!"},
+        {messageOf([&] { quotes.Insert(NewRecord<Quote_Header_Rec>()); }),
+         "Error: TQuotes.Insert called directly!"},
         {messageOf([&] { credits.Insert(NewRecord<Credit_Note_Header_Rec>()); }),
          "Error: TCreditNotes.Insert called directly!"},
     };
@@ -324,7 +327,9 @@ TEST(RecordLists, LedgerOrderLookUpsAndTheCustomerIndexFlag)
         qint32 doc;
         qint32 reference;
     };
-    const E entries[] = {{2, 100, ldInvoice, 3, 30}, {1, 200, ldInvoice, 5, 50}, {1, 100, ldReceipt, 5, 7},
+    const E entries[] = {{2, 100, ldInvoice, 3, 30},
+                         {1, 200, ldInvoice, 5, 50},
+                         {1, 100, ldReceipt, 5, 7},
                          {1, 100, ldInvoice, 4, 40}};
     for (const E& e : entries) {
         auto r = NewRecord<Ledger_Rec>();
@@ -343,8 +348,9 @@ TEST(RecordLists, LedgerOrderLookUpsAndTheCustomerIndexFlag)
     EXPECT_EQ(ledger.FindLRN(ldInvoice, 5)->LRN, 2);
     EXPECT_EQ(ledger.FindLRN(ldQuote, 5), nullptr);
     EXPECT_EQ(ledger.FindByReference(ldReceipt, 7)->LRN, 3);
-    EXPECT_EQ(messageOf([&] { ledger.FindLRN(10, 1); }),
-              "TLedger.FindLRN : Document Type (10) failed test : Must be between or equal to Min (0) and Max (9)");
+    EXPECT_EQ(
+        messageOf([&] { ledger.FindLRN(10, 1); }),
+        "TLedger.FindLRN : Document Type (10) failed test : Must be between or equal to Min (0) and Max (9)");
 
     auto invoiceEntries = ledger.DocumentView(ldInvoice);
     QList<qint32> documents;
@@ -453,8 +459,11 @@ TEST(RecordViews, CustomerDocumentViews)
 {
     TInvoices invoices;
     // LRN, customer, number, voided, balance
-    const std::tuple<qint32, qint32, qint32, bool, Money> invoiceData[] = {
-        {1, 1, 11, false, 0}, {2, 1, 0, false, 50}, {3, 2, 13, false, 50}, {4, 1, 14, true, 50}, {5, 1, 15, false, 50}};
+    const std::tuple<qint32, qint32, qint32, bool, Money> invoiceData[] = {{1, 1, 11, false, 0},
+                                                                           {2, 1, 0, false, 50},
+                                                                           {3, 2, 13, false, 50},
+                                                                           {4, 1, 14, true, 50},
+                                                                           {5, 1, 15, false, 50}};
     for (const auto& [lrn, cust, number, voided, balance] : invoiceData) {
         auto h = withLRN<Invoice_Header_Rec>(lrn);
         h->Customer = cust;
@@ -534,8 +543,8 @@ TEST(RecordViews, ViewsNeitherNumberNorRenameNorFree)
     EXPECT_EQ(raw->LRN, 1);
 
     TInvoices invoices;
-    for (const auto& [lrn, date] : std::initializer_list<std::pair<qint32, Date>>{{1, 300}, {2, 100}, {3, 300}, {4, 200}})
-    {
+    for (const auto& [lrn, date] :
+         std::initializer_list<std::pair<qint32, Date>>{{1, 300}, {2, 100}, {3, 300}, {4, 200}}) {
         auto h = withLRN<Invoice_Header_Rec>(lrn);
         h->Date = date;
         invoices.Add(std::move(h));
@@ -593,7 +602,8 @@ TEST(Customers, AddressTextAndCounts)
 TEST(Customers, CustomerItemAndItsLedgerView)
 {
     TLedger ledger;
-    for (const auto& [cust, date] : std::initializer_list<std::pair<qint32, Date>>{{1, 300}, {2, 100}, {1, 100}}) {
+    for (const auto& [cust, date] :
+         std::initializer_list<std::pair<qint32, Date>>{{1, 300}, {2, 100}, {1, 100}}) {
         auto e = NewRecord<Ledger_Rec>();
         e->Customer = cust;
         e->Date = date;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace qm {
 namespace {
@@ -16,8 +17,9 @@ namespace {
 using test::FakePlace;
 using test::FakeSystemHost;
 
-const char* const FatalText = "The database file could not be saved because it has become corrupt.\r\rThe latest "
-                              "change has been lost. Please close down the program and re-start.\r\r";
+const char* const FatalText =
+    "The database file could not be saved because it has become corrupt.\r\rThe latest "
+    "change has been lost. Please close down the program and re-start.\r\r";
 
 Ledger_Rec* entryOf(TTollisSystem& s, quint8 type)
 {
@@ -60,21 +62,38 @@ TEST(Validate, EachCorruptionStopsTheSaveWithItsMessageAndWritesNothing)
         std::function<void(TTollisSystem&)> corrupt;
         QString message;
     };
-    const QString range = QStringLiteral(" failed test : Must be between or equal to Min Date (146097) and Max Date (511309)");
+    const QString range =
+        QStringLiteral(" failed test : Must be between or equal to Min Date (146097) and Max Date (511309)");
     const Case cases[] = {
         {"invoice total", [](TTollisSystem& s) { s.Invoices().Invoice_Header_At(0)->Invoice_Total = 999; },
-         "Validate : Invoice Total Amount (999) failed test : Must be Equal to Invoice Sales plus Tax (1000)"},
-        {"balance payable", [](TTollisSystem& s) { s.Invoices().Invoice_Header_At(0)->Payment_Received = 10; },
-         "Validate : Invoice Balance Payable (1000) failed test : Must be Equal to Invoice Total less Payment "
+         "Validate : Invoice Total Amount (999) failed test : Must be Equal to Invoice Sales plus Tax "
+         "(1000)"},
+        {"balance payable",
+         [](TTollisSystem& s) { s.Invoices().Invoice_Header_At(0)->Payment_Received = 10; },
+         "Validate : Invoice Balance Payable (1000) failed test : Must be Equal to Invoice Total less "
+         "Payment "
          "Received (990)"},
         {"invoice balance", [](TTollisSystem& s) { s.Invoices().Invoice_Header_At(0)->Balance = 1; },
          "Validate : Invoice Balance (1) failed test : Must be Equal to Invoice Total less Receipts (600)"},
         {"line item", [](TTollisSystem& s) { s.Invoices().Invoice_Header_At(0)->First_Line->Item_ID = 5; },
          "Validate : Item ID not found failed test : Must be True"},
-        {"line tax category", [](TTollisSystem& s) { s.Invoices().Invoice_Header_At(0)->First_Line->Tax_Group = 7; },
+        {"line tax category",
+         [](TTollisSystem& s) { s.Invoices().Invoice_Header_At(0)->First_Line->Tax_Group = 7; },
          "Validate : Tax Category not found failed test : Must be True"},
         {"line amount", [](TTollisSystem& s) { s.Invoices().Invoice_Header_At(0)->First_Line->Amount = 999; },
-         "Validate : Invoice Lines Total (999) failed test : Must be Equal to Invoice Total Sales Amount (1000)"},
+         "Validate : Invoice Lines Total (999) failed test : Must be Equal to Invoice Total Sales Amount "
+         "(1000)"},
+        {"line amounts beyond the range of money",
+         [](TTollisSystem& s) {
+             Invoice_Header_Rec& h = *s.Invoices().Invoice_Header_At(0);
+             h.First_Line->Amount = std::numeric_limits<Money>::max();
+             auto line = NewRecord<Invoice_Detail_Rec>();
+             line->Amount = std::numeric_limits<Money>::max();
+             AddInvoiceLine(h, std::move(line));
+         },
+         "Validate : Invoice Lines Total (9223372036854775807) failed test : Must be Equal to Invoice Total "
+         "Sales "
+         "Amount (1000)"},
         {"receipt discount",
          [](TTollisSystem& s) { s.Receipts().Receipt_Header_At(0)->First_Line->Discount_Amount = 5; },
          "Validate : Receipt Discounts (5) failed test : Must be Equal to Invoice Discount Applied (0)"},
@@ -86,24 +105,31 @@ TEST(Validate, EachCorruptionStopsTheSaveWithItsMessageAndWritesNothing)
          "Validate : Ledger Details Total (900) failed test : Must be Equal to Ledger Amount (1000)"},
         {"detail owner", [](TTollisSystem& s) { entryOf(s, ldInvoice)->First_Detail->Ledger = 9; },
          "Validate : Ledger Detail Ledger (9) failed test : Must be Equal to Ledger LRN (1)"},
-        {"credit note date", [](TTollisSystem& s) { s.CreditNotes().Credit_Note_Header_At(0)->Date = 511310; },
+        {"credit note date",
+         [](TTollisSystem& s) { s.CreditNotes().Credit_Note_Header_At(0)->Date = 511310; },
          "Credit Note Date (511310)" + range},
         {"credit note lines",
          [](TTollisSystem& s) { s.CreditNotes().Credit_Note_Header_At(0)->Total_Credit_Amount = 150; },
-         "Validate : Credit Note Total Amount (200) failed test : Must be Equal to Credit Note Credit plus Tax "
+         "Validate : Credit Note Total Amount (200) failed test : Must be Equal to Credit Note Credit plus "
+         "Tax "
          "(150)"},
         {"entry customer", [](TTollisSystem& s) { entryOf(s, ldQuote)->Customer = 9; },
          "Validate : Customer ID not found failed test : Must be True"},
-        {"entry date", [](TTollisSystem& s) { entryOf(s, ldQuote)->Date = 146096; }, "Ledger Date (146096)" + range},
-        {"entry against its invoice", [](TTollisSystem& s) { s.Invoices().Invoice_Header_At(0)->Date = 146101; },
+        {"entry date", [](TTollisSystem& s) { entryOf(s, ldQuote)->Date = 146096; },
+         "Ledger Date (146096)" + range},
+        {"entry against its invoice",
+         [](TTollisSystem& s) { s.Invoices().Invoice_Header_At(0)->Date = 146101; },
          "Validate : Ledger Date (146100) failed test : Must be Equal to Invoice Date (146101)"},
-        {"credit note customer", [](TTollisSystem& s) { s.CreditNotes().Credit_Note_Header_At(0)->Customer = 2; },
+        {"credit note customer",
+         [](TTollisSystem& s) { s.CreditNotes().Credit_Note_Header_At(0)->Customer = 2; },
          "Validate : Ledger Customer (1) failed test : Must be Equal to Credit Note Customer (2)"},
-        {"credit note entry without its note", [](TTollisSystem& s) { entryOf(s, ldCreditNote)->Document_ID = 4; },
+        {"credit note entry without its note",
+         [](TTollisSystem& s) { entryOf(s, ldCreditNote)->Document_ID = 4; },
          "Validate : Credit Note ID not found failed test : Must be Assigned"},
         {"receipt entry amount", [](TTollisSystem& s) { entryOf(s, ldReceipt)->Amount = -300; },
          "Validate : Ledger Receipt Totals failed test : Must be True"},
-        {"receipt without its entry", [](TTollisSystem& s) { entryOf(s, ldReceipt)->Document_Type = ldDiscount; },
+        {"receipt without its entry",
+         [](TTollisSystem& s) { entryOf(s, ldReceipt)->Document_Type = ldDiscount; },
          "Validate : Receipt Check Count (0) failed test : Must be Equal to One (1)"},
         {"numbered quote without its entry", [](TTollisSystem& s) { entryOf(s, ldQuote)->Document_ID = 2; },
          "Validate : Quote Check Count (0) failed test : Must be Equal to One (1)"},

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace qm {
+
+class CompanyAccess;
+class TMainForm;
+
+// Puts backup, restore and the update check into the main window's menus.
+void RegisterBackupActions(TMainForm& window, CompanyAccess& company);
+
+} // namespace qm

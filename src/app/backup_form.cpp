@@ -1,0 +1,427 @@
+#include "app/backup_form.h"
+
+#include "app/backup_archive.h"
+#include "app/common_data.h"
+#include "app/msg_as_hint.h"
+#include "app/shared_dialogs.h"
+#include "app/status_progress.h"
+#include "platform/clock.h"
+#include "settings/app_settings.h"
+#include "settings/company_list.h"
+#include "settings/dir_manager.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+constexpr int kBackupOkImage = 32;
+constexpr int kBackupFailedImage = 42;
+constexpr qint32 kLastVersionWithoutBlock = 8;
+
+QString dataFileEntryName()
+{
+    return GetDirManager().GetShortName().toLower() + QStringLiteral(".db");
+}
+
+QString programBaseName()
+{
+    return QFileInfo(GetDirManager().ExeName()).completeBaseName();
+}
+
+// Reports of the zip workers go to the status bar as whole percentages.
+BackupProgress progressTo(StatusProgress* status)
+{
+    if (!status)
+        return {};
+    return [status](const QString&, double percent) { status->ShowProgress(int(std::lround(percent))); };
+}
+
+// Clears the status on every way out.
+class StatusGuard
+{
+public:
+    StatusGuard(StatusProgress* status, const QString& text) : status_(status)
+    {
+        if (status_)
+            status_->ShowStatusText(text);
+    }
+    ~StatusGuard()
+    {
+        if (status_)
+            status_->ClearStatus();
+    }
+    StatusGuard(const StatusGuard&) = delete;
+    StatusGuard& operator=(const StatusGuard&) = delete;
+
+private:
+    StatusProgress* status_;
+};
+
+QString restoreTitle(bool all)
+{
+    return all ? QStringLiteral("Restore all companies") : QStringLiteral("Restore this company");
+}
+
+QString startFolder(bool all)
+{
+    if (all) {
+        const QString last = GetApplicationSettings().Last_Backup_Folder;
+        return last.isEmpty() ? GetDirManager().GetBackupsFolder() : last;
+    }
+    return GetDirManager().GetCompanyBackupsFolder();
+}
+
+// "on 16/12/2026 at 10:15:00" or "today at ...", from the archive file.
+QString archiveWhen(const QString& archive)
+{
+    const QDateTime modified = QFileInfo(archive).lastModified();
+    const QLocale c = QLocale::c();
+    const QString day = modified.date() == Today() ? QStringLiteral(" today")
+                                                   : QStringLiteral(" on ") + c.toString(modified.date(), "dd/MM/yyyy");
+    return day + QStringLiteral(" at ") + c.toString(modified.time(), "HH:mm:ss");
+}
+
+} // namespace
+
+TBackupForm::TBackupForm(QWidget* parent) : TModalBaseForm(parent)
+{
+    setWindowTitle(QStringLiteral("Backup your database"));
+    auto* layout = new QVBoxLayout(lcForm());
+    label1_ = new QLabel(QStringLiteral("Your database will be saved as a Zip file in the specified backup folder."));
+    label1_->setWordWrap(true);
+    layout->addWidget(label1_);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Folder")));
+    ceFolder_ = new QLineEdit;
+    ceFolder_->setObjectName(QStringLiteral("ceFolder"));
+    ceFolder_->setMaxLength(1024);
+    row->addWidget(ceFolder_, 1);
+    btnBrowse_ = new QToolButton;
+    btnBrowse_->setText(QStringLiteral("..."));
+    row->addWidget(btnBrowse_);
+    layout->addLayout(row);
+    connect(btnBrowse_, &QToolButton::clicked, this, &TBackupForm::btnBrowseClick);
+
+    okButton()->setText(QStringLiteral("&Backup"));
+    SizeToFit();
+}
+
+QString TBackupForm::Folder() const
+{
+    return ceFolder_->text().trimmed();
+}
+
+void TBackupForm::OkClicked()
+{
+    ceFolder_->setText(Folder());
+    if (Folder().isEmpty()) {
+        msgHint()->ShowMsg(ceFolder_, QStringLiteral("Please choose a  backup folder"));
+        return;
+    }
+    TModalBaseForm::OkClicked();
+}
+
+void TBackupForm::btnBrowseClick()
+{
+    QFileDialog dialog(this, QStringLiteral("Choose the backup folder."), Folder());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        ceFolder_->setText(dialog.selectedFiles().constFirst());
+}
+
+QString ChooseBackupArchive(const QString& title, const QString& folder)
+{
+    QFileDialog dialog(nullptr, title, folder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(GetDirManager().GetProductName() + QStringLiteral(" company backup files (*.zip)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (ExecDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void BackupCompanies(bool all, const BackupEnvironment& env)
+{
+    TDirManager& dirs = GetDirManager();
+    TApplicationSettings& settings = GetApplicationSettings();
+
+    TBackupForm form;
+    if (!all) {
+        form.setWindowTitle(QStringLiteral("Backup this company"));
+        form.Label1()->setText(QStringLiteral("Your company will be saved as a Zip file in the specified backup folder."));
+        form.ceFolder()->setText(dirs.GetCompanyBackupsFolder());
+    } else {
+        form.ceFolder()->setText(settings.Last_Backup_Folder.isEmpty() ? dirs.GetBackupsFolder()
+                                                                       : settings.Last_Backup_Folder);
+    }
+    if (form.Execute() != mrOk)
+        return;
+    const QString folder = form.Folder();
+
+    try {
+        if (!QDir(folder).exists()) {
+            if (!AskYesNoCustom(QStringLiteral("Create folder?"),
+                                QStringLiteral("Folder ") + folder +
+                                    QStringLiteral(" does not exist.\rDo you want to create it now?"),
+                                QStringLiteral("Create Folder"), QStringLiteral("Cancel"), mrYes))
+                return;
+            if (!QDir().mkpath(folder))
+                throw EBackupError(QStringLiteral("Cannot create the folder ") + folder, QStringLiteral("EInOutError"));
+        }
+
+        const QString zipName = UniqueFileName(BackupArchiveName(folder, programBaseName(), Today()));
+        if (env.saveFirst)
+            env.saveFirst();
+
+        StatusGuard status(env.status, all ? QStringLiteral("Backing up all companies")
+                                           : QStringLiteral("Backing up this company"));
+        TTlBackup backup;
+        backup.ZipName = zipName;
+        backup.OnProgress = progressTo(env.status);
+        backup.RootDir = all ? dirs.DataRoot() : dirs.GetCompanyFolder(dirs.CurrentFolder());
+        backup.Execute();
+
+        if (all)
+            settings.Last_Backup_Folder = folder;
+        ShowMessageWithImage(kBackupOkImage, QStringLiteral("Backup Completed OK"),
+                             (all ? QStringLiteral("Your companies were saved to: \r\r")
+                                  : QStringLiteral("Your company was saved to: \r\r")) +
+                                 zipName,
+                             QStringLiteral("Close"));
+    } catch (const std::exception& e) {
+        ShowMessageWithImage(kBackupFailedImage, QStringLiteral("Backup Failed"),
+                             QStringLiteral("The backup failed: \r\r") + QString::fromUtf8(e.what()),
+                             QStringLiteral("Close"));
+    }
+}
+
+bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment& env)
+{
+    TDirManager& dirs = GetDirManager();
+    const QString title = restoreTitle(all);
+    const QString product = dirs.GetProductName();
+
+    QString archive = archiveName;
+    if (archive.isEmpty())
+        archive = ChooseBackupArchive(title, startFolder(all));
+    if (archive.isEmpty())
+        return false;
+
+    StatusGuard status(env.status,
+                       all ? QStringLiteral("Restoring all companies") : QStringLiteral("Restoring this company"));
+    const QString root = all ? dirs.DataRoot() : dirs.GetCompanyFolder(dirs.CurrentFolder());
+    QString staging;
+    try {
+        TTlRestore restore;
+        restore.ZipName = archive;
+        restore.OnProgress = progressTo(env.status);
+        restore.RootDir = root;
+        restore.DestDir = root;
+        restore.DataFileName = dataFileEntryName();
+
+        QStringList names;
+        for (const BackupEntry& entry : restore.Entries())
+            names << entry.name;
+        int companies = 0;
+        for (const QString& name : names)
+            companies += IsCompanyDataEntry(name, restore.DataFileName) ? 1 : 0;
+        const BackupKind kind = BackupKindOf(names, restore.DataFileName);
+
+        if (companies == 0 || kind == BackupKind::NotABackup) {
+            ShowInformation(title, QStringLiteral("The selected file does not appear to be a valid ") + product +
+                                       QStringLiteral(" company backup file.\r\r") + archive);
+            return false;
+        }
+        if (!all && kind == BackupKind::AllCompanies) {
+            ShowInformation(title, QStringLiteral("The selected file appears to be a backup containing ALL your "
+                                                  "companies, but you chose to restore this company only.\r\r"
+                                                  "Please choose the correct option from the \"More Options\" "
+                                                  "menu."));
+            return false;
+        }
+        if (all && kind == BackupKind::OneCompany) {
+            ShowInformation(title, QStringLiteral("The selected file appears to be a backup containing only one "
+                                                  "company, but you chose to restore all companies.\r\r"
+                                                  "Please choose the correct option from the \"More Options\" "
+                                                  "menu."));
+            return false;
+        }
+
+        const QString question =
+            (all ? QStringLiteral("Are you sure you want to replace all your companies with the selected "
+                                  "backup\rwhich was saved")
+                 : QStringLiteral("Are you sure you want to replace your current company with the selected "
+                                  "backup\rwhich was saved")) +
+            archiveWhen(archive);
+        if (!AskYesNoCustom(title, question, QStringLiteral("Restore"), QStringLiteral("Cancel"), mrNo))
+            return false;
+
+        // Everything is checked and unpacked beside the destination before a
+        // single file of the companies is touched.
+        staging = restore.Stage();
+
+        QFile::remove(dirs.GetTildeDataFileName());
+        const QStringList cleared = {
+            dirs.GetOutboxFolder(),          dirs.GetExportFolder(),          dirs.GetDocumentsFolder(),
+            dirs.GetInvoicesFolder(),        dirs.GetQuotesFolder(),          dirs.GetReceiptsFolder(),
+            dirs.GetCreditNotesFolder(),     dirs.GetCreditNoteCopiesFolder(), dirs.GetInvoiceCopiesFolder(),
+            dirs.GetInvoiceDraftsFolder(),   dirs.GetSupportFolder(),         dirs.GetReportsFolder(),
+        };
+        for (const QString& folder : cleared)
+            ClearFolder(folder, archive);
+        if (all) {
+            ClearFolder(dirs.GetLettersFolder(), archive);
+            ClearFolder(dirs.GetTemplatesFolder(), archive);
+        }
+        restore.Commit(staging);
+        staging.clear();
+
+        ShowInformation(title, QStringLiteral("The company restore was successful."));
+        return true;
+    } catch (const std::exception& e) {
+        TTlRestore::Discard(staging);
+        ShowInformation(title, QStringLiteral("The company restore failed: \r") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void RestoreFromBackup(bool all, const BackupEnvironment& env)
+{
+    TCompanyListManager& companies = GetCompanyListManager();
+    const QString archive = ChooseBackupArchive(QString(), startFolder(all));
+    if (archive.isEmpty())
+        return;
+
+    if (!QFileInfo::exists(archive)) {
+        ShowInformation(QString(),
+                        QStringLiteral("Backup file for %1 could not be extracted into a temporary folder.").arg(archive));
+        return;
+    }
+    QByteArray probe;
+    if (!ReadCompanyHeader(probe, archive)) {
+        ShowInformation(QString(), QStringLiteral("The file %1 is not a valid backup file.").arg(archive));
+        return;
+    }
+
+    const QString openKey = companies.CurrentGUID();
+    QString reopenKey = openKey;
+    const QString entryName = dataFileEntryName();
+
+    try {
+        if (CountCompaniesInBackup(archive, entryName) == 1) {
+            TTlRestore restore;
+            restore.ZipName = archive;
+            QString dataEntry;
+            for (const BackupEntry& entry : restore.Entries()) {
+                if (IsCompanyDataEntry(entry.name, entryName))
+                    dataEntry = entry.name;
+            }
+            QByteArray bytes;
+            try {
+                bytes = restore.ExtractToStream(dataEntry);
+            } catch (const std::exception&) {
+                throw std::runtime_error(QStringLiteral("Error loading %1").arg(dataEntry).toStdString());
+            }
+            CheckCompanyDataBytes(bytes, dataEntry);
+
+            QString backupKey = openKey;
+            QString backupName;
+            const qint32 version = qFromLittleEndian<qint32>(bytes.constData() + 4);
+            if (version > kLastVersionWithoutBlock) {
+                QBuffer block(&bytes);
+                block.open(QIODevice::ReadOnly);
+                block.seek(CompanyHeaderOffset);
+                TCompanyListItem backupItem;
+                if (!backupItem.LoadHeaderFromStream(&block))
+                    throw std::runtime_error(QStringLiteral("Error loading %1").arg(dataEntry).toStdString());
+                backupKey = backupItem.GUID;
+                backupName = backupItem.CompanyName;
+            } else {
+                ShowMessageText(QStringLiteral("Warning: this is an old backup, you will need to ensure that you "
+                                               "are restoring to the same company it was made from"));
+            }
+
+            if (!backupKey.isEmpty() && !openKey.isEmpty() && backupKey != openKey) {
+                TCompanyListItem* open = companies.FindByGUID(openKey);
+                const QString openName = open ? open->CompanyName : QString();
+                if (!AskYesNo(QStringLiteral("Warning"),
+                              QStringLiteral("The backup company ID does not match the current company ID. \n\n"
+                                             "Backup company: %1\nCurrent company: %2\n\n"
+                                             "Do you want to continue the restore?")
+                                  .arg(backupName, openName),
+                              mrYes))
+                    return;
+                if (companies.FindByGUID(backupKey)) {
+                    ShowInformation(QString(), QStringLiteral("The backup company already exists and cannot be "
+                                                              "restored to a different company."));
+                    return;
+                }
+                TCompanyListItem* sameName = companies.FindByName(backupName);
+                if (sameName && sameName != open) {
+                    ShowInformation(QString(), QStringLiteral("The backup company name already exists and cannot "
+                                                              "be restored to a different company."));
+                    return;
+                }
+                if (open) {
+                    open->GUID = backupKey;
+                    open->CompanyName = backupName;
+                }
+                reopenKey = backupKey;
+            }
+        }
+    } catch (const std::exception& e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+
+    if (!RestoreBackup(all, archive, env))
+        return;
+
+    // The company in memory is now older than the files: it must never be
+    // written over them. The final save stays off until the restored company
+    // is loaded, and comes back on once it is, so work done after the restore
+    // is saved on exit as usual.
+    if (env.setSaveOnClose)
+        env.setSaveOnClose(false);
+    if (!env.company)
+        return;
+    env.company->RescanCompanies();
+    env.company->SetCurrentCompany(reopenKey);
+    QString failure;
+    try {
+        failure = env.company->LoadCompany();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty()) {
+        ShowErrorMessage(failure);
+        if (env.terminate)
+            env.terminate();
+        return;
+    }
+    if (env.setSaveOnClose)
+        env.setSaveOnClose(true);
+    if (env.companyReloaded)
+        env.companyReloaded();
+}
+
+} // namespace qm

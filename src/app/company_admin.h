@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/input_box.h"
+#include "app/modal_base_form.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QListWidget;
+class QMenu;
+
+namespace qm {
+
+class TCompanyListItem;
+class TCompanyListManager;
+class TDirManager;
+class TdmCommon;
+class TMainForm;
+class TTollisSystem;
+
+// True when another workstation has the company open: it holds the
+// company's lock. The company this program has open is not "elsewhere".
+bool CompanyOpenElsewhere(const TCompanyListItem& item);
+
+// The entries of the Manage Companies sub-menu: every listed company, by
+// name without regard to case, with its key.
+struct CompanyMenuEntry
+{
+    QString key;
+    QString caption; // the name with every "&" doubled
+    bool ticked;     // the company this user has open
+    bool enabled;    // no other workstation has it open
+};
+QList<CompanyMenuEntry> CompanyMenuEntries(const TCompanyListManager& companies);
+
+// "Add a New Company": the name of the new company and whether to switch to
+// it at once.
+class TAddCompanyForm : public TInputBox
+{
+    Q_OBJECT
+public:
+    TAddCompanyForm(const TCompanyListManager& companies, QWidget* parent = nullptr);
+
+    QCheckBox* cxSwitch() const { return cxSwitch_; }
+    // The OK ("&Add") button: refuses an empty name and a name in use.
+    void clickAdd();
+
+private:
+    const TCompanyListManager& companies_;
+    QCheckBox* cxSwitch_ = nullptr;
+};
+
+class CompanyAdministration;
+
+// "Delete a Company": a ticked list of the companies; OK deletes them.
+class TDeleteCompanyForm : public TModalBaseForm
+{
+    Q_OBJECT
+public:
+    TDeleteCompanyForm(CompanyAdministration& admin, QWidget* parent = nullptr);
+
+    QListWidget* cxCompanies() const { return cxCompanies_; }
+    // Ticks the entry of the company with that key.
+    void Tick(const QString& key, bool ticked = true);
+    // What went wrong in the deletion, passed on by the caller.
+    std::exception_ptr Failure() const { return failure_; }
+
+protected:
+    void OkClicked() override;
+
+private:
+    CompanyAdministration& admin_;
+    QListWidget* cxCompanies_ = nullptr;
+    std::exception_ptr failure_;
+};
+
+// Managing companies from the main window: switching through the Manage
+// Companies sub-menu, adding, deleting, the company details and the session
+// date. What it needs from the main window comes as hooks, so that it can be
+// driven without one.
+class CompanyAdministration : public QObject
+{
+    Q_OBJECT
+public:
+    struct Hooks
+    {
+        // True when no entry screen holds unsaved work or the user leaves it.
+        std::function<bool()> askLeaveUnsaved;
+        // Saves the open company now (the main window's SaveData).
+        std::function<void()> saveData;
+    };
+
+    // mainWindow receives the posted WM_SAVE_DATA and WM_COMPANY_RELOADED
+    // and is the dialogs' parent; common (may be null) shows the session date.
+    CompanyAdministration(TTollisSystem& system, TCompanyListManager& companies, TDirManager& dirs,
+                          QObject* mainWindow, TdmCommon* common, Hooks hooks, QObject* parent = nullptr);
+
+    TTollisSystem& System() const { return system_; }
+    TCompanyListManager& Companies() const { return companies_; }
+
+    // Rebuilds the sub-menu: one entry per company, each carrying its key,
+    // then a separator and the add and delete actions (when given).
+    void FillManageCompanies(QMenu* menu, QAction* addAction = nullptr, QAction* deleteAction = nullptr);
+    // The switch of a sub-menu entry: the key it carries.
+    void SwitchToCompany(const QString& key);
+
+    void AddCompany();
+    // The delete dialog, modal.
+    void DeleteCompanies();
+    bool EditDetails(const QString& presetName);
+    bool EnterSessionDate();
+
+    // The deletion itself, for the delete dialog's OK: every company of the
+    // list goes with its folder; when the open company was among them the
+    // first available company is opened, or a new one added.
+    void DeleteListed(const QStringList& keys);
+    // The key of the first company that no one has open; empty when none.
+    QString FirstAvailable() const;
+
+private:
+    void afterLoad();
+    void setCurrentToLoaded();
+    void addCompanyWithoutSwitch(const QString& name);
+    void addCompanyAndSwitch(const QString& name);
+
+    TTollisSystem& system_;
+    TCompanyListManager& companies_;
+    TDirManager& dirs_;
+    QObject* mainWindow_;
+    TdmCommon* common_;
+    Hooks hooks_;
+};
+
+// Puts company administration into the main window: the company details,
+// add and delete actions, the Manage Companies sub-menu, the session-date
+// dialog of the common module, and the details dialog that opening a new
+// company asks for.
+CompanyAdministration* InstallCompanyAdministration(TMainForm& window, TdmCommon& common, TTollisSystem& system,
+                                                    TCompanyListManager& companies, TDirManager& dirs);
+
+} // namespace qm

@@ -1,0 +1,721 @@
+#include "app/main_window.h"
+
+#include "app/about_box.h"
+#include "app/branding.h"
+#include "app/busy_scope.h"
+#include "app/child_form.h"
+#include "app/child_pages.h"
+#include "app/colour_scheme.h"
+#include "app/common_data.h"
+#include "app/frame_host.h"
+#include "app/help.h"
+#include "app/screen_registry.h"
+#include "app/shared_dialogs.h"
+#include "app/status_progress.h"
+#include "app/system_record_lookup.h"
+#include "platform/service.h"
+#include "settings/day_dates.h"
+#include "settings/debug_trace.h"
+#include "settings/dir_manager.h"
+#include "settings/environment.h"
+#include "settings/text_codec.h"
+#include "store/tollis_system.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+// The child screens in creation order, which is also the order broadcasts
+// reach them. An empty caption stands for the tax word of the company.
+struct ScreenEntry
+{
+    const char* name;
+    const char* caption;
+};
+constexpr ScreenEntry screenTable[] = {
+    {"CustomerForm", "Customers"},
+    {"InvoiceListForm", "List Invoices"},
+    {"InvoiceEntryForm", "Enter Invoices"},
+    {"ListReceiptsForm", "List Receipts"},
+    {"ReceiptEntryForm", "Enter Receipt"},
+    {"QuoteListForm", "List Quotes"},
+    {"QuoteEntryForm", "Enter Quotes"},
+    {"ListCreditNotesForm", "Credit Notes"},
+    {"CreditNoteEntryForm", "Enter Credit Note"},
+    {"LetterWritingForm", "Letter Writing"},
+    {"ItemForm", "Items"},
+    {"TaxForm", ""},
+    {"PaymentTermsForm", "Terms"},
+};
+
+// The actions, their captions and the screens they show. A screen action is
+// there when one of its screens is; every other action when it is registered.
+struct ActionEntry
+{
+    const char* name;
+    const char* caption;
+    const char* screen;    // shown, or shown when it holds unsaved work
+    const char* altScreen; // the list shown otherwise
+};
+constexpr ActionEntry actionTable[] = {
+    {"acCustomers", "&Customers", "CustomerForm", nullptr},
+    {"acInvoices", "&Invoices", "InvoiceEntryForm", "InvoiceListForm"},
+    {"acReceipts", "&Receipts", "ReceiptEntryForm", "ListReceiptsForm"},
+    {"acQuotes", "&Quotes", "QuoteEntryForm", "QuoteListForm"},
+    {"acCreditNotes", "Credi&t Notes", "CreditNoteEntryForm", "ListCreditNotesForm"},
+    {"acItems", "I&tems", "ItemForm", nullptr},
+    {"acTax", "&GST Categories", "TaxForm", nullptr},
+    {"acTerms", "&Payment Terms", "PaymentTermsForm", nullptr},
+    {"acWP", "&Write Letters", "LetterWritingForm", nullptr},
+    {"acBackupAll", "&Backup All Companies", nullptr, nullptr},
+    {"acBackupThis", "Backup &This Company", nullptr, nullptr},
+    {"acCompanyDetails", "&Company Details", nullptr, nullptr},
+    {"acAddCompany", "Add a new Company", nullptr, nullptr},
+    {"acDeleteCompany", "Delete a Company", nullptr, nullptr},
+    {"acImportChart", "Import Chart...", nullptr, nullptr},
+    {"acAbout", "&About", nullptr, nullptr},
+    {"acHelp", "&Help", nullptr, nullptr},
+    {"acCheckupdates", "Check for updates", nullptr, nullptr},
+    // Menu items without an action of their own.
+    {"TBXCustomers", "Import C&ustomers", nullptr, nullptr},
+    {"TBXItems", "Import I&tems", nullptr, nullptr},
+    {"tbiSetupEnvelopes", "&Envelope Printing", nullptr, nullptr},
+    {"acRestore", "&Restore All Companies", nullptr, nullptr},
+    {"tiRestoreCompany", "Restore This &Company", nullptr, nullptr},
+    {"tiCustReport", "&Customer List", nullptr, nullptr},
+    {"tiAgedReport", "&Aged Balances", nullptr, nullptr},
+    {"tiDetailedAgedReport", "&Detailed Aged Balances", nullptr, nullptr},
+    {"tiOverdueReport", "&Overdue Customers", nullptr, nullptr},
+    {"tiInvoiceReport", "&Invoice List", nullptr, nullptr},
+    {"tiQuoteReport", "&Quote List", nullptr, nullptr},
+    {"tiDepSuppReport", "Deposit &Supplement", nullptr, nullptr},
+    {"tiReceiptReport", "&Receipt List", nullptr, nullptr},
+    {"tiCreditReport", "Credit &Note List", nullptr, nullptr},
+    {"PrintStatements1", "Print State&ments", nullptr, nullptr},
+    {"tiSalesReport", "I&tem Sales", nullptr, nullptr},
+    {"tiPriceReport", "&Price List", nullptr, nullptr},
+    {"GSTCategoryList1", "&GST Category List", nullptr, nullptr},
+    {"tiTermsReport", "Pa&yment Terms List", nullptr, nullptr},
+    {"ChartBalances1", "Chart Balances", nullptr, nullptr},
+};
+
+// The menus, "-" for a separator and "ManageCompanies" for the sub-menu.
+// "Import Chart..." of the Set-up menu is the chart import action itself.
+constexpr const char* setupMenu[] = {"ManageCompanies", "acCompanyDetails", "-", "acItems", "acTax", "acTerms",
+                                     "-", "TBXCustomers", "TBXItems", "acImportChart", "-", "tbiSetupEnvelopes"};
+constexpr const char* helpMenu[] = {"acHelp", "-", "acAbout", "-", "acCheckupdates"};
+constexpr const char* moreOptionsMenu[] = {"acWP", "-", "acBackupAll", "acRestore", "-", "acBackupThis",
+                                           "tiRestoreCompany"};
+constexpr const char* reportsMenu[] = {"tiCustReport", "tiAgedReport", "tiDetailedAgedReport", "tiOverdueReport",
+                                       "-", "tiInvoiceReport", "-", "tiQuoteReport", "-", "tiDepSuppReport",
+                                       "tiReceiptReport", "-", "tiCreditReport", "-", "PrintStatements1", "-",
+                                       "tiSalesReport", "tiPriceReport", "-", "GSTCategoryList1", "-",
+                                       "tiTermsReport", "-", "ChartBalances1"};
+
+// The actions that must not start anything while an operation reports.
+constexpr const char* navigationActions[] = {"acCustomers", "acInvoices", "acReceipts",
+                                             "acCreditNotes", "acQuotes", "acWP"};
+
+constexpr int mainHelpContext = 19;
+
+const char* const handlerProperty = "qmRegistered";
+
+} // namespace
+
+// The system object's window side for this window: the frame's host, with
+// the busy lock counted in the program's one busy gate and the status
+// reports shown in this window's status bar.
+class TMainForm::MainHost : public TFrameHost
+{
+public:
+    MainHost(TMainForm& window, BusyGate& gate) : TFrameHost(&window), window_(window), gate_(gate) {}
+
+    void beginBusy() override
+    {
+        gate_.Enter();
+        TFrameHost::beginBusy();
+    }
+    void endBusy() override
+    {
+        TFrameHost::endBusy();
+        gate_.Leave();
+        if (gate_.IsBusy())
+            window_.setEnabled(false);
+    }
+    // The status bar lets the loop run itself, without input events.
+    void updateStatus(const QString& text, StatusKind kind, int value) override
+    {
+        if (window_.Status())
+            window_.Status()->UpdateStatus(text, kind, value);
+    }
+
+private:
+    TMainForm& window_;
+    BusyGate& gate_;
+};
+
+TMainForm::TMainForm(CompanyAccess& company, TdmCommon& common, BusyGate& gate, const ScreenRegistry& screens,
+                     QWidget* parent)
+    : QMainWindow(parent), company_(company), common_(common), gate_(gate)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    SetHelpContext(this, mainHelpContext);
+
+    host_ = std::make_unique<MainHost>(*this, gate_);
+    TTollisSystem& system = company_.System();
+    host_->setDetailsEditor([](const QString&) { return false; });
+    host_->setRecordLookup(SystemRecordLookup(system));
+    // Posted messages name their records through this window's data
+    // generation, which every company change moves on.
+    resolverInstall_ = std::make_unique<ServiceInstall<RecordResolver>>(*host_);
+
+    panel1_ = new QWidget(this);
+    panel1_->setObjectName(QStringLiteral("Panel1"));
+    auto* layout = new QVBoxLayout(panel1_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(panel1_);
+    host_->setClientPanel(panel1_);
+
+    buildActions();
+    buildMenus();
+    buildToolBar();
+    layout->addWidget(tbMenu_);
+
+    pcMain_ = new TChildPages(screens, &system, panel1_);
+    layout->addWidget(pcMain_, 1);
+
+    status_ = std::make_unique<StatusProgress>(statusBar(), this, gate_, [this](bool on) { setNavigationEnabled(on); });
+    statusBar()->setObjectName(QStringLiteral("RzStatusBar1"));
+    connect(&gate_, &BusyGate::busyChanged, this, [this](bool busy) { setEnabled(!busy); });
+
+    const QString title = BrandingAppTitle();
+    const bool haveDirs = hasService<TDirManager>();
+    setWindowTitle(!title.isEmpty() ? title : haveDirs ? GetDirManager().GetFullProductName() : QString());
+    Action(QStringLiteral("acAbout"))->setText(QStringLiteral("&About ") +
+                                                (haveDirs ? GetDirManager().GetProductName() : QString()));
+
+    saveOnClose_ = true;
+    crashAction_->setVisible(CrashSwitch());
+    invalidDbAction_->setVisible(CrashSwitch());
+    crashAction_->setEnabled(CrashSwitch());
+    invalidDbAction_->setEnabled(CrashSwitch());
+
+    system.SetHost(host_.get());
+    createScreens();
+    ApplyColourScheme(this);
+    pcMain_->ClearActivePage();
+    enterConfirms_ = false;
+
+    updateAvailability();
+    UpdateTaxCaptions();
+    restorePosition();
+}
+
+TMainForm::~TMainForm()
+{
+    // The screens go first, while the host still answers their broadcasts'
+    // senders; then the system object forgets this window.
+    delete pcMain_;
+    pcMain_ = nullptr;
+    if (company_.System().Host() == host_.get())
+        company_.System().SetHost(nullptr);
+    resolverInstall_.reset();
+}
+
+TFrameHost& TMainForm::Host() const { return *host_; }
+
+QAction* TMainForm::makeAction(const QString& name, const QString& caption)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    actions_.insert(name, a);
+    return a;
+}
+
+void TMainForm::buildActions()
+{
+    for (const ActionEntry& entry : actionTable) {
+        QAction* a = makeAction(QLatin1String(entry.name), QLatin1String(entry.caption));
+        const QString name = a->objectName();
+        if (entry.screen) {
+            const QString screen = QLatin1String(entry.screen);
+            const QString list = entry.altScreen ? QLatin1String(entry.altScreen) : QString();
+            connect(a, &QAction::triggered, this, [this, name, screen, list] {
+                Guarded([&] {
+                    if (name == QLatin1String("acWP"))
+                        common_.SetSelectedCustomers(nullptr);
+                    navigate(screen, list);
+                });
+            });
+        } else {
+            connect(a, &QAction::triggered, this, [this, name] {
+                Guarded([&] {
+                    if (auto h = handlers_.value(name))
+                        h();
+                });
+            });
+        }
+    }
+    handlers_.insert(QStringLiteral("acAbout"), [this] { ShowAbout(this); });
+    handlers_.insert(QStringLiteral("acHelp"), [] { ShowHelpContents(); });
+    crashAction_ = makeAction(QStringLiteral("tbbCrash"), QStringLiteral("Crash!"));
+    invalidDbAction_ = makeAction(QStringLiteral("tbbInvalidDB"), QStringLiteral("Save Invalid DB"));
+    connect(crashAction_, &QAction::triggered, this, [this] { Guarded([this] { tiCrashClick(); }); });
+    connect(invalidDbAction_, &QAction::triggered, this, [this] { Guarded([this] { tiInvalidDBClick(); }); });
+}
+
+void TMainForm::buildMenus()
+{
+    auto build = [this](const QString& name, const QString& caption, const auto& items) {
+        auto* menu = new QMenu(caption, this);
+        menu->setObjectName(name);
+        menu->setSeparatorsCollapsible(true);
+        for (const char* item : items) {
+            const QString id = QLatin1String(item);
+            if (id == QLatin1String("-")) {
+                menu->addSeparator();
+            } else if (id == QLatin1String("ManageCompanies")) {
+                auto* sub = new QMenu(QStringLiteral("&Manage Companies"), menu);
+                sub->setObjectName(QStringLiteral("miManageCompanies"));
+                connect(sub, &QMenu::aboutToShow, this, [this, sub] {
+                    Guarded([&] {
+                        sub->clear();
+                        if (fillManageCompanies_)
+                            fillManageCompanies_(sub);
+                    });
+                });
+                manageCompanies_ = menu->addMenu(sub);
+            } else {
+                menu->addAction(Action(id));
+            }
+        }
+        menus_.insert(name, menu);
+    };
+    build(QStringLiteral("pmSetup"), QStringLiteral("Set&up"), setupMenu);
+    build(QStringLiteral("pmHelp"), QStringLiteral("&Help"), helpMenu);
+    build(QStringLiteral("pmMoreOptions"), QStringLiteral("More &Options"), moreOptionsMenu);
+    build(QStringLiteral("pmReports"), QStringLiteral("R&eports"), reportsMenu);
+}
+
+QToolButton* TMainForm::makeMenuButton(const QString& name, const QString& caption, QMenu* menu)
+{
+    auto* button = new QToolButton(tbMenu_);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    menuButtons_.insert(name, button);
+    return button;
+}
+
+void TMainForm::buildToolBar()
+{
+    tbMenu_ = new QToolBar(QStringLiteral("tbMenu"), this);
+    tbMenu_->setObjectName(QStringLiteral("tbMenu"));
+    tbMenu_->setMovable(false);
+    tbMenu_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto addButton = [this](QToolButton* b) { return tbMenu_->addWidget(b); };
+    tbMenu_->addAction(Action(QStringLiteral("acInvoices")));
+    tbMenu_->addAction(Action(QStringLiteral("acReceipts")));
+    tbMenu_->addAction(Action(QStringLiteral("acCustomers")));
+    tbMenu_->addSeparator();
+    addButton(makeMenuButton(QStringLiteral("tbbSetup"), QStringLiteral("Set&up"), Menu(QStringLiteral("pmSetup"))));
+    addButton(makeMenuButton(QStringLiteral("tbbHelp"), QStringLiteral("&Help"), Menu(QStringLiteral("pmHelp"))));
+    tbMenu_->addSeparator();
+    tbMenu_->addAction(Action(QStringLiteral("acCreditNotes")));
+    tbMenu_->addAction(Action(QStringLiteral("acQuotes")));
+    tbMenu_->addSeparator();
+    addButton(makeMenuButton(QStringLiteral("tbbMoreOptions"), QStringLiteral("More &Options"),
+                             Menu(QStringLiteral("pmMoreOptions"))));
+    addButton(makeMenuButton(QStringLiteral("tbbReports"), QStringLiteral("R&eports"), Menu(QStringLiteral("pmReports"))));
+    tbMenu_->addSeparator();
+    tbMenu_->addAction(crashAction_);
+    tbMenu_->addAction(invalidDbAction_);
+
+    // Alt with the underlined letter drops the menu down.
+    for (const int key : {int(Qt::Key_E), int(Qt::Key_O), int(Qt::Key_U), int(Qt::Key_H)}) {
+        auto* shortcut = new QShortcut(QKeySequence(int(Qt::AltModifier) | key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, key] {
+            QToolButton* b = AltMenuButton(key);
+            if (b && b->isVisible() && b->isEnabled())
+                b->showMenu();
+        });
+    }
+}
+
+QToolButton* TMainForm::AltMenuButton(int key) const
+{
+    switch (key) {
+    case Qt::Key_E: return MenuButton(QStringLiteral("tbbReports"));
+    case Qt::Key_O: return MenuButton(QStringLiteral("tbbMoreOptions"));
+    case Qt::Key_U: return MenuButton(QStringLiteral("tbbSetup"));
+    case Qt::Key_H: return MenuButton(QStringLiteral("tbbHelp"));
+    default: return nullptr;
+    }
+}
+
+void TMainForm::createScreens()
+{
+    for (const ScreenEntry& entry : screenTable) {
+        const QString caption = *entry.caption ? QLatin1String(entry.caption) : company_.System().TaxName();
+        pcMain_->CreateChildForm(QLatin1String(entry.name), caption);
+    }
+}
+
+QAction* TMainForm::Action(const QString& name) const { return actions_.value(name); }
+QMenu* TMainForm::Menu(const QString& name) const { return menus_.value(name); }
+QToolButton* TMainForm::MenuButton(const QString& name) const { return menuButtons_.value(name); }
+
+bool TMainForm::IsAvailable(const QString& name) const
+{
+    for (const ActionEntry& entry : actionTable) {
+        if (name != QLatin1String(entry.name))
+            continue;
+        if (entry.screen)
+            return pcMain_->FindChildSheet(QLatin1String(entry.screen)) ||
+                   (entry.altScreen && pcMain_->FindChildSheet(QLatin1String(entry.altScreen)));
+        return handlers_.contains(name);
+    }
+    return false;
+}
+
+void TMainForm::updateAvailability()
+{
+    for (const ActionEntry& entry : actionTable) {
+        const QString name = QLatin1String(entry.name);
+        Action(name)->setVisible(IsAvailable(name));
+    }
+    Action(QStringLiteral("acHelp"))->setEnabled(HelpAvailable());
+    manageCompanies_->setVisible(bool(fillManageCompanies_));
+    UpdateChartMenu();
+    // A drop-down button with nothing behind it is left out as well.
+    for (auto it = menuButtons_.cbegin(); it != menuButtons_.cend(); ++it) {
+        bool any = false;
+        for (QAction* a : it.value()->menu()->actions())
+            any = any || (!a->isSeparator() && a->isVisible());
+        for (QAction* a : tbMenu_->actions())
+            if (tbMenu_->widgetForAction(a) == it.value())
+                a->setVisible(any);
+    }
+    // The tool bar keeps a separator only between two groups that show something.
+    QAction* pending = nullptr;
+    bool shownBefore = false;
+    for (QAction* a : tbMenu_->actions()) {
+        if (a->isSeparator()) {
+            a->setVisible(false);
+            if (shownBefore)
+                pending = a;
+        } else if (a->isVisible()) {
+            if (pending)
+                pending->setVisible(true);
+            pending = nullptr;
+            shownBefore = true;
+        }
+    }
+}
+
+void TMainForm::RegisterAction(const QString& name, std::function<void()> handler)
+{
+    if (!actions_.contains(name))
+        return;
+    if (name == QLatin1String("acCompanyDetails")) {
+        handlers_.insert(name, [this, handler] {
+            handler();
+            UpdateChartMenu();
+        });
+    } else {
+        handlers_.insert(name, std::move(handler));
+    }
+    Action(name)->setProperty(handlerProperty, true);
+    updateAvailability();
+}
+
+void TMainForm::RegisterImport(int type, std::function<bool()> import)
+{
+    if (type == 0 || type == 1) {
+        const quint32 message = type == 0 ? WM_CUSTOMERS_CHANGED : WM_ITEMS_CHANGED;
+        RegisterAction(type == 0 ? QStringLiteral("TBXCustomers") : QStringLiteral("TBXItems"), [this, import, message] {
+            if (!import())
+                return;
+            company_.System().BroadcastMessage(message, ckRefresh, nullptr);
+            PostSaveData();
+        });
+    } else if (type == 2) {
+        RegisterAction(QStringLiteral("acImportChart"), [import] { (void)import(); });
+    }
+}
+
+void TMainForm::SetManageCompaniesMenu(std::function<void(QMenu*)> fill)
+{
+    fillManageCompanies_ = std::move(fill);
+    updateAvailability();
+}
+
+void TMainForm::setNavigationEnabled(bool on)
+{
+    for (const char* name : navigationActions)
+        Action(QLatin1String(name))->setEnabled(on);
+    for (const char* name : {"tbbMoreOptions", "tbbReports"})
+        MenuButton(QLatin1String(name))->setEnabled(true);
+}
+
+void TMainForm::navigate(const QString& entryName, const QString& listName)
+{
+    if (listName.isEmpty() || FormHasUnsavedData(entryName))
+        ShowChildForm(entryName);
+    else
+        ShowChildForm(listName);
+}
+
+void TMainForm::ShowChildForm(const QString& name) { ShowChildFormMsg(name, WM_SHOW_CHILD); }
+
+void TMainForm::ShowChildFormMsg(const QString& name, int number, quint32 wParam, RecordRef record)
+{
+    pcMain_->ShowChildFormMsg(name, number, wParam, record);
+}
+
+bool TMainForm::FormHasUnsavedData(const QString& name) const
+{
+    QWidget* sheet = pcMain_->FindChildSheet(name);
+    TRzChildForm* screen = sheet ? TChildPages::GetChildForm(sheet) : nullptr;
+    return screen && screen->HasUnsavedData();
+}
+
+void TMainForm::PostSaveData() { PostProgramMessage(this, WM_SAVE_DATA); }
+
+void TMainForm::SaveData()
+{
+    // A save asked for while another operation (or another save) runs waits
+    // for its end, and two such requests make one save.
+    gate_.WhenIdle(QStringLiteral("save"), [this] { saveNow(); });
+}
+
+void TMainForm::saveNow()
+{
+    BusyScope busy(gate_);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    status_->ShowStatusText(QStringLiteral("Saving File"));
+    std::exception_ptr failure;
+    try {
+        company_.SaveCurrentCompany();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    status_->ClearStatus();
+    QGuiApplication::restoreOverrideCursor();
+    // The data in memory is unchanged, so the next save tries again.
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            ReportCurrentException();
+        }
+    }
+}
+
+void TMainForm::UpdateTaxCaptions()
+{
+    common_.SetSelectedCustomers(nullptr);
+    const QString tax = company_.System().TaxName();
+    Action(QStringLiteral("acTax"))->setText(QStringLiteral("&") + tax + QStringLiteral(" Categories"));
+    Action(QStringLiteral("GSTCategoryList1"))->setText(QStringLiteral("&") + tax + QStringLiteral(" Category List"));
+}
+
+void TMainForm::UpdateChartMenu()
+{
+    const bool chart = company_.System().Company().Use_Chart_of_Accounts;
+    for (const char* name : {"ChartBalances1", "acImportChart"})
+        Action(QLatin1String(name))->setVisible(chart && handlers_.contains(QLatin1String(name)));
+}
+
+void TMainForm::RestoreApplication()
+{
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        raise();
+        activateWindow();
+    }
+}
+
+bool TMainForm::AskLeaveUnsaved()
+{
+    const QString unsaved = company_.System().UnsavedFormsText();
+    if (unsaved.isEmpty())
+        return true;
+    const QString text = QStringLiteral("There are %1 that you have not saved.%2Are you sure you want to exit from %3?")
+                             .arg(unsaved, QStringLiteral("\r\r"), company_.System().Company().Company_Name.text());
+    return AskYesNoCustom(QStringLiteral("Unfinished Documents"), text, QStringLiteral("&Exit"), QStringLiteral("Cancel"),
+                          mrNo);
+}
+
+void TMainForm::RequestTerminate() { host_->requestTerminate(); }
+
+void TMainForm::tiCrashClick()
+{
+    saveOnClose_ = false;
+    RequestTerminate();
+}
+
+void TMainForm::tiInvalidDBClick()
+{
+    // The save that follows meets the consistency check, which refuses to
+    // write and ends the program; the file on disk stays as it was.
+    try {
+        auto entry = std::make_unique<Ledger_Rec>();
+        entry->Customer = -1;
+        entry->Date = JulToday();
+        entry->Document_Type = 1;
+        entry->Document_ID = -1;
+        entry->Reference = 0;
+        entry->Amount = 0;
+        entry->Notes = ToWin1252(u"Invalidated DB");
+        Ledger_Rec* added = entry.get();
+        TTollisSystem& system = company_.System();
+        system.Ledger().Add(std::move(entry));
+        system.BroadcastMessage(WM_LEDGER_CHANGED, ckAdded, added);
+    } catch (...) {
+    }
+    PostSaveData();
+}
+
+bool TMainForm::handleMessage(ProgramMessage& m)
+{
+    switch (m.number()) {
+    case WM_STARTUP_DONE:
+        ShowChildForm(QStringLiteral("CustomerForm"));
+        return true;
+    case WM_SHOW_CHILD:
+        ShowChildFormMsg(QStringLiteral("LetterWritingForm"), m.number(), m.wParam(), m.record());
+        return true;
+    case WM_ENTER_INVOICE:
+        ShowChildFormMsg(QStringLiteral("InvoiceEntryForm"), m.number(), m.wParam(), m.record());
+        return true;
+    case WM_ENTER_QUOTE:
+        ShowChildFormMsg(QStringLiteral("QuoteEntryForm"), m.number(), m.wParam(), m.record());
+        return true;
+    case WM_ENTER_RECEIPT:
+        ShowChildFormMsg(QStringLiteral("ReceiptEntryForm"), m.number(), m.wParam(), m.record());
+        return true;
+    case WM_ENTER_CREDIT_NOTE:
+        ShowChildFormMsg(QStringLiteral("CreditNoteEntryForm"), m.number(), m.wParam(), m.record());
+        return true;
+    case WM_LIST_INVOICES:
+        ShowChildForm(QStringLiteral("InvoiceListForm"));
+        return true;
+    case WM_LIST_QUOTES:
+        ShowChildForm(QStringLiteral("QuoteListForm"));
+        return true;
+    case WM_LIST_RECEIPTS:
+        ShowChildForm(QStringLiteral("ListReceiptsForm"));
+        return true;
+    case WM_LIST_CREDIT_NOTES:
+        ShowChildForm(QStringLiteral("ListCreditNotesForm"));
+        return true;
+    case WM_SHOW_CUSTOMERS:
+        ShowChildForm(QStringLiteral("CustomerForm"));
+        return true;
+    case WM_SHOW_LETTERS:
+        ShowChildForm(QStringLiteral("LetterWritingForm"));
+        return true;
+    case WM_SAVE_DATA:
+        SaveData();
+        return true;
+    case WM_COMPANY_CHANGED:
+        UpdateTaxCaptions();
+        return true;
+    case WM_COMPANY_RELOADED:
+        UpdateTaxCaptions();
+        company_.System().BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+        ShowChildForm(QStringLiteral("CustomerForm"));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TMainForm::event(QEvent* e)
+{
+    if (AsProgramMessage(e))
+        return DispatchProgramMessage(e, [this](ProgramMessage& m) { return handleMessage(m); });
+    if (e->type() == QEvent::WindowActivate)
+        Guarded([this] { UpdateChartMenu(); });
+    return QMainWindow::event(e);
+}
+
+void TMainForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (firstShow_)
+        Guarded(firstShow_);
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    bool leave = true;
+    Guarded([&] { leave = AskLeaveUnsaved(); });
+    if (!leave) {
+        e->ignore();
+        return;
+    }
+    storePosition();
+    if (saveOnClose_) {
+        // The final save goes ahead even when an operation still reports;
+        // whatever fails is shown and the program ends all the same.
+        Guarded([this] { company_.SaveCurrentCompany(); });
+    }
+    e->accept();
+}
+
+namespace {
+
+QString positionKey()
+{
+    return PositionKeyPath(QStringLiteral("Harrowby"), QStringLiteral("Quillmark"), QString(), QStringLiteral("MainForm"));
+}
+
+} // namespace
+
+void TMainForm::restorePosition()
+{
+    const std::optional<StoredPlacement> stored = ReadWindowPlacement(positionKey());
+    if (!stored) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    if (stored->bounds) {
+        QList<QRect> screens;
+        for (QScreen* s : QGuiApplication::screens())
+            screens << s->availableGeometry();
+        setGeometry(ClampToScreens(*stored->bounds, screens));
+    }
+    if (stored->state == 2)
+        setWindowState(Qt::WindowMaximized);
+}
+
+void TMainForm::storePosition()
+{
+    WindowPlacement placement;
+    placement.bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
+    placement.state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    (void)WriteWindowPlacement(positionKey(), placement);
+}
+
+} // namespace qm

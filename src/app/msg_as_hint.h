@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+
+class QLabel;
+class QWidget;
+
+namespace qm {
+
+// A validation message shown as a hint directly under the control in question,
+// with a warning beep, for Timeout milliseconds. Message boxes are kept for
+// questions; a wrong field only gets this.
+class TMsgAsHint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMsgAsHint(QObject* parent = nullptr);
+    ~TMsgAsHint() override;
+
+    int Timeout() const;
+    void SetTimeout(int milliseconds);
+
+    // Under the control, at most as wide as it; focuses the control.
+    void ShowMsg(QWidget* control, const QString& text);
+    // With its top-left corner at the screen point; focuses nothing.
+    void ShowMsgAt(const QPoint& screenPoint, const QString& text, int maxWidth);
+
+    bool isShowing() const;
+    QString text() const;
+    QRect hintRect() const { return rect_; }
+    int remainingTime() const { return timer_.remainingTime(); }
+
+    // The hint's rectangle for a text when it may be at most maxWidth wide.
+    static QRect hintRectFor(const QFont& font, const QString& text, int maxWidth);
+
+private:
+    void showAt(const QRect& rect, const QString& text);
+    void hideHint();
+
+    QTimer timer_;
+    QLabel* window_ = nullptr;
+    QRect rect_;
+};
+
+} // namespace qm

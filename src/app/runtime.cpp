@@ -1,0 +1,84 @@
+#include "app/runtime.h"
+
+#include "app/child_form.h"
+#include "app/messages.h"
+#include "app/shared_dialogs.h"
+#include "settings/debug_trace.h"
+#include "store/company_open.h"
+
+
+namespace qm {
+
+void CheckWrappers(TCompanyListManager& companies)
+{
+    for (const auto& item : companies.List()) {
+        if (item->DataVersion != 0)
+            continue;
+        // A file that cannot be converted is left as it was (with a trace)
+        // and start-up goes on with the others.
+        (void)ConvertOldCompanyFile(*item);
+    }
+}
+
+void StoreCompanyAccess::RescanCompanies()
+{
+    companies_.SetOnChange(&CheckWrappers);
+    companies_.Refresh();
+}
+
+void StoreCompanyAccess::SetCurrentCompany(const QString& guid) { companies_.SetCurrent(guid); }
+
+QString StoreCompanyAccess::LoadCompany()
+{
+    try {
+        (void)qm::LoadCompany(system_, QString(), QString());
+    } catch (const TDBSystemException& e) {
+        return e.message();
+    }
+    return {};
+}
+
+void StoreCompanyAccess::SaveCurrentCompany() { system_.SaveCurrentCompany(false); }
+
+Runtime::Runtime(const QString& exePath, const QString& version)
+    : appInfo_(exePath, version),
+      dirs_(exePath),
+      iniSettings_(dirs_.GetAppIniFileName()),
+      companySettings_(&CurrentCompanySettingsFileName),
+      help_(dirs_.ExeFolder(), dirs_.ExeName()),
+      branding_(dirs_.ExeFolder(), dirs_.ExeName())
+{
+    iniSettings_.Load();
+    SetBrandingLogoSource(&BrandingLogo);
+}
+
+Runtime::~Runtime()
+{
+    Finish();
+    SetBrandingLogoSource(nullptr);
+}
+
+QString Runtime::OpenLockFile()
+{
+    const QString failure = locks_.Start(dirs_.GetLockFileName());
+    lockFileOpen_ = failure.isEmpty();
+    return failure;
+}
+
+void Runtime::Finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    // Each step on its own: a settings file that cannot be written must not
+    // keep the lock file open or the others unwritten.
+    Guarded([] { ReleaseCompanyLock(); });
+    Guarded([this] { appSettings_.CompanyClosing(); });
+    Guarded([this] { iniSettings_.Save(); });
+    Guarded([this] { profiler_.Finish(); });
+    if (lockFileOpen_)
+        locks_.Finish();
+    lockFileOpen_ = false;
+}
+
+} // namespace qm

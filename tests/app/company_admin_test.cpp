@@ -1,0 +1,349 @@
+#include "app/company_admin.h"
+#include "app/frame_host.h"
+#include "app/main_window.h"
+#include "app/msg_as_hint.h"
+#include "company_admin_fixture.h"
+#include "qmark_fixtures.h"
+#include "qt_print.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+// The add dialog answered: the name typed, the switch ticked or not, Add.
+void answerAdd(ScriptedResponder& answers, const QString& name, bool switchTo)
+{
+    answers.pushDialog([name, switchTo](QDialog& dialog) {
+        auto& form = dynamic_cast<TAddCompanyForm&>(dialog);
+        form.SetValue(name);
+        form.cxSwitch()->setChecked(switchTo);
+        form.okButton()->click();
+        return form.result();
+    });
+}
+
+// The delete dialog answered: the companies with these keys ticked, Delete.
+void answerDelete(ScriptedResponder& answers, const QStringList& keys, QString* hint = nullptr)
+{
+    answers.pushDialog([keys, hint](QDialog& dialog) {
+        auto& form = dynamic_cast<TDeleteCompanyForm&>(dialog);
+        for (const QString& key : keys)
+            form.Tick(key);
+        form.okButton()->click();
+        if (hint)
+            *hint = form.msgHint()->text();
+        return form.result() == mrOk ? mrOk : mrCancel;
+    });
+}
+
+QStringList listedNames(const TCompanyListManager& list)
+{
+    QStringList names;
+    for (const auto& item : list.List())
+        names << item->CompanyName;
+    return names;
+}
+
+} // namespace
+
+TEST(CompanyAdmin, SwitchMenuListsCompaniesByNameWithTheirKeys)
+{
+    AdminFixture f;
+    const QString zeta = f.makeCompany(QStringLiteral("zeta"));
+    const QString bravo = f.makeCompany(QStringLiteral("Bravo & Sons"));
+    const QString alpha = f.makeCompany(QStringLiteral("Alpha"));
+    f.open(zeta);
+    OtherWorkstation other(f.places.dirs->GetLockFileName());
+    ASSERT_TRUE(other.take(*f.list().FindByGUID(alpha)));
+
+    QMenu menu;
+    QAction add(QStringLiteral("Add a new Company"));
+    QAction remove(QStringLiteral("Delete a Company"));
+    f.admin.FillManageCompanies(&menu, &add, &remove);
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 6);
+    struct Row { QString text; QString key; bool checked; bool enabled; };
+    const Row rows[] = {
+        {"Alpha", alpha, false, false}, // open on another workstation
+        {"Bravo && Sons", bravo, false, true},
+        {"zeta", zeta, true, true},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(actions[i]->text(), rows[i].text);
+        EXPECT_EQ(actions[i]->data().toString(), rows[i].key);
+        EXPECT_EQ(actions[i]->isChecked(), rows[i].checked) << i;
+        EXPECT_EQ(actions[i]->isEnabled(), rows[i].enabled) << i;
+    }
+    EXPECT_TRUE(actions[3]->isSeparator());
+    EXPECT_EQ(actions[4], &add);
+    EXPECT_EQ(actions[5], &remove);
+
+    // The click switches to the company the entry carries, after the
+    // question about unsaved work.
+    actions[1]->trigger();
+    EXPECT_EQ(f.leaveQuestions, 1);
+    EXPECT_EQ(f.system.CompanyKey(), bravo);
+    EXPECT_EQ(f.system.Company().Company_Name.text(), "Bravo & Sons");
+    f.leaveAnswer = false;
+    actions[2]->trigger();
+    EXPECT_EQ(f.system.CompanyKey(), bravo);
+}
+
+TEST(CompanyAdmin, AddWithoutSwitchingWritesTheNewCompanyAndKeepsTheOpenOne)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    f.open(acme);
+    const QString acmeFolder = f.places.dirs->CurrentFolder();
+
+    answerAdd(f.answers, QStringLiteral("  Beta Ltd "), false);
+    f.admin.AddCompany();
+    EXPECT_EQ(f.saves, 1);
+    EXPECT_EQ(f.leaveQuestions, 0);
+    const TCompanyListItem* beta = f.list().FindByName(QStringLiteral("Beta Ltd"));
+    ASSERT_TRUE(beta);
+    EXPECT_TRUE(QFileInfo::exists(beta->GetDataFileName()));
+    EXPECT_EQ(beta->DataVersion, CurrentDataVersion);
+
+    // The open company stays open and current, and its files stay its own.
+    EXPECT_EQ(f.system.CompanyKey(), acme);
+    EXPECT_EQ(f.list().CurrentGUID(), acme);
+    EXPECT_EQ(f.places.dirs->CurrentFolder(), acmeFolder);
+
+    TTollisSystem written;
+    (void)written.Open(beta->GetDataFileName());
+    EXPECT_EQ(written.Company().Company_Name.text(), "Beta Ltd");
+    EXPECT_EQ(written.Customers().Count(), 1);
+    EXPECT_GT(written.TaxCategories().Count(), 0);
+}
+
+TEST(CompanyAdmin, AddAndSwitchOpensTheNewCompany)
+{
+    struct Case { bool leave; bool switched; };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        AdminFixture f;
+        const QString acme = f.makeCompany(QStringLiteral("Acme"));
+        f.open(acme);
+        f.leaveAnswer = c.leave;
+        f.host.deliveries.clear();
+        answerAdd(f.answers, QStringLiteral("Gamma"), true);
+        f.admin.AddCompany();
+        EXPECT_EQ(f.leaveQuestions, 1);
+        const TCompanyListItem* gamma = f.list().FindByName(QStringLiteral("Gamma"));
+        ASSERT_TRUE(gamma);
+        EXPECT_TRUE(QFileInfo::exists(gamma->GetDataFileName()));
+        EXPECT_EQ(f.system.CompanyKey(), c.switched ? gamma->GUID : acme);
+        EXPECT_EQ(f.list().CurrentGUID(), f.system.CompanyKey());
+        EXPECT_EQ(f.system.Company().Company_Name.text(), c.switched ? "Gamma" : "Acme");
+        EXPECT_EQ(f.broadcasts(WM_COMPANY_CHANGED), c.switched ? 1 : 0);
+        // The company left behind is whole on the disk.
+        TTollisSystem old;
+        (void)old.Open(f.list().FindByGUID(acme)->GetDataFileName());
+        EXPECT_EQ(old.Company().Company_Name.text(), "Acme");
+    }
+}
+
+TEST(CompanyAdmin, AddRefusesEmptyAndUsedNamesAndCancelKeepsTheOpenCompanyTicked)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    f.makeCompany(QStringLiteral("Other"));
+    f.open(acme);
+
+    QStringList hints;
+    f.answers.pushDialog([&hints](QDialog& dialog) {
+        auto& form = dynamic_cast<TAddCompanyForm&>(dialog);
+        EXPECT_EQ(form.windowTitle(), "Add a New Company");
+        EXPECT_EQ(form.edit()->maxLength(), 60);
+        EXPECT_FALSE(form.cxSwitch()->isChecked());
+        for (const char* name : {"   ", " oTHER "}) {
+            form.SetValue(QLatin1String(name));
+            form.clickAdd();
+            hints << form.hint()->text();
+        }
+        return mrCancel;
+    });
+    f.admin.AddCompany();
+    EXPECT_EQ(hints, (QStringList{"Please enter your company name", "This company name is already in use"}));
+    EXPECT_EQ(listedNames(f.list()), (QStringList{"Acme", "Other"}));
+
+    QMenu menu;
+    f.admin.FillManageCompanies(&menu);
+    QStringList ticked;
+    for (QAction* a : menu.actions())
+        if (a->isChecked())
+            ticked << a->text();
+    EXPECT_EQ(ticked, QStringList{"Acme"});
+}
+
+TEST(CompanyAdmin, DeleteAnotherCompanyLeavesTheOpenOne)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    const QString beta = f.makeCompany(QStringLiteral("Beta"));
+    const QString gamma = f.makeCompany(QStringLiteral("Gamma"));
+    f.open(acme);
+    const QString betaFolder = f.folderOf(beta);
+    const QString gammaFolder = f.folderOf(gamma);
+
+    // Nothing ticked, or the question answered No: nothing goes.
+    QString hint;
+    answerDelete(f.answers, {}, &hint);
+    f.admin.DeleteCompanies();
+    EXPECT_EQ(hint, "Please select one or more companies to delete");
+    f.answers.pushAnswer(mrNo);
+    answerDelete(f.answers, {beta});
+    f.admin.DeleteCompanies();
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages[0].caption, "Delete a Company");
+    EXPECT_EQ(f.answers.messages[0].text, "Are you sure that you wish to delete the selected company?");
+    EXPECT_TRUE(QFileInfo::exists(betaFolder));
+
+    answerDelete(f.answers, {beta, gamma});
+    f.admin.DeleteCompanies();
+    EXPECT_EQ(f.answers.messages.last().text, "Are you sure that you wish to delete the selected companies?");
+    EXPECT_FALSE(QFileInfo::exists(betaFolder));
+    EXPECT_FALSE(QFileInfo::exists(gammaFolder));
+    EXPECT_EQ(listedNames(f.list()), QStringList{"Acme"});
+    EXPECT_EQ(f.system.CompanyKey(), acme);
+    EXPECT_TRUE(f.mainWindow.take().isEmpty());
+}
+
+TEST(CompanyAdmin, CompanyOpenOnAnotherWorkstationIsNotDeleted)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    const QString beta = f.makeCompany(QStringLiteral("Beta"));
+    f.open(acme);
+    OtherWorkstation other(f.places.dirs->GetLockFileName());
+    ASSERT_TRUE(other.take(*f.list().FindByGUID(beta)));
+
+    QString hint;
+    answerDelete(f.answers, {beta}, &hint);
+    f.admin.DeleteCompanies();
+    EXPECT_EQ(hint, "The company \"Beta\" is open on another workstation and cannot be deleted.");
+    EXPECT_TRUE(f.answers.messages.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(f.folderOf(beta)));
+
+    // Taken between the dialog's look and the deletion: still kept, and told.
+    f.admin.DeleteListed({beta});
+    EXPECT_TRUE(QFileInfo::exists(f.folderOf(beta)));
+    ASSERT_FALSE(f.answers.messages.isEmpty());
+    EXPECT_TRUE(f.answers.messages.last().text.contains(QStringLiteral("Beta")));
+}
+
+TEST(CompanyAdmin, DeleteTheOpenCompanyLoadsTheFirstAvailable)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    const QString beta = f.makeCompany(QStringLiteral("Beta"));
+    f.open(beta);
+    const QString betaFolder = f.folderOf(beta);
+
+    f.answers.pushAnswer(mrNo);
+    answerDelete(f.answers, {beta});
+    f.admin.DeleteCompanies();
+    EXPECT_TRUE(QFileInfo::exists(betaFolder));
+
+    answerDelete(f.answers, {beta});
+    f.admin.DeleteCompanies();
+    ASSERT_EQ(f.answers.messages.size(), 2);
+    EXPECT_EQ(f.answers.messages[1].caption, "Delete Current Company");
+    EXPECT_EQ(f.answers.messages[1].text,
+              "You have selected to delete the current company.\r\rAfter deletion of the current company, the "
+              "earliest created company will be loaded.\r\rAre you sure you want to continue?");
+    EXPECT_FALSE(QFileInfo::exists(betaFolder));
+    EXPECT_EQ(f.system.CompanyKey(), acme);
+    EXPECT_EQ(f.list().CurrentGUID(), acme);
+    EXPECT_EQ(f.system.Company().Company_Name.text(), "Acme");
+    EXPECT_EQ(f.mainWindow.take(), QList<int>{WM_COMPANY_RELOADED});
+}
+
+TEST(CompanyAdmin, DeleteTheOnlyCompanyMakesANewOne)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    f.open(acme);
+
+    answerDelete(f.answers, {acme});
+    answerAdd(f.answers, QStringLiteral("Fresh Start"), false);
+    f.admin.DeleteCompanies();
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_TRUE(f.answers.messages[0].text.contains(QStringLiteral("you will be required to create a new company.")));
+    EXPECT_EQ(f.answers.dialogs, (QStringList{"qm::TDeleteCompanyForm", "qm::TAddCompanyForm"}));
+    // No company was left to stay in, so the new one is opened whatever the tick.
+    EXPECT_EQ(f.leaveQuestions, 0);
+    EXPECT_EQ(listedNames(f.list()), QStringList{"Fresh Start"});
+    const TCompanyListItem* fresh = f.list().FindByName(QStringLiteral("Fresh Start"));
+    EXPECT_EQ(f.system.CompanyKey(), fresh->GUID);
+    EXPECT_EQ(f.system.Company().Company_Name.text(), "Fresh Start");
+    EXPECT_TRUE(QFileInfo::exists(fresh->GetDataFileName()));
+    EXPECT_NE(fresh->GUID, acme);
+}
+
+TEST(CompanyAdmin, DeleteTheOnlyCompanyAndCancelTheNewOneStopsTheProgram)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    f.open(acme);
+    answerDelete(f.answers, {acme});
+    f.answers.pushDialog([](QDialog&) { return mrCancel; });
+    try {
+        f.admin.DeleteCompanies();
+        ADD_FAILURE() << "nothing raised";
+    } catch (const TDBSystemException& e) {
+        EXPECT_EQ(e.message(), "Quillmark will not run as a company has not been setup.");
+    }
+    EXPECT_TRUE(f.list().List().empty());
+}
+
+TEST(CompanyAdmin, InstalledIntoTheMainWindow)
+{
+    qmtest::Locations places;
+    WindowFixture w({QStringLiteral("CustomerForm")});
+    TMainForm& window = *w.window;
+    for (const char* name : {"acCompanyDetails", "acAddCompany", "acDeleteCompany"})
+        EXPECT_FALSE(window.IsAvailable(QLatin1String(name))) << name;
+    const QString key = places.companies.AddCompany(QStringLiteral("Acme & Co"), QString(), QString());
+    places.companies.SetCurrent(key);
+    w.company.system.SetCompanyKey(key);
+
+    InstallCompanyAdministration(window, *w.common, w.company.system, places.companies, *places.dirs);
+    for (const char* name : {"acCompanyDetails", "acAddCompany", "acDeleteCompany"})
+        EXPECT_TRUE(window.IsAvailable(QLatin1String(name))) << name;
+
+    // The sub-menu is filled as it opens.
+    auto* manage = window.Menu(QStringLiteral("pmSetup"))->findChild<QMenu*>(QStringLiteral("miManageCompanies"));
+    ASSERT_TRUE(manage);
+    emit manage->aboutToShow();
+    QStringList texts;
+    for (QAction* a : manage->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts, (QStringList{"Acme && Co", "-", "Add a new Company", "Delete a Company"}));
+
+    // The company details action, the dialog a new company asks for and the
+    // session-date action all reach their dialogs.
+    QString preset;
+    w.answers.pushDialog([](QDialog&) { return mrCancel; });
+    w.answers.pushDialog([&preset](QDialog& dialog) {
+        preset = dialog.findChild<QLineEdit*>(QStringLiteral("eCompany_Name"))->text();
+        return mrCancel;
+    });
+    w.answers.pushDialog([](QDialog&) { return mrCancel; });
+    window.Action(QStringLiteral("acCompanyDetails"))->trigger();
+    EXPECT_FALSE(window.Host().editCompanyDetails(QStringLiteral("New Name")));
+    w.common->acSessionDate()->trigger();
+    EXPECT_EQ(w.answers.dialogs, (QStringList{"qm::TCompanyDetailsForm", "qm::TCompanyDetailsForm",
+                                              "qm::TEnterProcessingDateForm"}));
+    EXPECT_EQ(preset, "New Name");
+}

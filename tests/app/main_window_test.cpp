@@ -1,0 +1,326 @@
+#include "qmark_fixtures.h"
+#include "qt_print.h"
+
+#include "app/frame_host.h"
+#include "app/status_progress.h"
+#include "settings/debug_trace.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+bool buttonShown(TMainForm& w, const QString& name)
+{
+    QToolButton* b = w.MenuButton(name);
+    for (QAction* a : w.tbMenu()->actions())
+        if (w.tbMenu()->widgetForAction(a) == b)
+            return a->isVisible();
+    return false;
+}
+
+} // namespace
+
+TEST(MainWindow, ActionsAppearOnlyWithTheirScreenOrTask)
+{
+    WindowFixture f({QStringLiteral("CustomerForm"), QStringLiteral("InvoiceListForm")});
+    TMainForm& w = *f.window;
+    const struct
+    {
+        const char* action;
+        bool shown;
+    } cases[] = {{"acCustomers", true}, {"acInvoices", true}, {"acQuotes", false}, {"acItems", false},
+                 {"acBackupAll", false}, {"acCompanyDetails", false}, {"tiAgedReport", false}, {"acAbout", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(w.Action(QLatin1String(c.action))->isVisible(), c.shown) << c.action;
+    EXPECT_FALSE(buttonShown(w, QStringLiteral("tbbReports")));
+    EXPECT_FALSE(buttonShown(w, QStringLiteral("tbbMoreOptions")));
+    EXPECT_TRUE(buttonShown(w, QStringLiteral("tbbHelp")));
+    // Invoices, Customers | Set-up, Help: one separator between the two groups.
+    const auto separators = [&] {
+        const QList<QAction*> all = w.tbMenu()->actions();
+        return std::count_if(all.cbegin(), all.cend(), [](QAction* a) { return a->isSeparator() && a->isVisible(); });
+    };
+    EXPECT_EQ(separators(), 1);
+
+    int backups = 0;
+    w.RegisterAction(QStringLiteral("acBackupAll"), [&] { ++backups; });
+    EXPECT_TRUE(w.Action(QStringLiteral("acBackupAll"))->isVisible());
+    EXPECT_TRUE(buttonShown(w, QStringLiteral("tbbMoreOptions")));
+    EXPECT_EQ(separators(), 2);
+    w.Action(QStringLiteral("acBackupAll"))->trigger();
+    EXPECT_EQ(backups, 1);
+}
+
+TEST(MainWindow, DocumentActionsShowTheEntryScreenOnlyWithUnsavedWork)
+{
+    const struct
+    {
+        const char* action;
+        const char* entry;
+        const char* list;
+    } cases[] = {{"acInvoices", "InvoiceEntryForm", "InvoiceListForm"},
+                 {"acReceipts", "ReceiptEntryForm", "ListReceiptsForm"},
+                 {"acQuotes", "QuoteEntryForm", "QuoteListForm"},
+                 {"acCreditNotes", "CreditNoteEntryForm", "ListCreditNotesForm"}};
+    WindowFixture f;
+    for (const auto& c : cases) {
+        for (const bool unsaved : {false, true}) {
+            f.screen(QLatin1String(c.entry))->unsaved = unsaved;
+            f.window->ShowChildForm(QStringLiteral("CustomerForm"));
+            f.window->Action(QLatin1String(c.action))->trigger();
+            EXPECT_EQ(f.activeScreen(), QLatin1String(unsaved ? c.entry : c.list)) << c.action;
+            f.screen(QLatin1String(c.entry))->unsaved = false;
+        }
+    }
+}
+
+TEST(MainWindow, PostedMessagesShowTheirScreenAndPassTheMessageOn)
+{
+    const struct
+    {
+        int number;
+        const char* screen;
+        bool forwarded; // the screen receives the message itself, else WM_SHOW_CHILD
+    } cases[] = {{WM_ENTER_INVOICE, "InvoiceEntryForm", true},   {WM_ENTER_QUOTE, "QuoteEntryForm", true},
+                 {WM_ENTER_RECEIPT, "ReceiptEntryForm", true},   {WM_ENTER_CREDIT_NOTE, "CreditNoteEntryForm", true},
+                 {WM_SHOW_CHILD, "LetterWritingForm", true},     {WM_LIST_INVOICES, "InvoiceListForm", false},
+                 {WM_LIST_QUOTES, "QuoteListForm", false},       {WM_LIST_RECEIPTS, "ListReceiptsForm", false},
+                 {WM_LIST_CREDIT_NOTES, "ListCreditNotesForm", false}, {WM_SHOW_CUSTOMERS, "CustomerForm", false},
+                 {WM_SHOW_LETTERS, "LetterWritingForm", false},  {WM_COMPANY_RELOADED, "CustomerForm", false}};
+    WindowFixture f;
+    for (const auto& c : cases) {
+        f.window->ShowChildForm(QStringLiteral("ItemForm"));
+        RecordingScreen* s = f.screen(QLatin1String(c.screen));
+        s->got.clear();
+        PostProgramMessage(f.window.get(), c.number, 0x10000 + 7);
+        settle();
+        EXPECT_EQ(f.activeScreen(), QLatin1String(c.screen)) << Qt::hex << c.number;
+        ASSERT_FALSE(s->got.isEmpty()) << Qt::hex << c.number;
+        EXPECT_EQ(s->got.last().number, c.forwarded ? c.number : int(WM_SHOW_CHILD)) << Qt::hex << c.number;
+        EXPECT_EQ(s->got.last().wParam, c.forwarded ? 0x10007u : 0u) << Qt::hex << c.number;
+    }
+    EXPECT_EQ(f.gate.Depth(), 0);
+    EXPECT_EQ(f.company.system.LockCount(), 0);
+}
+
+TEST(MainWindow, TaxCaptionsFollowTheCompanysCountry)
+{
+    const struct
+    {
+        quint8 country;
+        const char* categories;
+        const char* report;
+    } cases[] = {{0, "&GST Categories", "&GST Category List"}, {2, "&VAT Categories", "&VAT Category List"}};
+    WindowFixture f;
+    for (const auto& c : cases) {
+        f.company.system.Company().Country = c.country;
+        f.company.system.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+        EXPECT_EQ(f.window->Action(QStringLiteral("acTax"))->text(), QLatin1String(c.categories));
+        EXPECT_EQ(f.window->Action(QStringLiteral("GSTCategoryList1"))->text(), QLatin1String(c.report));
+    }
+}
+
+TEST(MainWindow, ChartItemsOnlyForACompanyWithAChart)
+{
+    WindowFixture f;
+    f.window->RegisterAction(QStringLiteral("ChartBalances1"), [] {});
+    f.window->RegisterImport(2, [] { return true; });
+    for (const bool chart : {false, true, false}) {
+        f.company.system.Company().Use_Chart_of_Accounts = chart;
+        f.window->UpdateChartMenu();
+        EXPECT_EQ(f.window->Action(QStringLiteral("ChartBalances1"))->isVisible(), chart);
+        EXPECT_EQ(f.window->Action(QStringLiteral("acImportChart"))->isVisible(), chart);
+    }
+    // The company details dialog may switch the chart on.
+    f.window->RegisterAction(QStringLiteral("acCompanyDetails"),
+                             [&] { f.company.system.Company().Use_Chart_of_Accounts = true; });
+    f.window->Action(QStringLiteral("acCompanyDetails"))->trigger();
+    EXPECT_TRUE(f.window->Action(QStringLiteral("ChartBalances1"))->isVisible());
+}
+
+TEST(MainWindow, AnImportBroadcastsAndSavesOnlyWhenSomethingCameIn)
+{
+    const struct
+    {
+        int type;
+        const char* item;
+        int message;
+        bool imported;
+    } cases[] = {{0, "TBXCustomers", WM_CUSTOMERS_CHANGED, true}, {0, "TBXCustomers", WM_CUSTOMERS_CHANGED, false},
+                 {1, "TBXItems", WM_ITEMS_CHANGED, true},         {1, "TBXItems", WM_ITEMS_CHANGED, false}};
+    for (const auto& c : cases) {
+        WindowFixture f;
+        f.window->RegisterImport(c.type, [&] { return c.imported; });
+        RecordingScreen* customers = f.screen(QStringLiteral("CustomerForm"));
+        f.window->Action(QLatin1String(c.item))->trigger();
+        settle();
+        const bool broadcast = std::any_of(customers->got.cbegin(), customers->got.cend(),
+                                           [&](const Got& g) { return g.number == c.message; });
+        EXPECT_EQ(broadcast, c.imported) << c.item;
+        EXPECT_EQ(f.company.saves, c.imported ? 1 : 0) << c.item;
+    }
+}
+
+TEST(MainWindow, TwoPostedSavesWriteTwiceWithoutNesting)
+{
+    WindowFixture f;
+    f.window->PostSaveData();
+    f.window->PostSaveData();
+    settle();
+    EXPECT_EQ(f.company.saves, 2);
+    EXPECT_EQ(f.company.maxDepth, 1);
+    EXPECT_EQ(f.gate.Depth(), 0);
+    EXPECT_TRUE(f.window->isEnabled());
+}
+
+TEST(MainWindow, ASaveAskedForDuringASaveFollowsIt)
+{
+    WindowFixture f;
+    // The save reports progress, which lets the event loop run, and the
+    // loop meets a second save request.
+    f.company.duringSave = [&] {
+        f.window->PostSaveData();
+        f.window->Status()->ShowProgress(50);
+        EXPECT_EQ(f.company.saves, 1) << "the second save ran inside the first";
+    };
+    f.window->PostSaveData();
+    settle();
+    EXPECT_EQ(f.company.saves, 2);
+    EXPECT_EQ(f.company.maxDepth, 1);
+}
+
+TEST(MainWindow, AStatusReportLocksNavigationUntilCleared)
+{
+    WindowFixture f;
+    StatusProgress& s = *f.window->Status();
+    s.ShowStatusText(QStringLiteral("Loading"));
+    EXPECT_FALSE(f.window->isEnabled());
+    EXPECT_TRUE(f.gate.IsBusy());
+    EXPECT_EQ(s.StatusPane()->text(), QStringLiteral("Loading"));
+    EXPECT_FALSE(s.StatusPane()->isHidden());
+    for (const char* name : {"acCustomers", "acInvoices", "acReceipts", "acCreditNotes", "acQuotes", "acWP"})
+        EXPECT_FALSE(f.window->Action(QLatin1String(name))->isEnabled()) << name;
+
+    const struct
+    {
+        int percent;
+        bool shown;
+        int value;
+    } cases[] = {{0, true, 0}, {55, true, 55}, {100, true, 100}, {101, false, 0}, {-1, false, 0}};
+    for (const auto& c : cases) {
+        s.ShowProgress(c.percent);
+        EXPECT_EQ(!s.ProgressBar()->isHidden(), c.shown) << c.percent;
+        EXPECT_EQ(s.ProgressBar()->value(), c.value) << c.percent;
+    }
+
+    s.ClearStatus();
+    EXPECT_TRUE(f.window->isEnabled());
+    EXPECT_FALSE(f.gate.IsBusy());
+    EXPECT_TRUE(s.StatusPane()->isHidden());
+    EXPECT_TRUE(s.ProgressBar()->isHidden());
+    EXPECT_TRUE(f.window->Action(QStringLiteral("acCustomers"))->isEnabled());
+}
+
+TEST(MainWindow, ClosingWithUnsavedWorkAsksAndCancelKeepsTheProgramRunning)
+{
+    WindowFixture f;
+    f.window->show();
+    f.screen(QStringLiteral("InvoiceEntryForm"))->unsaved = true;
+
+    f.answers.pushAnswer(mrNo); // "Cancel"
+    EXPECT_FALSE(f.window->close());
+    EXPECT_TRUE(f.window->isVisible());
+    EXPECT_EQ(f.company.saves, 0);
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    const MessageRequest& q = f.answers.messages.first();
+    EXPECT_EQ(q.caption, QStringLiteral("Unfinished Documents"));
+    EXPECT_EQ(q.text, QStringLiteral("There are invoices that you have not saved.\r\rAre you sure you want to exit "
+                                     "from Acme Pty Ltd?"));
+    EXPECT_EQ(q.buttons, (QList<DialogButton>{{QStringLiteral("&Exit"), mrYes}, {QStringLiteral("Cancel"), mrNo}}));
+    EXPECT_EQ(q.defaultResult, int(mrNo));
+
+    f.answers.pushAnswer(mrYes); // "&Exit"
+    EXPECT_TRUE(f.window->close());
+    EXPECT_EQ(f.company.saves, 1);
+}
+
+TEST(MainWindow, ClosingSavesUnlessSaveOnCloseWasCleared)
+{
+    for (const bool saveOnClose : {true, false}) {
+        WindowFixture f;
+        f.window->show();
+        f.window->SetSaveOnClose(saveOnClose);
+        EXPECT_TRUE(f.window->close());
+        EXPECT_TRUE(f.answers.messages.isEmpty());
+        EXPECT_EQ(f.company.saves, saveOnClose ? 1 : 0);
+    }
+}
+
+TEST(MainWindow, CrashButtonOnlyWithTheSwitchAndItEndsWithoutSaving)
+{
+    for (const bool crash : {false, true}) {
+        SetCrashSwitch(crash);
+        WindowFixture f;
+        QAction* button = f.window->Action(QStringLiteral("tbbCrash"));
+        EXPECT_EQ(button->isVisible(), crash);
+        EXPECT_EQ(f.window->Action(QStringLiteral("tbbInvalidDB"))->isVisible(), crash);
+        if (crash) {
+            // "Save Invalid DB" adds a ledger entry no customer owns and asks
+            // for a save, which the company's check then refuses.
+            f.window->Action(QStringLiteral("tbbInvalidDB"))->trigger();
+            settle();
+            ASSERT_EQ(f.company.system.Ledger().Count(), 1);
+            EXPECT_EQ(f.company.system.Ledger().RecordAt(0)->Customer, -1);
+            EXPECT_EQ(f.company.saves, 1);
+
+            button->trigger();
+            EXPECT_FALSE(f.window->SaveOnClose());
+            EXPECT_TRUE(f.window->Host().terminateRequested());
+        }
+    }
+    SetCrashSwitch(false);
+}
+
+TEST(MainWindow, AltLettersOpenTheirMenus)
+{
+    WindowFixture f;
+    const struct
+    {
+        int key;
+        const char* button;
+    } cases[] = {{Qt::Key_E, "tbbReports"}, {Qt::Key_O, "tbbMoreOptions"}, {Qt::Key_U, "tbbSetup"},
+                 {Qt::Key_H, "tbbHelp"}, {Qt::Key_X, nullptr}};
+    for (const auto& c : cases) {
+        QToolButton* b = f.window->AltMenuButton(c.key);
+        EXPECT_EQ(b ? b->objectName() : QString(), c.button ? QLatin1String(c.button) : QString()) << c.key;
+    }
+    EXPECT_EQ(f.window->MenuButton(QStringLiteral("tbbReports"))->text(), QStringLiteral("R&eports"));
+}
+
+TEST(MainWindow, AnEnterMessageForARecordOfReplacedDataIsDropped)
+{
+    for (const bool companyChanged : {false, true}) {
+        WindowFixture f;
+        auto customer = std::make_unique<TCustomer>();
+        customer->Rec.Code.setText(QStringLiteral("BOB"));
+        const qint32 lrn = f.company.system.Customers().Add(std::move(customer));
+        const RecordRef ref = MakeRecordRef(20, lrn);
+        if (companyChanged)
+            f.company.system.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+        RecordingScreen* entry = f.screen(QStringLiteral("InvoiceEntryForm"));
+        PostProgramMessage(f.window.get(), WM_ENTER_INVOICE, MakeEnterParam(eaNew, 1), ref);
+        settle();
+        const bool arrived = std::any_of(entry->got.cbegin(), entry->got.cend(),
+                                         [](const Got& g) { return g.number == WM_ENTER_INVOICE; });
+        EXPECT_EQ(arrived, !companyChanged);
+    }
+}

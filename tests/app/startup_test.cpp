@@ -1,0 +1,245 @@
+#include "qmark_fixtures.h"
+#include "qt_print.h"
+
+#include "app/frame_host.h"
+#include "app/runtime.h"
+#include "app/startup.h"
+#include "platform/clock.h"
+#include "store/file_crc.h"
+#include "store/token_stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+QByteArray readAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& name, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
+    f.write(bytes);
+}
+
+qint32 versionOf(const QByteArray& file)
+{
+    qint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= qint32(uchar(file.at(4 + i))) << (8 * i);
+    return v;
+}
+
+// A program folder with its required files and a data root of its own beside
+// it; the user confirms a new company's details by naming it.
+struct SessionFixture
+{
+    QTemporaryDir dir;
+    RegistryFolders folders{dir.filePath(QStringLiteral("etc")), dir.filePath(QStringLiteral("home"))};
+    ServiceInstall<RegistryFolders> registryInstall{folders};
+    ScriptedResponder answers;
+    ServiceInstall<DialogResponder> answersInstall{answers};
+    FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(9, 30))};
+    ServiceInstall<Clock> clockInstall{clock};
+    QString bin = dir.filePath(QStringLiteral("bin")) + u'/';
+    QString dataRoot = bin + QStringLiteral("Data/");
+    QString newCompanyName = QStringLiteral("First Co");
+    int detailsAsked = 0;
+
+    SessionFixture()
+    {
+        for (const QString& name : RequiredFileNames())
+            writeAll(bin + name, "dictionary");
+    }
+
+    StartupOptions options()
+    {
+        StartupOptions o;
+        o.exePath = bin + QStringLiteral("Qmark");
+        o.arguments = {o.exePath};
+        o.instanceFolder = dir.filePath(QStringLiteral("run"));
+        o.registerTasks = [this](TMainForm& w) {
+            w.Host().setDetailsEditor([this](const QString&) {
+                ++detailsAsked;
+                if (newCompanyName.isEmpty())
+                    return false;
+                GetCompanyAccess().System().Company().Company_Name.setText(newCompanyName);
+                return true;
+            });
+        };
+        return o;
+    }
+};
+
+// The company block a save puts into the data file of a listed company.
+class BlockPlace : public CompanyPlace
+{
+public:
+    bool IsListed(const QString&) override { return true; }
+    QByteArray CompanyBlock(const QString& key) override
+    {
+        TCompanyListItem item;
+        item.GUID = key;
+        item.CompanyName = QStringLiteral("Old Co");
+        item.DataVersion = CurrentDataVersion;
+        item.EncodeHeader();
+        return item.Header;
+    }
+    QString OpenFirstAvailable() override { return {}; }
+    CompanyFileNames FileNames() override { return {}; }
+};
+
+// A data file as the program wrote it at data version 5: no company block.
+QByteArray versionFiveFile()
+{
+    TTollisSystem c(QStringLiteral("{5A5A5A5A-0000-0000-0000-000000000005}"));
+    c.Company().Company_Name.setText(QStringLiteral("Old Co"));
+    auto customer = std::make_unique<TCustomer>();
+    customer->Rec.Code.setText(QStringLiteral("ABC"));
+    customer->Rec.Name.setText(QStringLiteral("Abc Ltd"));
+    c.Customers().Add(std::move(customer));
+    BlockPlace place;
+    c.SetPlace(&place);
+    TIOStream stream;
+    c.Save(stream);
+    c.SetPlace(nullptr);
+    QByteArray bytes = stream.Bytes();
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = char((5u >> (8 * i)) & 0xFF);
+    bytes.remove(12, CompanyHeaderSize);
+    const quint32 crc = CRC32Of(QByteArrayView(bytes).sliced(4));
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((crc >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+TEST(Startup, FirstStartCreatesCompany0001AndItReopens)
+{
+    SessionFixture f;
+    {
+        QmarkSession session(f.options());
+        ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+        settle();
+        EXPECT_TRUE(f.answers.messages.isEmpty());
+        EXPECT_EQ(f.detailsAsked, 1);
+        EXPECT_EQ(GetCompanyAccess().System().Company().Company_Name.text(), QStringLiteral("First Co"));
+        EXPECT_TRUE(session.MainWindow()->isVisible());
+        EXPECT_EQ(session.MainWindow()->windowTitle(), QStringLiteral("Harrowby Quillmark"));
+        EXPECT_TRUE(session.MainWindow()->close());
+        session.Shutdown();
+    }
+    const QByteArray file = readAll(f.dataRoot + QStringLiteral("0001/QMARK.DB"));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(versionOf(file), CurrentDataVersion);
+
+    QmarkSession again(f.options());
+    ASSERT_EQ(again.Start(), QmarkSession::Outcome::Running);
+    settle();
+    EXPECT_EQ(f.detailsAsked, 1) << "the company was asked for again";
+    EXPECT_EQ(GetCompanyAccess().System().Company().Company_Name.text(), QStringLiteral("First Co"));
+    EXPECT_TRUE(f.answers.messages.isEmpty());
+}
+
+TEST(Startup, ASecondInstanceIsRefusedAndTheFirstRunsOn)
+{
+    SessionFixture f;
+    QmarkSession first(f.options());
+    ASSERT_EQ(first.Start(), QmarkSession::Outcome::Running);
+    settle();
+
+    QmarkSession second(f.options());
+    EXPECT_EQ(second.Start(), QmarkSession::Outcome::AlreadyRunning);
+    EXPECT_NE(second.ExitCode(), 0);
+    EXPECT_EQ(second.MainWindow(), nullptr);
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages.first().text, QStringLiteral("Quillmark is already running on this computer."));
+    EXPECT_EQ(f.answers.messages.first().icon, DialogIcon::Information);
+    EXPECT_EQ(f.answers.messages.first().buttons.size(), 1);
+
+    EXPECT_TRUE(first.MainWindow()->isVisible());
+    EXPECT_EQ(GetCompanyAccess().System().Company().Company_Name.text(), QStringLiteral("First Co"));
+}
+
+TEST(Startup, AMissingRequiredFileShowsOneFatalMessageAndWritesNothing)
+{
+    for (const QString& missing : RequiredFileNames()) {
+        SessionFixture f;
+        QFile::remove(f.bin + missing);
+        QmarkSession session(f.options());
+        EXPECT_EQ(session.Start(), QmarkSession::Outcome::MissingFile);
+        EXPECT_NE(session.ExitCode(), 0);
+        ASSERT_EQ(f.answers.messages.size(), 1) << missing;
+        EXPECT_EQ(f.answers.messages.first().caption, QStringLiteral("Fatal Error"));
+        EXPECT_EQ(f.answers.messages.first().text, QStringLiteral("A required file (") + missing +
+                                                        QStringLiteral(") is missing from the Quillmark "
+                                                                       "folder.\r\rPlease re-install."));
+        session.Shutdown();
+        EXPECT_FALSE(QFileInfo::exists(f.dataRoot)) << missing;
+        EXPECT_EQ(QDir(f.bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1) << missing;
+    }
+}
+
+TEST(Startup, ACompanyThatCannotBeOpenedEndsTheProgramWithoutASave)
+{
+    SessionFixture f;
+    f.newCompanyName.clear(); // the first-time set-up is cancelled
+    QmarkSession session(f.options());
+    ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages.first().text, QStringLiteral("Quillmark will not run as a company has not been setup."));
+    EXPECT_FALSE(session.MainWindow()->SaveOnClose());
+    EXPECT_TRUE(session.MainWindow()->Host().terminateRequested());
+}
+
+TEST(Startup, AVersionFiveCompanyIsConvertedByTheRescan)
+{
+    SessionFixture f;
+    const QByteArray original = versionFiveFile();
+    writeAll(f.dataRoot + QStringLiteral("0001/QMARK.DB"), original);
+    writeAll(f.dataRoot + QStringLiteral("0001/QMARK.OLD"), "an older original");
+
+    QmarkSession session(f.options());
+    ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+    settle();
+    EXPECT_TRUE(f.answers.messages.isEmpty());
+    EXPECT_EQ(f.detailsAsked, 0);
+
+    EXPECT_EQ(readAll(f.dataRoot + QStringLiteral("0001/QMARK.OLD")), original);
+    const QByteArray converted = readAll(f.dataRoot + QStringLiteral("0001/QMARK.DB"));
+    EXPECT_EQ(versionOf(converted), CurrentDataVersion);
+    const auto& list = session.runtime()->Companies().List();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.front()->CompanyName, QStringLiteral("Old Co"));
+    EXPECT_EQ(list.front()->DataVersion, CurrentDataVersion);
+
+    TTollisSystem& system = GetCompanyAccess().System();
+    EXPECT_EQ(system.Company().Company_Name.text(), QStringLiteral("Old Co"));
+    ASSERT_NE(system.Customers().FindByCode(QStringLiteral("ABC")), nullptr);
+}
+
+TEST(Startup, FirstShowOrderAndBroadcasts)
+{
+    WindowFixture f({QStringLiteral("CustomerForm")});
+    FirstShow(*f.window, f.company, *f.common);
+    settle();
+    EXPECT_EQ(f.company.events, (QStringList{QStringLiteral("rescan"), QStringLiteral("current "), QStringLiteral("load")}));
+    QList<int> numbers;
+    for (const Got& g : f.screen(QStringLiteral("CustomerForm"))->got)
+        numbers << g.number;
+    // The answer to WM_STARTUP_DONE shows the customer screen, and so does the
+    // first show itself.
+    EXPECT_EQ(numbers, (QList<int>{WM_PROCESSING_DATE_CHANGED, WM_COMPANY_CHANGED, WM_STARTUP_DONE, WM_SHOW_CHILD,
+                                   WM_SHOW_CHILD}));
+    EXPECT_EQ(f.activeScreen(), QStringLiteral("CustomerForm"));
+}
