@@ -112,6 +112,7 @@ TBackupForm::TBackupForm(QWidget* parent) : TModalBaseForm(parent)
     ceFolder_ = new QLineEdit;
     ceFolder_->setObjectName(QStringLiteral("ceFolder"));
     ceFolder_->setMaxLength(1024);
+    ceFolder_->setMinimumWidth(360);
     row->addWidget(ceFolder_, 1);
     btnBrowse_ = new QToolButton;
     btnBrowse_->setText(QStringLiteral("..."));

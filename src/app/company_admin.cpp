@@ -75,18 +75,6 @@ public:
 
 } // namespace
 
-bool CompanyOpenElsewhere(const TCompanyListItem& item)
-{
-    if (!hasService<FileLocks>())
-        return false;
-    const int reference = CompanyLockReference(item);
-    if (GetFileLocks().file().holds(LockOffset(LockTypeCompanyFile, reference)))
-        return false;
-    if (!TryToLock(LockTypeCompanyFile, reference))
-        return true;
-    ReleaseLock(LockTypeCompanyFile, reference);
-    return false;
-}
 
 QList<CompanyMenuEntry> CompanyMenuEntries(const TCompanyListManager& companies)
 {
@@ -94,7 +82,7 @@ QList<CompanyMenuEntry> CompanyMenuEntries(const TCompanyListManager& companies)
     QList<CompanyMenuEntry> entries;
     for (const TCompanyListItem* item : companiesByName(companies))
         entries.append({item->GUID, DoubleAmpersands(item->CompanyName), !item->OpenedBy.isEmpty() && item->OpenedBy == user,
-                        !CompanyOpenElsewhere(*item)});
+                        !item->IsOpenElsewhere()});
     return entries;
 }
 
@@ -182,7 +170,7 @@ void TDeleteCompanyForm::OkClicked()
     const QString current = companies.CurrentGUID();
     for (const QString& key : keys) {
         const TCompanyListItem* item = companies.FindByGUID(key);
-        if (item && key != current && CompanyOpenElsewhere(*item)) {
+        if (item && key != current && item->IsOpenElsewhere()) {
             msgHint()->ShowMsg(cxCompanies_, QStringLiteral("The company \"%1\" is open on another workstation and "
                                                             "cannot be deleted.")
                                                  .arg(item->CompanyName));
@@ -272,7 +260,7 @@ void CompanyAdministration::SwitchToCompany(const QString& key)
 QString CompanyAdministration::FirstAvailable() const
 {
     for (const auto& item : companies_.List())
-        if (item->Exists && !CompanyOpenElsewhere(*item))
+        if (item->Exists && !item->IsOpenElsewhere())
             return item->GUID;
     return QString();
 }
@@ -425,7 +413,7 @@ void CompanyAdministration::DeleteListed(const QStringList& keys)
                 continue;
             }
             // Held while its folder goes, so no workstation opens it halfway.
-            const int reference = CompanyLockReference(*item);
+            const int reference = item->LockReference();
             if (!TryToLock(LockTypeCompanyFile, reference)) {
                 inUse << item->CompanyName;
                 continue;

@@ -25,10 +25,6 @@ class TdmCommon;
 class TMainForm;
 class TTollisSystem;
 
-// True when another workstation has the company open: it holds the
-// company's lock. The company this program has open is not "elsewhere".
-bool CompanyOpenElsewhere(const TCompanyListItem& item);
-
 // The entries of the Manage Companies sub-menu: every listed company, by
 // name without regard to case, with its key.
 struct CompanyMenuEntry

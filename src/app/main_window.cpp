@@ -697,6 +697,12 @@ void TMainForm::restorePosition()
 {
     const std::optional<StoredPlacement> stored = ReadWindowPlacement(positionKey());
     if (!stored) {
+        // A normal size to come back to from maximised, and to show where
+        // the desktop cannot maximise.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            resize(area.width() * 4 / 5, area.height() * 4 / 5);
+        }
         setWindowState(Qt::WindowMaximized);
         return;
     }

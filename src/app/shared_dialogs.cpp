@@ -52,6 +52,14 @@ MessageRequest YesNoRequest(const QString& caption, const QString& text, const Q
     return r;
 }
 
+QString DisplayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
 int RunMessageDialog(const MessageRequest& request)
 {
     if (hasService<DialogResponder>())

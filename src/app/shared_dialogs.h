@@ -72,6 +72,10 @@ public:
 int RunMessageDialog(const MessageRequest& request);
 int ExecDialog(QDialog& dialog);
 
+// Message texts break their lines with "\r" (or "\r\n"), as they are
+// written throughout the program; the label shows them as line breaks.
+QString DisplayText(const QString& text);
+
 // The program's message functions. A default argument picks the default
 // button by its result: 6 Yes, 7 No, 2 Cancel where Cancel is shown; any
 // other value leaves the first button the default.

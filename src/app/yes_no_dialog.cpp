@@ -29,7 +29,7 @@ TdlgYesNo::TdlgYesNo(const MessageRequest& request, QWidget* parent)
     image_->setVisible(!picture.isNull());
     image_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    text_ = new QLabel(request.text, this);
+    text_ = new QLabel(DisplayText(request.text), this);
     text_->setObjectName(QStringLiteral("lcImage"));
     text_->setWordWrap(true);
     text_->setFixedWidth(kTextWidth);

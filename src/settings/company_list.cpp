@@ -127,14 +127,36 @@ QString TCompanyListItem::GetFolderName() const
     return folder.mid(folder.lastIndexOf(u'/') + 1);
 }
 
+int TCompanyListItem::LockReference() const
+{
+    const QString folder = GetFolderName();
+    qsizetype start = folder.size();
+    while (start > 0 && folder.at(start - 1).isDigit())
+        --start;
+    bool ok = false;
+    const int number = folder.mid(start).toInt(&ok);
+    if (ok && number >= 0 && number < MaxLockReference)
+        return number;
+    return id_ % MaxLockReference;
+}
+
+bool TCompanyListItem::IsOpenElsewhere() const
+{
+    if (!hasService<FileLocks>())
+        return false;
+    // Locks are not re-entrant: a probe of the lock this run holds would fail.
+    const int reference = LockReference();
+    if (GetFileLocks().file().holds(LockOffset(LockTypeCompanyFile, reference)))
+        return false;
+    if (!TryToLock(LockTypeCompanyFile, reference))
+        return true;
+    ReleaseLock(LockTypeCompanyFile, reference);
+    return false;
+}
+
 bool TCompanyListItem::IsAvailable() const
 {
-    if (!Exists)
-        return false;
-    if (!TryToLock(LockTypeCompanyFile, id_ % MaxLockReference))
-        return false;
-    ReleaseLock(LockTypeCompanyFile, id_ % MaxLockReference);
-    return true;
+    return Exists && !IsOpenElsewhere();
 }
 
 void TCompanyListItem::DecodeHeader(const QString& name, const QString& guid)

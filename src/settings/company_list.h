@@ -54,6 +54,13 @@ public:
 
     QString GetDataFileName() const;
     QString GetFolderName() const;
+    // The reference of the company's lock: its folder number (1 for "0001"),
+    // the same on every workstation.
+    int LockReference() const;
+    // Another workstation (or another run here) has the company open. The
+    // company this run holds open is not "elsewhere".
+    bool IsOpenElsewhere() const;
+    // A listed company no one else has open.
     bool IsAvailable() const;
 
     // Empty arguments take the header's own GUID and name.

@@ -45,7 +45,7 @@ bool holdsLock(int reference)
 // another workstation has it open.
 bool takeCompanyLock(const TCompanyListItem& item)
 {
-    const int reference = CompanyLockReference(item);
+    const int reference = item.LockReference();
     if (heldReference() == reference && holdsLock(reference)) return true;
     ReleaseCompanyLock();
     if (!TryToLock(LockTypeCompanyFile, reference)) return false;
@@ -57,12 +57,7 @@ bool takeCompanyLock(const TCompanyListItem& item)
 QString firstAvailableCompany(TCompanyListManager& list)
 {
     for (const auto& item : list.List()) {
-        if (!item->Exists) continue;
-        const int reference = CompanyLockReference(*item);
-        if (TryToLock(LockTypeCompanyFile, reference)) {
-            ReleaseLock(LockTypeCompanyFile, reference);
-            return item->GUID;
-        }
+        if (item->IsAvailable()) return item->GUID;
     }
     return QString();
 }
@@ -151,17 +146,6 @@ void openListedCompany(TTollisSystem& system, TCompanyListManager& list, TCompan
 
 } // namespace
 
-int CompanyLockReference(const TCompanyListItem& item)
-{
-    const QString folder = item.GetFolderName();
-    qsizetype start = folder.size();
-    while (start > 0 && folder.at(start - 1).isDigit())
-        --start;
-    bool ok = false;
-    const int number = folder.mid(start).toInt(&ok);
-    if (ok && number >= 0 && number < MaxLockReference) return number;
-    return item.ID() % MaxLockReference;
-}
 
 void ReleaseCompanyLock()
 {

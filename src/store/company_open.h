@@ -38,9 +38,6 @@ void InitNewCompany(TTollisSystem& system);
 // empty; the rates depend on the moment of the call.
 void CreateDefaultTaxAndTerms(TTollisSystem& system);
 
-// The reference of a company's lock: its folder number (1 for "0001"), which
-// is the same on every workstation.
-int CompanyLockReference(const TCompanyListItem& item);
 
 // Lets go of the lock of the open company (switching, closing the program).
 void ReleaseCompanyLock();

@@ -7,6 +7,7 @@
 #include "settings/dir_manager.h"
 #include "settings/profiler.h"
 #include "store/file_crc.h"
+#include "store/numbering.h"
 
 #include <QHash>
 #include <QSet>
@@ -329,6 +330,8 @@ void TTollisSystem::saveCompanyNow()
         }
     }
     WriteCompanyFiles(names, bytes, fileSystem(), [this](int percent) { ShowProgress(percent); });
+    // Statements made stale by this change go only now that it is on disk.
+    DeleteInvalidStatementFiles(*this);
     ShowProgress(100);
 }
 

@@ -135,7 +135,7 @@ struct OtherWorkstation
     }
     bool take(const TCompanyListItem& item)
     {
-        return file.lock(LockOffset(LockTypeCompanyFile, CompanyLockReference(item))) ==
+        return file.lock(LockOffset(LockTypeCompanyFile, item.LockReference())) ==
                ByteRangeLockFile::Attempt::Taken;
     }
 };

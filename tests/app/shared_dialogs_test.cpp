@@ -111,6 +111,13 @@ TEST(YesNoDialog, DefaultButtonHasTheFocusAndEnterPressesIt)
     }
 }
 
+TEST(YesNoDialog, CarriageReturnsBreakTheLines)
+{
+    TdlgYesNo dialog(YesNoRequest(QStringLiteral("Q"), QStringLiteral("Saved to: \r\rfile.zip\r\nDone"),
+                                  QStringLiteral("&Yes"), QStringLiteral("&No"), false, mrYes));
+    EXPECT_EQ(dialog.textLabel()->text(), QStringLiteral("Saved to: \n\nfile.zip\nDone"));
+}
+
 TEST(YesNoDialog, LongTextWrapsInItsColumnAndTheDialogGrows)
 {
     TdlgYesNo small(YesNoRequest(QStringLiteral("Q"), QStringLiteral("Short"), QStringLiteral("&Yes"),

@@ -210,14 +210,25 @@ TEST(CompanyList, AvailabilityProbesTheCompanyLock)
     const QString b = loc.companies.AddCompany(QStringLiteral("B"), QLatin1String(GuidB), {});
     qm::ByteRangeLockFile elsewhere;
     ASSERT_TRUE(elsewhere.open(loc.dirs->GetLockFileName()));
-    ASSERT_EQ(elsewhere.lock(qm::LockOffset(4, loc.companies.FindByGUID(a)->ID())), qm::ByteRangeLockFile::Attempt::Taken);
+    // The lock's reference is the folder number, the same on every workstation.
+    const qm::TCompanyListItem& itemA = *loc.companies.FindByGUID(a);
+    EXPECT_EQ(itemA.LockReference(), itemA.GetFolderName().toInt());
+    ASSERT_EQ(elsewhere.lock(qm::LockOffset(4, itemA.LockReference())), qm::ByteRangeLockFile::Attempt::Taken);
 
     EXPECT_FALSE(loc.companies.IsAvailable(a));
+    EXPECT_TRUE(itemA.IsOpenElsewhere());
     EXPECT_TRUE(loc.companies.IsAvailable(b));
     EXPECT_TRUE(loc.companies.IsAvailable(b)) << "the probe does not keep the lock";
     EXPECT_FALSE(loc.companies.IsAvailable(QLatin1String(GuidC)));
     EXPECT_EQ(loc.companies.OpenFirstAvailable(), b);
     EXPECT_EQ(loc.companies.CurrentGUID(), b);
+
+    // The company this run holds open is available to it, not open elsewhere.
+    const qm::TCompanyListItem& itemB = *loc.companies.FindByGUID(b);
+    ASSERT_TRUE(qm::TryToLock(4, itemB.LockReference()));
+    EXPECT_FALSE(itemB.IsOpenElsewhere());
+    EXPECT_TRUE(loc.companies.IsAvailable(b));
+    qm::ReleaseLock(4, itemB.LockReference());
 }
 
 TEST(CompanyList, DeleteTouchesNothingOutsideTheCompanyFolder)
