@@ -5,7 +5,7 @@ qm_packages=(
   zlib1g-dev libzip-dev libxlsxwriter-dev
   libhunspell-dev hunspell-en-gb hunspell-en-au libzint-dev
   libgtest-dev googletest libbenchmark-dev xdg-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev locales
 )
 
 qm_install_deps() {

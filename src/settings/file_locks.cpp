@@ -239,11 +239,13 @@ qint64 LockOffset(int type, int ref)
     return qint64(type) * MaxLockReference + ref;
 }
 
-bool LockFileEx(qint64 offset)
+namespace {
+
+// Taken: true; held by another: false; any other failure raises, naming the
+// call that failed.
+bool lockAnswer(ByteRangeLockFile::Attempt attempt, const ByteRangeLockFile& file, const char* call)
 {
-    const TProcLogger scope = LogEnter(QStringLiteral("LOCKUTILS.LockFileEx"));
-    ByteRangeLockFile& file = lockFile();
-    switch (file.lock(offset)) {
+    switch (attempt) {
     case ByteRangeLockFile::Attempt::Taken:
         return true;
     case ByteRangeLockFile::Attempt::Busy:
@@ -251,26 +253,26 @@ bool LockFileEx(qint64 offset)
     case ByteRangeLockFile::Attempt::Failed:
         break;
     }
-    fail(QStringLiteral("LockFile Error [%1] %2 (see MSKB Article Q272582 for possible cause)")
+    fail(QStringLiteral("%1 Error [%2] %3 (see MSKB Article Q272582 for possible cause)")
+             .arg(QLatin1String(call))
              .arg(file.errorCode())
              .arg(file.errorText()));
+}
+
+} // namespace
+
+bool LockFileEx(qint64 offset)
+{
+    const TProcLogger scope = LogEnter(QStringLiteral("LOCKUTILS.LockFileEx"));
+    ByteRangeLockFile& file = lockFile();
+    return lockAnswer(file.lock(offset), file, "LockFile");
 }
 
 bool UnLockFileEx(qint64 offset)
 {
     const TProcLogger scope = LogEnter(QStringLiteral("LOCKUTILS.UnLockFileEx"));
     ByteRangeLockFile& file = lockFile();
-    switch (file.unlock(offset)) {
-    case ByteRangeLockFile::Attempt::Taken:
-        return true;
-    case ByteRangeLockFile::Attempt::Busy:
-        return false;
-    case ByteRangeLockFile::Attempt::Failed:
-        break;
-    }
-    fail(QStringLiteral("UnlockFile Error [%1] %2 (see MSKB Article Q272582 for possible cause)")
-             .arg(file.errorCode())
-             .arg(file.errorText()));
+    return lockAnswer(file.unlock(offset), file, "UnlockFile");
 }
 
 bool GetFileLock(int type, int ref)

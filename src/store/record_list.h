@@ -106,6 +106,13 @@ template <class Rec> class TRecordList : public TExtdSortedCollection<Rec>
     qint32 lastLRN_ = 0;
 };
 
+template <class Rec, class View> Rec* findInViewByLRN(const View& view, qint32 lrn)
+{
+    for (Rec* rec : view)
+        if (rec->LRN == lrn) return rec;
+    return nullptr;
+}
+
 // A non-owning list in the order of an owning list's key, for screens and
 // pickers. Adding never numbers or renames a record, and nothing is freed.
 template <class Rec> class TRecordView : public TExtdSortedView<Rec>
@@ -114,12 +121,8 @@ template <class Rec> class TRecordView : public TExtdSortedView<Rec>
     // Inserts in key order; a record already listed is refused as a duplicate.
     void Add(Rec* rec) { this->Insert(rec); }
 
-    Rec* FindByLRN(qint32 lrn) const
-    {
-        for (Rec* rec : *this)
-            if (rec->LRN == lrn) return rec;
-        return nullptr;
-    }
+    // A view is not sorted by record number, so the search walks it.
+    Rec* FindByLRN(qint32 lrn) const { return findInViewByLRN<Rec>(*this, lrn); }
 };
 
 // A non-owning list kept in the order records are appended.
@@ -128,12 +131,7 @@ template <class Rec> class TAppendView : public TExtCollectionView<Rec>
   public:
     void Add(Rec* rec) { this->Insert(rec); }
 
-    Rec* FindByLRN(qint32 lrn) const
-    {
-        for (Rec* rec : *this)
-            if (rec->LRN == lrn) return rec;
-        return nullptr;
-    }
+    Rec* FindByLRN(qint32 lrn) const { return findInViewByLRN<Rec>(*this, lrn); }
 };
 
 // Code look-ups go through a record holding the code as the list would store

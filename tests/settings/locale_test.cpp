@@ -3,7 +3,10 @@
 #include "settings/day_dates.h"
 #include "settings/money.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +77,20 @@ TEST(Locale, GermanCLibraryLocaleDoesNotChangeTexts)
     const char* set = nullptr;
     for (const char* name : names)
         if ((set = std::setlocale(LC_ALL, name))) break;
+    // Machines without the German locale built get one of their own, compiled
+    // from the installed locale sources into a folder of this test.
+    QTemporaryDir compiled;
+    if (!set && compiled.isValid()) {
+        const int rc = QProcess::execute(QStringLiteral("localedef"),
+                                         {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                          QStringLiteral("UTF-8"), compiled.filePath(QStringLiteral("de_DE.UTF-8"))});
+        if (rc == 0) {
+            qputenv("LOCPATH", QFile::encodeName(compiled.path()));
+            set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+        }
+    }
     if (!set) GTEST_SKIP() << "no German locale installed (see locale -a)";
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
     QLocale::setDefault(QLocale::system());
     EXPECT_EQ(sampleTexts(), Expected);
 }
