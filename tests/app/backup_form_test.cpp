@@ -1,9 +1,11 @@
 #include "app/backup_archive.h"
 #include "app/backup_form.h"
+#include "app/common_data.h"
 #include "app/scripted_responder.h"
 #include "platform/clock.h"
 #include "settings/app_settings.h"
 #include "settings/location_fixture.h"
+#include "store/tollis_system.h"
 
 #include <QFileDialog>
 #include <QPushButton>
@@ -45,6 +47,25 @@ QByteArray readAll(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The company side of a restore: records what the reload asked for.
+class ReloadingCompany : public qm::CompanyAccess
+{
+public:
+    qm::TTollisSystem& System() override { return system; }
+    void RescanCompanies() override { calls << "rescan"; }
+    void SetCurrentCompany(const QString& guid) override { calls << "current " + guid; }
+    QString LoadCompany() override
+    {
+        calls << "load";
+        return failure;
+    }
+    void SaveCurrentCompany() override { calls << "save"; }
+
+    qm::TTollisSystem system;
+    QStringList calls;
+    QString failure;
+};
 
 const QByteArray kGuidA = "{11111111-1111-1111-1111-111111111111}";
 const QByteArray kGuidB = "{22222222-2222-2222-2222-222222222222}";
@@ -197,6 +218,46 @@ TEST_F(BackupForm, ABackupOfAListedCompanyIsNotRestoredOverAnother)
     qm::RestoreFromBackup(false, env);
     EXPECT_EQ(lastText(), "The backup company already exists and cannot be restored to a different company.");
     EXPECT_EQ(readAll(where.root() + "0001/QMARK.DB"), before);
+}
+
+TEST_F(BackupForm, ARestoredCompanyIsReloadedAndSavedOnExitAgain)
+{
+    const QString folder = where.dir.filePath("saved");
+    backupInto(folder);
+    qm::BackupCompanies(true, env);
+    const QByteArray original = readAll(where.root() + "0002/QMARK.DB");
+    qmtest::writeFile(where.root() + "0002/QMARK.DB", companyFile(kGuidB, "Beta Ltd", "newer"));
+    where.companies.SetCurrent(QString::fromLatin1(kGuidA));
+
+    ReloadingCompany company;
+    QList<bool> saveOnClose;
+    int reloaded = 0;
+    int ended = 0;
+    env.company = &company;
+    env.setSaveOnClose = [&](bool on) { saveOnClose << on; };
+    env.companyReloaded = [&] { ++reloaded; };
+    env.terminate = [&] { ++ended; };
+
+    choose(folder + "/Qmark161226.zip");
+    answers.pushAnswer(qm::mrYes); // "Restore"
+    qm::RestoreFromBackup(true, env);
+    EXPECT_EQ(readAll(where.root() + "0002/QMARK.DB"), original);
+    EXPECT_EQ(company.calls, (QStringList{"rescan", "current " + QString::fromLatin1(kGuidA), "load"}));
+    EXPECT_EQ(saveOnClose, (QList<bool>{false, true}));
+    EXPECT_EQ(reloaded, 1);
+    EXPECT_EQ(ended, 0);
+
+    // A restored company that cannot be loaded ends the run with no final save.
+    company.calls.clear();
+    company.failure = "Error loading QMARK.DB";
+    saveOnClose.clear();
+    choose(folder + "/Qmark161226.zip");
+    answers.pushAnswer(qm::mrYes);
+    qm::RestoreFromBackup(true, env);
+    EXPECT_EQ(saveOnClose, QList<bool>{false});
+    EXPECT_EQ(lastText(), "Error loading QMARK.DB");
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(reloaded, 1);
 }
 
 } // namespace
