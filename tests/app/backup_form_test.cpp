@@ -172,6 +172,23 @@ TEST_F(BackupForm, RestoreOfOneCompanyRoundTripsAndRefusesAnAllCompaniesArchive)
     EXPECT_FALSE(QFile::exists(where.root() + "0001/Invoices/I00000002.pdf"));
 }
 
+TEST_F(BackupForm, AnArchiveWithoutACompanyIsRefused)
+{
+    QTemporaryDir other;
+    qmtest::writeFile(other.filePath("notes.txt"), "not a company");
+    qm::TTlBackup backup;
+    backup.RootDir = other.path();
+    backup.ZipName = where.dir.filePath("notes.zip");
+    backup.Execute();
+    const QByteArray before = readAll(where.root() + "0001/QMARK.DB");
+
+    EXPECT_FALSE(qm::RestoreBackup(false, backup.ZipName, env));
+    EXPECT_EQ(lastText(), "The selected file does not appear to be a valid Quillmark company backup file.\r\r" +
+                              backup.ZipName);
+    EXPECT_EQ(readAll(where.root() + "0001/QMARK.DB"), before);
+    EXPECT_TRUE(QFile::exists(where.root() + "0001/Invoices/I00000001.pdf"));
+}
+
 TEST_F(BackupForm, RestoreAnsweredCancelChangesNothing)
 {
     const QString folder = where.dir.filePath("saved");
