@@ -238,9 +238,57 @@ void IniFile::refreshForChange()
     reload();
 }
 
+void IniFile::beginChange()
+{
+    if (batchDepth_ == 0)
+        refreshForChange();
+}
+
+void IniFile::endChange()
+{
+    if (batchDepth_ > 0)
+        batchChanged_ = true;
+    else
+        save();
+}
+
+IniFile::Batch::Batch(IniFile& file) : file_(file)
+{
+    if (file_.batchDepth_ == 0) {
+        file_.refreshForChange();
+        file_.batchChanged_ = false;
+    }
+    ++file_.batchDepth_;
+}
+
+IniFile::Batch::~Batch()
+{
+    if (!open_)
+        return;
+    // Abandoned: what was gathered is dropped and the file is read as it is.
+    if (--file_.batchDepth_ == 0 && file_.batchChanged_) {
+        file_.batchChanged_ = false;
+        try {
+            file_.reload();
+        } catch (...) {
+        }
+    }
+}
+
+void IniFile::Batch::commit()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (--file_.batchDepth_ == 0 && file_.batchChanged_) {
+        file_.batchChanged_ = false;
+        file_.save();
+    }
+}
+
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    refreshForChange();
+    beginChange();
     const QString name = key.trimmed();
     const QString text = oneLine(value);
     int s = findSection(section);
@@ -265,7 +313,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             --at;
         target.lines.insert(at, Line{name + u'=' + text, name, text.trimmed()});
     }
-    save();
+    endChange();
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -275,19 +323,19 @@ void IniFile::writeInteger(const QString& section, const QString& key, int value
 
 void IniFile::eraseSection(const QString& section)
 {
-    refreshForChange();
+    beginChange();
     bool changed = false;
     for (int s = findSection(section); s >= 0; s = findSection(section)) {
         sections_.removeAt(s);
         changed = true;
     }
     if (changed)
-        save();
+        endChange();
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    refreshForChange();
+    beginChange();
     bool changed = false;
     for (int s = 1; s < sections_.size(); ++s) {
         if (!sameName(sections_[s].name, section.trimmed()))
@@ -298,7 +346,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
         }
     }
     if (changed)
-        save();
+        endChange();
 }
 
 } // namespace qm

@@ -75,6 +75,24 @@ public:
     void eraseSection(const QString& section);
     void deleteKey(const QString& section, const QString& key);
 
+    // Gathers the changes of a whole object or section and writes the file
+    // once, at commit, still through a temporary file. A batch that ends
+    // without commit (an exception on the way) writes nothing, so a section
+    // is never left half-written. Nested batches make one.
+    class Batch
+    {
+    public:
+        explicit Batch(IniFile& file);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        void commit();
+
+    private:
+        IniFile& file_;
+        bool open_ = true;
+    };
+
 private:
     struct Line
     {
@@ -93,11 +111,15 @@ private:
     QByteArray serialize() const;
     void save();
     void refreshForChange();
+    void beginChange();
+    void endChange();
     int findSection(const QString& name) const;
     static int findKey(const Section& section, const QString& key);
 
     QString fileName_;
     QList<Section> sections_;
+    int batchDepth_ = 0;
+    bool batchChanged_ = false;
 };
 
 } // namespace qm

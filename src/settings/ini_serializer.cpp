@@ -338,8 +338,10 @@ void SaveObjToIniFile(const TrtObjectRef& source, const QString& fileName, const
 void SaveObjToIniFile(const TrtWrapper& source, const QString& fileName, const QString& section)
 {
     IniFile file(fileName);
+    IniFile::Batch batch(file);
     TclIniSerializer serializer(file);
     serializer.DoSerializeFrom(source, section);
+    batch.commit();
 }
 
 QStringList LoadObjFromIniFile(const TrtObjectRef& target, const QString& fileName, const QString& section)

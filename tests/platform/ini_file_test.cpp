@@ -213,3 +213,27 @@ TEST(IniFile, FailedWriteRaisesAndLeavesFileAlone)
     QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readFile(name), "[S]\nA=1\n");
 }
+
+TEST(IniFile, BatchWritesOnceAtCommitAndNothingWhenAbandoned)
+{
+    QTemporaryDir dir;
+    const QString name = writeFile(dir, "[S]\nA=1\n");
+    {
+        qm::IniFile ini(name);
+        qm::IniFile::Batch batch(ini);
+        ini.eraseSection("S");
+        ini.writeString("S", "B", "2");
+        ini.writeInteger("S", "C", 3);
+        EXPECT_EQ(readFile(name), QByteArray("[S]\nA=1\n")) << "nothing is written before the commit";
+        EXPECT_EQ(ini.readString("S", "B"), "2");
+        batch.commit();
+        EXPECT_EQ(readFile(name), QByteArray("[S]\nB=2\nC=3\n"));
+    }
+    {
+        qm::IniFile ini(name);
+        qm::IniFile::Batch batch(ini);
+        ini.eraseSection("S");
+        ini.writeString("S", "D", "4");
+    } // an exception on the way: nothing of the batch reaches the file
+    EXPECT_EQ(readFile(name), QByteArray("[S]\nB=2\nC=3\n"));
+}
