@@ -36,7 +36,7 @@ constexpr qint32 kLastVersionWithoutBlock = 8;
 
 QString dataFileEntryName()
 {
-    return GetDirManager().GetShortName().toLower() + QStringLiteral(".db");
+    return GetDirManager().GetDataFileBaseName().toLower();
 }
 
 QString programBaseName()

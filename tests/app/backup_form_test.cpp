@@ -98,6 +98,20 @@ protected:
             return int(QDialog::Accepted);
         });
     }
+    // Backs up company 0002 alone, makes 0001 the open company and chooses
+    // that archive in the next open dialog; gives 0001's data file as it was.
+    QByteArray offerCompanyBsBackupToA()
+    {
+        where.dirs->SetCurrentFolder("0002");
+        const QString folder = where.dir.filePath("saved");
+        backupInto(folder);
+        qm::BackupCompanies(false, env);
+        where.dirs->SetCurrentFolder("0001");
+        where.companies.SetCurrent(QString::fromLatin1(kGuidA));
+        choose(folder + "/Qmark161226.zip");
+        return readAll(where.root() + "0001/QMARK.DB");
+    }
+
     QString lastCaption() const { return answers.messages.isEmpty() ? QString() : answers.messages.last().caption; }
     QString lastText() const { return answers.messages.isEmpty() ? QString() : answers.messages.last().text; }
 
@@ -203,16 +217,7 @@ TEST_F(BackupForm, RestoreAnsweredCancelChangesNothing)
 
 TEST_F(BackupForm, AnotherCompanysBackupAsksAndStopsOnNo)
 {
-    // A one-company archive of company 0002, offered to company 0001.
-    where.dirs->SetCurrentFolder("0002");
-    const QString folder = where.dir.filePath("saved");
-    backupInto(folder);
-    qm::BackupCompanies(false, env);
-    where.dirs->SetCurrentFolder("0001");
-    where.companies.SetCurrent(QString::fromLatin1(kGuidA));
-    const QByteArray before = readAll(where.root() + "0001/QMARK.DB");
-
-    choose(folder + "/Qmark161226.zip");
+    const QByteArray before = offerCompanyBsBackupToA();
     answers.pushAnswer(qm::mrNo);
     qm::RestoreFromBackup(false, env);
     EXPECT_TRUE(lastText().startsWith("The backup company ID does not match the current company ID."));
@@ -222,15 +227,7 @@ TEST_F(BackupForm, AnotherCompanysBackupAsksAndStopsOnNo)
 
 TEST_F(BackupForm, ABackupOfAListedCompanyIsNotRestoredOverAnother)
 {
-    where.dirs->SetCurrentFolder("0002");
-    const QString folder = where.dir.filePath("saved");
-    backupInto(folder);
-    qm::BackupCompanies(false, env);
-    where.dirs->SetCurrentFolder("0001");
-    where.companies.SetCurrent(QString::fromLatin1(kGuidA));
-    const QByteArray before = readAll(where.root() + "0001/QMARK.DB");
-
-    choose(folder + "/Qmark161226.zip");
+    const QByteArray before = offerCompanyBsBackupToA();
     answers.pushAnswer(qm::mrYes);
     qm::RestoreFromBackup(false, env);
     EXPECT_EQ(lastText(), "The backup company already exists and cannot be restored to a different company.");
