@@ -1,8 +1,23 @@
 # Every layer is one static library made of the sources in its folder. The
 # folder is globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS
 # makes the build notice new files.
+#
+# Build time: every library and test program precompiles the Qt headers its
+# files share (cmake/pch), and with QM_UNITY on its sources are compiled in
+# batches, which is what keeps a cold build on a small machine short. WIDGETS
+# names a layer whose files may include widget headers.
+option(QM_UNITY "Compile each library and test program in batches (unity build)" OFF)
+set(QM_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+
+function(qm_build_speed target pch)
+  target_precompile_headers(${target} PRIVATE ${QM_PCH_DIR}/${pch}.h)
+  if(QM_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  endif()
+endfunction()
+
 function(qm_layer name)
-  cmake_parse_arguments(L "" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(L "WIDGETS" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(x IN LISTS L_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "/${x}$")
@@ -10,18 +25,36 @@ function(qm_layer name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
+  if(L_WIDGETS)
+    qm_build_speed(${name} widgets)
+  else()
+    qm_build_speed(${name} core)
+  endif()
 endfunction()
 
-# One test executable per layer, made of the tests in its folder.
+# One test executable per layer, made of the tests in its folder. The tests
+# of one program run in a few shards, one process each, rather than one
+# process per test: starting a sanitized Qt program costs about a second, which
+# over thousands of tests would be most of the run.
+set(QM_TEST_SHARDS 4 CACHE STRING "Processes each test program is split into under CTest")
+
 function(qm_tests name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120)
+  if(T_WIDGETS)
+    qm_build_speed(${name} test_widgets)
+  else()
+    qm_build_speed(${name} test)
+  endif()
+  set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS}")
+  math(EXPR last "${QM_TEST_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}.${i} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}.${i} PROPERTIES ENVIRONMENT "${env};GTEST_SHARD_INDEX=${i}" TIMEOUT 900
+                         LABELS ${name})
+  endforeach()
 endfunction()

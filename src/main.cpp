@@ -1,5 +1,5 @@
 #include "app/backup_actions.h"
-#include "app/common_data.h"
+#include "frame/common_data.h"
 #include "app/company_admin.h"
 #include "app/startup.h"
 #include "settings/company_list.h"

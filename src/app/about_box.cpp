@@ -1,7 +1,7 @@
 #include "app/about_box.h"
 
 #include "app/branding.h"
-#include "app/common_data.h"
+#include "frame/common_data.h"
 #include "platform/service.h"
 #include "settings/app_settings.h"
 #include "settings/debug_trace.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/modal_base_form.h"
+#include "frame/modal_base_form.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,10 +1,10 @@
 #include "app/backup_actions.h"
 
 #include "app/backup_form.h"
-#include "app/busy_scope.h"
-#include "app/common_data.h"
+#include "frame/busy_scope.h"
+#include "frame/common_data.h"
 #include "app/main_window.h"
-#include "app/messages.h"
+#include "frame/messages.h"
 #include "app/update_check.h"
 #include "settings/dir_manager.h"
 #include "settings/environment.h"

@@ -1,4 +1,5 @@
 #include "app/backup_archive.h"
+#include "store/tollis_system.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,7 +18,6 @@ namespace qm {
 
 namespace {
 
-constexpr qint32 kCurrentDataVersion = 17;
 constexpr int kHeadSize = 12;
 
 QString zipErrorText(zip_t* za)
@@ -362,13 +362,8 @@ void CheckCompanyDataBytes(const QByteArray& bytes, const QString& name)
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     const quint32 stored = qFromLittleEndian<quint32>(data);
     const qint32 version = qFromLittleEndian<qint32>(data + 4);
-    if (version > kCurrentDataVersion)
-        throw std::runtime_error(QStringLiteral("The file %1 was created by version %2 and can't be used with %3 "
-                                                "software")
-                                     .arg(name)
-                                     .arg(version)
-                                     .arg(kCurrentDataVersion)
-                                     .toStdString());
+    if (const QString problem = DataVersionProblem(name, version); !problem.isEmpty())
+        throw std::runtime_error(problem.toStdString());
     // The file's CRC starts from 0 and has no final inversion, which zlib's
     // crc32 gives when started from all ones and inverted afterwards.
     const quint32 crc = quint32(crc32(0xFFFFFFFFUL, data + 4, uInt(bytes.size() - 4))) ^ 0xFFFFFFFFU;

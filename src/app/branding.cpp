@@ -2,7 +2,7 @@
 
 #include "platform/library_loader.h"
 #include "platform/service.h"
-#include "settings/text_codec.h"
+#include "core/text_codec.h"
 
 #include <QFileInfo>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/input_box.h"
-#include "app/modal_base_form.h"
+#include "frame/input_box.h"
+#include "frame/modal_base_form.h"
 
 #include <QList>
 #include <QObject>

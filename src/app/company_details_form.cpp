@@ -1,9 +1,9 @@
 #include "app/company_details_form.h"
 
-#include "app/help.h"
-#include "app/messages.h"
-#include "app/msg_as_hint.h"
-#include "app/shared_dialogs.h"
+#include "frame/help.h"
+#include "frame/messages.h"
+#include "frame/msg_as_hint.h"
+#include "frame/shared_dialogs.h"
 #include "platform/service.h"
 #include "settings/company_list.h"
 #include "settings/debug_trace.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/company_details_rules.h"
-#include "app/modal_base_form.h"
+#include "frame/modal_base_form.h"
 
 #include <QString>
 

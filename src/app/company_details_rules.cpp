@@ -1,7 +1,7 @@
 #include "app/company_details_rules.h"
 
 #include "settings/dir_manager.h"
-#include "settings/text_helpers.h"
+#include "core/text_helpers.h"
 #include "store/country_defaults.h"
 #include "store/tollis_system.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/messages.h"
+#include "frame/messages.h"
 #include "platform/service.h"
 
 #include <QHash>

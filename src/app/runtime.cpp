@@ -1,8 +1,8 @@
 #include "app/runtime.h"
 
-#include "app/child_form.h"
-#include "app/messages.h"
-#include "app/shared_dialogs.h"
+#include "frame/child_form.h"
+#include "frame/messages.h"
+#include "frame/shared_dialogs.h"
 #include "settings/debug_trace.h"
 #include "store/company_open.h"
 

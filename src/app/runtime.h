@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/branding.h"
-#include "app/busy_scope.h"
-#include "app/common_data.h"
-#include "app/delay_wait_ui.h"
-#include "app/help.h"
-#include "app/screen_registry.h"
+#include "frame/busy_scope.h"
+#include "frame/common_data.h"
+#include "frame/delay_wait_ui.h"
+#include "frame/help.h"
+#include "frame/screen_registry.h"
 #include "platform/service.h"
 #include "settings/app_settings.h"
 #include "settings/company_list.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/modal_base_form.h"
-#include "settings/day_dates.h"
+#include "frame/modal_base_form.h"
+#include "core/day_dates.h"
 
 #include <QString>
 

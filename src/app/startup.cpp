@@ -1,12 +1,12 @@
 #include "app/startup.h"
 
-#include "app/common_data.h"
-#include "app/dialog_font.h"
+#include "frame/common_data.h"
+#include "frame/dialog_font.h"
 #include "app/main_window.h"
-#include "app/messages.h"
+#include "frame/messages.h"
 #include "app/runtime.h"
-#include "app/shared_dialogs.h"
-#include "app/status_progress.h"
+#include "frame/shared_dialogs.h"
+#include "frame/status_progress.h"
 #include "settings/debug_trace.h"
 
 #include <QFileInfo>

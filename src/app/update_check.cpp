@@ -1,6 +1,6 @@
 #include "app/update_check.h"
 
-#include "app/shared_dialogs.h"
+#include "frame/shared_dialogs.h"
 
 #include <QDir>
 #include <QFile>

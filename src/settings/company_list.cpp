@@ -4,9 +4,9 @@
 #include "settings/debug_trace.h"
 #include "settings/dir_manager.h"
 #include "settings/environment.h"
-#include "settings/exception.h"
+#include "core/exception.h"
 #include "settings/file_locks.h"
-#include "settings/text_codec.h"
+#include "core/text_codec.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "platform/registry.h"
 #include "platform/service.h"
 #include "settings/company_list.h"
-#include "settings/day_dates.h"
+#include "core/day_dates.h"
 #include "settings/environment.h"
-#include "settings/exception.h"
+#include "core/exception.h"
 
 #include <QDir>
 #include <QFile>

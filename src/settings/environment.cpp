@@ -3,7 +3,7 @@
 #include "platform/registry.h"
 #include "platform/service.h"
 #include "platform/system_info.h"
-#include "settings/exception.h"
+#include "core/exception.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "settings/debug_trace.h"
 #include "settings/dir_manager.h"
 #include "settings/environment.h"
-#include "settings/exception.h"
+#include "core/exception.h"
 #include "settings/timers.h"
 
 #include <QFileInfo>

@@ -3,11 +3,11 @@
 #include "platform/clock.h"
 #include "platform/service.h"
 #include "settings/app_settings.h"
-#include "settings/compare.h"
+#include "core/compare.h"
 #include "settings/dir_manager.h"
 #include "settings/environment.h"
-#include "settings/exception.h"
-#include "settings/text_codec.h"
+#include "core/exception.h"
+#include "core/text_codec.h"
 #include "settings/timers.h"
 
 #include <QFile>

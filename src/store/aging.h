@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/day_dates.h"
-#include "settings/money.h"
+#include "core/day_dates.h"
+#include "core/money.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 #include "store/balances.h"
 
-#include "settings/checks.h"
+#include "core/checks.h"
 #include "store/tollis_system.h"
 
 namespace qm {

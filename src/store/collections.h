@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/exception.h"
+#include "core/exception.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #include "store/company_file.h"
 
-#include "settings/exception.h"
+#include "core/exception.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "store/customer_list.h"
 
-#include "settings/text_helpers.h"
+#include "core/text_helpers.h"
 #include "store/record_list.h"
 
 namespace qm {

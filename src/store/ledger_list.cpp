@@ -1,7 +1,7 @@
 #include "store/ledger_list.h"
 
-#include "settings/checks.h"
-#include "settings/text_codec.h"
+#include "core/checks.h"
+#include "core/text_codec.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/day_dates.h"
+#include "core/day_dates.h"
 
 #include <QString>
 #include <QtGlobal>

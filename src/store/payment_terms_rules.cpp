@@ -1,6 +1,6 @@
 #include "store/payment_terms_rules.h"
 
-#include "settings/checks.h"
+#include "core/checks.h"
 
 #include <algorithm>
 

@@ -15,9 +15,9 @@
 //     static constexpr const char* RecordName; // "Tax_Rec"
 // and keeps Record_Type (the begin token) first and EOR (the end token) last.
 
-#include "settings/day_dates.h"
-#include "settings/exception.h"
-#include "settings/money.h"
+#include "core/day_dates.h"
+#include "core/exception.h"
+#include "core/money.h"
 #include "store/short_string.h"
 #include "store/token_stream.h"
 

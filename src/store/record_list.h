@@ -5,7 +5,7 @@
 // by record number, and the section of the data file. Each list supplies its
 // sort order (Compare), its names for the error texts, and its loader.
 
-#include "settings/exception.h"
+#include "core/exception.h"
 #include "store/collections.h"
 #include "store/record_io.h"
 #include "store/token_stream.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/compare.h"
-#include "settings/text_codec.h"
+#include "core/compare.h"
+#include "core/text_codec.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

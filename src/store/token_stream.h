@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/day_dates.h"
-#include "settings/exception.h"
-#include "settings/money.h"
+#include "core/day_dates.h"
+#include "core/exception.h"
+#include "core/money.h"
 #include "store/short_string.h"
 
 #include <QByteArray>

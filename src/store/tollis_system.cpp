@@ -1,7 +1,7 @@
 #include "store/tollis_system.h"
 
 #include "platform/service.h"
-#include "settings/checks.h"
+#include "core/checks.h"
 #include "settings/company_list.h"
 #include "settings/debug_trace.h"
 #include "settings/dir_manager.h"
@@ -85,6 +85,16 @@ void TTollisSystem::Clear()
     complete_ = false;
 }
 
+QString DataVersionProblem(const QString& fileName, qint32 version)
+{
+    if (version >= 1 && version <= CurrentDataVersion)
+        return {};
+    return QStringLiteral("The file %1 was created by version %2 and can't be used with %3 software")
+        .arg(fileName)
+        .arg(version)
+        .arg(CurrentDataVersion);
+}
+
 qint32 TTollisSystem::Open(const QString& fileName)
 {
     auto trace = LogEnter(QStringLiteral("TTollisSystem.Open(const AFileName: string)"));
@@ -98,12 +108,8 @@ qint32 TTollisSystem::Open(const QString& fileName)
 
         stream.SetPosition(4);
         version = stream.ReadInt32();
-        if (version > CurrentDataVersion)
-            throw Exception(
-                QStringLiteral("The file %1 was created by version %2 and can't be used with %3 software")
-                    .arg(fileName)
-                    .arg(version)
-                    .arg(CurrentDataVersion));
+        if (const QString problem = DataVersionProblem(fileName, version); !problem.isEmpty())
+            throw Exception(problem);
         try {
             CheckEmbeddedCRC(stream);
         } catch (const ECRCCheckFailed&) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/exception.h"
+#include "core/exception.h"
 #include "store/chart_list.h"
 #include "store/company_file.h"
 #include "store/company_records.h"
@@ -34,6 +34,9 @@ inline constexpr qint32 CurrentDataVersion = 17;
 inline constexpr qint32 DataFileConstant = 269;
 // Files of versions above this one carry the 512-byte company block.
 inline constexpr qint32 LastVersionWithoutBlock = 8;
+// The message that refuses a data file of a version this program cannot read
+// (0 and below were never written by any version); empty when it can.
+QString DataVersionProblem(const QString& fileName, qint32 version);
 // The valid range of every document and ledger date: 01/01/2000 to 01/12/2999.
 inline constexpr Date MinValidDate = 146097;
 inline constexpr Date MaxValidDate = 511309;

@@ -1,7 +1,8 @@
 #include "app/backup_archive.h"
+#include "common/test_support.h"
 #include "app/backup_form.h"
-#include "app/common_data.h"
-#include "app/scripted_responder.h"
+#include "frame/common_data.h"
+#include "frame/scripted_responder.h"
 #include "platform/clock.h"
 #include "settings/app_settings.h"
 #include "settings/location_fixture.h"
@@ -42,11 +43,7 @@ QByteArray companyFile(const QByteArray& guid, const QByteArray& name, const QBy
     return bytes;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using qm::test::readAll;
 
 // The company side of a restore: records what the reload asked for.
 class ReloadingCompany : public qm::CompanyAccess

@@ -1,8 +1,8 @@
 #include "qmark_fixtures.h"
-#include "qt_print.h"
+#include "common/qt_print.h"
 
 #include "app/branding.h"
-#include "app/help.h"
+#include "frame/help.h"
 #include "platform/help_viewer.h"
 
 #include <QBuffer>

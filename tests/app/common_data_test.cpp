@@ -1,10 +1,10 @@
 #include "qmark_fixtures.h"
-#include "qt_print.h"
+#include "common/qt_print.h"
 
 #include "app/about_box.h"
 #include "app/branding.h"
 #include "settings/debug_trace.h"
-#include "settings/day_dates.h"
+#include "core/day_dates.h"
 #include "store/customer_list.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 // stand-in main window that keeps the messages posted to it.
 
 #include "app/company_admin.h"
-#include "app/messages.h"
-#include "app/scripted_responder.h"
+#include "frame/messages.h"
+#include "frame/scripted_responder.h"
 #include "platform/byte_range_lock.h"
 #include "platform/clock.h"
 #include "platform/service.h"

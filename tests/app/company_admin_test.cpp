@@ -1,10 +1,10 @@
 #include "app/company_admin.h"
-#include "app/frame_host.h"
+#include "frame/frame_host.h"
 #include "app/main_window.h"
-#include "app/msg_as_hint.h"
+#include "frame/msg_as_hint.h"
 #include "company_admin_fixture.h"
 #include "qmark_fixtures.h"
-#include "qt_print.h"
+#include "common/qt_print.h"
 
 #include <QAction>
 #include <QCheckBox>

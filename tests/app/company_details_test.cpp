@@ -1,11 +1,12 @@
 #include "app/company_details_form.h"
+#include "common/test_support.h"
 #include "app/company_details_rules.h"
-#include "app/frame_host.h"
-#include "app/msg_as_hint.h"
+#include "frame/frame_host.h"
+#include "frame/msg_as_hint.h"
 #include "company_admin_fixture.h"
-#include "qt_print.h"
+#include "common/qt_print.h"
 #include "settings/debug_trace.h"
-#include "settings/text_helpers.h"
+#include "core/text_helpers.h"
 #include "store/token_stream.h"
 
 #include <QCheckBox>
@@ -36,11 +37,7 @@ CompanyDetails validDetails(int country)
     return d;
 }
 
-QByteArray readAll(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using qm::test::readAll;
 
 QByteArray recordBytes(const Company_Rec& company)
 {

@@ -1,8 +1,8 @@
 #include "qmark_fixtures.h"
-#include "qt_print.h"
+#include "common/qt_print.h"
 
-#include "app/frame_host.h"
-#include "app/status_progress.h"
+#include "frame/frame_host.h"
+#include "frame/status_progress.h"
 #include "settings/debug_trace.h"
 
 #include <QAction>

@@ -4,14 +4,14 @@
 // under real names, a company side that counts its saves, scripted answers
 // and a registry of its own.
 
-#include "app/busy_scope.h"
-#include "app/child_form.h"
-#include "app/child_pages.h"
-#include "app/common_data.h"
+#include "frame/busy_scope.h"
+#include "frame/child_form.h"
+#include "frame/child_pages.h"
+#include "frame/common_data.h"
 #include "app/main_window.h"
-#include "app/messages.h"
-#include "app/screen_registry.h"
-#include "app/scripted_responder.h"
+#include "frame/messages.h"
+#include "frame/screen_registry.h"
+#include "frame/scripted_responder.h"
 #include "platform/registry.h"
 #include "platform/service.h"
 #include "settings/app_settings.h"

@@ -1,8 +1,8 @@
-#include "app/common_data.h"
-#include "app/msg_as_hint.h"
+#include "frame/common_data.h"
+#include "frame/msg_as_hint.h"
 #include "app/session_date.h"
 #include "company_admin_fixture.h"
-#include "qt_print.h"
+#include "common/qt_print.h"
 
 #include <QAction>
 #include <QApplication>

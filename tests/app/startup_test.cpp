@@ -1,7 +1,8 @@
 #include "qmark_fixtures.h"
-#include "qt_print.h"
+#include "common/test_support.h"
+#include "common/qt_print.h"
 
-#include "app/frame_host.h"
+#include "frame/frame_host.h"
 #include "app/runtime.h"
 #include "app/startup.h"
 #include "platform/clock.h"
@@ -17,11 +18,7 @@ using namespace qm::test;
 
 namespace {
 
-QByteArray readAll(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using qm::test::readAll;
 
 void writeAll(const QString& name, const QByteArray& bytes)
 {

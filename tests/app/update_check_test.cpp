@@ -1,4 +1,4 @@
-#include "app/scripted_responder.h"
+#include "frame/scripted_responder.h"
 #include "app/update_check.h"
 #include "platform/service.h"
 

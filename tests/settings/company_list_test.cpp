@@ -1,6 +1,6 @@
 #include "location_fixture.h"
 
-#include "settings/exception.h"
+#include "core/exception.h"
 
 #include <QBuffer>
 #include <QFileInfo>

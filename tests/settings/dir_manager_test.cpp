@@ -1,8 +1,8 @@
 #include "location_fixture.h"
 
 #include "platform/ini_file.h"
-#include "settings/day_dates.h"
-#include "settings/exception.h"
+#include "core/day_dates.h"
+#include "core/exception.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,8 @@
 #include "location_fixture.h"
+#include "common/test_support.h"
 
 #include "settings/environment.h"
-#include "settings/exception.h"
+#include "core/exception.h"
 
 #include <QFileInfo>
 
@@ -13,15 +14,7 @@ using qmtest::Locations;
 
 namespace {
 
-QString messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const qm::Exception& e) {
-        return e.message();
-    }
-    return {};
-}
+using qm::test::messageOf;
 
 } // namespace
 

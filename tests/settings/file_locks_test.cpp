@@ -1,6 +1,7 @@
 #include "location_fixture.h"
+#include "common/test_support.h"
 
-#include "settings/exception.h"
+#include "core/exception.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -36,15 +37,7 @@ void writeLockSettings(Locations& loc, const QByteArray& lines)
     loc.locks.resetSettings();
 }
 
-QString messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const qm::Exception& e) {
-        return e.message();
-    }
-    return {};
-}
+using qm::test::messageOf;
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "platform/service.h"
 #include "settings/app_settings.h"
-#include "settings/exception.h"
+#include "core/exception.h"
 #include "settings/profiler.h"
 #include "settings/timers.h"
 

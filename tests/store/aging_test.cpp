@@ -1,4 +1,5 @@
 #include "store/aging.h"
+#include "common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,7 @@ using namespace qm;
 
 namespace {
 
-Date d(int day, int month, int year)
-{
-    return DMYToDate(day, month, year);
-}
+using qm::test::d;
 
 } // namespace
 

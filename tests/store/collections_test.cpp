@@ -1,6 +1,6 @@
 #include "store/collections.h"
 
-#include "settings/compare.h"
+#include "core/compare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "store/tollis_system.h"
 
 #include "platform/clock.h"
@@ -211,6 +212,10 @@ TEST_F(CompanyFileTest, OpenFailuresCarryTheirTexts)
         {"version 18", newer,
          QStringLiteral("The file %1 was created by version 18 and can't be used with 17 software")
              .arg(path)},
+        {"version 0", file(0, QByteArray("\x0a\x0b\xfe", 3)),
+         QStringLiteral("The file %1 was created by version 0 and can't be used with 17 software").arg(path)},
+        {"version -1", file(-1, QByteArray("\x0a\x0b\xfe", 3)),
+         QStringLiteral("The file %1 was created by version -1 and can't be used with 17 software").arg(path)},
         {"bad CRC", badCrc, QStringLiteral("Invalid CRC in %1").arg(path)},
         {"unknown section", file(17, QByteArray("\x0a\x0b\x21\xfe", 4)),
          QStringLiteral("tlObj Error: Unknown token 33")},
@@ -230,6 +235,9 @@ TEST_F(CompanyFileTest, OpenFailuresCarryTheirTexts)
             EXPECT_EQ(e.message(), c.message) << c.name;
         }
         EXPECT_FALSE(s.CompanyComplete()) << c.name;
+        // A refused file is left as it was, and nothing is written beside it.
+        EXPECT_EQ(test::readAll(path), c.bytes) << c.name;
+        EXPECT_EQ(QDir(place.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("bad.DB")}) << c.name;
     }
 
     TTollisSystem s;

@@ -1,4 +1,5 @@
 #include "store/company_open_fixture.h"
+#include "common/test_support.h"
 
 #include "store/country_defaults.h"
 #include "store/data_upgrade.h"
@@ -12,10 +13,7 @@ using namespace qm::test;
 
 namespace {
 
-Date d(int day, int month, int year)
-{
-    return DMYToDate(day, month, year);
-}
+using qm::test::d;
 
 const QString OldGuid = QStringLiteral("{ABCDEF01-2345-6789-ABCD-EF0123456789}");
 

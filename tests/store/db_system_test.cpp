@@ -1,6 +1,6 @@
 #include "store/db_system.h"
 
-#include "settings/checks.h"
+#include "core/checks.h"
 #include "store/fake_system_host.h"
 
 #include <gtest/gtest.h>

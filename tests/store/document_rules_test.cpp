@@ -1,4 +1,5 @@
 #include "store/document_rules.h"
+#include "common/test_support.h"
 #include "store/tollis_system.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,7 @@ using namespace qm;
 
 namespace {
 
-Date d(int day, int month, int year)
-{
-    return DMYToDate(day, month, year);
-}
+using qm::test::d;
 
 // A cash-sales customer (1) and a customer (2); tax categories G (10 %) and
 // Z (0 %); one invoice of each kind of line; a cash sale paid by receipt 5.

@@ -1,11 +1,12 @@
 #include "store/balances.h"
+#include "common/test_support.h"
 #include "store/fake_system_host.h"
 #include "store/numbering.h"
 #include "store/tollis_system.h"
 
 #include "platform/clock.h"
 #include "platform/service.h"
-#include "settings/checks.h"
+#include "core/checks.h"
 #include "settings/location_fixture.h"
 
 #include <QFile>
@@ -16,10 +17,7 @@ using namespace qm::test;
 
 namespace {
 
-Date d(int day, int month, int year)
-{
-    return DMYToDate(day, month, year);
-}
+using qm::test::d;
 
 TCustomer* addCustomer(TTollisSystem& s, const char* code)
 {

@@ -1,4 +1,4 @@
-#include "settings/checks.h"
+#include "core/checks.h"
 #include "store/payment_terms_rules.h"
 
 #include <QDate>

@@ -9,7 +9,7 @@
 #include "store/receipt_list.h"
 #include "store/tax_list.h"
 
-#include "settings/checks.h"
+#include "core/checks.h"
 
 #include <gtest/gtest.h>
 

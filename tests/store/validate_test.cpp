@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/service.h"
-#include "settings/checks.h"
+#include "core/checks.h"
 #include "store/company_fixture.h"
 #include "store/fake_system_host.h"
 

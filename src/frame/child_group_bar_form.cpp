@@ -1,0 +1,226 @@
+#include "frame/child_group_bar_form.h"
+
+#include "frame/dialog_font.h"
+#include "frame/task_pane.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+// The task pane keeps between these shares of the screen's width, and
+// between these pixel widths.
+constexpr double kMinShare = 0.10;
+constexpr double kMaxShare = 0.33;
+constexpr int kMinWidth = 60;
+constexpr int kMaxWidth = 399;
+
+} // namespace
+
+TRzChildGroupBarForm::TRzChildGroupBarForm(QWidget* parent) : TRzChildForm(parent)
+{
+    QFont f = font();
+    SetDialogFont(f);
+    setFont(f);
+
+    splitter_ = new QSplitter(Qt::Horizontal, clientArea());
+    splitter_->setObjectName(QStringLiteral("VSplitter"));
+    splitter_->setChildrenCollapsible(false);
+    pnlLeft_ = new QWidget(splitter_);
+    pnlLeft_->setObjectName(QStringLiteral("pnlLeft"));
+    gbTasks_ = new THyGroupBar(pnlLeft_);
+    auto* left = new QVBoxLayout(pnlLeft_);
+    left->setContentsMargins(4, 4, 4, 4);
+    left->addWidget(gbTasks_);
+    pnlRight_ = new QWidget(splitter_);
+    pnlRight_->setObjectName(QStringLiteral("pnlRight"));
+    splitter_->addWidget(pnlLeft_);
+    splitter_->addWidget(pnlRight_);
+    splitter_->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter_);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this](int pos, int) { splitterPosition_ = pos; });
+
+    idle_.setSingleShot(true);
+    idle_.setInterval(0);
+    connect(&idle_, &QTimer::timeout, this, [this] { Guarded([this] { UpdateActions(); }); });
+    SetSplitterPosition(splitterPosition_);
+}
+
+void TRzChildGroupBarForm::HookGrid(QAbstractItemView* grid)
+{
+    if (!grid)
+        return;
+    grid_ = grid;
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+    if (QItemSelectionModel* selection = grid->selectionModel()) {
+        connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { SetSelectionChanged(true); });
+        connect(selection, &QItemSelectionModel::currentChanged, this, [this] { SetSelectionChanged(true); });
+    }
+}
+
+bool TRzChildGroupBarForm::IsNavigationKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Space:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TRzChildGroupBarForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (grid_ && (watched == grid_ || watched == grid_->viewport())) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            mouseDown_ = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (mouseDown_) {
+                mouseDown_ = false;
+                SetSelectionChanged(true);
+            }
+            break;
+        case QEvent::KeyPress:
+            if (IsNavigationKey(static_cast<QKeyEvent*>(e)->key()))
+                SetSelectionChanged(true);
+            break;
+        default:
+            break;
+        }
+    }
+    return TRzChildForm::eventFilter(watched, e);
+}
+
+void TRzChildGroupBarForm::scheduleUpdate()
+{
+    if ((selectionFlag_ || tasksFlag_) && isVisible() && !idle_.isActive())
+        idle_.start();
+}
+
+void TRzChildGroupBarForm::SetSelectionChanged(bool flag)
+{
+    selectionFlag_ = flag;
+    scheduleUpdate();
+}
+
+void TRzChildGroupBarForm::SetTasksChanged(bool flag)
+{
+    tasksFlag_ = flag;
+    scheduleUpdate();
+}
+
+void TRzChildGroupBarForm::SetCustomerSelection(quint8 state)
+{
+    if (state == customerSelection_)
+        return;
+    customerSelection_ = state;
+    SetTasksChanged(true);
+    emit OnCustomerSelectionChanged(state);
+}
+
+void TRzChildGroupBarForm::SetRowSelection(quint8 state)
+{
+    if (state == rowSelection_)
+        return;
+    rowSelection_ = state;
+    SetTasksChanged(true);
+    emit OnRowSelectionChanged(state);
+}
+
+void TRzChildGroupBarForm::SetSelectedRecord(const void* record)
+{
+    if (record == selectedRecord_)
+        return;
+    selectedRecord_ = record;
+    emit OnSelectedRecordChanged(record);
+    SetTasksChanged(true);
+}
+
+int TRzChildGroupBarForm::GetSplitterPosition() const
+{
+    return splitterPosition_;
+}
+
+void TRzChildGroupBarForm::SetSplitterPosition(int position)
+{
+    const int total = splitter_->width();
+    int pos = qBound(kMinWidth, position, kMaxWidth);
+    if (total > 0)
+        pos = qBound(int(total * kMinShare), pos, qMax(int(total * kMinShare), int(total * kMaxShare)));
+    splitterPosition_ = pos;
+    splitter_->setSizes({pos, qMax(1, total - pos)});
+}
+
+void TRzChildGroupBarForm::resizeEvent(QResizeEvent* e)
+{
+    TRzChildForm::resizeEvent(e);
+    SetSplitterPosition(splitterPosition_);
+}
+
+void TRzChildGroupBarForm::LoadData()
+{
+    loadPending_ = false;
+}
+
+void TRzChildGroupBarForm::InvalidateSelection()
+{
+    selectionFlag_ = true;
+    tasksFlag_ = true;
+    scheduleUpdate();
+}
+
+void TRzChildGroupBarForm::LoadDataWhenShown()
+{
+    if (isVisible())
+        LoadData();
+    else
+        loadPending_ = true;
+}
+
+void TRzChildGroupBarForm::FormShow()
+{
+    TRzChildForm::FormShow();
+    gbTasks_->scrollToTop();
+    if (loadPending_)
+        LoadData();
+    scheduleUpdate();
+}
+
+void TRzChildGroupBarForm::UpdateActions()
+{
+    gbTasks_->BeginUpdate();
+    struct EndGuard
+    {
+        THyGroupBar* bar;
+        ~EndGuard() { bar->EndUpdate(); }
+    } guard{gbTasks_};
+    if (selectionFlag_) {
+        selectionFlag_ = false;
+        SelectionChanged();
+    }
+    if (tasksFlag_) {
+        tasksFlag_ = false;
+        UpdateTasks();
+    }
+}
+
+} // namespace qm

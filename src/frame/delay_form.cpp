@@ -1,0 +1,33 @@
+#include "frame/delay_form.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace qm {
+
+TDelayForm::TDelayForm(QWidget* parent) : TBaseForm(parent ? parent : QApplication::activeWindow())
+{
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(392, 69);
+    lblDelay_ = new QLabel(QStringLiteral("Waiting for ..."), this);
+    lblDelay_->setObjectName(QStringLiteral("lblDelay"));
+    lblDelay_->setAlignment(Qt::AlignCenter);
+    pbProgress_ = new QProgressBar(this);
+    pbProgress_->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress_->setRange(0, 100);
+    pbProgress_->setTextVisible(false);
+    pbProgress_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: #00639F; }"));
+    pbProgress_->setValue(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblDelay_);
+    layout->addWidget(pbProgress_);
+}
+
+void TDelayForm::SetText(const QString& text) { lblDelay_->setText(text); }
+void TDelayForm::SetProgress(int percent) { pbProgress_->setValue(qBound(0, percent, 100)); }
+QString TDelayForm::text() const { return lblDelay_->text(); }
+int TDelayForm::progress() const { return pbProgress_->value(); }
+
+} // namespace qm

@@ -1,0 +1,66 @@
+#include "frame/help.h"
+
+#include "platform/help_viewer.h"
+#include "platform/service.h"
+
+#include <QFileInfo>
+#include <QVariant>
+#include <QWidget>
+
+namespace qm {
+
+namespace {
+
+const char* helpContextProperty = "qmHelpContext";
+
+} // namespace
+
+HelpFile::HelpFile(const QString& exeFolder, const QString& exeName, HelpViewer* viewer)
+    : fileName_(exeFolder + QFileInfo(exeName).completeBaseName() + QStringLiteral("_Guide.chm")),
+      available_(QFileInfo(fileName_).isFile()),
+      viewer_(viewer)
+{
+    if (!viewer_)
+        viewer_ = ownViewer_ = new DesktopHelpViewer;
+}
+
+HelpFile::~HelpFile() { delete ownViewer_; }
+
+void HelpFile::ShowHelpContext(int context)
+{
+    if (context != 0)
+        ShowHelpContents();
+}
+
+void HelpFile::ShowHelpContents()
+{
+    if (available_)
+        (void)viewer_->showHelp(fileName_);
+}
+
+void SetHelpContext(QWidget* form, int context)
+{
+    if (form)
+        form->setProperty(helpContextProperty, context);
+}
+
+int HelpContext(const QWidget* form)
+{
+    return form ? form->property(helpContextProperty).toInt() : 0;
+}
+
+bool HelpAvailable() { return hasService<HelpFile>() && service<HelpFile>().HelpAvailable(); }
+
+void ShowHelpContext(int context)
+{
+    if (hasService<HelpFile>())
+        service<HelpFile>().ShowHelpContext(context);
+}
+
+void ShowHelpContents()
+{
+    if (hasService<HelpFile>())
+        service<HelpFile>().ShowHelpContents();
+}
+
+} // namespace qm

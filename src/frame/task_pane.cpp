@@ -1,0 +1,134 @@
+#include "frame/task_pane.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qm {
+
+bool MatchCaptionPattern(const QString& pattern, const QString& text)
+{
+    if (pattern.isEmpty())
+        return text.isEmpty();
+    const QChar star = QLatin1Char('*');
+    const bool head = pattern.startsWith(star);
+    const bool tail = pattern.endsWith(star);
+    if (head && tail)
+        return pattern.size() <= 2 || text.contains(pattern.mid(1, pattern.size() - 2));
+    if (head)
+        return text.endsWith(pattern.mid(1));
+    if (tail)
+        return text.startsWith(pattern.left(pattern.size() - 1));
+    return pattern == text;
+}
+
+THyGroupBar::THyGroupBar(QWidget* parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("gbTasks"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    column_ = new QWidget(this);
+    columnLayout_ = new QVBoxLayout(column_);
+    columnLayout_->setContentsMargins(8, 8, 8, 8);
+    columnLayout_->setSpacing(8);
+    columnLayout_->addStretch(1);
+    setWidget(column_);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &THyGroupBar::OnScroll);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &THyGroupBar::OnScroll);
+}
+
+int THyGroupBar::addGroup(const QString& caption)
+{
+    Group g;
+    g.caption = caption;
+    g.box = new QWidget(column_);
+    auto* layout = new QVBoxLayout(g.box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* title = new QLabel(caption, g.box);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    layout->addWidget(title);
+    g.items = layout;
+    columnLayout_->insertWidget(columnLayout_->count() - 1, g.box);
+    groups_.append(g);
+    return int(groups_.size()) - 1;
+}
+
+QToolButton* THyGroupBar::addItem(int group, QAction* action)
+{
+    if (group < 0 || group >= groups_.size() || !action)
+        return nullptr;
+    Group& g = groups_[group];
+    auto* button = new QToolButton(g.box);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setVisible(action->isVisible());
+    connect(action, &QAction::changed, button, [button, action] { button->setVisible(action->isVisible()); });
+    g.items->addWidget(button);
+    g.actions.append(action);
+    g.buttons.append(button);
+    return button;
+}
+
+QString THyGroupBar::groupCaption(int group) const
+{
+    return group >= 0 && group < groups_.size() ? groups_[group].caption : QString();
+}
+
+QList<QAction*> THyGroupBar::groupActions(int group) const
+{
+    return group >= 0 && group < groups_.size() ? groups_[group].actions : QList<QAction*>();
+}
+
+QToolButton* THyGroupBar::buttonFor(QAction* action) const
+{
+    for (const Group& g : groups_)
+        for (int i = 0; i < g.actions.size(); ++i)
+            if (g.actions[i] == action)
+                return g.buttons[i];
+    return nullptr;
+}
+
+void THyGroupBar::setClickByCaption(const QString& pattern)
+{
+    const qsizetype slash = pattern.indexOf(QLatin1Char('/'));
+    const QString groupPart = slash >= 0 ? pattern.left(slash).toUpper() : QString();
+    const QString itemPart = (slash >= 0 ? pattern.mid(slash + 1) : pattern).toUpper();
+    if (itemPart.isEmpty())
+        return;
+    for (const Group& g : groups_) {
+        if (!groupPart.isEmpty() && !MatchCaptionPattern(groupPart, g.caption.toUpper()))
+            continue;
+        for (QAction* a : g.actions) {
+            if (MatchCaptionPattern(itemPart, a->text().remove(QLatin1Char('&')).toUpper())) {
+                a->trigger();
+                return;
+            }
+        }
+    }
+}
+
+void THyGroupBar::BeginUpdate()
+{
+    if (updateCount_++ == 0)
+        column_->setUpdatesEnabled(false);
+}
+
+void THyGroupBar::EndUpdate()
+{
+    if (updateCount_ > 0 && --updateCount_ == 0)
+        column_->setUpdatesEnabled(true);
+}
+
+void THyGroupBar::scrollToTop()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
+} // namespace qm

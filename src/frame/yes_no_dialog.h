@@ -1,0 +1,44 @@
+#pragma once
+
+#include "frame/shared_dialogs.h"
+
+#include <QDialog>
+
+class QLabel;
+class QCheckBox;
+
+namespace qm {
+
+class TAutoSizeButton;
+
+// The program's message box: a picture, the text in a 350-pixel column that
+// wraps and grows the dialog, and its buttons in one row on the right. The
+// message functions of shared_dialogs.h build and run it.
+class TdlgYesNo : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TdlgYesNo(const MessageRequest& request, QWidget* parent = nullptr);
+
+    TAutoSizeButton* buttonFor(int result) const;
+    QList<TAutoSizeButton*> buttons() const { return buttons_; }
+    QLabel* textLabel() const { return text_; }
+    int defaultResult() const { return request_.defaultResult; }
+
+    static constexpr int kTextWidth = 350;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    MessageRequest request_;
+    QLabel* image_ = nullptr;
+    QLabel* text_ = nullptr;
+    QCheckBox* checkBox_ = nullptr;
+    QList<TAutoSizeButton*> buttons_;
+};
+
+} // namespace qm

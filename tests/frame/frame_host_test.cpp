@@ -1,0 +1,204 @@
+#include "common/frame_fixtures.h"
+
+#include "frame/colour_scheme.h"
+#include "frame/company_ini.h"
+#include "frame/delay_form.h"
+#include "frame/delay_wait_ui.h"
+#include "frame/dialog_font.h"
+#include "frame/modal_base_form.h"
+#include "frame/msg_as_hint.h"
+#include "frame/scripted_responder.h"
+#include "frame/system_record_lookup.h"
+#include "frame/task_pane.h"
+#include "store/customer.h"
+#include "store/invoice_list.h"
+#include "store/tollis_system.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+using test::Frame;
+
+TEST(FrameHost, BusyLockDisablesTheMainWindowOnlyAroundTheOutermostSection)
+{
+    Frame f;
+    f.window.show();
+    f.system.LockUI();
+    f.system.LockUI();
+    EXPECT_FALSE(f.window.isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    f.system.UnlockUI();
+    EXPECT_FALSE(f.window.isEnabled());
+    f.system.UnlockUI();
+    EXPECT_TRUE(f.window.isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(FrameHost, StatusReportsLetPostedMessagesThrough)
+{
+    Frame f;
+    QStringList shown;
+    f.host.setStatusSink([&](const QString& text, StatusKind kind, int value) {
+        shown << QStringLiteral("%1:%2:%3").arg(int(kind)).arg(text).arg(value);
+    });
+    PostProgramMessage(&f.window, WM_SAVE_DATA);
+    f.system.LockUI();
+    f.system.ShowStatus(QStringLiteral("Loading"));
+    EXPECT_EQ(f.log.trail(), "main:8470"); // handled inside the report, window disabled or not
+    f.system.ShowProgress(40);
+    f.system.ClearStatus();
+    f.system.UnlockUI();
+    EXPECT_EQ(shown, (QStringList{"0:Loading:0", "1::40", "2::0"}));
+}
+
+TEST(FrameHost, FatalErrorAndTerminate)
+{
+    ScriptedResponder answers;
+    ServiceInstall<DialogResponder> use(answers);
+    Frame f;
+    f.host.showFatalError(QStringLiteral("Invalid CRC in Q.DAT"));
+    f.host.requestTerminate();
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_EQ(answers.messages[0].caption, QStringLiteral("Fatal Error"));
+    EXPECT_TRUE(f.host.terminateRequested());
+    EXPECT_FALSE(f.host.editCompanyDetails(QString())); // nobody to ask yet
+}
+
+TEST(DelayWaitUi, DisablesOtherWindowsWhileWaiting)
+{
+    QWidget main;
+    main.show();
+    TDelayWaitUi ui;
+    ui.beginWait(QStringLiteral("Waiting for access to the Company File"));
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_FALSE(ui.isWaitVisible());
+    ui.showWait();
+    ui.setWaitProgress(30);
+    EXPECT_TRUE(ui.isWaitVisible());
+    EXPECT_EQ(ui.form()->text(), QStringLiteral("Waiting for access to the Company File"));
+    EXPECT_EQ(ui.form()->progress(), 30);
+    ui.endWait();
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(ui.form(), nullptr);
+}
+
+class NameDialog : public TModalBaseForm
+{
+public:
+    NameDialog()
+    {
+        edit = new QLineEdit(lcForm());
+        auto* caption = new QLabel(QStringLiteral("&Name"), lcForm());
+        caption->setBuddy(edit);
+        auto* layout = new QVBoxLayout(lcForm());
+        layout->addWidget(caption);
+        layout->addWidget(edit);
+        label = caption;
+    }
+    QLineEdit* edit;
+    QLabel* label;
+
+protected:
+    void OkClicked() override
+    {
+        if (edit->text().isEmpty()) {
+            msgHint()->ShowMsg(edit, QStringLiteral("Please enter a name"));
+            return;
+        }
+        TModalBaseForm::OkClicked();
+    }
+};
+
+TEST(ModalBaseForm, ExecuteIsAnsweredByTheResponder)
+{
+    ScriptedResponder answers;
+    ServiceInstall<DialogResponder> use(answers);
+    answers.pushDialog([](QDialog& d) {
+        auto& dialog = static_cast<NameDialog&>(d);
+        dialog.show();
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton); // refused: empty
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.edit->setText(QStringLiteral("Acme"));
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        return dialog.result();
+    });
+    NameDialog dialog;
+    EXPECT_EQ(dialog.Execute(), mrOk);
+    EXPECT_EQ(dialog.edit->text(), QStringLiteral("Acme"));
+    NameDialog second;
+    EXPECT_EQ(second.Execute(), mrCancel); // nothing scripted: cancelled
+    EXPECT_EQ(answers.dialogs.size(), 2);
+}
+
+TEST(ModalBaseForm, ClickingACaptionFocusesItsField)
+{
+    NameDialog dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.okButton()->setFocus();
+    QTest::mouseClick(dialog.label, Qt::LeftButton);
+    EXPECT_TRUE(dialog.edit->hasFocus());
+}
+
+TEST(CompanyIni, WithoutACurrentCompanyNothingIsTouched)
+{
+    EXPECT_EQ(GetCompanyIniFileName(), QString());
+    EXPECT_EQ(ReadCompanyIniInteger(QString::fromLatin1(kFilterSettings), QStringLiteral("InvoiceFilter"), 3), 3);
+    WriteCompanyIniInteger(QString::fromLatin1(kFilterSettings), QStringLiteral("InvoiceFilter"), 1); // no file, no error
+}
+
+TEST(ColourScheme, ScreensAndGridsGetTheProgramsLook)
+{
+    QWidget host;
+    auto* list = new TRzChildGroupBarForm(&host);
+    auto* grid = new QTableWidget(3, 2, list->pnlRight());
+    auto* plain = new TRzChildForm(&host);
+    plain->SetGradientTo(Qt::black);
+    ApplyColourScheme(&host);
+    EXPECT_EQ(plain->gradientTo(), PaleColour());
+    EXPECT_EQ(list->font().family(), DialogFontName());
+    EXPECT_EQ(grid->font().family(), DialogFontName());
+    EXPECT_TRUE(grid->horizontalHeader()->font().bold());
+    EXPECT_EQ(grid->horizontalHeader()->height(), 24);
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(SystemRecordLookup, FindsRecordsOfTheOpenCompanyByKindAndNumber)
+{
+    TTollisSystem system;
+    auto customer = std::make_unique<TCustomer>();
+    customer->Rec.Code.setText(QStringLiteral("ACME"));
+    TCustomer* acme = customer.get();
+    const qint32 customerLrn = system.Customers().Add(std::move(customer));
+    auto invoice = New_Invoice_Header_Rec();
+    Invoice_Header_Rec* inv = invoice.get();
+    const qint32 invoiceLrn = system.Invoices().Add(std::move(invoice));
+
+    struct Case { quint8 type; qint32 lrn; const void* found; };
+    const Case cases[] = {
+        {20, customerLrn, acme}, {70, invoiceLrn, inv}, {70, invoiceLrn + 1, nullptr},
+        {100, invoiceLrn, nullptr}, {20, 0, nullptr}, {99, 1, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindSystemRecord(system, c.type, c.lrn), c.found) << int(c.type) << "/" << c.lrn;
+}
+
+} // namespace
+} // namespace qm

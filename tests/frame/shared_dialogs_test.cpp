@@ -1,0 +1,247 @@
+#include "frame/auto_size_button.h"
+#include "frame/dialog_font.h"
+#include "frame/input_box.h"
+#include "frame/msg_as_hint.h"
+#include "frame/scripted_responder.h"
+#include "frame/shared_dialogs.h"
+#include "frame/yes_no_dialog.h"
+#include "platform/service.h"
+#include "common/qt_print.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+QString captions(const MessageRequest& r)
+{
+    QStringList out;
+    for (const DialogButton& b : r.buttons)
+        out << b.caption + QLatin1Char('=') + QString::number(b.result);
+    return out.join(QLatin1Char(' '));
+}
+
+// Every message function: its buttons, its default, and what each answer
+// gives back to the caller.
+TEST(SharedDialogs, MessageFunctionsAskAndAnswer)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<int()> ask;
+        int answer;        // -1: no scripted answer, the default button
+        const char* buttons;
+        int defaultResult;
+        int returned;
+    };
+    const QString c = QStringLiteral("Caption");
+    const QString t = QStringLiteral("Text");
+    const Case cases[] = {
+        {"AskYesNo default", [&] { return int(AskYesNo(c, t)); }, -1, "&Yes=6 &No=7", mrYes, 1},
+        {"AskYesNo default No", [&] { return int(AskYesNo(c, t, mrNo)); }, -1, "&Yes=6 &No=7", mrNo, 0},
+        {"AskYesNo Yes pressed", [&] { return int(AskYesNo(c, t, mrNo)); }, mrYes, "&Yes=6 &No=7", mrNo, 1},
+        {"AskYesNo odd default", [&] { return int(AskYesNo(c, t, mrCancel)); }, -1, "&Yes=6 &No=7", mrYes, 1},
+        {"AskYesNoCustom second default", [&] { return int(AskYesNoCustom(c, t, "&Keep", "&Drop", mrNo)); }, -1,
+         "&Keep=6 &Drop=7", mrNo, 0},
+        {"AskYesNoCancel cancel default", [&] { return AskYesNoCancel(c, t, mrCancel); }, -1,
+         "&Yes=6 &No=7 Cancel=2", mrCancel, mrCancel},
+        {"AskYesNoCancel No", [&] { return AskYesNoCancel(c, t); }, mrNo, "&Yes=6 &No=7 Cancel=2", mrYes, mrNo},
+        {"AskYesNoCancelCustom", [&] { return AskYesNoCancelCustom(c, t, "&Save", "&Discard", mrNo); }, -1,
+         "&Save=6 &Discard=7 Cancel=2", mrNo, mrNo},
+        {"AskWithImage", [&] { return int(AskWithImage(c, 3, t, "&Open", "&Close")); }, mrNo, "&Open=6 &Close=7",
+         mrYes, 0},
+        {"ShowInformation", [&] { ShowInformation(c, t); return 0; }, -1, "OK=6", mrYes, 0},
+        {"ShowFatalError", [&] { ShowFatalError(t); return 0; }, -1, "Close Down=2", mrCancel, 0},
+        {"ShowMessageWithImage", [&] { ShowMessageWithImage(4, c, t, "&Continue"); return 0; }, -1,
+         "&Continue=2", mrCancel, 0},
+    };
+    for (const Case& k : cases) {
+        ScriptedResponder answers;
+        ServiceInstall<DialogResponder> use(answers);
+        if (k.answer >= 0)
+            answers.pushAnswer(k.answer);
+        EXPECT_EQ(k.ask(), k.returned) << k.what;
+        ASSERT_EQ(answers.messages.size(), 1) << k.what;
+        const MessageRequest& r = answers.messages[0];
+        EXPECT_EQ(captions(r), QString::fromLatin1(k.buttons)) << k.what;
+        EXPECT_EQ(r.defaultResult, k.defaultResult) << k.what;
+        EXPECT_EQ(r.text, t) << k.what;
+    }
+}
+
+TEST(SharedDialogs, FatalErrorAndImages)
+{
+    ScriptedResponder answers;
+    ServiceInstall<DialogResponder> use(answers);
+    ShowFatalError(QStringLiteral("Invalid CRC in X"));
+    AskYesNo(QStringLiteral("Q"), QStringLiteral("T"));
+    ASSERT_EQ(answers.messages.size(), 2);
+    EXPECT_EQ(answers.messages[0].caption, QStringLiteral("Fatal Error"));
+    EXPECT_EQ(answers.messages[0].icon, DialogIcon::Image);
+    EXPECT_EQ(answers.messages[0].imageIndex, kFatalErrorImage);
+    EXPECT_EQ(answers.messages[1].icon, DialogIcon::Question);
+}
+
+// The real dialog, driven by keys: the chosen default has the focus and
+// Enter answers it; Escape answers No.
+TEST(YesNoDialog, DefaultButtonHasTheFocusAndEnterPressesIt)
+{
+    struct Case { int defaultResult; int key; int result; };
+    const Case cases[] = {
+        {mrNo, Qt::Key_Return, mrNo},
+        {mrYes, Qt::Key_Return, mrYes},
+        {mrYes, Qt::Key_Escape, mrNo},
+    };
+    for (const Case& c : cases) {
+        TdlgYesNo dialog(YesNoRequest(QStringLiteral("Q"), QStringLiteral("Delete?"), QStringLiteral("&First"),
+                                      QStringLiteral("&Second"), false, c.defaultResult));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(dialog.buttonFor(c.defaultResult)->hasFocus()) << c.defaultResult;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.key));
+        EXPECT_EQ(dialog.result(), c.result) << c.defaultResult << " " << c.key;
+    }
+}
+
+TEST(YesNoDialog, CarriageReturnsBreakTheLines)
+{
+    TdlgYesNo dialog(YesNoRequest(QStringLiteral("Q"), QStringLiteral("Saved to: \r\rfile.zip\r\nDone"),
+                                  QStringLiteral("&Yes"), QStringLiteral("&No"), false, mrYes));
+    EXPECT_EQ(dialog.textLabel()->text(), QStringLiteral("Saved to: \n\nfile.zip\nDone"));
+}
+
+TEST(YesNoDialog, LongTextWrapsInItsColumnAndTheDialogGrows)
+{
+    TdlgYesNo small(YesNoRequest(QStringLiteral("Q"), QStringLiteral("Short"), QStringLiteral("&Yes"),
+                                 QStringLiteral("&No"), false, mrYes));
+    TdlgYesNo large(YesNoRequest(QStringLiteral("Q"), QString(QStringLiteral("A long sentence. ")).repeated(30),
+                                 QStringLiteral("&Yes"), QStringLiteral("&No"), false, mrYes));
+    small.show();
+    large.show();
+    EXPECT_EQ(large.textLabel()->width(), TdlgYesNo::kTextWidth);
+    EXPECT_TRUE(large.textLabel()->wordWrap());
+    EXPECT_GT(large.height(), small.height() + 40);
+}
+
+TEST(AutoSizeButton, WidthFollowsTheCaption)
+{
+    QWidget parent;
+    auto* b = new TAutoSizeButton(QStringLiteral("&No"), &parent);
+    const int narrow = b->width();
+    b->setCaption(QStringLiteral("Close Down and Restart"));
+    EXPECT_EQ(b->width(), TAutoSizeButton::widthForCaption(b->fontMetrics(), QStringLiteral("Close Down and Restart")));
+    EXPECT_GT(b->width(), narrow);
+}
+
+TEST(InputBox, PromptCaptionAndValidation)
+{
+    EXPECT_EQ(InputPrompt(ikEmailAddress, QStringLiteral("Smith & Co")),
+              QStringLiteral("Please &enter an e-mail address for Smith & Co:"));
+    EXPECT_EQ(InputPrompt(ikFaxNumber, QStringLiteral("this document")),
+              QStringLiteral("Please &enter a fax number for this document:"));
+    EXPECT_EQ(InputCaption(ikEmailAddress), QStringLiteral("E-mail Address"));
+    EXPECT_EQ(InputCaption(ikFaxNumber), QStringLiteral("Fax Number"));
+
+    struct Case { quint8 kind; const char* text; bool ok; };
+    const Case cases[] = {
+        {ikEmailAddress, "a@b", true},           // no dot needed
+        {ikEmailAddress, "ann@example.com", true},
+        {ikEmailAddress, "ann.example.com", false},
+        {ikEmailAddress, "ann @example.com", false},
+        {ikFaxNumber, "09 555 1234", true},
+        {ikFaxNumber, "anything", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!CheckInputValue(c.kind, QString::fromLatin1(c.text)).has_value(), c.ok) << c.text;
+    EXPECT_FALSE(InputOkEnabled(QStringLiteral("   ")));
+    EXPECT_TRUE(InputOkEnabled(QStringLiteral(" x ")));
+}
+
+TEST(InputBox, RefusesAnInvalidAddressWithAHintAndStaysOpen)
+{
+    TInputBox box;
+    box.SetInputKind(ikEmailAddress);
+    box.SetPartyName(QStringLiteral("Ann"));
+    box.show();
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("E-mail Address"));
+    EXPECT_FALSE(box.okButton()->isEnabled());
+    QTest::keyClicks(box.edit(), QStringLiteral("ann.example.com"));
+    EXPECT_TRUE(box.okButton()->isEnabled());
+    QTest::mouseClick(box.okButton(), Qt::LeftButton);
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_TRUE(box.hint()->isShowing());
+    EXPECT_EQ(box.hint()->text(), QStringLiteral("Please enter a valid e-mail address"));
+
+    box.edit()->setText(QStringLiteral("ann@example.com"));
+    QTest::mouseClick(box.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), mrOk);
+}
+
+TEST(InputBox, AskEmailOrFaxGivesTheConfirmedTextOrNothing)
+{
+    ScriptedResponder answers;
+    ServiceInstall<DialogResponder> use(answers);
+    answers.pushInput(QStringLiteral("ann@example.com"));
+    answers.pushInput(std::nullopt);
+    EXPECT_EQ(AskEmailOrFax(ikEmailAddress, QStringLiteral("Ann")), QStringLiteral("ann@example.com"));
+    EXPECT_EQ(AskEmailOrFax(ikFaxNumber, QStringLiteral("for this document")), QString());
+    ASSERT_EQ(answers.inputs.size(), 2);
+    EXPECT_EQ(answers.inputs[1].kind, ikFaxNumber);
+    EXPECT_EQ(answers.inputs[1].partyName, QStringLiteral("for this document"));
+}
+
+TEST(MsgAsHint, ShowsUnderTheControlAndASecondMessageRestartsTheTimer)
+{
+    QWidget form;
+    auto* edit = new QLineEdit(&form);
+    edit->setGeometry(20, 30, 200, 24);
+    form.show();
+    TMsgAsHint hint;
+    hint.SetTimeout(300);
+    hint.ShowMsg(edit, QStringLiteral("Please enter a code"));
+    EXPECT_TRUE(hint.isShowing());
+    EXPECT_EQ(hint.hintRect().topLeft(), edit->mapToGlobal(QPoint(0, edit->height())));
+    EXPECT_LE(hint.hintRect().width(), edit->width());
+
+    QTest::qWait(200);
+    hint.ShowMsg(edit, QStringLiteral("The code is in use"));
+    EXPECT_EQ(hint.text(), QStringLiteral("The code is in use"));
+    EXPECT_GT(hint.remainingTime(), 200);
+    QTest::qWait(150);
+    EXPECT_TRUE(hint.isShowing()); // the first timer would have ended by now
+    QTRY_VERIFY_WITH_TIMEOUT(!hint.isShowing(), 1000);
+}
+
+TEST(DialogFont, ChoiceAndSetter)
+{
+    struct Case { QStringList families; bool fontsSwitch; const char* name; int size; };
+    const Case cases[] = {
+        {{"DejaVu Sans"}, false, "Tahoma", 8},
+        {{"DejaVu Sans", "Segoe UI"}, false, "Segoe UI", 9},
+        {{"Segoe UI"}, true, "Consolas", 8},
+    };
+    for (const Case& c : cases) {
+        ResetDialogFont();
+        InitDialogFont(c.families, c.fontsSwitch);
+        EXPECT_EQ(DialogFontName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(DialogFontSize(), c.size);
+    }
+    QFont f;
+    SetDialogFont(f, true, true);
+    EXPECT_EQ(f.family(), QStringLiteral("Consolas"));
+    EXPECT_EQ(f.pointSize(), 10);
+    EXPECT_TRUE(f.bold());
+    ResetDialogFont();
+}
+
+} // namespace
+} // namespace qm
