@@ -47,7 +47,7 @@ struct InputRequest
 // the real dialogs come up; tests install one so that nothing ever waits for a
 // user:
 //
-//     qm::ScriptedResponder answers;                       // app/scripted_responder.h
+//     qm::ScriptedResponder answers;                       // frame/scripted_responder.h
 //     qm::ServiceInstall<qm::DialogResponder> use(answers);
 //     answers.pushAnswer(qm::mrNo);                       // the next question says No
 //     ... code that asks ...
