@@ -2,10 +2,10 @@
 qm_packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libgl-dev
-  zlib1g-dev libzip-dev libxlsxwriter-dev
-  libhunspell-dev hunspell-en-gb hunspell-en-au libzint-dev
+  zlib1g-dev libzip-dev libxlsxwriter-dev libqpdf-dev
+  libhunspell-dev hunspell-en-gb hunspell-en-au libzint-dev fonts-liberation2
   libgtest-dev googletest libbenchmark-dev xdg-utils
-  clang libclang-rt-14-dev locales
+  clang libclang-rt-14-dev locales poppler-utils zbar-tools
 )
 
 qm_install_deps() {
