@@ -1,6 +1,7 @@
 #include "platform/mail_client.h"
 
-#include <QProcess>
+#include "platform/program_run.h"
+
 #include <QUrl>
 
 namespace qm {
@@ -22,9 +23,27 @@ QStringList XdgMailClient::arguments(const MailMessage& message)
     return args;
 }
 
-bool XdgMailClient::compose(const MailMessage& message)
+MailHandOff XdgMailClient::compose(const MailMessage& message)
 {
-    return QProcess::startDetached(QStringLiteral("xdg-email"), arguments(message));
+    const ProgramRun run = RunProgram(QStringLiteral("xdg-email"), arguments(message), waitMs_, OnTimeOut::LeaveRunning);
+    MailHandOff result;
+    result.exitCode = run.exitCode;
+    result.errorText = run.errorText;
+    switch (run.outcome) {
+    case ProgramRun::Outcome::Finished:
+        result.outcome = MailHandOff::Outcome::Done;
+        break;
+    case ProgramRun::Outcome::Running:
+        result.outcome = MailHandOff::Outcome::Running;
+        break;
+    case ProgramRun::Outcome::NotStarted:
+        result.outcome = MailHandOff::Outcome::NotStarted;
+        break;
+    case ProgramRun::Outcome::Crashed:
+        result.outcome = MailHandOff::Outcome::Crashed;
+        break;
+    }
+    return result;
 }
 
 } // namespace qm

@@ -15,23 +15,49 @@ struct MailMessage
     QStringList attachments; // full file names
 };
 
+// What became of one hand-off to the mail program.
+struct MailHandOff
+{
+    enum class Outcome {
+        Done,       // the hand-off ended with exitCode (0: the message is with the mail program)
+        Running,    // still running after the wait: the mail program holds the message
+        NotStarted, // the hand-off program could not be run
+        Crashed,    // it died without an exit status
+    };
+    Outcome outcome = Outcome::NotStarted;
+    int exitCode = 0;
+    QString errorText; // why it could not start or died, or what it wrote on failing
+
+    bool ok() const { return outcome == Outcome::Running || (outcome == Outcome::Done && exitCode == 0); }
+};
+
 class MailClient
 {
 public:
     virtual ~MailClient() = default;
-    // False when the mail program could not be started.
-    [[nodiscard]] virtual bool compose(const MailMessage& message) = 0;
+    [[nodiscard]] virtual MailHandOff compose(const MailMessage& message) = 0;
 };
 
-// The desktop's mail program through xdg-email.
+// The desktop's mail program through xdg-email (found on PATH).
+//
+// The hand-off usually returns at once with its exit status. Some desktops
+// start the mail program in its place and return only when it closes; a
+// hand-off still running after `waitMs` is therefore taken as made and left
+// to run, never killed, as that would close the message the user is writing.
 class XdgMailClient final : public MailClient
 {
 public:
-    [[nodiscard]] bool compose(const MailMessage& message) override;
+    explicit XdgMailClient(int waitMs = 10000) : waitMs_(waitMs) {}
 
-    // The program's arguments. The addresses travel inside one percent-encoded
-    // "mailto:" address so that no text of the message can pass for an option.
+    [[nodiscard]] MailHandOff compose(const MailMessage& message) override;
+
+    // The program's arguments, one value each. The addresses travel inside
+    // one percent-encoded "mailto:" address so that no text of the message
+    // can pass for an option.
     static QStringList arguments(const MailMessage& message);
+
+private:
+    int waitMs_;
 };
 
 } // namespace qm
