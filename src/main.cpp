@@ -1,5 +1,7 @@
 #include "app/backup_actions.h"
 #include "frame/common_data.h"
+#include "platform/fax_transport.h"
+#include "platform/service.h"
 #include "app/company_admin.h"
 #include "app/startup.h"
 #include "settings/company_list.h"
@@ -13,6 +15,11 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
+
+    // Whether faxes can be sent, and how, is settled once for the whole run.
+    const std::unique_ptr<qm::FaxTransport> fax =
+        qm::MakeFaxTransport([] { return qm::GetDirManager().GetOutboxFolder(); });
+    const qm::ServiceInstall<qm::FaxTransport> faxInstall(*fax);
 
     qm::StartupOptions options;
     options.exePath = QCoreApplication::applicationFilePath();
