@@ -1,3 +1,4 @@
+#include "frame/master_data_entry.h"
 #include "frame/msg_as_hint.h"
 #include "sales/sales_output_hooks.h"
 #include "sales/sales_screen_fixture.h"
@@ -425,6 +426,73 @@ TEST(ReceiptEntryForm, UnknownCustomerEmptiesTheGrids)
     EXPECT_FALSE(f.screen->gdInvoices()->isEnabled());
     QTest::mouseClick(f.screen->btnSave(), Qt::LeftButton);
     EXPECT_EQ(f.screen->FAlert()->text(), QStringLiteral("This customer code does not exist"));
+}
+
+TEST(ReceiptEntryForm, GridKeys)
+{
+    test::ReceiptScreen f;
+    f.co.invoice(f.co.acme, d(5, 2, 2024), 11000, f.co.twoPercent);
+    f.co.invoice(f.co.acme, d(6, 2, 2024), 3000);
+    f.open();
+    f.enterFor(f.co.acme);
+    QTableWidget* grid = f.screen->gdInvoices();
+    grid->setFocus();
+    // The arrows keep the cursor in the columns the user edits.
+    grid->setCurrentCell(0, IC::icNumber);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->currentColumn(), int(IC::icFullyPaid));
+    grid->setCurrentCell(0, IC::icDate);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), int(IC::icFullyPaid));
+    // Delete on Apply Discount gives the discount back as payment.
+    clickTick(grid, f.invoiceCell(0, IC::icFullyPaid));
+    grid->setCurrentCell(0, IC::icApplyDiscount);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(f.invoiceCell(0, IC::icApplyDiscount)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(f.invoiceCell(0, IC::icAmountPaid)->text(), QStringLiteral("110.00"));
+    // "=" in the grid tops Received up.
+    QTest::keyClick(grid, Qt::Key_Equal);
+    EXPECT_EQ(f.screen->eAmountReceived()->text(), QStringLiteral("110.00"));
+}
+
+TEST(ReceiptEntryForm, InsertInTheCustomerBoxAddsACustomer)
+{
+    struct AddsOne : MasterDataEntry
+    {
+        test::ReceiptCompany* co = nullptr;
+        qint32 AddCustomer(QWidget*) override { return co->addCustomer("NEWCO", "New Company"); }
+        bool EditCustomer(QWidget*, TCustomer&) override { return false; }
+        const Item_Rec* AddItem(QWidget*) override { return nullptr; }
+        qint32 AddTaxCategory(QWidget*) override { return -1; }
+        qint32 AddPaymentTerms(QWidget*) override { return -1; }
+        bool SelectAccountCode(QWidget*, const QString&, QString&) override { return false; }
+        bool AccountCodeExists(const QString&) const override { return false; }
+    } entry;
+    test::ReceiptScreen f;
+    entry.co = &f.co;
+    ServiceInstall<MasterDataEntry> use(entry);
+    f.open();
+    QTest::keyClick(f.screen->cbCustomers()->lineEdit(), Qt::Key_Insert);
+    EXPECT_EQ(f.screen->cbCustomers()->currentText(), QStringLiteral("NEWCO"));
+    EXPECT_EQ(f.screen->liName()->text(), QStringLiteral("New Company"));
+}
+
+TEST(ReceiptEntryForm, CompanyChangeDropsTheEntry)
+{
+    test::ReceiptScreen f;
+    f.co.invoice(f.co.acme, d(5, 2, 2024), 10000);
+    f.open();
+    f.enterFor(f.co.acme);
+    clickTick(f.screen->gdInvoices(), f.invoiceCell(0, IC::icFullyPaid));
+    f.co.sys.BroadcastMessage(WM_COMPANY_CLOSING, 0, nullptr);
+    EXPECT_EQ(f.screen->gdInvoices()->rowCount(), 0);
+    f.co.sys.Company().Company_Name.assign("Other Company");
+    f.co.sys.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+    EXPECT_EQ(f.screen->cbCustomers()->currentText(), QString());
+    EXPECT_EQ(f.screen->cxInvoiceTotal()->text(), QStringLiteral("$0.00"));
+    EXPECT_EQ(f.screen->title(), QStringLiteral("Other Company - Receipt"));
+    EXPECT_FALSE(f.screen->HasUnsavedData());
 }
 
 } // namespace
