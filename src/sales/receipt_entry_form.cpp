@@ -523,11 +523,13 @@ void TReceiptEntryForm::LoadPrintFlag()
 
 void TReceiptEntryForm::reloadCustomers()
 {
-    // Reloading the table must not lose the code typed into the box.
+    // Reloading the table must not lose the code typed into the box. The
+    // table is shared with the invoice screen, which lists the cash-sale
+    // customer: it is loaded whole and this box leaves that customer out.
     const QString code = cbCustomers_->currentText();
     {
         const QSignalBlocker block(cbCustomers_);
-        common_.LoadCustomerTable(false);
+        common_.LoadCustomerTable(true);
         const TCustomer* cashSale = system_.Customers().FindByLRN(system_.Company().Cash_Sales_Customer_LRN);
         static_cast<ReceiptCustomersModel*>(customerModel_)
             ->SetCashSaleCode(cashSale && cashSale->Rec.LRN != 0 ? cashSale->Rec.Code.text() : QString());

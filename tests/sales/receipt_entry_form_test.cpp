@@ -67,6 +67,11 @@ TEST(ReceiptEntryForm, TicksInvoicesUsesEqualsAnswersAndPosts)
     Invoice_Header_Rec* b = f.co.invoice(f.co.acme, d(9, 2, 2024), 5000, f.co.twoPercent);
     f.open();
     EXPECT_EQ(f.screen->title(), QStringLiteral("Harbour Traders - Receipt"));
+    // Every customer but the cash-sale one can be chosen.
+    QStringList codes;
+    for (int i = 0; i < f.screen->cbCustomers()->count(); ++i)
+        codes << f.screen->cbCustomers()->itemText(i);
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("ACME"), QStringLiteral("BETA")}));
     f.enterFor(f.co.acme);
     EXPECT_EQ(f.screen->cbCustomers()->currentText(), QStringLiteral("ACME"));
     EXPECT_EQ(f.screen->liName()->text(), QStringLiteral("Acme Hardware"));
