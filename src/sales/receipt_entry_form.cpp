@@ -656,7 +656,7 @@ void TReceiptEntryForm::receiptNow(qint32 customerLRN, qint32 invoiceNumber)
         allocation_->SetReceived(row.DiscountedTotal() != 0 ? row.DiscountedTotal() : row.total);
         eAmountReceived_->setText(AmountText(allocation_->Received()));
         showAllocation();
-        gdInvoices_->setCurrentCell(r + 0, icDate);
+        gdInvoices_->setCurrentCell(r, icDate);
         break;
     }
     eRefce_->setText(QString::number(FirstFreeReceiptNumber(system_)));
