@@ -3,7 +3,9 @@
 #include "platform/fax_transport.h"
 #include "platform/service.h"
 #include "app/company_admin.h"
+#include "app/main_window.h"
 #include "app/startup.h"
+#include "sales/receipt_screens.h"
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"
 #include "store/tollis_system.h"
@@ -25,10 +27,12 @@ int main(int argc, char* argv[])
     options.exePath = QCoreApplication::applicationFilePath();
     options.arguments = QCoreApplication::arguments();
     // Each part of the program puts its screens and tasks in place here.
+    options.registerScreens = [](qm::ScreenRegistry& registry) { qm::RegisterReceiptScreens(registry); };
     options.registerTasks = [](qm::TMainForm& window) {
         qm::InstallCompanyAdministration(window, qm::GetCommonData(), qm::TollisSystem(), qm::GetCompanyListManager(),
                                          qm::GetDirManager());
         qm::RegisterBackupActions(window, qm::GetCompanyAccess());
+        qm::InstallVoidEntry(&window);
     };
 
     int result = 0;

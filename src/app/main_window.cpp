@@ -475,7 +475,8 @@ void TMainForm::setNavigationEnabled(bool on)
 
 void TMainForm::navigate(const QString& entryName, const QString& listName)
 {
-    if (listName.isEmpty() || FormHasUnsavedData(entryName))
+    // Without its list the action still leads somewhere: to the entry screen.
+    if (listName.isEmpty() || FormHasUnsavedData(entryName) || !pcMain_->FindChildSheet(listName))
         ShowChildForm(entryName);
     else
         ShowChildForm(listName);

@@ -83,6 +83,15 @@ TEST(MainWindow, DocumentActionsShowTheEntryScreenOnlyWithUnsavedWork)
     }
 }
 
+TEST(MainWindow, DocumentActionWithoutItsListShowsTheEntryScreen)
+{
+    WindowFixture f({QStringLiteral("CustomerForm"), QStringLiteral("ReceiptEntryForm")});
+    EXPECT_TRUE(f.window->Action(QStringLiteral("acReceipts"))->isVisible());
+    f.window->ShowChildForm(QStringLiteral("CustomerForm"));
+    f.window->Action(QStringLiteral("acReceipts"))->trigger();
+    EXPECT_EQ(f.activeScreen(), QStringLiteral("ReceiptEntryForm"));
+}
+
 TEST(MainWindow, PostedMessagesShowTheirScreenAndPassTheMessageOn)
 {
     const struct

@@ -1,0 +1,32 @@
+#pragma once
+
+// What every screen, document and report that reads receipts shares: the kind
+// of an allocation line, the unallocated money a customer still has, and the
+// numbers receipts are given.
+
+#include "core/money.h"
+
+#include <QtGlobal>
+
+namespace qm {
+
+class TCustomer;
+class TTollisSystem;
+struct Receipt_Detail_Rec;
+
+// A line pays an invoice when its payment is above 0, or when it is 0 and the
+// line allows a settlement discount (an invoice settled by the discount
+// alone); only a negative payment applies a credit note (minus the credit
+// used). A line of 0 with no discount applies nothing.
+bool IsInvoiceLine(const Receipt_Detail_Rec& line);
+bool IsCreditNoteLine(const Receipt_Detail_Rec& line);
+
+// The unallocated money the customer's receipts still hold (what they left
+// unallocated less what they used of others'), less the opening balance when
+// the customer has one: an opening balance is owed before any of it is free.
+Money AvailableUnallocated(const TTollisSystem& system, const TCustomer& customer);
+
+// The number after the last receipt number that no receipt carries yet.
+qint32 FirstFreeReceiptNumber(const TTollisSystem& system);
+
+} // namespace qm
