@@ -1,5 +1,6 @@
 #include "frame/msg_as_hint.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -11,6 +12,37 @@ namespace qm {
 namespace {
 
 constexpr int kMargin = 4;
+constexpr int kGap = 2;
+
+// A widget the user works with: one that takes the focus, or a button.
+bool isControl(const QWidget* w)
+{
+    return w->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(w) != nullptr;
+}
+
+// The screen rectangles of the window's visible controls, other than the
+// control itself, what it is made of and what holds it.
+QList<QRect> otherControls(QWidget* control)
+{
+    QList<QRect> rects;
+    QWidget* window = control->window();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w == control || !w->isVisible() || w->isWindow() || !isControl(w))
+            continue;
+        if (control->isAncestorOf(w) || w->isAncestorOf(control))
+            continue;
+        rects << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
+    return rects;
+}
+
+bool coversAny(const QRect& r, const QList<QRect>& rects)
+{
+    for (const QRect& other : rects)
+        if (r.intersects(other))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -37,13 +69,32 @@ QRect TMsgAsHint::hintRectFor(const QFont& font, const QString& text, int maxWid
     return QRect(0, 0, r.width() + 2 * kMargin, r.height() + 2 * kMargin);
 }
 
+QRect TMsgAsHint::placeFor(QWidget* control, const QSize& size)
+{
+    const QRect c(control->mapToGlobal(QPoint(0, 0)), control->size());
+    const QList<QRect> others = otherControls(control);
+    const QRect frame = control->window()->frameGeometry();
+    const QPoint candidates[] = {
+        {c.left(), c.bottom() + 1},                             // under
+        {c.left(), c.top() - size.height() - kGap},             // above
+        {c.right() + 1 + kGap, c.top()},                        // right of
+        {c.left() - size.width() - kGap, c.top()},              // left of
+    };
+    for (const QPoint& p : candidates) {
+        const QRect r(p, size);
+        if (!coversAny(r, others))
+            return r;
+    }
+    // Below the window there is nothing of it to hide.
+    return QRect(QPoint(c.left(), frame.bottom() + 1 + kGap), size);
+}
+
 void TMsgAsHint::ShowMsg(QWidget* control, const QString& text)
 {
     timer_.stop();
     if (!control)
         return;
-    QRect r = hintRectFor(QToolTip::font(), text, control->width());
-    r.moveTopLeft(control->mapToGlobal(QPoint(0, control->height())));
+    const QRect r = placeFor(control, hintRectFor(QToolTip::font(), text, control->width()).size());
     if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
         control->setFocus(Qt::OtherFocusReason);
     QApplication::beep();
@@ -72,7 +123,13 @@ QString TMsgAsHint::text() const
 void TMsgAsHint::showAt(const QRect& rect, const QString& text)
 {
     if (!window_) {
-        window_ = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        // It only tells: a click on it goes to what lies beneath, and it never
+        // takes the focus from the field it is about.
+        window_ = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                                          Qt::WindowDoesNotAcceptFocus);
+        window_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        window_->setAttribute(Qt::WA_ShowWithoutActivating);
+        window_->setFocusPolicy(Qt::NoFocus);
         window_->setObjectName(QStringLiteral("msgHintWindow"));
         window_->setWordWrap(true);
         window_->setTextFormat(Qt::PlainText);
