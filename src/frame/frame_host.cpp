@@ -75,6 +75,12 @@ bool TFrameHost::editCompanyDetails(const QString& presetName)
     return detailsEditor_ ? detailsEditor_(presetName) : false;
 }
 
+bool TFrameHost::askQuestion(const QString& caption, const QString& text, const QString& first,
+                             const QString& second)
+{
+    return AskYesNoCustom(caption, text, first, second, mrYes);
+}
+
 const void* TFrameHost::findRecord(quint8 recordType, qint32 lrn) const
 {
     return lookup_ ? lookup_(recordType, lrn) : nullptr;
