@@ -270,3 +270,16 @@ TEST(Startup, ADamagedCompanyIsNamedAndItsCopyOpenedWhenTheUserAgrees)
     EXPECT_EQ(GetCompanyAccess().System().Company().Company_Name.text(), QStringLiteral("First Co"));
     EXPECT_EQ(readAll(f.dataRoot + QStringLiteral("0001/QMARK.DAMAGED")), damaged);
 }
+
+TEST(Startup, TheVersionComesFromTheBuild)
+{
+    SessionFixture f;
+    EXPECT_EQ(ProgramVersion(), QStringLiteral(QM_EXPECTED_VERSION));
+    QmarkSession session(f.options());
+    ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+    settle();
+    const QStringList parts = QStringLiteral(QM_EXPECTED_VERSION).split(u'.');
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(GetExeVersionText(),
+              QStringLiteral("%1.%2.%3 (Build %4)").arg(parts[0], parts[1], parts[2], parts[3]));
+}
