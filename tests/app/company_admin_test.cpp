@@ -415,8 +415,9 @@ TEST(CompanyAdmin, AnAddedCompanyGetsTheCountryChosenWithItsTaxAndTerms)
             codes << tax->Code.text();
         codes.sort();
         EXPECT_EQ(codes, (QStringList{"E", "O", "R", "S", "Z"}));
-        EXPECT_EQ(written.TaxCategories().FindByCode(QStringLiteral("S"))->Description.text(),
-                  "Standard Rate VAT (20.0%)");
+        const Tax_Rec* standard = written.TaxCategories().FindByCode(QStringLiteral("S"));
+        ASSERT_NE(standard, nullptr);
+        EXPECT_EQ(standard->Description.text(), "Standard Rate VAT (20.0%)");
         EXPECT_EQ(written.Company().Default_GST_Code.text(), "S");
         EXPECT_FALSE(written.Company().GST_Inclusive);
         ASSERT_EQ(written.PaymentTerms().Count(), 1);
