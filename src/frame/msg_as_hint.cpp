@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScreen>
 #include <QToolTip>
 #include <QWidget>
 
@@ -12,6 +13,7 @@ namespace qm {
 namespace {
 
 constexpr int kMargin = 4;
+constexpr int kFrame = 1; // a line round the hint sets it apart from the labels it may lie on
 constexpr int kGap = 2;
 
 // A widget the user works with: one that takes the focus, or a button.
@@ -64,9 +66,9 @@ void TMsgAsHint::SetTimeout(int milliseconds) { timer_.setInterval(milliseconds)
 QRect TMsgAsHint::hintRectFor(const QFont& font, const QString& text, int maxWidth)
 {
     const QFontMetrics fm(font);
-    const int inner = qMax(1, maxWidth - 2 * kMargin);
+    const int inner = qMax(1, maxWidth - 2 * (kMargin + kFrame));
     const QRect r = fm.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text);
-    return QRect(0, 0, r.width() + 2 * kMargin, r.height() + 2 * kMargin);
+    return QRect(0, 0, r.width() + 2 * (kMargin + kFrame), r.height() + 2 * (kMargin + kFrame));
 }
 
 QRect TMsgAsHint::placeFor(QWidget* control, const QSize& size)
@@ -74,19 +76,26 @@ QRect TMsgAsHint::placeFor(QWidget* control, const QSize& size)
     const QRect c(control->mapToGlobal(QPoint(0, 0)), control->size());
     const QList<QRect> others = otherControls(control);
     const QRect frame = control->window()->frameGeometry();
+    const QScreen* screen = control->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    auto onScreen = [&area](const QRect& r) { return area.isEmpty() || area.contains(r); };
     const QPoint candidates[] = {
-        {c.left(), c.bottom() + 1},                             // under
-        {c.left(), c.top() - size.height() - kGap},             // above
-        {c.right() + 1 + kGap, c.top()},                        // right of
-        {c.left() - size.width() - kGap, c.top()},              // left of
+        {c.left(), c.bottom() + 1},                 // under
+        {c.left(), c.top() - size.height() - kGap}, // above
+        {c.right() + 1 + kGap, c.top()},            // right of
+        {c.left() - size.width() - kGap, c.top()},  // left of
     };
     for (const QPoint& p : candidates) {
         const QRect r(p, size);
-        if (!coversAny(r, others))
+        if (!coversAny(r, others) && onScreen(r))
             return r;
     }
-    // Below the window there is nothing of it to hide.
-    return QRect(QPoint(c.left(), frame.bottom() + 1 + kGap), size);
+    // Outside the window there is nothing of it to hide: under it, or above
+    // it when it reaches the bottom of the screen.
+    const QRect below(QPoint(c.left(), frame.bottom() + 1 + kGap), size);
+    if (onScreen(below))
+        return below;
+    return QRect(QPoint(c.left(), frame.top() - size.height() - kGap), size);
 }
 
 void TMsgAsHint::ShowMsg(QWidget* control, const QString& text)
@@ -134,6 +143,8 @@ void TMsgAsHint::showAt(const QRect& rect, const QString& text)
         window_->setWordWrap(true);
         window_->setTextFormat(Qt::PlainText);
         window_->setMargin(kMargin);
+        window_->setFrameShape(QFrame::Box);
+        window_->setLineWidth(kFrame);
         window_->setFont(QToolTip::font());
         window_->setAutoFillBackground(true);
     }
