@@ -78,7 +78,10 @@ bool TFrameHost::editCompanyDetails(const QString& presetName)
 bool TFrameHost::askQuestion(const QString& caption, const QString& text, const QString& first,
                              const QString& second)
 {
-    return AskYesNoCustom(caption, text, first, second, mrYes);
+    // The data layer asks only about something that went wrong.
+    MessageRequest request = YesNoRequest(caption, text, first, second, false, mrYes);
+    request.icon = DialogIcon::Warning;
+    return RunMessageDialog(request) == mrYes;
 }
 
 const void* TFrameHost::findRecord(quint8 recordType, qint32 lrn) const

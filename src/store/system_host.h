@@ -82,8 +82,9 @@ class SystemHost
     // user confirmed.
     [[nodiscard]] virtual bool editCompanyDetails(const QString& presetName) = 0;
 
-    // A question with two answers; true for the first. A host that cannot ask
-    // answers the second, which must be the one that changes nothing.
+    // A question about something that went wrong, with two answers; true for
+    // the first. A host that cannot ask answers the second, which must be the
+    // one that changes nothing.
     [[nodiscard]] virtual bool askQuestion(const QString& caption, const QString& text, const QString& first,
                                            const QString& second)
     {

@@ -266,6 +266,7 @@ TEST(Startup, ADamagedCompanyIsNamedAndItsCopyOpenedWhenTheUserAgrees)
     EXPECT_TRUE(f.answers.messages[0].text.contains(QStringLiteral("the company \"First Co\" cannot be read")))
         << f.answers.messages[0].text;
     EXPECT_EQ(f.answers.messages[0].buttons.first().caption, QStringLiteral("&Open Copy"));
+    EXPECT_EQ(f.answers.messages[0].icon, DialogIcon::Warning);
     EXPECT_TRUE(session.MainWindow()->SaveOnClose());
     EXPECT_EQ(GetCompanyAccess().System().Company().Company_Name.text(), QStringLiteral("First Co"));
     EXPECT_EQ(readAll(f.dataRoot + QStringLiteral("0001/QMARK.DAMAGED")), damaged);
