@@ -27,6 +27,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <optional>
 
 namespace qm {
 
@@ -287,13 +288,16 @@ void BackupCompanies(bool all, const BackupEnvironment& env)
         if (env.saveFirst)
             env.saveFirst();
 
-        StatusGuard status(env.status, all ? QStringLiteral("Backing up all companies")
-                                           : QStringLiteral("Backing up this company"));
-        TTlBackup backup;
-        backup.ZipName = zipName;
-        backup.OnProgress = progressTo(env.status);
-        backup.RootDir = all ? dirs.DataRoot() : dirs.GetCompanyFolder(dirs.CurrentFolder());
-        backup.Execute();
+        {
+            // The status bar tells of the work while it runs, not of its answer.
+            StatusGuard status(env.status, all ? QStringLiteral("Backing up all companies")
+                                               : QStringLiteral("Backing up this company"));
+            TTlBackup backup;
+            backup.ZipName = zipName;
+            backup.OnProgress = progressTo(env.status);
+            backup.RootDir = all ? dirs.DataRoot() : dirs.GetCompanyFolder(dirs.CurrentFolder());
+            backup.Execute();
+        }
 
         if (all)
             settings.Last_Backup_Folder = folder;
@@ -323,8 +327,9 @@ bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment
     if (archive.isEmpty())
         return false;
 
-    StatusGuard status(env.status,
-                       all ? QStringLiteral("Restoring all companies") : QStringLiteral("Restoring this company"));
+    std::optional<StatusGuard> status;
+    status.emplace(env.status,
+                   all ? QStringLiteral("Restoring all companies") : QStringLiteral("Restoring this company"));
     const QString root = all ? dirs.DataRoot() : dirs.GetCompanyFolder(dirs.CurrentFolder());
     QString staging;
     try {
@@ -405,10 +410,12 @@ bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment
         restore.Commit(staging);
         staging.clear();
 
+        status.reset();
         ShowInformation(title, QStringLiteral("The company restore was successful."));
         return true;
     } catch (const std::exception& e) {
         TTlRestore::Discard(staging);
+        status.reset();
         ShowError(title, QStringLiteral("The company restore failed: \r") + QString::fromUtf8(e.what()));
         return false;
     }
