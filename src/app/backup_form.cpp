@@ -6,11 +6,11 @@
 #include "frame/shared_dialogs.h"
 #include "frame/status_progress.h"
 #include "platform/clock.h"
+#include "platform/service.h"
 #include "settings/app_settings.h"
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"
 #include "settings/file_locks.h"
-#include "platform/service.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -350,21 +350,21 @@ bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment
 
         if (companies == 0 || kind == BackupKind::NotABackup) {
             ShowWarning(title, QStringLiteral("The selected file does not appear to be a valid ") + product +
-                                       QStringLiteral(" company backup file.\r\r") + archive);
+                                   QStringLiteral(" company backup file.\r\r") + archive);
             return false;
         }
         if (!all && kind == BackupKind::AllCompanies) {
             ShowWarning(title, QStringLiteral("The selected file appears to be a backup containing ALL your "
-                                                  "companies, but you chose to restore this company only.\r\r"
-                                                  "Please choose the correct option from the \"More Options\" "
-                                                  "menu."));
+                                              "companies, but you chose to restore this company only.\r\r"
+                                              "Please choose the correct option from the \"More Options\" "
+                                              "menu."));
             return false;
         }
         if (all && kind == BackupKind::OneCompany) {
             ShowWarning(title, QStringLiteral("The selected file appears to be a backup containing only one "
-                                                  "company, but you chose to restore all companies.\r\r"
-                                                  "Please choose the correct option from the \"More Options\" "
-                                                  "menu."));
+                                              "company, but you chose to restore all companies.\r\r"
+                                              "Please choose the correct option from the \"More Options\" "
+                                              "menu."));
             return false;
         }
 
