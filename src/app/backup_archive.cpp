@@ -1,4 +1,5 @@
 #include "app/backup_archive.h"
+#include "settings/debug_trace.h"
 #include "store/tollis_system.h"
 
 #include <QDir>
@@ -98,8 +99,9 @@ QString withSlash(const QString& folder)
 } // namespace
 
 EBackupError::EBackupError(const QString& message, const QString& kind)
-    : std::runtime_error((message + QStringLiteral(" [") + kind + QStringLiteral("]")).toStdString())
+    : std::runtime_error(message.toStdString()), kind_(kind)
 {
+    DebugMsg(QStringLiteral("EBackupError [%1]: %2").arg(kind, message));
 }
 
 void TTlBackup::Execute()
@@ -115,7 +117,8 @@ void TTlBackup::Execute()
         const QFileInfo info = it.fileInfo();
         if (info.isSymLink())
             continue;
-        if (inBackupsFolder(path.mid(root.size())) || info.absoluteFilePath() == zipPath)
+        const QString relative = path.mid(root.size());
+        if (inBackupsFolder(relative) || IsRunTimeFile(relative) || info.absoluteFilePath() == zipPath)
             continue;
         files << path;
     }
@@ -241,6 +244,8 @@ QString TTlRestore::Stage()
             const QString name = QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
             if (OnProgress)
                 OnProgress(name, count ? 100.0 * double(i) / double(count) : 100.0);
+            if (IsRunTimeFile(name))
+                continue;
             if (name.endsWith(QLatin1Char('/'))) {
                 if (!QDir().mkpath(staging + name))
                     throw EBackupError(QStringLiteral("Cannot create %1").arg(name), QStringLiteral("EInOutError"));
@@ -297,6 +302,20 @@ void TTlRestore::Discard(const QString& staging)
 void TTlRestore::Execute()
 {
     Commit(Stage());
+}
+
+bool IsRunTimeFile(const QString& relativePath)
+{
+    const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return false;
+    for (const QString& part : parts) {
+        if (part.startsWith(QLatin1String(".restore-")))
+            return true;
+    }
+    const QString name = parts.last().toLower();
+    return name.endsWith(QLatin1String(".lck")) || name.endsWith(QLatin1String(".$$$")) ||
+           name.endsWith(QLatin1String(".bak.new"));
 }
 
 bool IsSafeEntryName(const QString& name)

@@ -10,20 +10,26 @@
 
 namespace qm {
 
-// A failure of a backup or restore: the message, then the kind of failure in
-// brackets, as the user sees it in the failure box.
+// A failure of a backup or restore. The user sees the message alone; the kind
+// of failure ("EZipError", "EInOutError"...) goes to the trace.
 class EBackupError : public std::runtime_error
 {
 public:
     EBackupError(const QString& message, const QString& kind);
     QString text() const { return QString::fromUtf8(what()); }
+    const QString& kind() const { return kind_; }
+
+private:
+    QString kind_;
 };
 
 // Text and percentage of the work done, for the status bar.
 using BackupProgress = std::function<void(const QString& text, double percent)>;
 
 // Zips a folder tree with paths relative to its root, leaving out every
-// "Backups" folder so an archive never carries the archives kept there.
+// "Backups" folder so an archive never carries the archives kept there, and
+// the files that belong to a run rather than to the companies (see
+// IsRunTimeFile).
 class TTlBackup
 {
 public:
@@ -44,7 +50,8 @@ struct BackupEntry
 // Reads an archive. Nothing is written before every entry name is known to
 // stay inside the destination and every company data file in it has been
 // checked, and extraction goes through a staging folder so a failure leaves
-// the destination as it was.
+// the destination as it was. Run-time files an older archive may hold are
+// never extracted.
 class TTlRestore
 {
 public:
@@ -71,6 +78,13 @@ public:
 };
 
 enum class BackupKind { NotABackup, OneCompany, AllCompanies };
+
+// Files that belong to a running program, not to the companies: the lock
+// file the workstations share (its locks live on the open file, so a copy
+// written over it would free every company), a save's temporary file and
+// the ".BAK" it prepares, and a restore's staging folder. They never go into
+// an archive and never come out of one.
+bool IsRunTimeFile(const QString& relativePath);
 
 // True when an archive entry name can be extracted under a destination without
 // leaving it: relative, no drive letter, no "..", no backslash, no empty part.

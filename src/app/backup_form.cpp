@@ -6,9 +6,11 @@
 #include "frame/shared_dialogs.h"
 #include "frame/status_progress.h"
 #include "platform/clock.h"
+#include "platform/service.h"
 #include "settings/app_settings.h"
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"
+#include "settings/file_locks.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -25,13 +27,13 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <optional>
 
 namespace qm {
 
 namespace {
 
 constexpr int kBackupOkImage = 32;
-constexpr int kBackupFailedImage = 42;
 constexpr qint32 kLastVersionWithoutBlock = 8;
 
 QString dataFileEntryName()
@@ -85,6 +87,99 @@ QString startFolder(bool all)
         return last.isEmpty() ? GetDirManager().GetBackupsFolder() : last;
     }
     return GetDirManager().GetCompanyBackupsFolder();
+}
+
+// The company locks of the companies a restore writes over, held until the
+// restore ends. A lock this run holds already (the open company's) counts
+// as claimed.
+class CompanyLockClaim
+{
+public:
+    CompanyLockClaim() = default;
+    ~CompanyLockClaim()
+    {
+        for (const int reference : taken_) {
+            try {
+                ReleaseLock(LockTypeCompanyFile, reference);
+            } catch (const std::exception&) {
+                // The system frees the byte when the program ends.
+            }
+        }
+    }
+    CompanyLockClaim(const CompanyLockClaim&) = delete;
+    CompanyLockClaim& operator=(const CompanyLockClaim&) = delete;
+
+    // False when another workstation has the company open.
+    bool claim(int reference)
+    {
+        if (!hasService<FileLocks>() || !GetFileLocks().file().isOpen())
+            return true;
+        if (GetFileLocks().file().holds(LockOffset(LockTypeCompanyFile, reference)))
+            return true;
+        if (!TryToLock(LockTypeCompanyFile, reference))
+            return false;
+        taken_ << reference;
+        return true;
+    }
+
+private:
+    QList<int> taken_;
+};
+
+// The lock reference of a company folder under the data root, by the rule
+// the company list uses.
+int folderLockReference(const QString& folder)
+{
+    TCompanyListItem probe;
+    probe.Folder = folder;
+    return probe.LockReference();
+}
+
+// Claims every company the restore writes over: the open company's folder
+// for one company; every listed company and every company folder in the
+// archive for all of them. Empty when all are claimed, else the name of the
+// first one another workstation has open.
+QString claimCompanies(CompanyLockClaim& claim, bool all, const QString& root, const QStringList& entryNames,
+                       const QString& dataFileName)
+{
+    struct Target
+    {
+        int reference;
+        QString name;
+    };
+    QList<Target> targets;
+    TCompanyListManager* companies = hasService<TCompanyListManager>() ? &GetCompanyListManager() : nullptr;
+    auto nameOf = [companies](int reference, const QString& folderName) {
+        if (companies) {
+            for (const auto& item : companies->List()) {
+                if (item->LockReference() == reference && !item->CompanyName.isEmpty())
+                    return QStringLiteral("The company \"%1\"").arg(item->CompanyName);
+            }
+        }
+        return QStringLiteral("The company in folder %1").arg(folderName);
+    };
+    if (!all) {
+        const QString folderName = QDir(root).dirName();
+        const int reference = folderLockReference(root);
+        targets.append({reference, nameOf(reference, folderName)});
+    } else {
+        if (companies) {
+            for (const auto& item : companies->List())
+                targets.append({item->LockReference(), nameOf(item->LockReference(), item->GetFolderName())});
+        }
+        for (const QString& entry : entryNames) {
+            if (!IsCompanyDataEntry(entry, dataFileName) || !entry.contains(QLatin1Char('/')))
+                continue;
+            const QString folderName = entry.section(QLatin1Char('/'), 0, 0);
+            const int reference = folderLockReference(root + folderName + QLatin1Char('/'));
+            targets.append({reference, nameOf(reference, folderName)});
+        }
+    }
+    for (const Target& target : targets) {
+        if (!claim.claim(target.reference))
+            return target.name;
+    }
+    return {};
 }
 
 // "on 16/12/2026 at 10:15:00" or "today at ...", from the archive file.
@@ -193,13 +288,16 @@ void BackupCompanies(bool all, const BackupEnvironment& env)
         if (env.saveFirst)
             env.saveFirst();
 
-        StatusGuard status(env.status, all ? QStringLiteral("Backing up all companies")
-                                           : QStringLiteral("Backing up this company"));
-        TTlBackup backup;
-        backup.ZipName = zipName;
-        backup.OnProgress = progressTo(env.status);
-        backup.RootDir = all ? dirs.DataRoot() : dirs.GetCompanyFolder(dirs.CurrentFolder());
-        backup.Execute();
+        {
+            // The status bar tells of the work while it runs, not of its answer.
+            StatusGuard status(env.status, all ? QStringLiteral("Backing up all companies")
+                                               : QStringLiteral("Backing up this company"));
+            TTlBackup backup;
+            backup.ZipName = zipName;
+            backup.OnProgress = progressTo(env.status);
+            backup.RootDir = all ? dirs.DataRoot() : dirs.GetCompanyFolder(dirs.CurrentFolder());
+            backup.Execute();
+        }
 
         if (all)
             settings.Last_Backup_Folder = folder;
@@ -209,14 +307,16 @@ void BackupCompanies(bool all, const BackupEnvironment& env)
                                  zipName,
                              QStringLiteral("Close"));
     } catch (const std::exception& e) {
-        ShowMessageWithImage(kBackupFailedImage, QStringLiteral("Backup Failed"),
-                             QStringLiteral("The backup failed: \r\r") + QString::fromUtf8(e.what()),
-                             QStringLiteral("Close"));
+        ShowMessageWithIcon(DialogIcon::Error, QStringLiteral("Backup Failed"),
+                            QStringLiteral("The backup failed: \r\r") + QString::fromUtf8(e.what()),
+                            QStringLiteral("Close"));
     }
 }
 
-bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment& env)
+bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment& env, bool* filesTouched)
 {
+    if (filesTouched)
+        *filesTouched = false;
     TDirManager& dirs = GetDirManager();
     const QString title = restoreTitle(all);
     const QString product = dirs.GetProductName();
@@ -227,8 +327,9 @@ bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment
     if (archive.isEmpty())
         return false;
 
-    StatusGuard status(env.status,
-                       all ? QStringLiteral("Restoring all companies") : QStringLiteral("Restoring this company"));
+    std::optional<StatusGuard> status;
+    status.emplace(env.status,
+                   all ? QStringLiteral("Restoring all companies") : QStringLiteral("Restoring this company"));
     const QString root = all ? dirs.DataRoot() : dirs.GetCompanyFolder(dirs.CurrentFolder());
     QString staging;
     try {
@@ -248,22 +349,33 @@ bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment
         const BackupKind kind = BackupKindOf(names, restore.DataFileName);
 
         if (companies == 0 || kind == BackupKind::NotABackup) {
-            ShowInformation(title, QStringLiteral("The selected file does not appear to be a valid ") + product +
-                                       QStringLiteral(" company backup file.\r\r") + archive);
+            ShowWarning(title, QStringLiteral("The selected file does not appear to be a valid ") + product +
+                                   QStringLiteral(" company backup file.\r\r") + archive);
             return false;
         }
         if (!all && kind == BackupKind::AllCompanies) {
-            ShowInformation(title, QStringLiteral("The selected file appears to be a backup containing ALL your "
-                                                  "companies, but you chose to restore this company only.\r\r"
-                                                  "Please choose the correct option from the \"More Options\" "
-                                                  "menu."));
+            ShowWarning(title, QStringLiteral("The selected file appears to be a backup containing ALL your "
+                                              "companies, but you chose to restore this company only.\r\r"
+                                              "Please choose the correct option from the \"More Options\" "
+                                              "menu."));
             return false;
         }
         if (all && kind == BackupKind::OneCompany) {
-            ShowInformation(title, QStringLiteral("The selected file appears to be a backup containing only one "
-                                                  "company, but you chose to restore all companies.\r\r"
-                                                  "Please choose the correct option from the \"More Options\" "
-                                                  "menu."));
+            ShowWarning(title, QStringLiteral("The selected file appears to be a backup containing only one "
+                                              "company, but you chose to restore all companies.\r\r"
+                                              "Please choose the correct option from the \"More Options\" "
+                                              "menu."));
+            return false;
+        }
+
+        CompanyLockClaim claim;
+        const QString held = claimCompanies(claim, all, root, names, restore.DataFileName);
+        if (!held.isEmpty()) {
+            ShowWarning(title, all ? held + QStringLiteral(" is open on another workstation. All companies can be "
+                                                          "restored only while no other workstation has a "
+                                                          "company open.\r\rNothing has been restored.")
+                                   : held + QStringLiteral(" is open on another workstation and cannot be "
+                                                          "restored now.\r\rNothing has been restored."));
             return false;
         }
 
@@ -280,6 +392,8 @@ bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment
         // single file of the companies is touched.
         staging = restore.Stage();
 
+        if (filesTouched)
+            *filesTouched = true;
         QFile::remove(dirs.GetTildeDataFileName());
         const QStringList cleared = {
             dirs.GetOutboxFolder(),          dirs.GetExportFolder(),          dirs.GetDocumentsFolder(),
@@ -296,11 +410,13 @@ bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment
         restore.Commit(staging);
         staging.clear();
 
+        status.reset();
         ShowInformation(title, QStringLiteral("The company restore was successful."));
         return true;
     } catch (const std::exception& e) {
         TTlRestore::Discard(staging);
-        ShowInformation(title, QStringLiteral("The company restore failed: \r") + QString::fromUtf8(e.what()));
+        status.reset();
+        ShowError(title, QStringLiteral("The company restore failed: \r") + QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -313,18 +429,23 @@ void RestoreFromBackup(bool all, const BackupEnvironment& env)
         return;
 
     if (!QFileInfo::exists(archive)) {
-        ShowInformation(QString(),
-                        QStringLiteral("Backup file for %1 could not be extracted into a temporary folder.").arg(archive));
+        ShowWarning(QString(),
+                    QStringLiteral("Backup file for %1 could not be extracted into a temporary folder.").arg(archive));
         return;
     }
     QByteArray probe;
     if (!ReadCompanyHeader(probe, archive)) {
-        ShowInformation(QString(), QStringLiteral("The file %1 is not a valid backup file.").arg(archive));
+        ShowWarning(QString(), QStringLiteral("The file %1 is not a valid backup file.").arg(archive));
         return;
     }
 
     const QString openKey = companies.CurrentGUID();
     QString reopenKey = openKey;
+    // A backup of another company takes over the open company's place, but
+    // only once its files are there: until then the list keeps the open
+    // company's key and name, which its saves write into its data file.
+    QString adoptedKey;
+    QString adoptedName;
     const QString entryName = dataFileEntryName();
 
     try {
@@ -357,35 +478,33 @@ void RestoreFromBackup(bool all, const BackupEnvironment& env)
                 backupKey = backupItem.GUID;
                 backupName = backupItem.CompanyName;
             } else {
-                ShowMessageText(QStringLiteral("Warning: this is an old backup, you will need to ensure that you "
-                                               "are restoring to the same company it was made from"));
+                ShowWarning(QString(), QStringLiteral("Warning: this is an old backup, you will need to ensure that "
+                                                      "you are restoring to the same company it was made from"));
             }
 
             if (!backupKey.isEmpty() && !openKey.isEmpty() && backupKey != openKey) {
-                TCompanyListItem* open = companies.FindByGUID(openKey);
+                const TCompanyListItem* open = companies.FindByGUID(openKey);
                 const QString openName = open ? open->CompanyName : QString();
-                if (!AskYesNo(QStringLiteral("Warning"),
-                              QStringLiteral("The backup company ID does not match the current company ID. \n\n"
-                                             "Backup company: %1\nCurrent company: %2\n\n"
-                                             "Do you want to continue the restore?")
-                                  .arg(backupName, openName),
-                              mrYes))
+                if (!AskYesNoWarning(QStringLiteral("Warning"),
+                                     QStringLiteral("The backup company ID does not match the current company ID. "
+                                                    "\n\nBackup company: %1\nCurrent company: %2\n\n"
+                                                    "Do you want to continue the restore?")
+                                         .arg(backupName, openName),
+                                     mrYes))
                     return;
                 if (companies.FindByGUID(backupKey)) {
-                    ShowInformation(QString(), QStringLiteral("The backup company already exists and cannot be "
-                                                              "restored to a different company."));
+                    ShowWarning(QString(), QStringLiteral("The backup company already exists and cannot be "
+                                                          "restored to a different company."));
                     return;
                 }
-                TCompanyListItem* sameName = companies.FindByName(backupName);
+                const TCompanyListItem* sameName = companies.FindByName(backupName);
                 if (sameName && sameName != open) {
-                    ShowInformation(QString(), QStringLiteral("The backup company name already exists and cannot "
-                                                              "be restored to a different company."));
+                    ShowWarning(QString(), QStringLiteral("The backup company name already exists and cannot "
+                                                          "be restored to a different company."));
                     return;
                 }
-                if (open) {
-                    open->GUID = backupKey;
-                    open->CompanyName = backupName;
-                }
+                adoptedKey = backupKey;
+                adoptedName = backupName;
                 reopenKey = backupKey;
             }
         }
@@ -394,18 +513,31 @@ void RestoreFromBackup(bool all, const BackupEnvironment& env)
         return;
     }
 
-    if (!RestoreBackup(all, archive, env))
+    bool touched = false;
+    const bool restored = RestoreBackup(all, archive, env, &touched);
+    if (!restored && !touched)
         return;
+    if (restored && !adoptedKey.isEmpty()) {
+        if (TCompanyListItem* open = companies.FindByGUID(openKey)) {
+            open->GUID = adoptedKey;
+            open->CompanyName = adoptedName;
+        }
+    }
 
     // The company in memory is now older than the files: it must never be
-    // written over them. The final save stays off until the restored company
-    // is loaded, and comes back on once it is, so work done after the restore
-    // is saved on exit as usual.
+    // written over them, also when the restore stopped half-way. The final
+    // save stays off until the company is read again from the disk, and comes
+    // back on once it is, so work done after the restore is saved on exit as
+    // usual.
     if (env.setSaveOnClose)
         env.setSaveOnClose(false);
     if (!env.company)
         return;
     env.company->RescanCompanies();
+    // A restore that stopped half-way may have left the open company's own
+    // data file in its folder.
+    if (!restored && !companies.FindByGUID(reopenKey) && companies.FindByGUID(openKey))
+        reopenKey = openKey;
     env.company->SetCurrentCompany(reopenKey);
     QString failure;
     try {
@@ -413,6 +545,10 @@ void RestoreFromBackup(bool all, const BackupEnvironment& env)
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
+    // Opening a company may save it, and that save's progress report has no
+    // status text of its own to end it.
+    if (env.status)
+        env.status->ClearStatus();
     if (!failure.isEmpty()) {
         ShowErrorMessage(failure);
         if (env.terminate)

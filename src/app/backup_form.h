@@ -58,9 +58,19 @@ struct BackupEnvironment
 
 void BackupCompanies(bool all, const BackupEnvironment& env);
 // True when files were restored. An empty archive name asks for one.
-bool RestoreBackup(bool all, const QString& archive, const BackupEnvironment& env);
+// filesTouched (when given) is set once the company files begin to change:
+// a restore that fails after that point has left files the company in memory
+// no longer matches.
+//
+// The companies restored over are held (their company locks) from the check
+// to the end: a company another workstation has open is never restored over,
+// and none can be opened elsewhere while its files are replaced.
+bool RestoreBackup(bool all, const QString& archive, const BackupEnvironment& env, bool* filesTouched = nullptr);
 // The "Restore" menu items: checks a one-company archive against the open
 // company before anything is replaced, restores, and reloads the company.
+// Nothing changes (list, open company, files) until the user has answered
+// every question; once files have changed the company in memory is never
+// saved again, it is read anew from the disk.
 void RestoreFromBackup(bool all, const BackupEnvironment& env);
 
 // The open dialog for a backup archive; empty when nothing was chosen.

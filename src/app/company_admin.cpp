@@ -15,12 +15,16 @@
 #include "settings/dir_manager.h"
 #include "settings/environment.h"
 #include "settings/file_locks.h"
+#include "settings/ini_file_settings.h"
 #include "core/text_helpers.h"
 #include "store/company_open.h"
 #include "store/tollis_system.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,10 +106,27 @@ TAddCompanyForm::TAddCompanyForm(const TCompanyListManager& companies, QWidget* 
     disconnect(okButton(), &QPushButton::clicked, nullptr, nullptr);
     connect(okButton(), &QPushButton::clicked, this, [this] { clickAdd(); });
 
+    cbCountry_ = new QComboBox(this);
+    cbCountry_->setObjectName(QStringLiteral("cbCountry"));
+    cbCountry_->addItems({QStringLiteral("Australia"), QStringLiteral("New Zealand"), QStringLiteral("United Kingdom")});
+    const int country = hasService<TIniFileSettings>() ? GetIniFileSettings().Country : 0;
+    cbCountry_->setCurrentIndex(country >= 0 && country <= 2 ? country : 0);
+    auto* countryRow = new QFormLayout;
+    countryRow->setContentsMargins(0, 0, 0, 0);
+    countryRow->addRow(QStringLiteral("C&ountry:"), cbCountry_);
+
     cxSwitch_ = new QCheckBox(QStringLiteral("Immediately switch to this company"), this);
     cxSwitch_->setObjectName(QStringLiteral("cxSwitch"));
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-        box->insertWidget(box->indexOf(edit()) + 1, cxSwitch_);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout())) {
+        const int below = box->indexOf(edit()) + 1;
+        box->insertLayout(below, countryRow);
+        box->insertWidget(below + 1, cxSwitch_);
+    }
+}
+
+int TAddCompanyForm::Country() const
+{
+    return std::max(0, cbCountry_->currentIndex());
 }
 
 void TAddCompanyForm::clickAdd()
@@ -248,13 +269,40 @@ void CompanyAdministration::FillManageCompanies(QMenu* menu, QAction* addAction,
         menu->addAction(deleteAction);
 }
 
+void CompanyAdministration::companyChange(const std::function<void()>& change)
+{
+    // Opening and saving a company report their progress without a status
+    // text of their own, so nothing else ends the report.
+    try {
+        change();
+    } catch (const TDBSystemException& e) {
+        system_.ClearStatus();
+        if (companyOpen() || !hooks_.endProgram)
+            throw;
+        // Nothing could be opened: whatever the user did next would be lost.
+        hooks_.endProgram(e.message());
+        return;
+    } catch (...) {
+        system_.ClearStatus();
+        throw;
+    }
+    system_.ClearStatus();
+}
+
+bool CompanyAdministration::companyOpen() const
+{
+    return system_.CompanyComplete() && companies_.FindByGUID(system_.CompanyKey()) != nullptr;
+}
+
 void CompanyAdministration::SwitchToCompany(const QString& key)
 {
     if (hooks_.askLeaveUnsaved && !hooks_.askLeaveUnsaved())
         return;
     const WaitCursor wait;
-    SwitchCompany(system_, key);
-    afterLoad();
+    companyChange([&] {
+        SwitchCompany(system_, key);
+        afterLoad();
+    });
 }
 
 QString CompanyAdministration::FirstAvailable() const
@@ -278,6 +326,11 @@ void CompanyAdministration::setCurrentToLoaded()
 
 void CompanyAdministration::AddCompany()
 {
+    companyChange([this] { addCompany(); });
+}
+
+void CompanyAdministration::addCompany()
+{
     const TProcLogger log = LogEnter(QStringLiteral("AddCompany"));
     // The open company counts as available: this program holds its lock.
     const bool available = !FirstAvailable().isEmpty();
@@ -298,9 +351,9 @@ void CompanyAdministration::AddCompany()
         return;
     }
     if (switchTo)
-        addCompanyAndSwitch(name);
+        addCompanyAndSwitch(name, form.Country());
     else
-        addCompanyWithoutSwitch(name);
+        addCompanyWithoutSwitch(name, form.Country());
 }
 
 namespace {
@@ -324,18 +377,20 @@ TCompanyListItem& addListed(TCompanyListManager& companies, const QString& name)
     return *item;
 }
 
-void buildNewCompany(TTollisSystem& system, TCompanyListItem& item, const QString& name)
+void buildNewCompany(TTollisSystem& system, TCompanyListItem& item, const QString& name, int country)
 {
     system.Company().Company_Name.setText(name);
     item.DataVersion = CurrentDataVersion;
     InitNewCompany(system);
+    // The country chosen, before its tax categories and terms are made.
+    system.Company().Country = quint8(country);
     CreateDefaultTaxAndTerms(system);
     system.SaveCurrentCompany(false);
 }
 
 } // namespace
 
-void CompanyAdministration::addCompanyAndSwitch(const QString& name)
+void CompanyAdministration::addCompanyAndSwitch(const QString& name, int country)
 {
     TCompanyListItem& item = addListed(companies_, name);
     const QString key = item.GUID;
@@ -347,7 +402,7 @@ void CompanyAdministration::addCompanyAndSwitch(const QString& name)
     // The save below must reach the new company's file under its own key.
     system_.SetCompanyKey(key);
     try {
-        buildNewCompany(system_, item, name);
+        buildNewCompany(system_, item, name, country);
         (void)LoadCompany(system_, QString(), name);
     } catch (...) {
         // The company that was open is opened again before the failure is
@@ -366,7 +421,7 @@ void CompanyAdministration::addCompanyAndSwitch(const QString& name)
     afterLoad();
 }
 
-void CompanyAdministration::addCompanyWithoutSwitch(const QString& name)
+void CompanyAdministration::addCompanyWithoutSwitch(const QString& name, int country)
 {
     TCompanyListItem& item = addListed(companies_, name);
     // The file names of a save follow the current company, so the new one is
@@ -375,7 +430,7 @@ void CompanyAdministration::addCompanyWithoutSwitch(const QString& name)
     companies_.SetCurrent(item.GUID);
     try {
         TTollisSystem fresh(item.GUID);
-        buildNewCompany(fresh, item, name);
+        buildNewCompany(fresh, item, name, country);
     } catch (...) {
         setCurrentToLoaded();
         throw;
@@ -385,10 +440,12 @@ void CompanyAdministration::addCompanyWithoutSwitch(const QString& name)
 
 void CompanyAdministration::DeleteCompanies()
 {
-    TDeleteCompanyForm form(*this, qobject_cast<QWidget*>(mainWindow_));
-    (void)form.Execute();
-    if (form.Failure())
-        std::rethrow_exception(form.Failure());
+    companyChange([this] {
+        TDeleteCompanyForm form(*this, qobject_cast<QWidget*>(mainWindow_));
+        (void)form.Execute();
+        if (form.Failure())
+            std::rethrow_exception(form.Failure());
+    });
 }
 
 void CompanyAdministration::DeleteListed(const QStringList& keys)
@@ -397,7 +454,14 @@ void CompanyAdministration::DeleteListed(const QStringList& keys)
     const QString current = companies_.CurrentGUID();
     bool currentDeleted = false;
     QStringList inUse;
+    QStringList kept; // where the backups of each deleted company went
     std::exception_ptr failure;
+    auto deleteOne = [&](const TCompanyListItem& item) {
+        const QString name = item.CompanyName;
+        const QString backups = companies_.DeleteCompany(item.GUID);
+        if (!backups.isEmpty())
+            kept << QStringLiteral("\"%1\": %2").arg(name, QDir::toNativeSeparators(backups));
+    };
     for (const QString& key : keys) {
         TCompanyListItem* item = companies_.FindByGUID(key);
         if (!item)
@@ -408,7 +472,7 @@ void CompanyAdministration::DeleteListed(const QStringList& keys)
                 currentDeleted = true;
                 system_.BroadcastMessage(WM_COMPANY_CLOSING, 0, nullptr);
                 system_.Clear();
-                companies_.DeleteCompany(key);
+                deleteOne(*item);
                 ReleaseCompanyLock();
                 continue;
             }
@@ -430,12 +494,18 @@ void CompanyAdministration::DeleteListed(const QStringList& keys)
                     }
                 }
             } unlock{reference};
-            companies_.DeleteCompany(key);
+            deleteOne(*item);
         } catch (...) {
             failure = std::current_exception();
             break;
         }
     }
+    // Told first: the program may end below when no company is left.
+    if (!kept.isEmpty())
+        ShowInformation(QStringLiteral("Delete a Company"),
+                        QStringLiteral("The backups of the deleted %1 have been kept:\r\r")
+                                .arg(kept.size() == 1 ? QStringLiteral("company") : QStringLiteral("companies")) +
+                            kept.join(QStringLiteral("\r")));
     if (currentDeleted) {
         const QString first = FirstAvailable();
         if (!first.isEmpty()) {
@@ -446,7 +516,7 @@ void CompanyAdministration::DeleteListed(const QStringList& keys)
                 PostProgramMessage(mainWindow_, WM_COMPANY_RELOADED);
         } else {
             system_.Clear();
-            AddCompany();
+            addCompany();
             // The company just made is the one open; it is saved under its
             // own key (a fresh pick would pass over it, since this program
             // holds its lock).
@@ -457,10 +527,10 @@ void CompanyAdministration::DeleteListed(const QStringList& keys)
     if (failure)
         std::rethrow_exception(failure);
     if (!inUse.isEmpty())
-        ShowInformation(QStringLiteral("Delete a Company"),
-                        QStringLiteral("These companies were opened on another workstation and have not been "
-                                       "deleted:\r\r") +
-                            inUse.join(QStringLiteral("\r")));
+        ShowWarning(QStringLiteral("Delete a Company"),
+                    QStringLiteral("These companies were opened on another workstation and have not been "
+                                   "deleted:\r\r") +
+                        inUse.join(QStringLiteral("\r")));
 }
 
 bool CompanyAdministration::EditDetails(const QString& presetName)
@@ -479,6 +549,13 @@ CompanyAdministration* InstallCompanyAdministration(TMainForm& window, TdmCommon
     CompanyAdministration::Hooks hooks;
     hooks.askLeaveUnsaved = [&window] { return window.AskLeaveUnsaved(); };
     hooks.saveData = [&window] { window.SaveData(); };
+    hooks.endProgram = [&window](const QString& text) {
+        // As at start-up: told, and ended without writing the company that
+        // could not be opened.
+        ShowErrorMessage(text);
+        window.SetSaveOnClose(false);
+        window.RequestTerminate();
+    };
     auto* admin = new CompanyAdministration(system, companies, dirs, &window, &common, std::move(hooks), &window);
     window.RegisterAction(QStringLiteral("acCompanyDetails"), [admin] { (void)admin->EditDetails(QString()); });
     window.RegisterAction(QStringLiteral("acAddCompany"), [admin] { admin->AddCompany(); });

@@ -13,6 +13,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QListWidget;
 class QMenu;
 
@@ -36,8 +37,10 @@ struct CompanyMenuEntry
 };
 QList<CompanyMenuEntry> CompanyMenuEntries(const TCompanyListManager& companies);
 
-// "Add a New Company": the name of the new company and whether to switch to
-// it at once.
+// "Add a New Company": the name of the new company, its country (which
+// gives it its tax categories and payment terms, as the first company's
+// set-up does; preset to the installation's) and whether to switch to it at
+// once.
 class TAddCompanyForm : public TInputBox
 {
     Q_OBJECT
@@ -45,12 +48,16 @@ public:
     TAddCompanyForm(const TCompanyListManager& companies, QWidget* parent = nullptr);
 
     QCheckBox* cxSwitch() const { return cxSwitch_; }
+    QComboBox* cbCountry() const { return cbCountry_; }
+    // 0 Australia, 1 New Zealand, 2 United Kingdom.
+    int Country() const;
     // The OK ("&Add") button: refuses an empty name and a name in use.
     void clickAdd();
 
 private:
     const TCompanyListManager& companies_;
     QCheckBox* cxSwitch_ = nullptr;
+    QComboBox* cbCountry_ = nullptr;
 };
 
 class CompanyAdministration;
@@ -91,6 +98,9 @@ public:
         std::function<bool()> askLeaveUnsaved;
         // Saves the open company now (the main window's SaveData).
         std::function<void()> saveData;
+        // Tells the user why the program cannot go on without a company and
+        // ends it with no final save. Without it the failure is passed on.
+        std::function<void(const QString&)> endProgram;
     };
 
     // mainWindow receives the posted WM_SAVE_DATA and WM_COMPANY_RELOADED
@@ -105,6 +115,10 @@ public:
     // then a separator and the add and delete actions (when given).
     void FillManageCompanies(QMenu* menu, QAction* addAction = nullptr, QAction* deleteAction = nullptr);
     // The switch of a sub-menu entry: the key it carries.
+    // Switching, adding and deleting end with the status bar cleared. When
+    // one of them leaves no company open (the company details of a new one
+    // not given, no company that can be opened) the program ends through
+    // the endProgram hook.
     void SwitchToCompany(const QString& key);
 
     void AddCompany();
@@ -114,8 +128,9 @@ public:
     bool EnterSessionDate();
 
     // The deletion itself, for the delete dialog's OK: every company of the
-    // list goes with its folder; when the open company was among them the
-    // first available company is opened, or a new one added.
+    // list goes with its folder (its backups are kept, and the user is told
+    // where); when the open company was among them the first available
+    // company is opened, or a new one added.
     void DeleteListed(const QStringList& keys);
     // The key of the first company that no one has open; empty when none.
     QString FirstAvailable() const;
@@ -123,8 +138,12 @@ public:
 private:
     void afterLoad();
     void setCurrentToLoaded();
-    void addCompanyWithoutSwitch(const QString& name);
-    void addCompanyAndSwitch(const QString& name);
+    void addCompany();
+    void addCompanyWithoutSwitch(const QString& name, int country);
+    void addCompanyAndSwitch(const QString& name, int country);
+    // Runs a company change; see SwitchToCompany.
+    void companyChange(const std::function<void()>& change);
+    bool companyOpen() const;
 
     TTollisSystem& system_;
     TCompanyListManager& companies_;

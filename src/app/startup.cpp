@@ -54,7 +54,7 @@ void FirstShow(TMainForm& window, CompanyAccess& company, TdmCommon& common)
         window.Status()->ClearStatus();
     if (!failure.isEmpty()) {
         // Nothing of a company that did not open is ever written.
-        ShowMessageText(failure);
+        ShowErrorMessage(failure);
         window.SetSaveOnClose(false);
         window.RequestTerminate();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/program_version.h"
 #include "platform/single_instance.h"
 
 #include <QString>
@@ -38,7 +39,7 @@ void FirstShow(TMainForm& window, CompanyAccess& company, TdmCommon& common);
 struct StartupOptions
 {
     QString exePath;                      // the program file; data and required files are found beside it
-    QString version = QStringLiteral("1.0.0.0");
+    QString version = ProgramVersion();   // "major.minor.release.build"
     QStringList arguments;                // as QCoreApplication::arguments() gives them
     QString instanceFolder;               // the single-instance lock's folder; empty: the user's runtime folder
     // The later layers register their screens and put their tasks into the

@@ -3,6 +3,7 @@
 #include "chmregtool/help_fix_desktop.h"
 #include "chmregtool/help_registry_fix.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -16,10 +17,11 @@
 
 namespace qm {
 
-TForm1::TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent)
+TForm1::TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent, const QString& programFolder)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , folders_(std::move(folders))
     , desktop_(desktop)
+    , programFolder_(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)
 {
     setWindowTitle(QStringLiteral("Quillmark Network Help fix (for MSKB 896054)"));
     setFixedSize(618, 256);
@@ -104,8 +106,8 @@ QString TForm1::knowledgeBaseAddress()
 
 void TForm1::FormCreate()
 {
-    folder_ = InstalledHelpFolder(folders_);
-    edtFilename->setText(folder_ + QString::fromLatin1(DefaultHelpFileName));
+    folder_ = InstalledHelpFolder(folders_, programFolder_);
+    edtFilename->setText(ProposedHelpFile(folder_));
 }
 
 void TForm1::btnBrowseClick()
@@ -118,8 +120,10 @@ void TForm1::btnBrowseClick()
 void TForm1::btnModifyClick()
 {
     const HelpRegistryUpdate update = UpdateHelpRegistry(folders_, edtFilename->text());
-    if (!update.message.isEmpty())
+    if (update.outcome == HelpRegistryUpdate::Outcome::Updated)
         desktop_.showMessage(this, update.message);
+    else
+        desktop_.showFailure(this, update.message);
 }
 
 void TForm1::btnCloseClick()

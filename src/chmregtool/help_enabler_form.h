@@ -20,7 +20,10 @@ class TForm1 : public QDialog
     Q_OBJECT
 
 public:
-    TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent = nullptr);
+    // programFolder: where the tool itself is, the help file's folder when
+    // Qmark never recorded its own; empty for the running program's folder.
+    TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent = nullptr,
+           const QString& programFolder = QString());
 
     // The article that explains the HTML Help restrictions this tool lifts.
     static QString knowledgeBaseAddress();
@@ -36,6 +39,7 @@ private:
 
     RegistryFolders folders_;
     HelpFixDesktop& desktop_;
+    QString programFolder_;
     QString folder_;
 
     QLabel* Label1 = nullptr;

@@ -14,6 +14,12 @@ void SystemHelpFixDesktop::showMessage(QWidget* parent, const QString& text)
     box.exec();
 }
 
+void SystemHelpFixDesktop::showFailure(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
 QString SystemHelpFixDesktop::chooseHelpFile(QWidget* parent, const QString& folder)
 {
     QFileDialog dialog(parent, QString(), folder, QStringLiteral("Help files (*.chm)"));

@@ -1,19 +1,29 @@
 #include "chmregtool/help_registry_fix.h"
 
+#include "platform/help_file_name.h"
+
 #include <QFileInfo>
 #include <QStringList>
 
 namespace qm {
 
-QString InstalledHelpFolder(const RegistryFolders& folders)
+QString InstalledHelpFolder(const RegistryFolders& folders, const QString& programFolder)
 {
     QString folder;
     RegistryKey key(RegistryHive::CurrentUser, folders);
     if (key.openReadOnly(QString::fromLatin1(QuillmarkUserKey)))
         folder = key.readString(QString::fromLatin1(InstallPathValue)).value_or(QString());
+    if (folder.isEmpty())
+        folder = programFolder;
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder;
+}
+
+QString ProposedHelpFile(const QString& folder)
+{
+    const QString found = FindHelpFile(folder, QString::fromLatin1(DefaultHelpFileName));
+    return found.isEmpty() ? folder + QString::fromLatin1(DefaultHelpFileName) : found;
 }
 
 QString AddToAllowList(const QString& list, const QString& path)
@@ -34,22 +44,27 @@ QString AddToAllowList(const QString& list, const QString& path)
 
 HelpRegistryUpdate UpdateHelpRegistry(const RegistryFolders& folders, const QString& typedPath)
 {
-    const QString path = typedPath.toLower();
+    const QString& path = typedPath;
     const QFileInfo file(typedPath);
     if (!file.exists() || file.isDir())
         return {HelpRegistryUpdate::Outcome::FileMissing,
                 QStringLiteral("The help file ") + typedPath + QStringLiteral(" cannot be found.")};
 
-    // Without administrator rights the machine settings cannot be opened for
-    // writing; there is nothing the user can do here, so the tool says nothing.
+    // Without administrator rights the machine settings cannot be written;
+    // the user is told, so that the tool can be run again by someone who may.
+    const HelpRegistryUpdate notWritten{
+        HelpRegistryUpdate::Outcome::KeyNotOpened,
+        QStringLiteral("The registry could not be updated: the settings file %1 cannot be written.\n\nPlease run "
+                       "this utility as a user with administrator access.")
+            .arg(folders.hiveFileName(RegistryHive::LocalMachine))};
     RegistryKey key(RegistryHive::LocalMachine, folders);
     if (!key.open(QString::fromLatin1(ItssRestrictionsKey), true))
-        return {HelpRegistryUpdate::Outcome::KeyNotOpened, QString()};
+        return notWritten;
 
     const QString list = key.readString(QString::fromLatin1(UrlAllowListValue)).value_or(QString());
     const QString updated = AddToAllowList(list, path);
     if (updated != list && !key.writeString(QString::fromLatin1(UrlAllowListValue), updated))
-        return {HelpRegistryUpdate::Outcome::KeyNotOpened, QString()};
+        return notWritten;
     key.close();
     return {HelpRegistryUpdate::Outcome::Updated, QStringLiteral("Registry Updated")};
 }

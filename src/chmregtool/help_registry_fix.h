@@ -14,9 +14,14 @@ inline constexpr char ItssRestrictionsKey[] = "SOFTWARE\\Microsoft\\HTMLHelp\\1.
 inline constexpr char UrlAllowListValue[] = "URLAllowList";
 inline constexpr char DefaultHelpFileName[] = "QMARK_Guide.chm";
 
-// Qmark's folder from the user's registry, always ending in "/"; just "/" when
-// Qmark never recorded it, and the user then has to browse.
-QString InstalledHelpFolder(const RegistryFolders& folders);
+// Qmark's folder from the user's registry, always ending in "/". When Qmark
+// never recorded it, this program's own folder (programFolder), as the tool
+// is installed beside Qmark.
+QString InstalledHelpFolder(const RegistryFolders& folders, const QString& programFolder);
+
+// The help file the window proposes in that folder: the file there whose name
+// is the default help file name in any case, or that name when there is none.
+QString ProposedHelpFile(const QString& folder);
 
 // The allow list with the help file and its "file://" form added, each only when
 // it is not already one of the ";"-separated entries. Entries compare exactly,
@@ -27,17 +32,17 @@ struct HelpRegistryUpdate
 {
     enum class Outcome {
         FileMissing,   // nothing written; the message names the file
-        KeyNotOpened,  // the machine settings may not be written; nothing written or shown
+        KeyNotOpened,  // the machine settings may not be written; nothing written, the message says so
         Updated,       // the list holds the file now (it may have held it already)
     };
     Outcome outcome;
-    QString message;   // empty when nothing is to be shown
+    QString message;   // what the window shows
 };
 
 // Adds the help file named in typedPath to the HTML Help allow list of the
-// machine. The file must exist under the name as typed (file names here are
-// case-sensitive); the list keeps the lower-case form, which is how the help
-// viewer compares it.
+// machine. The file must exist under the name as typed, and the list keeps
+// that name as it is: file names here have case, so another spelling would
+// name another file.
 [[nodiscard]] HelpRegistryUpdate UpdateHelpRegistry(const RegistryFolders& folders, const QString& typedPath);
 
 } // namespace qm

@@ -27,6 +27,8 @@ QPixmap DialogPicture(DialogIcon icon, int imageIndex)
         return stylePicture(QStyle::SP_MessageBoxQuestion);
     case DialogIcon::Information:
         return stylePicture(QStyle::SP_MessageBoxInformation);
+    case DialogIcon::Warning:
+        return stylePicture(QStyle::SP_MessageBoxWarning);
     case DialogIcon::Error:
         return stylePicture(QStyle::SP_MessageBoxCritical);
     case DialogIcon::Image:

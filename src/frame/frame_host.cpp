@@ -75,6 +75,15 @@ bool TFrameHost::editCompanyDetails(const QString& presetName)
     return detailsEditor_ ? detailsEditor_(presetName) : false;
 }
 
+bool TFrameHost::askQuestion(const QString& caption, const QString& text, const QString& first,
+                             const QString& second)
+{
+    // The data layer asks only about something that went wrong.
+    MessageRequest request = YesNoRequest(caption, text, first, second, false, mrYes);
+    request.icon = DialogIcon::Warning;
+    return RunMessageDialog(request) == mrYes;
+}
+
 const void* TFrameHost::findRecord(quint8 recordType, qint32 lrn) const
 {
     return lookup_ ? lookup_(recordType, lrn) : nullptr;

@@ -46,6 +46,8 @@ public:
     void requestTerminate() override;
     void showErrorMessage(const QString& text) override;
     [[nodiscard]] bool editCompanyDetails(const QString& presetName) override;
+    [[nodiscard]] bool askQuestion(const QString& caption, const QString& text, const QString& first,
+                                   const QString& second) override;
 
     // RecordResolver
     quint32 dataGeneration() const override { return generation_; }

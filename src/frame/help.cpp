@@ -1,5 +1,6 @@
 #include "frame/help.h"
 
+#include "platform/help_file_name.h"
 #include "platform/help_viewer.h"
 #include "platform/service.h"
 
@@ -17,9 +18,12 @@ const char* helpContextProperty = "qmHelpContext";
 
 HelpFile::HelpFile(const QString& exeFolder, const QString& exeName, HelpViewer* viewer)
     : fileName_(exeFolder + QFileInfo(exeName).completeBaseName() + QStringLiteral("_Guide.chm")),
-      available_(QFileInfo(fileName_).isFile()),
       viewer_(viewer)
 {
+    const QString found = FindHelpFile(exeFolder, QFileInfo(fileName_).fileName());
+    if (!found.isEmpty())
+        fileName_ = found;
+    available_ = !found.isEmpty();
     if (!viewer_)
         viewer_ = ownViewer_ = new DesktopHelpViewer;
 }

@@ -9,8 +9,9 @@ namespace qm {
 class HelpViewer;
 
 // The program's help file: beside the program, named after it with
-// "_Guide.chm". Whether it exists is decided once, when the runtime starts;
-// without it every help request does nothing.
+// "_Guide.chm" in any case ("QMARK_Guide.chm" serves "Qmark"). Whether it
+// exists is decided once, when the runtime starts; without it every help
+// request does nothing.
 class HelpFile
 {
 public:

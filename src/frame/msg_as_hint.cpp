@@ -1,8 +1,10 @@
 #include "frame/msg_as_hint.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScreen>
 #include <QToolTip>
 #include <QWidget>
 
@@ -11,6 +13,38 @@ namespace qm {
 namespace {
 
 constexpr int kMargin = 4;
+constexpr int kFrame = 1; // a line round the hint sets it apart from the labels it may lie on
+constexpr int kGap = 2;
+
+// A widget the user works with: one that takes the focus, or a button.
+bool isControl(const QWidget* w)
+{
+    return w->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(w) != nullptr;
+}
+
+// The screen rectangles of the window's visible controls, other than the
+// control itself, what it is made of and what holds it.
+QList<QRect> otherControls(QWidget* control)
+{
+    QList<QRect> rects;
+    QWidget* window = control->window();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w == control || !w->isVisible() || w->isWindow() || !isControl(w))
+            continue;
+        if (control->isAncestorOf(w) || w->isAncestorOf(control))
+            continue;
+        rects << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
+    return rects;
+}
+
+bool coversAny(const QRect& r, const QList<QRect>& rects)
+{
+    for (const QRect& other : rects)
+        if (r.intersects(other))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -32,9 +66,36 @@ void TMsgAsHint::SetTimeout(int milliseconds) { timer_.setInterval(milliseconds)
 QRect TMsgAsHint::hintRectFor(const QFont& font, const QString& text, int maxWidth)
 {
     const QFontMetrics fm(font);
-    const int inner = qMax(1, maxWidth - 2 * kMargin);
+    const int inner = qMax(1, maxWidth - 2 * (kMargin + kFrame));
     const QRect r = fm.boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text);
-    return QRect(0, 0, r.width() + 2 * kMargin, r.height() + 2 * kMargin);
+    return QRect(0, 0, r.width() + 2 * (kMargin + kFrame), r.height() + 2 * (kMargin + kFrame));
+}
+
+QRect TMsgAsHint::placeFor(QWidget* control, const QSize& size)
+{
+    const QRect c(control->mapToGlobal(QPoint(0, 0)), control->size());
+    const QList<QRect> others = otherControls(control);
+    const QRect frame = control->window()->frameGeometry();
+    const QScreen* screen = control->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    auto onScreen = [&area](const QRect& r) { return area.isEmpty() || area.contains(r); };
+    const QPoint candidates[] = {
+        {c.left(), c.bottom() + 1},                 // under
+        {c.left(), c.top() - size.height() - kGap}, // above
+        {c.right() + 1 + kGap, c.top()},            // right of
+        {c.left() - size.width() - kGap, c.top()},  // left of
+    };
+    for (const QPoint& p : candidates) {
+        const QRect r(p, size);
+        if (!coversAny(r, others) && onScreen(r))
+            return r;
+    }
+    // Outside the window there is nothing of it to hide: under it, or above
+    // it when it reaches the bottom of the screen.
+    const QRect below(QPoint(c.left(), frame.bottom() + 1 + kGap), size);
+    if (onScreen(below))
+        return below;
+    return QRect(QPoint(c.left(), frame.top() - size.height() - kGap), size);
 }
 
 void TMsgAsHint::ShowMsg(QWidget* control, const QString& text)
@@ -42,8 +103,7 @@ void TMsgAsHint::ShowMsg(QWidget* control, const QString& text)
     timer_.stop();
     if (!control)
         return;
-    QRect r = hintRectFor(QToolTip::font(), text, control->width());
-    r.moveTopLeft(control->mapToGlobal(QPoint(0, control->height())));
+    const QRect r = placeFor(control, hintRectFor(QToolTip::font(), text, control->width()).size());
     if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
         control->setFocus(Qt::OtherFocusReason);
     QApplication::beep();
@@ -72,11 +132,19 @@ QString TMsgAsHint::text() const
 void TMsgAsHint::showAt(const QRect& rect, const QString& text)
 {
     if (!window_) {
-        window_ = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        // It only tells: a click on it goes to what lies beneath, and it never
+        // takes the focus from the field it is about.
+        window_ = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                                          Qt::WindowDoesNotAcceptFocus);
+        window_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        window_->setAttribute(Qt::WA_ShowWithoutActivating);
+        window_->setFocusPolicy(Qt::NoFocus);
         window_->setObjectName(QStringLiteral("msgHintWindow"));
         window_->setWordWrap(true);
         window_->setTextFormat(Qt::PlainText);
         window_->setMargin(kMargin);
+        window_->setFrameShape(QFrame::Box);
+        window_->setLineWidth(kFrame);
         window_->setFont(QToolTip::font());
         window_->setAutoFillBackground(true);
     }

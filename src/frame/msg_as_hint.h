@@ -13,6 +13,10 @@ namespace qm {
 // A validation message shown as a hint directly under the control in question,
 // with a warning beep, for Timeout milliseconds. Message boxes are kept for
 // questions; a wrong field only gets this.
+//
+// The hint never hides another control of the window: when the place under
+// the control is taken it goes above it, beside it, or under the window.
+// Clicks pass through it to whatever lies beneath.
 class TMsgAsHint : public QObject
 {
     Q_OBJECT
@@ -35,6 +39,10 @@ public:
 
     // The hint's rectangle for a text when it may be at most maxWidth wide.
     static QRect hintRectFor(const QFont& font, const QString& text, int maxWidth);
+    // Where a hint of that size goes for the control (screen coordinates):
+    // the first of under, above, right of, left of the control and under its
+    // window that covers none of the window's other controls.
+    static QRect placeFor(QWidget* control, const QSize& size);
 
 private:
     void showAt(const QRect& rect, const QString& text);

@@ -133,4 +133,28 @@ void ShowMessageText(const QString& text)
     RunMessageDialog(singleButton(applicationCaption(), text, DialogIcon::None, -1, QStringLiteral("OK"), mrOk));
 }
 
+void ShowWarning(const QString& caption, const QString& text)
+{
+    RunMessageDialog(singleButton(caption.isEmpty() ? applicationCaption() : caption, text, DialogIcon::Warning, -1,
+                                  QStringLiteral("OK"), mrOk));
+}
+
+void ShowError(const QString& caption, const QString& text)
+{
+    RunMessageDialog(singleButton(caption.isEmpty() ? applicationCaption() : caption, text, DialogIcon::Error, -1,
+                                  QStringLiteral("OK"), mrOk));
+}
+
+bool AskYesNoWarning(const QString& caption, const QString& text, int defaultResult)
+{
+    MessageRequest r = YesNoRequest(caption, text, yesText(), noText(), false, defaultResult);
+    r.icon = DialogIcon::Warning;
+    return RunMessageDialog(r) == mrYes;
+}
+
+void ShowMessageWithIcon(DialogIcon icon, const QString& caption, const QString& text, const QString& buttonCaption)
+{
+    RunMessageDialog(singleButton(caption, text, icon, -1, buttonCaption, mrCancel));
+}
+
 } // namespace qm

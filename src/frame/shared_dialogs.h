@@ -13,7 +13,7 @@ namespace qm {
 // Modal results of the program's dialogs.
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
-enum class DialogIcon { None, Question, Information, Error, Image };
+enum class DialogIcon { None, Question, Information, Warning, Error, Image };
 
 // One button of the message dialog: its caption and the result it gives.
 struct DialogButton
@@ -97,6 +97,18 @@ void ShowMessageWithImage(int imageIndex, const QString& caption, const QString&
 // reached an event handler, and the few plain messages of the screens.
 void ShowErrorMessage(const QString& text);
 void ShowMessageText(const QString& text);
+
+// Failures and refusals carry the warning or the error sign, never the
+// information sign: the user must see at once that something did not happen.
+// A refusal (nothing was done, the user can put it right) warns; a failure
+// (something went wrong while it was done) is an error. One "OK" button.
+void ShowWarning(const QString& caption, const QString& text);
+void ShowError(const QString& caption, const QString& text);
+// A question about going on with something that may be unwise: the warning
+// sign, "&Yes" and "&No".
+bool AskYesNoWarning(const QString& caption, const QString& text, int defaultResult = mrYes);
+// One button with its own caption, the given sign.
+void ShowMessageWithIcon(DialogIcon icon, const QString& caption, const QString& text, const QString& buttonCaption);
 
 // The picture of the common image list used by ShowFatalError.
 inline constexpr int kFatalErrorImage = 35;

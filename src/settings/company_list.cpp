@@ -328,16 +328,74 @@ QString TCompanyListManager::AddCompany(const QString& name, const QString& guid
     return item.GUID;
 }
 
-void TCompanyListManager::DeleteCompany(const QString& guid)
+namespace {
+
+// A folder name for a company's kept backups: its name without the
+// characters a file name cannot hold on any of the workstations' systems.
+QString keptBackupsLabel(const QString& companyName, const QString& folderName)
+{
+    QString label;
+    for (const QChar c : companyName) {
+        const bool bad = c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c);
+        label += bad ? u'_' : c;
+    }
+    label = label.trimmed();
+    while (label.startsWith(u'.'))
+        label.remove(0, 1);
+    label = label.left(60).trimmed();
+    return label.isEmpty() ? folderName : label;
+}
+
+// The name itself when it is free in the folder, else the name with 1, 2,
+// 3... before its extension.
+QString freeNameIn(const QString& folder, const QString& name)
+{
+    if (!QFileInfo::exists(folder + name))
+        return folder + name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    for (int counter = 1;; ++counter) {
+        const QString candidate = folder + stem + QString::number(counter) + ext;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+// Moves everything in the company folder's Backups folder to the data root's
+// Backups folder; the folder it went to, or empty when there was nothing.
+QString keepCompanyBackups(const QString& companyFolder, const QString& companyName)
+{
+    const QDir source(companyFolder + QStringLiteral("/Backups"));
+    const QFileInfo sourceInfo(source.path());
+    if (!sourceInfo.isDir() || sourceInfo.isSymLink())
+        return {};
+    const QFileInfoList entries =
+        source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    if (entries.isEmpty())
+        return {};
+    const QString label = keptBackupsLabel(companyName, QFileInfo(companyFolder).fileName());
+    const QString target = GetDirManager().GetBackupsFolder() + label + u'/';
+    ForceDirectoryOrRaise(target);
+    for (const QFileInfo& entry : entries) {
+        if (!QDir().rename(entry.absoluteFilePath(), freeNameIn(target, entry.fileName())))
+            throw Exception(QStringLiteral("The backups of %1 could not be moved from %2 to %3, so the company "
+                                           "has not been deleted.")
+                                .arg(companyName, source.path(), target));
+    }
+    return target;
+}
+
+} // namespace
+
+QString TCompanyListManager::DeleteCompany(const QString& guid)
 {
     ListLock lock(*this);
     const auto it = std::find_if(list_.begin(), list_.end(), [&](const auto& item) { return item->GUID == guid; });
     if (it == list_.end())
-        return;
+        return {};
     const QString folder = QDir::cleanPath((*it)->Folder);
-    list_.erase(it);
-    if (guid == currentGuid_)
-        currentGuid_.clear();
+    const QString companyName = (*it)->CompanyName;
 
     // Only a real folder directly below the data root, and none of the data
     // root's shared folders, whatever the list says.
@@ -351,11 +409,18 @@ void TCompanyListManager::DeleteCompany(const QString& guid)
     for (const char* s : shared)
         allowed = allowed && name.compare(QLatin1String(s), Qt::CaseInsensitive) != 0;
     struct stat st{};
-    if (allowed && ::lstat(QFile::encodeName(folder).constData(), &st) != 0)
-        return; // already gone
+    const bool present = allowed && ::lstat(QFile::encodeName(folder).constData(), &st) == 0;
+    const QString kept = present && S_ISDIR(st.st_mode) ? keepCompanyBackups(folder, companyName) : QString();
+
+    list_.erase(it);
+    if (guid == currentGuid_)
+        currentGuid_.clear();
+    if (allowed && !present)
+        return kept; // already gone
     if (!allowed || !S_ISDIR(st.st_mode))
         throw Exception(QStringLiteral("Error %1 deleting the directory %2").arg(EPERM).arg(folder));
     DeleteFolderTree(folder);
+    return kept;
 }
 
 void TCompanyListManager::SetCurrent(const QString& guid)

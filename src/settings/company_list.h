@@ -109,7 +109,12 @@ public:
     // Removes the company and deletes its folder. Only a real folder directly
     // under the data root is deleted, never a link, a shared folder of the
     // data root or anything else the list might name.
-    void DeleteCompany(const QString& guid);
+    //
+    // The archives in the company's own Backups folder are kept: they move
+    // first to a folder named after the company in the data root's Backups
+    // folder, which is returned (empty when there was nothing to keep). When
+    // they cannot be moved, nothing is deleted.
+    QString DeleteCompany(const QString& guid);
     void SetCurrent(const QString& guid);
     QString CurrentGUID() const;
     QString OpenFirstAvailable();

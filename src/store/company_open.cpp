@@ -13,7 +13,10 @@
 #include "store/data_upgrade.h"
 #include "store/tollis_system.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QPair>
 
 #include <algorithm>
 #include <exception>
@@ -100,7 +103,7 @@ qint32 recoverCompany(TTollisSystem& system, const QString& dataFile, const QStr
             CompanyFileSystem fs;
             fs.duplicate(copy, dataFile);
             fs.syncFolder(QFileInfo(dataFile).path());
-            DebugMsg(QStringLiteral("The company data file %1 was missing; recovered from %2")
+            DebugMsg(QStringLiteral("The company data file %1 was taken from %2")
                          .arg(dataFile, copy));
             return version;
         } catch (const std::exception& e) {
@@ -125,6 +128,103 @@ void upgradeOpenedCompany(TTollisSystem& system, qint32 version)
         system.Host()->showErrorMessage(report.problems.join(QLatin1Char('\r')));
 }
 
+// Where a damaged data file is kept: "QMARK.DAMAGED", or with a number when
+// an earlier one is kept there already.
+QString damagedFileName(const QString& dataFile)
+{
+    const QString plain = siblingName(dataFile, QStringLiteral(".DAMAGED"));
+    QString name = plain;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = plain + QString::number(n);
+    return name;
+}
+
+QString exceptionText(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The company's GUID and name as a data file's block holds them; empty when
+// the block cannot be read.
+QPair<QString, QString> blockIdentity(const QString& fileName)
+{
+    TCompanyListItem probe;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(CompanyHeaderOffset) || !probe.LoadHeaderFromStream(&file))
+        return {};
+    if (probe.GUID.size() != 38 || !probe.GUID.startsWith(u'{')) return {};
+    return {probe.GUID, probe.CompanyName};
+}
+
+// The data file of a listed company cannot be read. The user is told which
+// company it is and offered its newest copy that can be read; on yes the
+// damaged file is kept aside under a name of its own and the copy becomes the
+// data file. Raises with a text that names the company when there is no such
+// copy or the user declines; nothing is changed then.
+qint32 recoverDamagedCompany(TTollisSystem& system, TCompanyListManager& list, TCompanyListItem& item,
+                             const QString& dataFile, const QString& reason)
+{
+    system.Clear();
+    // Each copy is tried in a system object of its own, so that nothing of it
+    // can be saved while the question is open.
+    QString usable;
+    for (const QString& copy : saveLeftovers(dataFile)) {
+        try {
+            TTollisSystem probe(item.GUID);
+            (void)probe.Open(copy);
+            usable = copy;
+            break;
+        } catch (const std::exception& e) {
+            DebugMsg(QStringLiteral("%1 cannot be used to recover the company: %2").arg(copy, exceptionText(e)));
+        }
+    }
+
+    const QPair<QString, QString> copyIdentity = usable.isEmpty() ? QPair<QString, QString>() : blockIdentity(usable);
+    QString name = item.CompanyName;
+    if (name.isEmpty()) name = copyIdentity.second;
+    const QString company =
+        name.isEmpty() ? QStringLiteral("in folder %1").arg(item.GetFolderName()) : QStringLiteral("\"%1\"").arg(name);
+    const QString told = loadFailedText() +
+                         QStringLiteral("\r\rThe data file of the company %1 cannot be read:\r%2").arg(company, reason);
+    if (usable.isEmpty())
+        throw TDBSystemException(told + QStringLiteral("\r\rNo copy of it that can be read was found beside it. "
+                                                       "Nothing has been changed; please restore the company "
+                                                       "from a backup."));
+
+    const QDateTime saved = QFileInfo(usable).lastModified();
+    const QString aside = damagedFileName(dataFile);
+    SystemHost* host = system.Host();
+    const bool recover =
+        host && host->askQuestion(QStringLiteral("Damaged Company File"),
+                                  told + QStringLiteral("\r\rA copy saved on %1 at %2 can be opened instead. The "
+                                                        "damaged file will be kept as %3.\r\rDo you want to open "
+                                                        "the copy?")
+                                             .arg(saved.toString(QStringLiteral("dd/MM/yyyy")),
+                                                  saved.toString(QStringLiteral("HH:mm")),
+                                                  QFileInfo(aside).fileName()),
+                                  QStringLiteral("&Open Copy"), QStringLiteral("Cancel"));
+    if (!recover)
+        throw TDBSystemException(told + QStringLiteral("\r\rNothing has been changed."));
+
+    CompanyFileSystem fs;
+    fs.rename(dataFile, aside);
+    fs.syncFolder(QFileInfo(dataFile).path());
+    DebugMsg(QStringLiteral("The damaged company data file %1 was kept as %2").arg(dataFile, aside));
+    const qint32 version = recoverCompany(system, dataFile, {usable});
+
+    // A block too damaged to name the company had it listed under a key made
+    // up by the scan; the copy knows the real one.
+    const bool madeUpKey = blockIdentity(aside).first != item.GUID;
+    if (madeUpKey && !copyIdentity.first.isEmpty() && !list.FindByGUID(copyIdentity.first)) {
+        item.GUID = copyIdentity.first;
+        list.SetCurrent(item.GUID);
+        system.SetCompanyKey(item.GUID);
+    }
+    if (item.CompanyName.isEmpty()) item.CompanyName = system.Company().Company_Name.text();
+    return version;
+}
+
 // Loads a listed company, or starts it afresh when it has no data file and
 // nothing a save left behind. True when a company was read or started.
 void openListedCompany(TTollisSystem& system, TCompanyListManager& list, TCompanyListItem& item)
@@ -133,7 +233,13 @@ void openListedCompany(TTollisSystem& system, TCompanyListManager& list, TCompan
     system.SetCompanyKey(item.GUID);
     const QString dataFile = item.GetDataFileName();
     if (QFileInfo::exists(dataFile)) {
-        upgradeOpenedCompany(system, system.Open(dataFile));
+        qint32 version = 0;
+        try {
+            version = system.Open(dataFile);
+        } catch (const std::exception& e) {
+            version = recoverDamagedCompany(system, list, item, dataFile, exceptionText(e));
+        }
+        upgradeOpenedCompany(system, version);
         return;
     }
     const QStringList copies = saveLeftovers(dataFile);

@@ -81,6 +81,19 @@ class SystemHost
     // preset; the dialog writes into the open company's record. True when the
     // user confirmed.
     [[nodiscard]] virtual bool editCompanyDetails(const QString& presetName) = 0;
+
+    // A question about something that went wrong, with two answers; true for
+    // the first. A host that cannot ask answers the second, which must be the
+    // one that changes nothing.
+    [[nodiscard]] virtual bool askQuestion(const QString& caption, const QString& text, const QString& first,
+                                           const QString& second)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(text);
+        Q_UNUSED(first);
+        Q_UNUSED(second);
+        return false;
+    }
 };
 
 } // namespace qm

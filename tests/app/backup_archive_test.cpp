@@ -204,3 +204,38 @@ TEST(BackupArchive, ClearFolderKeepsOnlyTheNamedFile)
     qm::ClearFolder(root.filePath("Other"), QString());
     EXPECT_FALSE(QDir(root.filePath("Other")).exists());
 }
+
+TEST(BackupArchive, RunTimeFilesAreKnownByTheirNames)
+{
+    struct Case { const char* path; bool runTime; };
+    const Case cases[] = {
+        {"Qmark.lck", true},
+        {"QMARK.LCK", true},
+        {"0001/QMARK.$$$", true},
+        {"0001/QMARK.BAK.new", true},
+        {".restore-a1b2c3/0001/QMARK.DB", true},
+        {"0001/.restore-a1b2c3/", true},
+        {"0001/QMARK.DB", false},
+        {"0001/QMARK.BAK", false},
+        {"QMARK.INI", false},
+        {"Reports/lck.txt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qm::IsRunTimeFile(QString::fromLatin1(c.path)), c.runTime) << c.path;
+}
+
+TEST(BackupArchive, AFailureTellsTheMessageAloneAndKeepsItsKindForTheTrace)
+{
+    QTemporaryDir work;
+    writeFile(work.filePath("notes.zip"), "not a zip archive");
+    qm::TTlRestore restore;
+    restore.ZipName = work.filePath("notes.zip");
+    try {
+        (void)restore.Entries();
+        ADD_FAILURE() << "nothing raised";
+    } catch (const qm::EBackupError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Cannot open "))) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains(QLatin1Char('['))) << e.text().toStdString();
+        EXPECT_EQ(e.kind(), QStringLiteral("EZipError"));
+    }
+}

@@ -148,3 +148,18 @@ TEST(Help, TheGuideBesideTheProgramOpensOnlyWhenItExists)
     SetHelpContext(&form, 19);
     EXPECT_EQ(HelpContext(&form), 19);
 }
+
+TEST(Help, TheGuideIsFoundWhateverTheCaseOfItsName)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    CountingViewer viewer;
+    QFile guide(folder + QStringLiteral("QMARK_Guide.chm"));
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    HelpFile help(folder, QStringLiteral("Qmark"), &viewer);
+    EXPECT_TRUE(help.HelpAvailable());
+    EXPECT_EQ(help.FileName(), guide.fileName());
+    help.ShowHelpContents();
+    EXPECT_EQ(viewer.shown, QStringList{guide.fileName()});
+}

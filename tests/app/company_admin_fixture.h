@@ -69,12 +69,14 @@ struct AdminFixture
     int leaveQuestions = 0;
     bool leaveAnswer = true;
     int saves = 0;
+    QStringList endedWith; // the texts the program was ended with
     CompanyAdministration admin{system, places.companies, *places.dirs, &mainWindow, nullptr,
                                 CompanyAdministration::Hooks{[this] {
                                                                  ++leaveQuestions;
                                                                  return leaveAnswer;
                                                              },
-                                                             [this] { ++saves; }}};
+                                                             [this] { ++saves; },
+                                                             [this](const QString& text) { endedWith << text; }}};
 
     AdminFixture()
     {

@@ -5,9 +5,13 @@
 #include "company_admin_fixture.h"
 #include "qmark_fixtures.h"
 #include "common/qt_print.h"
+#include "common/test_support.h"
+#include "store/country_defaults.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -297,14 +301,165 @@ TEST(CompanyAdmin, DeleteTheOnlyCompanyAndCancelTheNewOneStopsTheProgram)
     const QString acme = f.makeCompany(QStringLiteral("Acme"));
     f.open(acme);
     answerDelete(f.answers, {acme});
+    f.answers.pushAnswer(mrYes); // "Delete Current Company"
     f.answers.pushDialog([](QDialog&) { return mrCancel; });
-    try {
-        f.admin.DeleteCompanies();
-        ADD_FAILURE() << "nothing raised";
-    } catch (const TDBSystemException& e) {
-        EXPECT_EQ(e.message(), "Quillmark will not run as a company has not been setup.");
-    }
+    EXPECT_NO_THROW(f.admin.DeleteCompanies());
+    EXPECT_EQ(f.answers.pendingAnswers(), 0);
+    // The program is ended: nothing typed afterwards could be kept.
+    EXPECT_EQ(f.endedWith, QStringList{"Quillmark will not run as a company has not been setup."});
+    EXPECT_FALSE(f.system.CompanyComplete());
     EXPECT_TRUE(f.list().List().empty());
+}
+
+TEST(CompanyAdmin, NoCompanyLeftEndsTheProgramWithoutItsFinalSave)
+{
+    qmtest::Locations places;
+    WindowFixture w({QStringLiteral("CustomerForm")});
+    FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(9, 30))};
+    ServiceInstall<Clock> clockInstall{clock};
+    const QString key = places.companies.AddCompany(QStringLiteral("Acme"), QString(), QString());
+    places.companies.SetCurrent(key);
+    w.company.system.SetCompanyKey(key);
+    places.companies.FindByGUID(key)->DataVersion = CurrentDataVersion;
+    InitNewCompany(w.company.system);
+    w.company.system.Company().Company_Name.setText(QStringLiteral("Acme"));
+    w.company.system.SaveCurrentCompany(false);
+    ASSERT_TRUE(LoadCompany(w.company.system, key, QString()));
+    InstallCompanyAdministration(*w.window, *w.common, w.company.system, places.companies, *places.dirs);
+    ASSERT_TRUE(w.window->SaveOnClose());
+
+    answerDelete(w.answers, {key});
+    w.answers.pushAnswer(mrYes);                              // "Delete Current Company"
+    w.answers.pushDialog([](QDialog&) { return mrCancel; }); // the new company's name
+    w.answers.pushAnswer(mrOk);                               // the message
+    w.window->Action(QStringLiteral("acDeleteCompany"))->trigger();
+    EXPECT_EQ(w.answers.pendingAnswers(), 0);
+    ASSERT_FALSE(w.answers.messages.isEmpty());
+    EXPECT_EQ(w.answers.messages.last().text, "Quillmark will not run as a company has not been setup.");
+    EXPECT_EQ(w.answers.messages.last().icon, DialogIcon::Error);
+    EXPECT_FALSE(w.window->SaveOnClose());
+    EXPECT_TRUE(w.window->Host().terminateRequested());
+    ReleaseCompanyLock();
+}
+
+TEST(CompanyAdmin, DeletingACompanyKeepsItsBackupsInTheDataRoot)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    const QString temp = f.makeCompany(QStringLiteral("Temp/Co"));
+    f.open(acme);
+    const QString tempFolder = f.folderOf(temp);
+    qmtest::writeFile(tempFolder + "Backups/Qmark150324.zip", "first archive");
+    qmtest::writeFile(tempFolder + "Backups/Qmark1503241.zip", "second archive");
+    // An archive of an earlier company of the same name is there already.
+    const QString kept = f.places.root() + "Backups/Temp_Co/";
+    qmtest::writeFile(kept + "Qmark150324.zip", "older archive");
+
+    answerDelete(f.answers, {temp});
+    f.answers.pushAnswer(mrYes); // "Are you sure..."
+    f.answers.pushAnswer(mrYes); // where the backups went
+    f.admin.DeleteCompanies();
+    EXPECT_EQ(f.answers.pendingAnswers(), 0);
+    EXPECT_FALSE(QFileInfo::exists(tempFolder));
+    QStringList contents;
+    QDirIterator it(kept, QDir::Files);
+    while (it.hasNext())
+        contents << QString::fromUtf8(readAll(it.next()));
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{"first archive", "older archive", "second archive"}));
+    ASSERT_FALSE(f.answers.messages.isEmpty());
+    EXPECT_EQ(f.answers.messages.last().caption, "Delete a Company");
+    EXPECT_EQ(f.answers.messages.last().text,
+              "The backups of the deleted company have been kept:\r\r\"Temp/Co\": " + QDir::toNativeSeparators(kept));
+
+    // When they cannot be moved the company stays, whole.
+    const QString beta = f.makeCompany(QStringLiteral("Beta"));
+    qmtest::writeFile(f.folderOf(beta) + "Backups/Qmark160324.zip", "beta archive");
+    ASSERT_TRUE(QDir(f.places.root() + "Backups").removeRecursively());
+    qmtest::writeFile(f.places.root() + "Backups", "a file where the folder should be");
+    EXPECT_THROW(f.admin.DeleteListed({beta}), std::exception);
+    ASSERT_TRUE(f.list().FindByGUID(beta));
+    EXPECT_EQ(readAll(f.folderOf(beta) + "Backups/Qmark160324.zip"), QByteArray("beta archive"));
+    EXPECT_TRUE(QFileInfo::exists(f.folderOf(beta) + "QMARK.DB"));
+}
+
+TEST(CompanyAdmin, AnAddedCompanyGetsTheCountryChosenWithItsTaxAndTerms)
+{
+    for (const bool switchTo : {false, true}) {
+        SCOPED_TRACE(switchTo ? "switched to" : "not switched to");
+        AdminFixture f;
+        f.iniSettings.Country = CountryAustralia;
+        const QString acme = f.makeCompany(QStringLiteral("Acme"));
+        f.open(acme);
+        int preset = -1;
+        f.answers.pushDialog([&preset, switchTo](QDialog& dialog) {
+            auto& form = dynamic_cast<TAddCompanyForm&>(dialog);
+            preset = form.cbCountry()->currentIndex();
+            form.SetValue(QStringLiteral("Brit Ltd"));
+            form.cbCountry()->setCurrentIndex(CountryUnitedKingdom);
+            form.cxSwitch()->setChecked(switchTo);
+            form.okButton()->click();
+            return form.result();
+        });
+        f.admin.AddCompany();
+        EXPECT_EQ(preset, int(CountryAustralia));
+        const TCompanyListItem* brit = f.list().FindByName(QStringLiteral("Brit Ltd"));
+        ASSERT_TRUE(brit);
+
+        TTollisSystem written;
+        (void)written.Open(brit->GetDataFileName());
+        EXPECT_EQ(written.Company().Country, CountryUnitedKingdom);
+        EXPECT_EQ(written.TaxName(), "VAT");
+        QStringList codes;
+        for (const Tax_Rec* tax : written.TaxCategories())
+            codes << tax->Code.text();
+        codes.sort();
+        EXPECT_EQ(codes, (QStringList{"E", "O", "R", "S", "Z"}));
+        const Tax_Rec* standard = written.TaxCategories().FindByCode(QStringLiteral("S"));
+        ASSERT_NE(standard, nullptr);
+        EXPECT_EQ(standard->Description.text(), "Standard Rate VAT (20.0%)");
+        EXPECT_EQ(written.Company().Default_GST_Code.text(), "S");
+        EXPECT_FALSE(written.Company().GST_Inclusive);
+        ASSERT_EQ(written.PaymentTerms().Count(), 1);
+        EXPECT_EQ((*written.PaymentTerms().begin())->Code.text(), "N7D");
+        EXPECT_EQ(f.system.Company().Country, switchTo ? CountryUnitedKingdom : CountryAustralia);
+    }
+}
+
+TEST(CompanyAdmin, SwitchingAddingAndDeletingEndWithTheStatusBarCleared)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    const QString beta = f.makeCompany(QStringLiteral("Beta"));
+    f.open(acme);
+    // The last thing the status bar heard.
+    auto lastReport = [&f] {
+        QString last;
+        for (const QString& e : f.host.events)
+            if (e.startsWith(QLatin1String("progress")) || e == QLatin1String("clear") ||
+                e.startsWith(QLatin1String("status")))
+                last = e;
+        return last;
+    };
+
+    f.host.events.clear();
+    f.admin.SwitchToCompany(beta);
+    ASSERT_EQ(f.system.CompanyKey(), beta);
+    EXPECT_TRUE(f.host.events.contains(QStringLiteral("progress 100")));
+    EXPECT_EQ(lastReport(), QStringLiteral("clear"));
+
+    f.host.events.clear();
+    answerAdd(f.answers, QStringLiteral("Gamma"), true);
+    f.admin.AddCompany();
+    ASSERT_EQ(f.system.Company().Company_Name.text(), QStringLiteral("Gamma"));
+    EXPECT_EQ(lastReport(), QStringLiteral("clear"));
+
+    f.host.events.clear();
+    answerDelete(f.answers, {f.system.CompanyKey()});
+    f.answers.pushAnswer(mrYes); // "Delete Current Company"
+    f.admin.DeleteCompanies();
+    EXPECT_EQ(f.answers.pendingAnswers(), 0);
+    EXPECT_EQ(lastReport(), QStringLiteral("clear"));
 }
 
 TEST(CompanyAdmin, InstalledIntoTheMainWindow)

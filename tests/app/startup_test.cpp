@@ -240,3 +240,47 @@ TEST(Startup, FirstShowOrderAndBroadcasts)
                                    WM_SHOW_CHILD}));
     EXPECT_EQ(f.activeScreen(), QStringLiteral("CustomerForm"));
 }
+
+TEST(Startup, ADamagedCompanyIsNamedAndItsCopyOpenedWhenTheUserAgrees)
+{
+    SessionFixture f;
+    {
+        QmarkSession session(f.options());
+        ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+        settle();
+        ASSERT_TRUE(session.MainWindow()->close()); // the final save leaves the first as ".BAK"
+        session.Shutdown();
+    }
+    const QString db = f.dataRoot + QStringLiteral("0001/QMARK.DB");
+    QByteArray damaged = readAll(db);
+    damaged[damaged.size() - 3] = char(damaged[damaged.size() - 3] ^ 0x33);
+    writeAll(db, damaged);
+
+    f.answers.pushAnswer(mrYes); // "&Open Copy"
+    QmarkSession session(f.options());
+    ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+    settle();
+    EXPECT_EQ(f.answers.pendingAnswers(), 0);
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages[0].caption, QStringLiteral("Damaged Company File"));
+    EXPECT_TRUE(f.answers.messages[0].text.contains(QStringLiteral("the company \"First Co\" cannot be read")))
+        << f.answers.messages[0].text;
+    EXPECT_EQ(f.answers.messages[0].buttons.first().caption, QStringLiteral("&Open Copy"));
+    EXPECT_EQ(f.answers.messages[0].icon, DialogIcon::Warning);
+    EXPECT_TRUE(session.MainWindow()->SaveOnClose());
+    EXPECT_EQ(GetCompanyAccess().System().Company().Company_Name.text(), QStringLiteral("First Co"));
+    EXPECT_EQ(readAll(f.dataRoot + QStringLiteral("0001/QMARK.DAMAGED")), damaged);
+}
+
+TEST(Startup, TheVersionComesFromTheBuild)
+{
+    SessionFixture f;
+    EXPECT_EQ(ProgramVersion(), QStringLiteral(QM_EXPECTED_VERSION));
+    QmarkSession session(f.options());
+    ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+    settle();
+    const QStringList parts = QStringLiteral(QM_EXPECTED_VERSION).split(u'.');
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(GetExeVersionText(),
+              QStringLiteral("%1.%2.%3 (Build %4)").arg(parts[0], parts[1], parts[2], parts[3]));
+}

@@ -21,11 +21,13 @@ class FakeDesktop : public HelpFixDesktop
 {
 public:
     QStringList messages;
+    QStringList failures;
     QString choice;             // what the open dialog returns; empty = cancelled
     QStringList browsedFolders;
     QList<QUrl> opened;
 
     void showMessage(QWidget*, const QString& text) override { messages << text; }
+    void showFailure(QWidget*, const QString& text) override { failures << text; }
     QString chooseHelpFile(QWidget*, const QString& folder) override
     {
         browsedFolders << folder;
@@ -84,9 +86,45 @@ TEST_F(HelpEnablerFormTest, TypedPathIsAddedWhenUpdateIsClicked)
     EXPECT_EQ(desktop.messages, QStringList{QStringLiteral("Registry Updated")});
     RegistryKey machine(RegistryHive::LocalMachine, folders);
     ASSERT_TRUE(machine.openReadOnly(QString::fromLatin1(ItssRestrictionsKey)));
-    const QString stored = typed.toLower();
     EXPECT_EQ(machine.readString(QString::fromLatin1(UrlAllowListValue)),
-              stored + QStringLiteral(";file://") + stored);
+              typed + QStringLiteral(";file://") + typed);
+}
+
+TEST_F(HelpEnablerFormTest, WithoutAnInstallPathTheGuideBesideTheToolIsProposed)
+{
+    RegistryKey user(RegistryHive::CurrentUser, folders);
+    ASSERT_TRUE(user.open(QString::fromLatin1(QuillmarkUserKey), false));
+    ASSERT_TRUE(user.deleteValue(QString::fromLatin1(InstallPathValue)));
+    user.close();
+    const QString program = tmp.filePath(QStringLiteral("bin"));
+    QDir().mkpath(program);
+    QFile guide(program + QStringLiteral("/Qmark_Guide.chm"));
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.close();
+
+    TForm1 form(folders, desktop, nullptr, program);
+    EXPECT_EQ(child<QLineEdit>(form, "edtFilename")->text(), guide.fileName());
+}
+
+TEST_F(HelpEnablerFormTest, SettingsThatCannotBeWrittenAreReported)
+{
+    const QString typed = tmp.filePath(QStringLiteral("QMARK_Guide.chm"));
+    QFile file(typed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A plain file where the machine settings' folder should be.
+    QFile blocker(tmp.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const RegistryFolders locked{blocker.fileName() + QStringLiteral("/machine"), folders.user};
+
+    TForm1 form(locked, desktop);
+    form.show();
+    child<QLineEdit>(form, "edtFilename")->setText(typed);
+    QTest::mouseClick(child<QPushButton>(form, "btnModify"), Qt::LeftButton);
+    EXPECT_TRUE(desktop.messages.isEmpty());
+    ASSERT_EQ(desktop.failures.size(), 1);
+    EXPECT_TRUE(desktop.failures[0].startsWith(QStringLiteral("The registry could not be updated")));
 }
 
 TEST_F(HelpEnablerFormTest, BrowseReplacesThePathOnlyWhenAFileIsChosen)

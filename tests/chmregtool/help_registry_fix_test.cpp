@@ -57,33 +57,42 @@ TEST(AddToAllowList, AddsOnlyEntriesNotAlreadyThere)
         // Half of the pair present: the other half is added.
         {p, p + u';' + f},
         {f, f + u';' + p},
-        // Stored entries are lower case; another spelling is somebody else's entry.
+        // File names have case: another spelling is another file's entry.
         {QStringLiteral("C:\\Data\\QMARK_Guide.chm"), QStringLiteral("C:\\Data\\QMARK_Guide.chm;") + p + u';' + f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AddToAllowList(c.list, p), c.expected) << c.list.toStdString();
 }
 
-TEST_F(HelpRegistryFixTest, HelpFolderComesFromTheUsersInstallPath)
+TEST_F(HelpRegistryFixTest, HelpFolderComesFromTheUsersInstallPathOrElseTheProgramsOwn)
 {
-    EXPECT_EQ(InstalledHelpFolder(folders), QStringLiteral("/")) << "no key at all";
+    const QString program = QStringLiteral("/usr/lib/quillmark");
+    EXPECT_EQ(InstalledHelpFolder(folders, program), QStringLiteral("/usr/lib/quillmark/")) << "no key at all";
     struct Case { QString installPath; QString folder; };
     const Case cases[] = {
         {QStringLiteral("/opt/Quillmark"), QStringLiteral("/opt/Quillmark/")},
         {QStringLiteral("/opt/Quillmark/"), QStringLiteral("/opt/Quillmark/")},
-        {QString(), QStringLiteral("/")},
+        {QString(), QStringLiteral("/usr/lib/quillmark/")},
     };
     for (const Case& c : cases) {
         writeValue(RegistryHive::CurrentUser, "Software\\Harrowby\\Quillmark", QStringLiteral("InstallPath"),
                    c.installPath);
-        EXPECT_EQ(InstalledHelpFolder(folders), c.folder) << c.installPath.toStdString();
+        EXPECT_EQ(InstalledHelpFolder(folders, program), c.folder) << c.installPath.toStdString();
     }
+}
+
+TEST_F(HelpRegistryFixTest, TheProposedFileIsTheGuideInTheFolderWhateverTheCaseOfItsName)
+{
+    const QString folder = tmp.path() + u'/';
+    EXPECT_EQ(ProposedHelpFile(folder), folder + QStringLiteral("QMARK_Guide.chm"));
+    const QString guide = makeFile(QStringLiteral("Qmark_guide.chm"));
+    EXPECT_EQ(ProposedHelpFile(folder), guide);
 }
 
 TEST_F(HelpRegistryFixTest, FirstRunAppendsBothEntriesAndSecondRunAddsNothing)
 {
     const QString typed = makeFile(QStringLiteral("Net Share/QMARK_Guide.chm"));
-    const QString stored = typed.toLower();
+    const QString stored = typed; // as typed: a lower-case name would be another file
     // The value may have been written under another spelling of its name.
     writeValue(RegistryHive::LocalMachine, ItssRestrictionsKey, QStringLiteral("UrlAllowList"),
                QStringLiteral("x:\\a.chm"));
@@ -101,7 +110,7 @@ TEST_F(HelpRegistryFixTest, CreatesTheListWhenThereIsNone)
 {
     const QString typed = makeFile(QStringLiteral("qmark_guide.chm"));
     ASSERT_EQ(UpdateHelpRegistry(folders, typed).outcome, HelpRegistryUpdate::Outcome::Updated);
-    EXPECT_EQ(allowList(), typed.toLower() + QStringLiteral(";file://") + typed.toLower());
+    EXPECT_EQ(allowList(), typed + QStringLiteral(";file://") + typed);
 }
 
 TEST_F(HelpRegistryFixTest, MissingFileIsReportedAndNothingIsWritten)
@@ -124,7 +133,7 @@ TEST_F(HelpRegistryFixTest, MissingFileIsReportedAndNothingIsWritten)
     }
 }
 
-TEST_F(HelpRegistryFixTest, UnwritableMachineSettingsAreLeftAloneSilently)
+TEST_F(HelpRegistryFixTest, UnwritableMachineSettingsAreLeftAloneAndTheUserIsTold)
 {
     const QString typed = makeFile(QStringLiteral("QMARK_Guide.chm"));
     // Both hold whoever runs the tool: a plain file where the machine settings'
@@ -139,7 +148,10 @@ TEST_F(HelpRegistryFixTest, UnwritableMachineSettingsAreLeftAloneSilently)
     for (const RegistryFolders& locked : {noFolder, noFile}) {
         const HelpRegistryUpdate update = UpdateHelpRegistry(locked, typed);
         EXPECT_EQ(update.outcome, HelpRegistryUpdate::Outcome::KeyNotOpened) << locked.machine.toStdString();
-        EXPECT_TRUE(update.message.isEmpty());
+        EXPECT_TRUE(update.message.startsWith(QStringLiteral("The registry could not be updated: the settings file ") +
+                                              locked.hiveFileName(RegistryHive::LocalMachine) +
+                                              QStringLiteral(" cannot be written.")))
+            << update.message.toStdString();
     }
     EXPECT_EQ(QFileInfo(blocker).size(), 0);
     EXPECT_TRUE(QFileInfo(hiveAsFolder).isDir());

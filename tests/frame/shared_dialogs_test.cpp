@@ -1,5 +1,6 @@
 #include "frame/auto_size_button.h"
 #include "frame/dialog_font.h"
+#include "frame/dialog_images.h"
 #include "frame/input_box.h"
 #include "frame/msg_as_hint.h"
 #include "frame/scripted_responder.h"
@@ -241,6 +242,97 @@ TEST(DialogFont, ChoiceAndSetter)
     EXPECT_EQ(f.pointSize(), 10);
     EXPECT_TRUE(f.bold());
     ResetDialogFont();
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(SharedDialogs, FailuresAndRefusalsCarryTheWarningOrTheErrorSign)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> show;
+        int answer;
+        DialogIcon icon;
+        const char* buttons;
+    };
+    const QString c = QStringLiteral("Restore this company");
+    const QString t = QStringLiteral("Text");
+    const Case cases[] = {
+        {"ShowWarning", [&] { ShowWarning(c, t); }, mrOk, DialogIcon::Warning, "OK=1"},
+        {"ShowError", [&] { ShowError(c, t); }, mrOk, DialogIcon::Error, "OK=1"},
+        {"AskYesNoWarning", [&] { EXPECT_FALSE(AskYesNoWarning(c, t)); }, mrNo, DialogIcon::Warning, "&Yes=6 &No=7"},
+        {"ShowMessageWithIcon", [&] { ShowMessageWithIcon(DialogIcon::Error, c, t, QStringLiteral("Close")); },
+         mrCancel, DialogIcon::Error, "Close=2"},
+    };
+    for (const Case& k : cases) {
+        ScriptedResponder answers;
+        ServiceInstall<DialogResponder> use(answers);
+        answers.pushAnswer(k.answer);
+        k.show();
+        ASSERT_EQ(answers.messages.size(), 1) << k.what;
+        EXPECT_EQ(answers.messages[0].icon, k.icon) << k.what;
+        EXPECT_EQ(answers.messages[0].caption, c) << k.what;
+        EXPECT_EQ(captions(answers.messages[0]), QString::fromLatin1(k.buttons)) << k.what;
+    }
+    EXPECT_FALSE(DialogPicture(DialogIcon::Warning, -1).isNull());
+    EXPECT_FALSE(DialogPicture(DialogIcon::Error, -1).isNull());
+}
+
+QWidget* hintWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("msgHintWindow"))
+            return w;
+    return nullptr;
+}
+
+QRect onScreen(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+TEST(MsgAsHint, CoversNoOtherControlAndLetsClicksThrough)
+{
+    // The button sits right under the edit: the hint goes above it.
+    QWidget form;
+    form.resize(320, 200);
+    auto* edit = new QLineEdit(&form);
+    edit->setGeometry(20, 60, 200, 24);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &form);
+    ok->setGeometry(20, 86, 80, 24);
+    form.show();
+    TMsgAsHint hint;
+    hint.ShowMsg(edit, QStringLiteral("Please enter your company name"));
+    EXPECT_FALSE(hint.hintRect().intersects(onScreen(ok)));
+    EXPECT_FALSE(hint.hintRect().intersects(onScreen(edit)));
+    EXPECT_LT(hint.hintRect().bottom(), onScreen(edit).top());
+
+    QWidget* window = hintWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_EQ(form.focusWidget(), edit); // the hint took no focus from it
+
+    // Controls on every side: the hint goes under the window.
+    auto* above = new QPushButton(QStringLiteral("Above"), &form);
+    above->setGeometry(20, 0, 200, 58);
+    auto* left = new QPushButton(QStringLiteral("L"), &form);
+    left->setGeometry(0, 60, 18, 24);
+    auto* right = new QPushButton(QStringLiteral("Right"), &form);
+    right->setGeometry(222, 60, 98, 24);
+    ok->setGeometry(0, 86, 320, 24);
+    for (QWidget* w : {above, left, right})
+        w->show();
+    hint.ShowMsg(edit, QStringLiteral("Please enter your company name"));
+    for (const QWidget* w : {static_cast<QWidget*>(above), static_cast<QWidget*>(left), static_cast<QWidget*>(right),
+                             static_cast<QWidget*>(ok), static_cast<QWidget*>(edit)})
+        EXPECT_FALSE(hint.hintRect().intersects(onScreen(w))) << w->objectName().toStdString();
+    EXPECT_GT(hint.hintRect().top(), form.frameGeometry().bottom());
 }
 
 } // namespace

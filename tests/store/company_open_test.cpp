@@ -201,8 +201,8 @@ TEST(CompanyOpen, ASwitchThatFailsGoesBackAndNeverWritesTheFailedCompany)
     ASSERT_TRUE(f.list().FindByGUID(badGuid));
 
     f.host.deliveries.clear();
-    EXPECT_EQ(expectThrows([&] { SwitchCompany(f.system, badGuid); }),
-              QStringLiteral("Error loading Quillmark database."));
+    EXPECT_TRUE(expectThrows([&] { SwitchCompany(f.system, badGuid); })
+                    .startsWith(QStringLiteral("Error loading Quillmark database.")));
     EXPECT_EQ(f.system.CompanyKey(), good);
     EXPECT_TRUE(f.system.CompanyComplete());
     EXPECT_EQ(f.system.Company().Company_Name.text(), QStringLiteral("Acme Pty Ltd"));
@@ -338,4 +338,93 @@ TEST(CompanyOpen, ANewCompanyNeverTakesAFolderHoldingLeftoversOfASave)
     EXPECT_FALSE(QFileInfo::exists(db));
     EXPECT_FALSE(QFileInfo::exists(f.root() + QStringLiteral("0001/QMARK.$$$")));
     EXPECT_TRUE(QFileInfo::exists(f.dataFile(QStringLiteral("0002"))));
+}
+
+TEST(CompanyOpen, ADamagedDataFileNamesTheCompanyAndOffersItsNewestReadableCopy)
+{
+    OpenFixture f;
+    ASSERT_FALSE(LoadCompany(f.system, QString(), QString()));
+    const QString key = f.system.CompanyKey();
+    f.system.SaveCompany();
+    f.system.Company().Telephone_No.setText(QStringLiteral("555 0101"));
+    f.system.SaveCompany();
+    f.system.Company().Telephone_No.setText(QStringLiteral("555 0202"));
+    f.system.SaveCompany(); // the ".BAK" holds 555 0101
+    const QString db = f.dataFile(QStringLiteral("0001"));
+    const QString bak = f.root() + QStringLiteral("0001/QMARK.BAK");
+    const QString aside = f.root() + QStringLiteral("0001/QMARK.DAMAGED");
+    QByteArray damaged = ReadAll(db);
+    damaged[damaged.size() - 2] = char(damaged[damaged.size() - 2] ^ 0x5A);
+    WriteAll(db, damaged);
+    const QByteArray copy = ReadAll(bak);
+
+    // Declined: the user knows which company it is, and nothing changes.
+    f.host.questionAnswer = false;
+    QString message = expectThrows([&] { (void)LoadCompany(f.system, key, QString()); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Error loading Quillmark database.\r\rThe data file of the company "
+                                                  "\"Acme Pty Ltd\" cannot be read:\rInvalid CRC in ")))
+        << message.toStdString();
+    ASSERT_EQ(f.host.questions.size(), 1);
+    EXPECT_EQ(f.host.questions[0][0], QStringLiteral("Damaged Company File"));
+    EXPECT_TRUE(f.host.questions[0][1].contains(QStringLiteral("A copy saved on ")));
+    EXPECT_TRUE(f.host.questions[0][1].contains(QStringLiteral("kept as QMARK.DAMAGED")));
+    EXPECT_EQ(f.host.questions[0][2], QStringLiteral("&Open Copy"));
+    EXPECT_EQ(ReadAll(db), damaged);
+    EXPECT_EQ(ReadAll(bak), copy);
+    EXPECT_FALSE(QFileInfo::exists(aside));
+    EXPECT_FALSE(f.system.CompanyComplete());
+
+    // Accepted: the copy is the company again; the damaged file is kept.
+    f.host.questionAnswer = true;
+    EXPECT_TRUE(LoadCompany(f.system, key, QString()));
+    EXPECT_EQ(f.system.CompanyKey(), key);
+    EXPECT_EQ(f.system.Company().Telephone_No.text(), QStringLiteral("555 0101"));
+    EXPECT_EQ(ReadAll(db), copy);
+    EXPECT_EQ(ReadAll(bak), copy);
+    EXPECT_EQ(ReadAll(aside), damaged);
+    ReleaseCompanyLock();
+
+    // Without a copy that can be read there is nothing to offer. (The data
+    // file may share its content with the copy it came from: new files.)
+    ASSERT_TRUE(QFile::remove(db) && QFile::remove(bak));
+    WriteAll(db, damaged);
+    WriteAll(bak, "not a company");
+    f.host.questions.clear();
+    message = expectThrows([&] { (void)LoadCompany(f.system, key, QString()); });
+    EXPECT_TRUE(message.contains(QStringLiteral("\"Acme Pty Ltd\" cannot be read")));
+    EXPECT_TRUE(message.contains(QStringLiteral("No copy of it that can be read was found")));
+    EXPECT_TRUE(f.host.questions.isEmpty());
+    EXPECT_EQ(ReadAll(db), damaged);
+    EXPECT_EQ(ReadAll(aside), damaged);
+    EXPECT_FALSE(QFileInfo::exists(aside + QStringLiteral("2")));
+}
+
+TEST(CompanyOpen, ACompanyWhoseBlockIsDamagedIsNamedAndKeyedFromItsCopy)
+{
+    OpenFixture f;
+    ASSERT_FALSE(LoadCompany(f.system, QString(), QString()));
+    const QString key = f.system.CompanyKey();
+    f.system.SaveCompany();
+    f.system.SaveCompany();
+    ReleaseCompanyLock();
+    const QString db = f.dataFile(QStringLiteral("0001"));
+    QByteArray damaged = ReadAll(db);
+    for (int i = 12; i < 12 + 120; ++i)
+        damaged[i] = char(0xEE);
+    WriteAll(db, damaged);
+
+    // Listed under a key the scan made up, without a name: still told which
+    // company it is, from its copy.
+    f.list().Refresh();
+    ASSERT_EQ(f.list().List().size(), 1u);
+    ASSERT_EQ(f.list().FindByGUID(key), nullptr);
+    f.host.questionAnswer = true;
+    EXPECT_TRUE(LoadCompany(f.system, QString(), QString()));
+    ASSERT_EQ(f.host.questions.size(), 1);
+    EXPECT_TRUE(f.host.questions[0][1].contains(QStringLiteral("the company \"Acme Pty Ltd\" cannot be read")))
+        << f.host.questions[0][1].toStdString();
+    EXPECT_EQ(f.system.CompanyKey(), key);
+    ASSERT_TRUE(f.list().FindByGUID(key));
+    EXPECT_EQ(f.list().FindByGUID(key)->CompanyName, QStringLiteral("Acme Pty Ltd"));
+    EXPECT_EQ(f.list().CurrentGUID(), key);
 }

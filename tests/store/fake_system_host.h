@@ -54,10 +54,19 @@ class FakeSystemHost : public SystemHost
         events << QStringLiteral("details ") + presetName;
         return detailsAnswer;
     }
+    bool askQuestion(const QString& caption, const QString& text, const QString& first,
+                     const QString& second) override
+    {
+        questions.append({caption, text, first, second});
+        return questionAnswer;
+    }
 
     std::vector<Delivery> deliveries;
     QStringList events;
     bool detailsAnswer = true;
+    // Each question asked: caption, text, first and second answer.
+    QList<QStringList> questions;
+    bool questionAnswer = false;
     std::function<void(quint32, quint8, void*)> onBroadcast;
     std::function<void(StatusKind, int)> onStatus;
 };
