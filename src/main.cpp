@@ -1,7 +1,13 @@
 #include "app/backup_actions.h"
-#include "frame/common_data.h"
 #include "app/company_admin.h"
+#include "app/report_tasks.h"
 #include "app/startup.h"
+#include "frame/common_data.h"
+#include "frame/report_launchers.h"
+#include "output/reports.h"
+#include "platform/mail_client.h"
+#include "platform/printers.h"
+#include "platform/service.h"
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"
 #include "store/tollis_system.h"
@@ -14,6 +20,15 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Qmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
 
+    // The desktop's printers and mail program, and the report launchers the
+    // screens start.
+    qm::SystemPrinters printers;
+    qm::ServiceInstall<qm::Printers> printersInstall(printers);
+    qm::XdgMailClient mail;
+    qm::ServiceInstall<qm::MailClient> mailInstall(mail);
+    qm::OutputReports reports;
+    qm::ServiceInstall<qm::ReportLaunchers> reportsInstall(reports);
+
     qm::StartupOptions options;
     options.exePath = QCoreApplication::applicationFilePath();
     options.arguments = QCoreApplication::arguments();
@@ -22,6 +37,7 @@ int main(int argc, char* argv[])
         qm::InstallCompanyAdministration(window, qm::GetCommonData(), qm::TollisSystem(), qm::GetCompanyListManager(),
                                          qm::GetDirManager());
         qm::RegisterBackupActions(window, qm::GetCompanyAccess());
+        qm::RegisterReportTasks(window);
     };
 
     int result = 0;
