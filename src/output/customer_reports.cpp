@@ -20,11 +20,6 @@ namespace qm {
 
 namespace {
 
-constexpr bool Totals = true;
-constexpr bool NoTotals = false;
-constexpr bool NoWrap = false;
-constexpr bool Rule = true;
-
 QString asAtHeader(Date asAt)
 {
     return QStringLiteral("As at ") + HeaderDate(asAt);
@@ -45,11 +40,11 @@ TRptDetails::TRptDetails(const ReportContext& context, bool includeNotes)
 {
     ReportBuild build(*this);
     const double wide = includeNotes ? 1.833 : 2.75;
-    AddColumn(ckText, QStringLiteral("Code"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Company Name & Address"), wide, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Contact Details"), wide, NoTotals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Code"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Company Name & Address"), wide, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Contact Details"), wide, NoTotals, NoWrap, Ruled);
     if (includeNotes)
-        AddColumn(ckText, QStringLiteral("Notes"), wide, NoTotals, NoWrap, Rule);
+        AddColumn(ckText, QStringLiteral("Notes"), wide, NoTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     const TTollisSystem& system = System();
@@ -101,11 +96,11 @@ TRptAgedBalances::TRptAgedBalances(const ReportContext& context, Date asAt)
     BalancesAsAt balances(system, asAt);
     ReportBuild build(*this);
     AddHeader(asAtHeader(asAt), rsCentre);
-    AddColumn(ckText, QStringLiteral("Code"), 0.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Customer Name"), 1.75, NoTotals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Code"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Customer Name"), 1.75, NoTotals, NoWrap, Ruled);
     for (int period = 0; period >= -3; --period)
-        AddColumn(ckMoney, PeriodName(system, period, asAt), 0.75, Totals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Total Owing"), 1.0, Totals, NoWrap, Rule);
+        AddColumn(ckMoney, PeriodName(system, period, asAt), 0.75, WithTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Total Owing"), 1.0, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     for (const TCustomer* customer : system.Customers()) {
@@ -180,12 +175,12 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
     BalancesAsAt balances(system, asAt);
     ReportBuild build(*this);
     AddHeader(asAtHeader(asAt), rsCentre);
-    AddColumn(ckText, QStringLiteral("Customer"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckNumber, QStringLiteral("Number"), 0.6, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Type"), 0.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Rule)->SetDates(true);
+    AddColumn(ckText, QStringLiteral("Customer"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckNumber, QStringLiteral("Number"), 0.6, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Type"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
     for (int period = 0; period >= -3; --period)
-        AddColumn(ckMoney, PeriodName(system, period, asAt), 0.75, Totals, NoWrap, Rule);
+        AddColumn(ckMoney, PeriodName(system, period, asAt), 0.75, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     const quint8 setting = system.Company().Preferred_Aging_Period;
@@ -319,11 +314,11 @@ TRptOverdue::TRptOverdue(const ReportContext& context, Date asAt)
     BalancesAsAt balances(system, asAt);
     ReportBuild build(*this);
     AddHeader(asAtHeader(asAt), rsCentre);
-    AddColumn(ckText, QStringLiteral("Customer"), 3.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckNumber, QStringLiteral("Number"), 0.6, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Invoice Date"), 1.0, NoTotals, NoWrap, Rule)->SetDates(true);
-    AddColumn(ckText, QStringLiteral("Due Date"), 0.75, NoTotals, NoWrap, Rule)->SetDates(true);
-    AddColumn(ckMoney, QStringLiteral("Balance"), 1.0, Totals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Customer"), 3.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckNumber, QStringLiteral("Number"), 0.6, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Invoice Date"), 1.0, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckText, QStringLiteral("Due Date"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckMoney, QStringLiteral("Balance"), 1.0, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     // Each customer's unpaid numbered invoices in record order, gathered once.
@@ -371,13 +366,13 @@ TRptLedger::TRptLedger(const ReportContext& context, const TCustomer& customer, 
     AddHeader(QStringLiteral("For ") + c.Name.text() + QStringLiteral(" from ") + HeaderDate(from)
                   + QStringLiteral(" to ") + HeaderDate(to),
               rsCentre);
-    AddColumn(ckText, QStringLiteral("Date"), 0.5, NoTotals, NoWrap, Rule)->SetDates(true);
-    AddColumn(ckText, QStringLiteral("Type"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Reference No"), 0.7, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Debit"), 0.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Credit"), 0.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Balance"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Comments"), 2.0, NoTotals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Date"), 0.5, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckText, QStringLiteral("Type"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Reference No"), 0.7, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Debit"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Credit"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Balance"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Comments"), 2.0, NoTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     Money running = 0;

@@ -14,11 +14,6 @@ namespace qm {
 
 namespace {
 
-constexpr bool Totals = true;
-constexpr bool NoTotals = false;
-constexpr bool NoWrap = false;
-constexpr bool Rule = true;
-
 QString dateOrWord(Date date, const QString& word)
 {
     return date != 0 ? HeaderDate(date) : word;
@@ -37,13 +32,13 @@ TRptInvoiceList::TRptInvoiceList(const ReportContext& context, Date from, int fi
         header += QStringLiteral(" from ") + dateOrWord(from, QStringLiteral("start")) + QStringLiteral(" to ")
                   + dateOrWord(to, QStringLiteral("finish"));
     AddHeader(header, rsCentre);
-    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Rule)->SetDates(true);
-    AddColumn(ckText, QStringLiteral("Customer"), 2.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Number"), 0.75, NoTotals, NoWrap, Rule)->SetAlignment(TextAlign::Right);
-    AddColumn(ckMoney, QStringLiteral("Amount"), 0.75, Totals, NoWrap, Rule);
-    AddColumn(ckMoney, system.TaxName(), 0.75, Totals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Due Date"), 0.75, NoTotals, NoWrap, Rule)->SetDates(true);
-    AddColumn(ckMoney, QStringLiteral("Balance"), 0.75, Totals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckText, QStringLiteral("Customer"), 2.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Number"), 0.75, NoTotals, NoWrap, Ruled)->SetAlignment(TextAlign::Right);
+    AddColumn(ckMoney, QStringLiteral("Amount"), 0.75, WithTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, system.TaxName(), 0.75, WithTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Due Date"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckMoney, QStringLiteral("Balance"), 0.75, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     std::vector<const Invoice_Header_Rec*> chosen;
@@ -77,11 +72,11 @@ TRptQuoteList::TRptQuoteList(const ReportContext& context, Date from, Date to)
                                    : QStringLiteral("From ") + dateOrWord(from, QStringLiteral("Start"))
                                          + QStringLiteral(" to ") + dateOrWord(to, QStringLiteral("Finish")),
               rsCentre);
-    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Rule)->SetDates(true);
-    AddColumn(ckText, QStringLiteral("Customer"), 3.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckNumber, QStringLiteral("Number"), 0.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Amount"), 1.0, Totals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Valid To"), 0.75, NoTotals, NoWrap, Rule)->SetDates(true);
+    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckText, QStringLiteral("Customer"), 3.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckNumber, QStringLiteral("Number"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Amount"), 1.0, WithTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Valid To"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
     PrintPageHeading();
 
     const CustomerLookup customers(system);
@@ -110,11 +105,11 @@ TRptReceiptList::TRptReceiptList(const ReportContext& context, Date from, int fi
         header += QStringLiteral("From ") + dateOrWord(from, QStringLiteral("Start")) + QStringLiteral(" to ")
                   + dateOrWord(to, QStringLiteral("Finish"));
     AddHeader(header, rsCentre);
-    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Rule)->SetDates(true);
-    AddColumn(ckText, QStringLiteral("Customer"), 2.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckNumber, QStringLiteral("Number"), 0.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Amount"), 1.0, Totals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Paid By"), 1.0, NoTotals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckText, QStringLiteral("Customer"), 2.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckNumber, QStringLiteral("Number"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Amount"), 1.0, WithTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Paid By"), 1.0, NoTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     const CustomerLookup customers(system);
@@ -143,10 +138,10 @@ TRptCreditNoteList::TRptCreditNoteList(const ReportContext& context, Date from, 
         header += QStringLiteral(" From ") + dateOrWord(from, QStringLiteral("Start")) + QStringLiteral(" to ")
                   + dateOrWord(to, QStringLiteral("Finish"));
     AddHeader(header, rsCentre);
-    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Rule)->SetDates(true);
-    AddColumn(ckText, QStringLiteral("Customer"), 3.5, NoTotals, NoWrap, Rule);
-    AddColumn(ckNumber, QStringLiteral("Number"), 0.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Amount"), 1.0, Totals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckText, QStringLiteral("Customer"), 3.5, NoTotals, NoWrap, Ruled);
+    AddColumn(ckNumber, QStringLiteral("Number"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Amount"), 1.0, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     const CustomerLookup customers(system);
@@ -202,12 +197,12 @@ TDepositSupplement::TDepositSupplement(const ReportContext& context, Date from, 
     const QString bank = DepositBankDetails(system);
     if (!bank.isEmpty())
         AddHeader(bank, rsPlain);
-    AddColumn(ckText, QStringLiteral("Customer"), 2.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Bank"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Branch"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Account No"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Cheque No"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Amount"), 0.75, Totals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Customer"), 2.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Bank"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Branch"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Account No"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Cheque No"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Amount"), 0.75, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     const auto isCheque = [&](const Receipt_Header_Rec* r) {

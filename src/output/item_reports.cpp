@@ -11,11 +11,6 @@ namespace qm {
 
 namespace {
 
-constexpr bool Totals = true;
-constexpr bool NoTotals = false;
-constexpr bool NoWrap = false;
-constexpr bool Rule = true;
-
 QString inclusiveTitle(const QString& lead, const TTollisSystem& system)
 {
     return lead + (system.Company().GST_Inclusive ? QStringLiteral(" (incl ") : QStringLiteral(" (excl "))
@@ -51,11 +46,11 @@ TRptPriceList::TRptPriceList(const ReportContext& context)
     const TTollisSystem& system = System();
     ReportBuild build(*this);
     SetWrapCells(true);
-    AddColumn(ckText, QStringLiteral("Item Code"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Description"), 3.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Unit of Sale"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, system.TaxName() + QStringLiteral(" Code"), 0.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Unit Price"), 0.75, NoTotals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Item Code"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Description"), 3.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Unit of Sale"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, system.TaxName() + QStringLiteral(" Code"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Unit Price"), 0.75, NoTotals, NoWrap, Ruled);
     PrintPageHeading();
     for (const Item_Rec* item : system.Items()) {
         const QString tax = system.TaxCategories().CodeByLRN(item->Tax_Category);
@@ -75,9 +70,9 @@ TRptItemDetails::TRptItemDetails(const ReportContext& context)
 {
     const TTollisSystem& system = System();
     ReportBuild build(*this);
-    AddColumn(ckText, QStringLiteral("Item Code"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Description"), 5.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Unit Price"), 1.0, NoTotals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Item Code"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Description"), 5.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Unit Price"), 1.0, NoTotals, NoWrap, Ruled);
     PrintPageHeading();
     for (const Item_Rec* item : system.Items()) {
         PutString(item->Code.text());
@@ -155,8 +150,8 @@ TRptItemSales::TRptItemSales(const ReportContext& context, Date asAt)
     const TTollisSystem& system = System();
     ReportBuild build(*this);
     AddHeader(QStringLiteral("As at ") + HeaderDate(asAt), rsCentre);
-    AddColumn(ckText, QStringLiteral("Item Code"), 0.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Description"), 1.25, NoTotals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Item Code"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Description"), 1.25, NoTotals, NoWrap, Ruled);
     int day = 0, month = 0, year = 0;
     DateToDMY(asAt, day, month, year);
     QString monthCaptions[3];
@@ -167,11 +162,11 @@ TRptItemSales::TRptItemSales(const ReportContext& context, Date asAt)
         monthCaptions[m] = FormatJulDate(DMYToDate(1, mm, yy), u"nnn yy ");
     }
     for (const QString& caption : monthCaptions)
-        AddColumn(ckQuantity, caption + QStringLiteral(" Qty"), 0.5, Totals, NoWrap, Rule);
-    AddColumn(ckQuantity, QStringLiteral("Last 12 Months Qty"), 0.65, Totals, NoWrap, Rule);
+        AddColumn(ckQuantity, caption + QStringLiteral(" Qty"), 0.5, WithTotals, NoWrap, Ruled);
+    AddColumn(ckQuantity, QStringLiteral("Last 12 Months Qty"), 0.65, WithTotals, NoWrap, Ruled);
     for (const QString& caption : monthCaptions)
-        AddColumn(ckMoney, caption + QStringLiteral(" Amount"), 0.55, Totals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Last 12 Months Amount"), 0.65, Totals, NoWrap, Rule);
+        AddColumn(ckMoney, caption + QStringLiteral(" Amount"), 0.55, WithTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Last 12 Months Amount"), 0.65, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     QHash<QByteArray, ItemSales> sums;

@@ -12,22 +12,14 @@
 
 namespace qm {
 
-namespace {
-
-constexpr bool NoTotals = false;
-constexpr bool NoWrap = false;
-constexpr bool Rule = true;
-
-} // namespace
-
 TRptTaxCategories::TRptTaxCategories(const ReportContext& context)
     : TReport(context, context.system->TaxName() + QStringLiteral(" Category List"), context.system->Country())
 {
     const TTollisSystem& system = System();
     ReportBuild build(*this);
-    AddColumn(ckText, QStringLiteral("Code"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Description"), 3.5, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Rate"), 1.5, NoTotals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Code"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Description"), 3.5, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Rate"), 1.5, NoTotals, NoWrap, Ruled);
     PrintPageHeading();
     for (const Tax_Rec* tax : system.TaxCategories()) {
         PutString(tax->Code.text());
@@ -45,9 +37,9 @@ TRptTerms::TRptTerms(const ReportContext& context)
     const TTollisSystem& system = System();
     ReportBuild build(*this);
     SetWrapCells(true);
-    AddColumn(ckText, QStringLiteral("Code"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Description"), 2.5, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Details"), 3.5, NoTotals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Code"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Description"), 2.5, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Details"), 3.5, NoTotals, NoWrap, Ruled);
     PrintPageHeading();
     for (const Payment_Terms_Rec* terms : system.PaymentTerms()) {
         PutString(terms->Code.text());
@@ -140,10 +132,10 @@ TRptChartBalances::TRptChartBalances(const ReportContext& context, Date asAt)
     BalancesAsAt balances(system, asAt);
     ReportBuild build(*this);
     AddHeader(QStringLiteral("As at ") + HeaderDate(asAt), rsCentre);
-    AddColumn(ckText, QStringLiteral("Chart Code"), 1.0, NoTotals, NoWrap, Rule);
-    AddColumn(ckText, QStringLiteral("Chart Name"), 4.5, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Debit"), 0.75, NoTotals, NoWrap, Rule);
-    AddColumn(ckMoney, QStringLiteral("Credit"), 0.75, NoTotals, NoWrap, Rule);
+    AddColumn(ckText, QStringLiteral("Chart Code"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Chart Name"), 4.5, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Debit"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Credit"), 0.75, NoTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     const QList<ChartBalance> accounts = ChartBalancesAt(system, asAt);

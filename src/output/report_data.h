@@ -13,6 +13,12 @@ namespace qm {
 class TCustomer;
 class TTollisSystem;
 
+// The flags of TReport::AddColumn by name: totals, wrap, heading rule.
+inline constexpr bool WithTotals = true;
+inline constexpr bool NoTotals = false;
+inline constexpr bool NoWrap = false;
+inline constexpr bool Ruled = true;
+
 // Customers by record number, built once per report (the customer list is
 // sorted by code, so a search by number would walk it for every row).
 class CustomerLookup

@@ -22,23 +22,47 @@ public:
         image_.setDotsPerMeterY(dotsPerMeter);
     }
 
-    const QFontMetricsF& metrics(const OutputFont& font)
+    struct Measured
+    {
+        explicit Measured(const QFontMetricsF& m) : metrics(m) {}
+        QFontMetricsF metrics;
+        // Reports measure the same texts (names, dates, amounts) over and
+        // over: each is shaped once.
+        QHash<QString, double> widths;
+    };
+
+    Measured& measured(const OutputFont& font)
     {
         if (last_ && lastFont_ == font)
             return *last_;
         auto it = cache_.find(font);
         if (it == cache_.end())
-            it = cache_.emplace(font, std::make_shared<QFontMetricsF>(TextMeasure::referenceFont(font), &image_));
+            it = cache_.emplace(font, std::make_shared<Measured>(
+                                          QFontMetricsF(TextMeasure::referenceFont(font), &image_)));
         lastFont_ = font;
         last_ = it.value().get();
         return *last_;
     }
 
+    double width(const OutputFont& font, const QString& text)
+    {
+        Measured& m = measured(font);
+        const auto found = m.widths.constFind(text);
+        if (found != m.widths.constEnd())
+            return *found;
+        // Kept from growing without end over a long run.
+        if (m.widths.size() > 200000)
+            m.widths.clear();
+        const double w = m.metrics.horizontalAdvance(text);
+        m.widths.insert(text, w);
+        return w;
+    }
+
 private:
     QImage image_;
-    QHash<OutputFont, std::shared_ptr<QFontMetricsF>> cache_;
+    QHash<OutputFont, std::shared_ptr<Measured>> cache_;
     OutputFont lastFont_;
-    const QFontMetricsF* last_ = nullptr;
+    Measured* last_ = nullptr;
 };
 
 ReferenceDevice& device()
@@ -73,12 +97,12 @@ QFont TextMeasure::deviceFont(const OutputFont& font, int deviceDpiY)
 
 double TextMeasure::width(const OutputFont& font, const QString& text)
 {
-    return device().metrics(font).horizontalAdvance(text) / ReferenceDpi;
+    return device().width(font, text) / ReferenceDpi;
 }
 
 double TextMeasure::lineHeight(const OutputFont& font)
 {
-    return device().metrics(font).height() / ReferenceDpi;
+    return device().measured(font).metrics.height() / ReferenceDpi;
 }
 
 } // namespace qm

@@ -385,4 +385,31 @@ TEST_F(ReportsTest, ChartBalancesOfAZeroTotalInvoiceAndReceiptsAfterTheDate)
     EXPECT_EQ(reordered[3].total, 100000);
 }
 
+TEST_F(ReportsTest, ChartBalancesTotalWhatTheColumnsHold)
+{
+    // A discount line makes one account negative: the debtors owe the sum
+    // of the accounts, not the sum of their sizes, and the total row adds
+    // up each column.
+    auto invoice = NewRecord<Invoice_Header_Rec>();
+    invoice->Customer = 2;
+    invoice->Reference_No = 2001;
+    invoice->Date = d24(20, 3);
+    invoice->Invoice_Total = 4000;
+    invoice->Balance = 4000;
+    for (const auto& [amount, account] : {std::pair{Money(5000), "4000"}, std::pair{Money(-1000), "4900"}}) {
+        auto line = NewRecord<Invoice_Detail_Rec>();
+        line->Amount = amount;
+        line->Account_Code.assign(account);
+        AddInvoiceLine(*invoice, std::move(line));
+    }
+    f.system.Invoices().Add(std::move(invoice));
+    TRptChartBalances r(f.context(), d24(31, 3));
+    const QList<QStringList> all = rows(r);
+    ASSERT_EQ(all.size(), 6);
+    EXPECT_EQ(all[0], (QStringList{"", "Debtors", "1891.00", "0.00"}));
+    EXPECT_EQ(all[4], (QStringList{"4900", "", "0.00", "-10.00"}));
+    EXPECT_EQ(all[5], (QStringList{"", "TOTAL", "1891.00", "1891.00"}));
+    EXPECT_TRUE(texts(r).contains(QStringLiteral("(10.00)")));
+}
+
 } // namespace qm::test
