@@ -58,8 +58,6 @@ TEST(DateRangeRules, TheRangeMustNotEndBeforeItStarts)
     EXPECT_EQ(to, 0);
 }
 
-namespace {
-
 struct DialogTest : ::testing::Test
 {
     OutputFixture f;
@@ -81,8 +79,6 @@ struct DialogTest : ::testing::Test
         });
     }
 };
-
-} // namespace
 
 TEST_F(DialogTest, AsAtDateShowsThePresetAndReturnsTheDate)
 {

@@ -32,12 +32,12 @@ const PageText* findText(const TReport& report, int page, const QString& text)
     return nullptr;
 }
 
+} // namespace
+
 struct EngineTest : ::testing::Test
 {
     OutputFixture f;
 };
-
-} // namespace
 
 TEST(ReportColumns, CellAndTotalTextsByKind)
 {

@@ -103,13 +103,13 @@ int pdfPages(const QString& file)
     return -1;
 }
 
+} // namespace
+
 struct ExportTest : ::testing::Test
 {
     OutputFixture f;
     QString file(const QString& name) const { return f.dir.filePath(name); }
 };
-
-} // namespace
 
 TEST_F(ExportTest, CsvQuotesTextsAndWritesNumbersInTheCLocale)
 {

@@ -26,6 +26,22 @@ namespace qm::test {
 
 namespace {
 
+// A report of several pages.
+struct LongReport : TReport
+{
+    explicit LongReport(const ReportContext& c) : TReport(c, QStringLiteral("Long Report"), 0)
+    {
+        AddColumn(ckText, QStringLiteral("Row"), 1.0, false, false, true);
+        PrintPageHeading();
+        for (int i = 0; i < 150; ++i) {
+            PutString(QString::number(i));
+            EndLine();
+        }
+    }
+};
+
+} // namespace
+
 struct PreviewTest : ::testing::Test
 {
     OutputFixture f;
@@ -50,22 +66,6 @@ struct PreviewTest : ::testing::Test
         });
     }
 };
-
-// A report of several pages.
-struct LongReport : TReport
-{
-    explicit LongReport(const ReportContext& c) : TReport(c, QStringLiteral("Long Report"), 0)
-    {
-        AddColumn(ckText, QStringLiteral("Row"), 1.0, false, false, true);
-        PrintPageHeading();
-        for (int i = 0; i < 150; ++i) {
-            PutString(QString::number(i));
-            EndLine();
-        }
-    }
-};
-
-} // namespace
 
 TEST_F(PreviewTest, PagingAndZoomEnableTheirActions)
 {
@@ -339,6 +339,18 @@ TEST_F(PreviewTest, ThePreviewOfTheAgedBalancesCanBeSeen)
     if (!dir.isEmpty())
         shot.save(dir + QStringLiteral("/aged_preview.png"));
     preview.hide();
+
+    // The dialogs in front of it, as the invoice list's launcher fills them.
+    f.answers.pushDialog([&](QDialog& dialog) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        if (!dir.isEmpty())
+            dialog.grab().save(dir + QStringLiteral("/invoice_list_dialog.png"));
+        dialog.hide();
+        return int(mrCancel);
+    });
+    PrintInvoiceList();
+    EXPECT_EQ(f.answers.dialogs, QStringList{"qm::TDateRangeForm"});
 }
 
 // For looking at: with QM_SHOT_DIR set, every report of the small company

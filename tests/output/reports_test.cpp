@@ -12,8 +12,6 @@
 
 namespace qm::test {
 
-namespace {
-
 struct ReportsTest : ::testing::Test
 {
     OutputFixture f;
@@ -37,8 +35,6 @@ struct ReportsTest : ::testing::Test
     }
     QStringList csv(const TReport& r) { return CsvLines(r, f.dir.filePath(QStringLiteral("report.csv"))); }
 };
-
-} // namespace
 
 TEST_F(ReportsTest, CustomerListLeavesOutTaggedAndCashSaleCustomers)
 {
