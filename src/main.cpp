@@ -1,16 +1,23 @@
 #include "app/backup_actions.h"
-#include "frame/common_data.h"
-#include "platform/fax_transport.h"
-#include "platform/service.h"
 #include "app/company_admin.h"
 #include "app/main_window.h"
+#include "app/report_tasks.h"
 #include "app/startup.h"
+#include "frame/common_data.h"
+#include "frame/report_launchers.h"
+#include "output/reports.h"
+#include "platform/fax_transport.h"
+#include "platform/mail_client.h"
+#include "platform/printers.h"
+#include "platform/service.h"
 #include "sales/receipt_screens.h"
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"
 #include "store/tollis_system.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -22,6 +29,14 @@ int main(int argc, char* argv[])
     const std::unique_ptr<qm::FaxTransport> fax =
         qm::MakeFaxTransport([] { return qm::GetDirManager().GetOutboxFolder(); });
     const qm::ServiceInstall<qm::FaxTransport> faxInstall(*fax);
+    // The desktop's printers and mail program, and the report launchers the
+    // screens start.
+    qm::SystemPrinters printers;
+    const qm::ServiceInstall<qm::Printers> printersInstall(printers);
+    qm::XdgMailClient mail;
+    const qm::ServiceInstall<qm::MailClient> mailInstall(mail);
+    qm::OutputReports reports;
+    const qm::ServiceInstall<qm::ReportLaunchers> reportsInstall(reports);
 
     qm::StartupOptions options;
     options.exePath = QCoreApplication::applicationFilePath();
@@ -33,6 +48,7 @@ int main(int argc, char* argv[])
                                          qm::GetDirManager());
         qm::RegisterBackupActions(window, qm::GetCompanyAccess());
         qm::InstallVoidEntry(&window);
+        qm::RegisterReportTasks(window);
     };
 
     int result = 0;

@@ -1,0 +1,62 @@
+#pragma once
+
+// What the report classes share besides the engine: look-ups they make for
+// every row, the texts of customers and dates, and the date-range test.
+
+#include "core/day_dates.h"
+
+#include <QHash>
+#include <QString>
+
+namespace qm {
+
+class TCustomer;
+class TTollisSystem;
+
+// The flags of TReport::AddColumn by name: totals, wrap, heading rule.
+inline constexpr bool WithTotals = true;
+inline constexpr bool NoTotals = false;
+inline constexpr bool NoWrap = false;
+inline constexpr bool Ruled = true;
+
+// Customers by record number, built once per report (the customer list is
+// sorted by code, so a search by number would walk it for every row).
+class CustomerLookup
+{
+public:
+    explicit CustomerLookup(const TTollisSystem& system);
+    const TCustomer* Find(qint32 lrn) const { return byLRN_.value(lrn, nullptr); }
+
+private:
+    QHash<qint32, const TCustomer*> byLRN_;
+};
+
+// A customer as the document lists show it: its code, in parentheses when the
+// customer is tagged for deletion, " - " and its name; empty for none.
+QString CustomerListText(const TCustomer* customer);
+
+// Dates in header lines: "dd nnn yyyy"; in cells the reports use PutDate.
+QString HeaderDate(Date date);
+
+// A record is in range when the from-date is 0 or it is dated on or after
+// it, and the to-date is 0 or it is dated on or before it.
+inline bool InDateRange(Date date, Date from, Date to)
+{
+    return (from == 0 || date >= from) && (to == 0 || date <= to);
+}
+
+// The customers' run-time balances at an as-at date for the length of a
+// report, and at the session date again afterwards, also after an error.
+class [[nodiscard]] BalancesAsAt
+{
+public:
+    BalancesAsAt(TTollisSystem& system, Date asAt);
+    ~BalancesAsAt();
+    BalancesAsAt(const BalancesAsAt&) = delete;
+    BalancesAsAt& operator=(const BalancesAsAt&) = delete;
+
+private:
+    TTollisSystem& system_;
+};
+
+} // namespace qm

@@ -1,0 +1,219 @@
+// The report exports: CSV by RFC 4180, the workbook read back from its sheet
+// XML, and the PDF through pdftotext.
+#include "output/customer_reports.h"
+#include "output/report.h"
+#include "output/report_export.h"
+#include "common/qt_print.h"
+#include "report_fixture.h"
+
+#include <QLocale>
+#include <QProcess>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace qm::test {
+
+namespace {
+
+// A report of every column kind, with texts that need quoting.
+struct EveryKind : TReport
+{
+    explicit EveryKind(const ReportContext& c) : TReport(c, QStringLiteral("Every Kind & Sort"), 0)
+    {
+        AddHeader(QStringLiteral("  Goods & \"services\"  "), rsCentre);
+        AddColumn(ckText, QStringLiteral("Name"), 1.5, false, false, true);
+        AddColumn(ckText, QStringLiteral("Date"), 0.75, false, false, true)->SetDates(true);
+        AddColumn(ckMoney, QStringLiteral("Amount"), 1.0, true, false, true);
+        AddColumn(ckInteger, QStringLiteral("Count"), 0.75, true, false, true);
+        AddColumn(ckNumber, QStringLiteral("Number"), 0.75, false, false, true);
+        AddColumn(ckQuantity, QStringLiteral("Qty"), 0.75, true, false, true);
+        PrintPageHeading();
+        PutString(QStringLiteral("Smith, \"Jo\" & Co"));
+        PutDate(d24(5, 3));
+        PutMoney(true, -123456);
+        PutInteger(1234567);
+        PutInteger(1001);
+        PutQuantity(true, 25000);
+        EndLine();
+        PutString(QStringLiteral("  two\r\n\r\n  lines  \r\n"));
+        PutDate(0);
+        PutMoney(true, 5);
+        PutInteger(0);
+        PutInteger(7);
+        PutQuantity(true, 30000);
+        EndLine();
+        PrintGrandTotals();
+    }
+};
+
+struct Cell
+{
+    QString type;  // the "t" attribute: empty for a number
+    QString style; // the "s" attribute
+    QString value; // <v> or the inline string
+};
+
+// The cells of the first sheet by reference ("A1"), read with unzip.
+QMap<QString, Cell> sheetCells(const QString& file)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+    unzip.waitForFinished();
+    QXmlStreamReader xml(unzip.readAllStandardOutput());
+    QMap<QString, Cell> cells;
+    QString ref;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
+            ref = xml.attributes().value(QLatin1String("r")).toString();
+            cells[ref] = {xml.attributes().value(QLatin1String("t")).toString(),
+                          xml.attributes().value(QLatin1String("s")).toString(), QString()};
+        } else if (xml.isStartElement() && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t"))) {
+            cells[ref].value += xml.readElementText();
+        }
+    }
+    return cells;
+}
+
+QString unzipText(const QString& file, const QString& member)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
+    unzip.waitForFinished();
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+QString pdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished();
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+} // namespace
+
+struct ExportTest : ::testing::Test
+{
+    OutputFixture f;
+    QString file(const QString& name) const { return f.dir.filePath(name); }
+};
+
+TEST_F(ExportTest, CsvQuotesTextsAndWritesNumbersInTheCLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EveryKind r(f.context());
+    const QString name = file(QStringLiteral("every.csv"));
+    ASSERT_TRUE(r.ExportCsv(name));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(QString::fromUtf8(readAll(name)),
+              QStringLiteral("\"Harbour Supplies Pty Ltd\"\r\n"
+                             "\"Every Kind & Sort\"\r\n"
+                             "\"Goods & \"\"services\"\"\"\r\n"
+                             "\"Name\",\"Date\",\"Amount\",\"Count\",\"Number\",\"Qty\"\r\n"
+                             "\"Smith, \"\"Jo\"\" & Co\",\"05/03/24\",-1234.56,1234567,1001,2.5\r\n"
+                             "\"two\r\n\r\n  lines\",\"\",0.05,0,7,3\r\n"));
+}
+
+TEST_F(ExportTest, AReportWithoutColumnsGivesAnEmptyFile)
+{
+    TReport r(f.context(), QStringLiteral("Empty"), 0);
+    const QString name = file(QStringLiteral("empty.csv"));
+    ASSERT_TRUE(r.ExportCsv(name));
+    EXPECT_TRUE(readAll(name).isEmpty());
+}
+
+TEST_F(ExportTest, TheWorkbookHoldsNumbersAsNumbersAndDatesAsDates)
+{
+    EveryKind r(f.context());
+    const QString name = file(QStringLiteral("every.xlsx"));
+    QString error;
+    ASSERT_TRUE(r.ExportXls(name, &error)) << error.toStdString();
+    const QMap<QString, Cell> cells = sheetCells(name);
+    // Header lines, captions, then the rows from row 5.
+    EXPECT_EQ(cells.value("A1").value, "Harbour Supplies Pty Ltd");
+    EXPECT_EQ(cells.value("A3").value, "Goods & \"services\"");
+    EXPECT_EQ(cells.value("C4").value, "Amount");
+    EXPECT_EQ(cells.value("A5").value, "Smith, \"Jo\" & Co");
+    EXPECT_FALSE(cells.value("A5").type.isEmpty());
+    for (const auto& [ref, number] : {std::pair{"C5", "-1234.56"}, std::pair{"D5", "1234567"},
+                                      std::pair{"E5", "1001"}, std::pair{"F5", "2.5"}, std::pair{"F6", "3"},
+                                      std::pair{"C6", "0.05"}}) {
+        EXPECT_TRUE(cells.value(QLatin1String(ref)).type.isEmpty()) << ref;
+        EXPECT_EQ(cells.value(QLatin1String(ref)).value.toDouble(), QString::fromLatin1(number).toDouble()) << ref;
+    }
+    // 5 March 2024 is day 45356 of Excel's calendar, shown as dd/mm/yy.
+    EXPECT_TRUE(cells.value("B5").type.isEmpty());
+    EXPECT_EQ(cells.value("B5").value.toDouble(), 45356);
+    EXPECT_TRUE(unzipText(name, QStringLiteral("xl/styles.xml")).contains(QStringLiteral("formatCode=\"dd/mm/yy\"")));
+    // An empty date stays empty; a text of several lines loses its blank ones.
+    EXPECT_FALSE(cells.contains("B6"));
+    EXPECT_EQ(cells.value("A6").value, "two\nlines");
+}
+
+TEST_F(ExportTest, ThePdfKeepsItsTextAndItsPages)
+{
+    TRptAgedBalances r(f.context(), d24(31, 3));
+    const QString name = file(QStringLiteral("aged.pdf"));
+    ASSERT_TRUE(r.ExportPdf(name));
+    const QString text = pdfText(name);
+    for (const char* expected : {"Harbour Supplies Pty Ltd", "Customers - Aged Balances", "As at 31 Mar 2024",
+                                 "Acme Pty Ltd", "1,400.00", "(30.00)", "$1,568.00", "$1,100.00",
+                                 "Printed on 02 Apr 2024 at 02:05 PM", "Page 1 of 1"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_EQ(pdfPages(name), 1);
+
+    TReport many(f.context(), QStringLiteral("Many"), 0);
+    many.AddColumn(ckText, QStringLiteral("Row"), 1.0, false, false, true);
+    many.PrintPageHeading();
+    for (int i = 0; i < 200; ++i) {
+        many.PutString(QString::number(i));
+        many.EndLine();
+    }
+    const QString manyName = file(QStringLiteral("many.pdf"));
+    ASSERT_TRUE(many.ExportPdf(manyName));
+    EXPECT_EQ(pdfPages(manyName), many.Pages().pageCount());
+    EXPECT_TRUE(pdfText(manyName).contains(QStringLiteral("Page %1 of %1").arg(many.Pages().pageCount())));
+}
+
+TEST_F(ExportTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft)
+{
+    EveryKind r(f.context());
+    const QString missing = file(QStringLiteral("no such folder/report"));
+    for (const QString& ext : {QStringLiteral(".csv"), QStringLiteral(".xlsx"), QStringLiteral(".pdf")}) {
+        QString error;
+        const bool written = ext == ".csv"    ? r.ExportCsv(missing + ext, &error)
+                             : ext == ".xlsx" ? r.ExportXls(missing + ext, &error)
+                                              : r.ExportPdf(missing + ext, &error);
+        EXPECT_FALSE(written) << ext.toStdString();
+        EXPECT_TRUE(error.contains(missing + ext)) << error.toStdString();
+    }
+    // A successful export replaces an older file of the name, and leaves
+    // no file of its own beside it.
+    const QString name = file(QStringLiteral("replace.xlsx"));
+    writeFile(name, "old");
+    ASSERT_TRUE(r.ExportXls(name));
+    EXPECT_NE(readAll(name), QByteArray("old"));
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("part")), QStringList());
+}
+
+TEST(ExportTexts, CsvFieldsAndBlankLines)
+{
+    EXPECT_EQ(CsvField(QStringLiteral("a \"b\", c")), "\"a \"\"b\"\", c\"");
+    EXPECT_EQ(CsvField(QStringLiteral("one\ntwo\r\nthree\rfour")), "\"one\r\ntwo\r\nthree\r\nfour\"");
+    EXPECT_EQ(TrimBlankLines(QStringLiteral("  a \r\n\r\n b\n\n")), "a\nb");
+}
+
+} // namespace qm::test
