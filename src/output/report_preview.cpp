@@ -395,13 +395,17 @@ void TPreviewForm::acEmailExecute()
         ShowInformation(productCaption(), saveFailedText(fileName));
         return;
     }
-    report_.Delivered();
     MailMessage message;
     message.subject = GetDirManager().GetProductName() + QStringLiteral(" Report");
     message.body = QStringLiteral("Report attached.");
     message.attachments = {fileName};
-    if (!service<MailClient>().compose(message))
-        ShowErrorMessage(QStringLiteral("The mail program could not be started."));
+    const MailHandOff handOff = service<MailClient>().compose(message);
+    if (!handOff.ok()) {
+        ShowErrorMessage(QStringLiteral("The mail program could not be started.") +
+                         (handOff.errorText.isEmpty() ? QString() : QStringLiteral("\r\r") + handOff.errorText));
+        return;
+    }
+    report_.Delivered();
 }
 
 void TPreviewForm::tiQuitClick()

@@ -47,6 +47,7 @@ struct FakePrinters : Printers
 {
     QStringList printerNames() const override { return {QStringLiteral("Office Laser"), QStringLiteral("HP Fax")}; }
     QString defaultPrinterName() const override { return QStringLiteral("Office Laser"); }
+    bool print(const PrintJob&) override { return false; }
 };
 
 struct FaxFixture

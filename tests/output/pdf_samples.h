@@ -1,6 +1,8 @@
 #pragma once
 
-// Small PDFs for the output tests, and what poppler's tools read from them.
+// Small PDFs for the output tests.
+
+#include "common/pdf_tools.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -26,30 +28,6 @@ inline void writeSamplePdf(const QString& fileName, const QString& title, int pa
             writer.newPage();
         painter.drawText(QPointF(300, 600), title + QStringLiteral(" page ") + QString::number(page));
     }
-}
-
-inline QString runTool(const QString& tool, const QStringList& args)
-{
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The page count pdfinfo reads; -1 when it reads none.
-inline int pdfInfoPages(const QString& fileName)
-{
-    for (const QString& line : runTool(QStringLiteral("pdfinfo"), {fileName}).split(u'\n'))
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-// The text pdftotext reads, in reading order.
-inline QString pdfText(const QString& fileName)
-{
-    return runTool(QStringLiteral("pdftotext"), {fileName, QStringLiteral("-")});
 }
 
 } // namespace qm::test

@@ -1,5 +1,6 @@
 // The report exports: CSV by RFC 4180, the workbook read back from its sheet
 // XML, and the PDF through pdftotext.
+#include "common/pdf_tools.h"
 #include "output/customer_reports.h"
 #include "output/report.h"
 #include "output/report_export.h"
@@ -84,25 +85,6 @@ QString unzipText(const QString& file, const QString& member)
     return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
-QString pdfText(const QString& file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString& file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished();
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
 } // namespace
 
 struct ExportTest : ::testing::Test
@@ -168,12 +150,12 @@ TEST_F(ExportTest, ThePdfKeepsItsTextAndItsPages)
     TRptAgedBalances r(f.context(), d24(31, 3));
     const QString name = file(QStringLiteral("aged.pdf"));
     ASSERT_TRUE(r.ExportPdf(name));
-    const QString text = pdfText(name);
+    const QString text = test::pdfText(name, true);
     for (const char* expected : {"Harbour Supplies Pty Ltd", "Customers - Aged Balances", "As at 31 Mar 2024",
                                  "Acme Pty Ltd", "1,400.00", "(30.00)", "$1,568.00", "$1,100.00",
                                  "Printed on 02 Apr 2024 at 02:05 PM", "Page 1 of 1"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
-    EXPECT_EQ(pdfPages(name), 1);
+    EXPECT_EQ(test::pdfInfoPages(name), 1);
 
     TReport many(f.context(), QStringLiteral("Many"), 0);
     many.AddColumn(ckText, QStringLiteral("Row"), 1.0, false, false, true);
@@ -184,8 +166,8 @@ TEST_F(ExportTest, ThePdfKeepsItsTextAndItsPages)
     }
     const QString manyName = file(QStringLiteral("many.pdf"));
     ASSERT_TRUE(many.ExportPdf(manyName));
-    EXPECT_EQ(pdfPages(manyName), many.Pages().pageCount());
-    EXPECT_TRUE(pdfText(manyName).contains(QStringLiteral("Page %1 of %1").arg(many.Pages().pageCount())));
+    EXPECT_EQ(test::pdfInfoPages(manyName), many.Pages().pageCount());
+    EXPECT_TRUE(test::pdfText(manyName, true).contains(QStringLiteral("Page %1 of %1").arg(many.Pages().pageCount())));
 }
 
 TEST_F(ExportTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft)

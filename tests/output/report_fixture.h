@@ -71,12 +71,15 @@ public:
     bool ok = true;
     QList<MailMessage> sent;
     QList<QByteArray> attached;
-    bool compose(const MailMessage& message) override
+    MailHandOff compose(const MailMessage& message) override
     {
         sent.append(message);
         for (const QString& file : message.attachments)
             attached.append(readAll(file));
-        return ok;
+        MailHandOff handOff;
+        handOff.outcome = MailHandOff::Outcome::Done;
+        handOff.exitCode = ok ? 0 : 1;
+        return handOff;
     }
 };
 
