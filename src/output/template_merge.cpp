@@ -771,6 +771,29 @@ QList<QTextTable*> tablesOf(QTextDocument* doc)
     return out;
 }
 
+// Removes a whole table. Qt's frame markers are also the separators of the
+// paragraphs around the table, so the paragraph after it is split off again
+// (or, after an empty paragraph, takes its place).
+void removeTable(QTextDocument* doc, QTextTable* table)
+{
+    const int start = table->firstPosition() - 1;
+    QTextCursor afterCursor(doc);
+    afterCursor.setPosition(table->lastPosition() + 1);
+    const QTextBlockFormat afterFormat = afterCursor.blockFormat();
+    const QTextCharFormat afterChars = afterCursor.block().charFormat();
+    table->removeRows(0, table->rows());
+    const QTextBlock merged = doc->findBlock(start);
+    QTextCursor c(doc);
+    if (start - merged.position() <= 0) {
+        c.setPosition(merged.position());
+        c.setBlockFormat(afterFormat);
+        SetMarkFormat(c, afterChars);
+    } else {
+        c.setPosition(start);
+        c.insertBlock(afterFormat, afterChars);
+    }
+}
+
 bool rowAllEmpty(QTextDocument* doc, QTextTable* table, int row)
 {
     for (int c = 0; c < table->columns(); ++c) {
@@ -791,12 +814,15 @@ bool removeOneEmpty(QTextDocument* doc)
     for (int i = int(tables.size()) - 1; i >= 0; --i) {
         QTextTable* t = tables[i];
         if (IsEmptyMarked(t)) {
-            t->removeRows(0, t->rows());
+            removeTable(doc, t);
             return true;
         }
         for (int r = 0; r < t->rows(); ++r) {
             if (rowAllEmpty(doc, t, r)) {
-                t->removeRows(r, 1);
+                if (t->rows() == 1)
+                    removeTable(doc, t);
+                else
+                    t->removeRows(r, 1);
                 return true;
             }
         }
@@ -889,8 +915,9 @@ void extractSections(RichDocument& doc, bool keepSlip, std::unique_ptr<QTextDocu
         for (QTextTable* t : tablesOf(body))
             if (t->firstPosition() > open.position() && t->lastPosition() <= end)
                 markTableEmpty(t);
+        const bool closed = close.isValid();
         RemoveEmptyMarked(body);
-        if (!close.isValid())
+        if (!closed)
             break;
     }
 }

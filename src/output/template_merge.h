@@ -7,12 +7,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTextDocument>
 
 #include <functional>
 #include <map>
 #include <memory>
 
-class QTextDocument;
 
 namespace qm {
 
