@@ -153,10 +153,13 @@ int ReplaceMergeFields(QTextDocument* doc,
 
 QString MergeFieldObject::displayText(const QTextFormat& format) const
 {
+    const QString name = MergeFieldName(format);
     const QString own = MergeFieldOwnText(format);
-    if (show_ == Show::Name || own.isEmpty())
-        return MergeFieldName(format);
-    return own;
+    if (look_ == Look::Text)
+        return own.isEmpty() ? name : own;
+    if (own.isEmpty() || own == name)
+        return name;
+    return name + QStringLiteral(" [") + own + u']';
 }
 
 QSizeF MergeFieldObject::intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format)

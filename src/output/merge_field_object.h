@@ -56,7 +56,7 @@ int ReplaceMergeFields(QTextDocument* doc,
 // the line rules above.
 void InsertPlainValue(QTextCursor& cursor, const QString& value, const QTextCharFormat& format);
 
-// Draws merge fields. Editors show a chip (a tinted box around the text) so
+// Draws merge fields. Editors show a chip (a tinted box around the name) so
 // that a field stands out from the text about it; printing shows the text.
 class MergeFieldObject : public QObject, public QTextObjectInterface
 {
@@ -64,7 +64,6 @@ class MergeFieldObject : public QObject, public QTextObjectInterface
     Q_INTERFACES(QTextObjectInterface)
 public:
     enum class Look { Chip, Text };
-    enum class Show { OwnText, Name };
 
     explicit MergeFieldObject(Look look, QObject* parent = nullptr) : QObject(parent), look_(look) {}
 
@@ -72,13 +71,12 @@ public:
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
                     const QTextFormat& format) override;
 
-    void setShow(Show show) { show_ = show; }
-    Show show() const { return show_; }
+    // A chip names its field and shows the field's own text beside the name
+    // when it says something else; printed, a field shows its own text.
     QString displayText(const QTextFormat& format) const;
 
 private:
     Look look_;
-    Show show_ = Show::OwnText;
 };
 
 // Registers a handler (owned by the document) with the document's layout and

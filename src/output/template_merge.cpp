@@ -166,8 +166,9 @@ void duplicateRow(QTextTable* table, int row)
 }
 
 // Deletes the characters before the field back to the previous tab or line
-// start: a caption in front of a field that stays empty.
-void labelRule(QTextCursor at)
+// start: a caption in front of a field that stays empty. Returns where the
+// field stood afterwards.
+int labelRule(QTextCursor at)
 {
     const QTextBlock block = at.block();
     const QString text = block.text();
@@ -180,11 +181,12 @@ void labelRule(QTextCursor at)
         --start;
     }
     if (start == i)
-        return;
+        return at.position();
     QTextCursor c(block);
     c.setPosition(block.position() + start);
     c.setPosition(block.position() + i, QTextCursor::KeepAnchor);
     c.removeSelectedText();
+    return block.position() + start;
 }
 
 // The column widths of a table in hundredths of a per cent of its width;
@@ -300,10 +302,8 @@ int StoryMerge::mergeField(const MergeFieldInfo& field)
     case MergeFieldNo::TermsDescription: {
         const QString text = flags.hideTerms ? QString() : source_.fieldText(ref);
         const int end = replace(field, text);
-        if (text.isEmpty() && hasLabelMark) {
-            labelRule(cursorAt(field.position));
-            return field.position;
-        }
+        if (text.isEmpty() && hasLabelMark)
+            return labelRule(cursorAt(field.position));
         return end;
     }
     case MergeFieldNo::DocumentCopy: {
@@ -351,10 +351,8 @@ int StoryMerge::mergeField(const MergeFieldInfo& field)
         return itemField(field, ref);
     const QString text = ref.number == 0 ? QString() : source_.fieldText(ref);
     const int end = replace(field, text);
-    if (text.isEmpty() && hasLabelMark) {
-        labelRule(cursorAt(field.position));
-        return field.position;
-    }
+    if (text.isEmpty() && hasLabelMark)
+            return labelRule(cursorAt(field.position));
     return end;
 }
 
@@ -630,6 +628,13 @@ int StoryMerge::bankBlock(const MergeFieldInfo& field)
     const QTextBlockFormat paragraph = c.blockFormat();
     QTextTable* table = c.insertTable(int(rows.size()), 2, tf);
     for (int i = 0; i < rows.size(); ++i) {
+        for (int col = 0; col < 2; ++col) {
+            QTextTableCell cell = table->cellAt(i, col);
+            QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            cf.setLeftPadding(TwipsToPixels(60));
+            cf.setRightPadding(TwipsToPixels(60));
+            cell.setFormat(cf);
+        }
         QTextBlockFormat bf = paragraph;
         bf.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
         bf.setAlignment(Qt::AlignLeft);
@@ -675,11 +680,11 @@ int StoryMerge::logoRule(const MergeFieldInfo& field)
         image.save(&buffer, "PNG");
     }
     // The picture's own size where it says one, else 96 pixels per inch;
-    // a logo is kept within 3.5 by 1.1 inches so that it stays a letterhead.
+    // a logo is kept within 3 by 1 inches so that it stays a letterhead.
     const double dpi = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : 96.0;
     double w = image.width() * 96.0 / dpi;
     double h = image.height() * 96.0 / dpi;
-    const double k = std::min({1.0, 3.5 * 96 / std::max(w, 1.0), 1.1 * 96 / std::max(h, 1.0)});
+    const double k = std::min({1.0, 3.0 * 96 / std::max(w, 1.0), 1.0 * 96 / std::max(h, 1.0)});
     w *= k;
     h *= k;
     QTextCursor c = cursorAt(field.position);

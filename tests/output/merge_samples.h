@@ -32,7 +32,7 @@ inline const QList<QPair<QString, int>>& standInFieldNames()
         {QStringLiteral("Document Terms Amount"), 31}, {QStringLiteral("Document Terms Description"), 32},
         {QStringLiteral("Document Info"), 33}, {QStringLiteral("Document Date"), 34},
         {QStringLiteral("Document Due"), 35}, {QStringLiteral("Document Gross Total"), 36},
-        {QStringLiteral("Document Footer"), 44}, {QStringLiteral("Document Reference"), 45},
+        {QStringLiteral("Document Total Due"), 42}, {QStringLiteral("Document Footer"), 44}, {QStringLiteral("Document Reference"), 45},
         {QStringLiteral("Document Copy"), 47}, {QStringLiteral("Item Code"), 48},
         {QStringLiteral("Item Description"), 49}, {QStringLiteral("Item Quantity"), 50},
         {QStringLiteral("Item Units"), 51}, {QStringLiteral("Item Price"), 52},
@@ -209,6 +209,118 @@ inline qm::MergeData sampleInvoice(int lines, bool remittance, const SampleCompa
                           column(QStringLiteral("Amount Paid"), 0, 2500, {QStringLiteral(" ")})};
         d.tables[qm::MergeTableId::Footer] = footer;
     }
+    return d;
+}
+
+inline qm::MergeData sampleQuote(const SampleCompany& company = SampleCompany())
+{
+    qm::MergeData d = sampleInvoice(3, false, company);
+    d.setText(27, QStringLiteral("Quotation"));
+    d.setText(28, QStringLiteral("Quote"));
+    d.setText(29, QStringLiteral("318"));
+    d.tables[qm::MergeTableId::Totals].totals[0].caption = QStringLiteral("Total Quoted Amount");
+    d.tables[qm::MergeTableId::Details].columns = {
+        column(QStringLiteral("Quote No"), 0, 3000, {QStringLiteral("318")}),
+        column(QStringLiteral("Date"), 0, 3500, {QStringLiteral("14-Mar-25")}),
+        column(QStringLiteral("Valid Until"), 0, 3500, {QStringLiteral("13-Apr-25")})};
+    return d;
+}
+
+inline qm::MergeData sampleCreditNote(const SampleCompany& company = SampleCompany())
+{
+    qm::MergeData d = sampleInvoice(1, false, company);
+    d.setText(27, QStringLiteral("Adjustment Note"));
+    d.setText(28, QStringLiteral("Credit Note"));
+    d.setText(29, QStringLiteral("57"));
+    d.texts.remove(32);
+    d.setText(33, QStringLiteral("Returned: one bilge pump, faulty on arrival."));
+    d.tables[qm::MergeTableId::Totals].totals[0].caption = QStringLiteral("Total Amount Credited");
+    d.tables[qm::MergeTableId::Details].columns = {
+        column(QStringLiteral("Credit Note No"), 0, 5000, {QStringLiteral("57")}),
+        column(QStringLiteral("Date"), 0, 5000, {QStringLiteral("18-Mar-25")})};
+    return d;
+}
+
+// A receipt that pays two invoices and applies a credit note; without
+// invoices it only applies credit.
+inline qm::MergeData sampleReceipt(bool creditOnly, const SampleCompany& company = SampleCompany())
+{
+    qm::MergeData d;
+    fillCompany(d, company);
+    fillCustomer(d);
+    d.setText(27, QStringLiteral("Receipt"));
+    d.setText(28, QStringLiteral("Receipt"));
+    d.setText(29, QStringLiteral("2231"));
+    d.setText(30, QStringLiteral("Direct Deposit"));
+    d.setText(34, QStringLiteral("20-Mar-25"));
+    d.setText(67, QStringLiteral("Thank you for your payment."));
+    if (!creditOnly) {
+        qm::MergeTable paid;
+        paid.columns = {column(QStringLiteral("Invoice No"), 59, 2100, {QStringLiteral("1042"), QStringLiteral("1047")}),
+                        column(QStringLiteral("Invoice Date"), 58, 2100, {QStringLiteral("14-Mar-25"), QStringLiteral("17-Mar-25")}),
+                        column(QStringLiteral("Invoice Amount"), 52, 2900, {QStringLiteral("$1,267.50"), QStringLiteral("$88.00")}),
+                        column(QStringLiteral("Paid"), 55, 2900, {QStringLiteral("$1,267.50"), QStringLiteral("$44.00")})};
+        d.tables[qm::MergeTableId::Items] = paid;
+    }
+    qm::MergeTable credits;
+    credits.columns = {column(QStringLiteral("Credit Note No"), 59, 2100, {QStringLiteral("57")}),
+                       column(QStringLiteral("Credit Note Date"), 58, 2100, {QStringLiteral("18-Mar-25")}),
+                       column(QStringLiteral("Credit Note Amount"), 52, 2900, {QStringLiteral("$412.50")}),
+                       column(QStringLiteral("Credited"), 55, 2900, {QStringLiteral("$412.50")})};
+    d.tables[qm::MergeTableId::Items2] = credits;
+    d.mergeFlags.amountColumnWidth = 2900;
+    qm::MergeTable totals;
+    totals.tableFlag = true;
+    totals.totals = {{QStringLiteral("Receipt Total"), creditOnly ? QStringLiteral("$0.00") : QStringLiteral("$899.00"), true}};
+    d.tables[qm::MergeTableId::Totals] = totals;
+    qm::MergeTable details;
+    details.columns = {column(QStringLiteral("Receipt No"), 0, 2500, {QStringLiteral("2231")}),
+                       column(QStringLiteral("Date"), 0, 2500, {QStringLiteral("20-Mar-25")}),
+                       column(QStringLiteral("Amount Received"), 0, 2500, {creditOnly ? QStringLiteral("$0.00") : QStringLiteral("$899.00")}),
+                       column(QStringLiteral("Paid by"), 0, 2500, {QStringLiteral("Direct Deposit")})};
+    d.tables[qm::MergeTableId::Details] = details;
+    return d;
+}
+
+// A statement over every ageing period, with its remittance slip.
+inline qm::MergeData sampleStatement(const SampleCompany& company = SampleCompany())
+{
+    qm::MergeData d;
+    fillCompany(d, company);
+    fillCustomer(d);
+    d.setText(27, QStringLiteral("Statement"));
+    d.setText(28, QStringLiteral("Statement"));
+    d.setText(29, QStringLiteral("12"));
+    d.setText(34, QStringLiteral("31-Mar-25"));
+    d.setText(36, QStringLiteral("$2,115.40"));
+    d.setText(42, QStringLiteral("$2,115.40"));
+    d.setText(44, QStringLiteral("REMITTANCE ADVICE"));
+    d.setText(67, QStringLiteral("Thank you for your business!"));
+    qm::MergeTable moves;
+    moves.columns = {
+        column(QStringLiteral("Date"), 58, 1700, {QStringLiteral("01-Dec-24"), QStringLiteral("12-Dec-24"), QStringLiteral("20-Jan-25"), QStringLiteral("03-Feb-25"), QStringLiteral("14-Mar-25"), QStringLiteral("31-Mar-25")}),
+        column(QStringLiteral("Details"), 49, 3300, {QStringLiteral("Brought forward"), QStringLiteral("Invoice 1011"), QStringLiteral("Invoice 1020"), QStringLiteral("Invoice 1031"), QStringLiteral("Invoice 1042"), QStringLiteral("Closing Balance")}),
+        column(QStringLiteral("Debit"), 52, 1600, {QString(), QStringLiteral("$320.00"), QStringLiteral("$214.90"), QStringLiteral("$313.00"), QStringLiteral("$1,267.50"), QString()}),
+        column(QStringLiteral("Credit"), 52, 1600, {QString(), QString(), QString(), QString(), QString(), QString()}),
+        column(QStringLiteral("Balance"), 55, 1800, {QStringLiteral("$0.00"), QStringLiteral("$320.00"), QStringLiteral("$534.90"), QStringLiteral("$847.90"), QStringLiteral("$2,115.40"), QStringLiteral("$2,115.40")})};
+    d.tables[qm::MergeTableId::Items] = moves;
+    qm::MergeTable ageing;
+    ageing.columns = {column(QStringLiteral("Total Due"), 0, 2000, {QStringLiteral("$2,115.40")}),
+                      column(QStringLiteral("1-30 Days"), 0, 2000, {QStringLiteral("$1,267.50")}),
+                      column(QStringLiteral("31-60 Days"), 0, 2000, {QStringLiteral("$313.00")}),
+                      column(QStringLiteral("61-90 Days"), 0, 2000, {QStringLiteral("$214.90")}),
+                      column(QStringLiteral("91+ Days"), 0, 2000, {QStringLiteral("$320.00")})};
+    d.tables[qm::MergeTableId::Items2] = ageing;
+    qm::MergeTable details;
+    details.columns = {column(QStringLiteral("Statement"), 0, 5000, {QStringLiteral("12")}),
+                       column(QStringLiteral("Date"), 0, 5000, {QStringLiteral("31-Mar-25")})};
+    d.tables[qm::MergeTableId::Details] = details;
+    d.mergeFlags.remittance = true;
+    qm::MergeTable footer;
+    footer.columns = {column(QStringLiteral("Statement"), 0, 3300, {QStringLiteral("31-Mar-25")}),
+                      column(QStringLiteral("Amount Payable"), 0, 3300, {QStringLiteral("$2,115.40")}),
+                      column(QStringLiteral("Amount Paid"), 0, 3400, {QStringLiteral(" ")})};
+    d.tables[qm::MergeTableId::Footer] = footer;
     return d;
 }
 

@@ -30,6 +30,13 @@ inline QString num(double v)
     return QString::number(qRound(v * 100) / 100.0);
 }
 
+// Left is what no alignment means.
+inline int horizontal(Qt::Alignment a)
+{
+    const int h = int(a & Qt::AlignHorizontal_Mask);
+    return h == 0 ? int(Qt::AlignLeft) : h;
+}
+
 inline QString describeChars(const QTextCharFormat& f)
 {
     QStringList s;
@@ -56,7 +63,7 @@ inline QString describeChars(const QTextCharFormat& f)
 inline QString describeBlockFormat(const QTextBlockFormat& f)
 {
     QStringList s;
-    s << QStringLiteral("al%1").arg(int(f.alignment() & Qt::AlignHorizontal_Mask));
+    s << QStringLiteral("al%1").arg(horizontal(f.alignment()));
     if (f.leftMargin())
         s << QStringLiteral("li") + num(f.leftMargin());
     if (f.rightMargin())
@@ -122,7 +129,7 @@ inline void describeTable(const QTextDocument* doc, QTextTable* t, const QString
                         .arg(tf.headerRowCount())
                         .arg(widths.join(u' '))
                         .arg(QStringLiteral("%1:").arg(int(tf.width().type())) + num(tf.width().rawValue()))
-                        .arg(int(tf.alignment() & Qt::AlignHorizontal_Mask))
+                        .arg(horizontal(tf.alignment()))
                         .arg(tf.boolProperty(qm::RichProperty::KeepTogether))
                         .arg(tf.stringProperty(qm::RichProperty::StyleName));
     for (int r = 0; r < t->rows(); ++r) {
