@@ -44,15 +44,15 @@ QTextBlockFormat block(Qt::Alignment align = Qt::AlignLeft, double spaceBeforeTw
 }
 
 // Writes into a cursor: paragraphs, text and fields.
-class Writer
+class StyleWriter
 {
 public:
-    explicit Writer(QTextCursor cursor, bool fresh = true) : c_(std::move(cursor)), fresh_(fresh) {}
+    explicit StyleWriter(QTextCursor cursor, bool fresh = true) : c_(std::move(cursor)), fresh_(fresh) {}
 
     QTextCursor& cursor() { return c_; }
 
     // Starts a paragraph (the first one fills the block the cursor is in).
-    Writer& para(const QTextBlockFormat& b = block(), const QTextCharFormat& mark = font(9))
+    StyleWriter& para(const QTextBlockFormat& b = block(), const QTextCharFormat& mark = font(9))
     {
         if (fresh_) {
             c_.setBlockFormat(b);
@@ -63,18 +63,18 @@ public:
         fresh_ = false;
         return *this;
     }
-    Writer& text(const QString& t, const QTextCharFormat& f)
+    StyleWriter& text(const QString& t, const QTextCharFormat& f)
     {
         c_.insertText(t, f);
         return *this;
     }
-    Writer& field(const QString& name, const QTextCharFormat& f, const QString& own = QString())
+    StyleWriter& field(const QString& name, const QTextCharFormat& f, const QString& own = QString())
     {
         c_.insertText(QString(QChar::ObjectReplacementCharacter),
                       MergeFieldFormat(name, own.isEmpty() ? name : own, f));
         return *this;
     }
-    Writer& tab(const QTextCharFormat& f)
+    StyleWriter& tab(const QTextCharFormat& f)
     {
         c_.insertText(QStringLiteral("\t"), f);
         return *this;
@@ -108,9 +108,9 @@ private:
     bool fresh_;
 };
 
-Writer cellWriter(QTextTable* t, int row, int column)
+StyleWriter cellWriter(QTextTable* t, int row, int column)
 {
-    return Writer(t->cellAt(row, column).firstCursorPosition(), true);
+    return StyleWriter(t->cellAt(row, column).firstCursorPosition(), true);
 }
 
 void shadeCell(QTextTable* t, int row, int column, const QColor& colour)
@@ -137,15 +137,15 @@ struct Look
 };
 
 // The logo and the company's name, address and numbers.
-void letterhead(Writer& w, const Look& look)
+void letterhead(StyleWriter& w, const Look& look)
 {
     QTextTable* t = w.table(1, {50, 50});
     const int logoColumn = look.logoRight ? 1 : 0;
     const int textColumn = look.logoRight ? 0 : 1;
     const Qt::Alignment textAlign = look.logoRight ? Qt::AlignLeft : Qt::AlignRight;
-    Writer logo = cellWriter(t, 0, logoColumn);
+    StyleWriter logo = cellWriter(t, 0, logoColumn);
     logo.para(block(look.logoRight ? Qt::AlignRight : Qt::AlignLeft)).field(QStringLiteral("Company Logo"), font(9));
-    Writer company = cellWriter(t, 0, textColumn);
+    StyleWriter company = cellWriter(t, 0, textColumn);
     company.para(block(textAlign)).field(QStringLiteral("Company Name"), font(14, true, kAccent));
     company.para(block(textAlign, 40)).field(QStringLiteral("Company Mailing Address"), font(9));
     company.para(block(textAlign, 40))
@@ -160,7 +160,7 @@ void letterhead(Writer& w, const Look& look)
 }
 
 // The document's name, with the copy or void note beside it.
-void title(Writer& w)
+void title(StyleWriter& w)
 {
     w.para(block(Qt::AlignLeft, 360, 60)).field(QStringLiteral("Document Name"), font(22, true, kAccent));
     w.para(block(Qt::AlignLeft, 0, 60))
@@ -168,16 +168,16 @@ void title(Writer& w)
 }
 
 // The customer's address on the left, the document details on the right.
-void addressAndDetails(Writer& w, const QString& addressCaption)
+void addressAndDetails(StyleWriter& w, const QString& addressCaption)
 {
     QTextTable* t = w.table(1, {48, 4, 48});
-    Writer left = cellWriter(t, 0, 0);
+    StyleWriter left = cellWriter(t, 0, 0);
     left.para(block()).text(addressCaption, font(8, true, kMuted));
     left.para(block(Qt::AlignLeft, 40)).field(QStringLiteral("Customer Name"), font(10, true));
     left.para(block()).field(QStringLiteral("Document Address"), font(10));
     left.para(block()).field(QStringLiteral("Customer Tax Ref"), font(9), QStringLiteral("<"));
     // The details table: captions over values, filled by the "Details" field.
-    Writer right = cellWriter(t, 0, 2);
+    StyleWriter right = cellWriter(t, 0, 2);
     right.para(block(Qt::AlignLeft, 0, 0), font(2));
     QTextTable* d = right.table(2, {100}, true);
     cellWriter(d, 0, 0).para(block()).text(QStringLiteral("Detail"), font(8, true, kMuted));
@@ -190,7 +190,7 @@ void addressAndDetails(Writer& w, const QString& addressCaption)
 // A table of lines: a caption row in the accent colour over one row that the
 // merge repeats, with a title row above them when given (it goes with the
 // table when the document has no such lines).
-void itemsTable(Writer& w, const QString& field, const QString& placeholder, const QString& heading = QString())
+void itemsTable(StyleWriter& w, const QString& field, const QString& placeholder, const QString& heading = QString())
 {
     const int top = heading.isEmpty() ? 0 : 1;
     QTextTable* t = w.table(2 + top, {100});
@@ -203,7 +203,7 @@ void itemsTable(Writer& w, const QString& field, const QString& placeholder, con
 }
 
 // The totals under the total column, the last amount in bold.
-void totalsTable(Writer& w)
+void totalsTable(StyleWriter& w)
 {
     QTextTable* t = w.table(1, {80, 20}, true);
     cellWriter(t, 0, 0).para(block(Qt::AlignRight)).field(QStringLiteral("Totals Text"), font(10));
@@ -211,7 +211,7 @@ void totalsTable(Writer& w)
     shadeCell(t, 0, 1, kShade);
 }
 
-void termsAndMessage(Writer& w, bool terms)
+void termsAndMessage(StyleWriter& w, bool terms)
 {
     if (terms) {
         w.para(block(Qt::AlignLeft, 200))
@@ -225,7 +225,7 @@ void termsAndMessage(Writer& w, bool terms)
 }
 
 // The page header (from page 2) and the footer line, as template sections.
-void pageSections(Writer& w)
+void pageSections(StyleWriter& w)
 {
     w.para(block()).text(QStringLiteral("[*] Page Header"), font(8, false, kMuted));
     w.para(block(Qt::AlignRight))
@@ -245,20 +245,20 @@ void pageSections(Writer& w)
 }
 
 // The slip the customer cuts off and sends back with the payment.
-void remittanceSlip(Writer& w, const QString& reference)
+void remittanceSlip(StyleWriter& w, const QString& reference)
 {
     w.para(block()).text(QStringLiteral("[*] Document Footer"), font(8, false, kMuted));
     w.para(block(Qt::AlignLeft, 200))
         .field(QStringLiteral("Document Footer"), font(12, true, kAccent))
         .text(QStringLiteral("    Please return this part with your payment"), font(8, false, kMuted, true));
     QTextTable* parties = w.table(1, {50, 50});
-    Writer from = cellWriter(parties, 0, 0);
+    StyleWriter from = cellWriter(parties, 0, 0);
     from.para(block()).text(QStringLiteral("From"), font(8, true, kMuted));
     from.para(block()).field(QStringLiteral("Customer Name"), font(9, true));
     from.para(block())
         .text(reference, font(9, false, kMuted))
         .field(QStringLiteral("Customer Code"), font(9), QStringLiteral("<"));
-    Writer to = cellWriter(parties, 0, 1);
+    StyleWriter to = cellWriter(parties, 0, 1);
     to.para(block()).text(QStringLiteral("To"), font(8, true, kMuted));
     to.para(block()).field(QStringLiteral("Company Name"), font(9, true));
     to.para(block()).field(QStringLiteral("Company Mailing Address,"), font(9));
@@ -292,7 +292,7 @@ RichDocument build(int type, const Look& look)
 {
     RichDocument doc;
     setPage(doc);
-    Writer w{QTextCursor(doc.body())};
+    StyleWriter w{QTextCursor(doc.body())};
     // The paragraph Qt keeps before the first table stays as small as it can.
     w.para(block(), font(2));
     letterhead(w, look);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImage>
 #include <QMap>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -234,6 +235,9 @@ struct Group
 };
 
 constexpr int kMaxNesting = 8;
+constexpr qsizetype kMaxGroupDepth = 500;
+// No page is wider or longer than 22 inches; lengths beyond are damage.
+constexpr int kMaxTwips = 31680;
 
 bool isLetter(char c)
 {
@@ -300,6 +304,7 @@ private:
     QList<Group> groups_;
     QByteArray pendingBytes_;
     int skipChars_ = 0;
+    int overDepth_ = 0;
 
     QMap<int, FontDef> fonts_;
     int defaultFont_ = 0;
@@ -368,7 +373,18 @@ void Reader::parse()
         if (c == '{') {
             ++pos_;
             flushBytes();
-            beginGroup();
+            // Groups nested deeper than any writer nests them are skipped
+            // whole, so a hostile file cannot make the reader swell.
+            if (overDepth_ > 0 || groups_.size() >= kMaxGroupDepth)
+                ++overDepth_;
+            else
+                beginGroup();
+        } else if (overDepth_ > 0) {
+            ++pos_;
+            if (c == '}')
+                --overDepth_;
+            else if (c == '\\' && pos_ < n)
+                ++pos_; // an escaped brace does not count
         } else if (c == '}') {
             ++pos_;
             flushBytes();
@@ -393,10 +409,10 @@ void Reader::parse()
                     negative = true;
                     ++pos_;
                 }
+                // RTF numbers are 32-bit; longer ones saturate.
                 while (pos_ < n && data_[pos_] >= '0' && data_[pos_] <= '9') {
                     hasParam = true;
-                    if (param < 100000000)
-                        param = param * 10 + (data_[pos_] - '0');
+                    param = std::min<qint64>(param * 10 + (data_[pos_] - '0'), 2000000000);
                     ++pos_;
                 }
                 if (pos_ < n && data_[pos_] == ' ')
@@ -873,37 +889,37 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         return;
     }
     if (word == "paperw" || word == "pgwsxn") {
-        if (p > 0)
-            page_.paperWidth = p;
+        if (p >= 1440)
+            page_.paperWidth = std::min(p, kMaxTwips);
         return;
     }
     if (word == "paperh" || word == "pghsxn") {
-        if (p > 0)
-            page_.paperHeight = p;
+        if (p >= 1440)
+            page_.paperHeight = std::min(p, kMaxTwips);
         return;
     }
     if (word == "margl" || word == "marglsxn") {
-        page_.marginLeft = std::max(0, p);
+        page_.marginLeft = std::clamp(p, 0, kMaxTwips);
         return;
     }
     if (word == "margr" || word == "margrsxn") {
-        page_.marginRight = std::max(0, p);
+        page_.marginRight = std::clamp(p, 0, kMaxTwips);
         return;
     }
     if (word == "margt" || word == "margtsxn") {
-        page_.marginTop = std::max(0, p);
+        page_.marginTop = std::clamp(p, 0, kMaxTwips);
         return;
     }
     if (word == "margb" || word == "margbsxn") {
-        page_.marginBottom = std::max(0, p);
+        page_.marginBottom = std::clamp(p, 0, kMaxTwips);
         return;
     }
     if (word == "headery") {
-        page_.headerY = std::max(0, p);
+        page_.headerY = std::clamp(p, 0, kMaxTwips);
         return;
     }
     if (word == "footery") {
-        page_.footerY = std::max(0, p);
+        page_.footerY = std::clamp(p, 0, kMaxTwips);
         return;
     }
     if (word == "titlepg") {
@@ -985,7 +1001,7 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         return;
     }
     if (word == "f") { cs.font = p; return; }
-    if (word == "fs") { if (p > 0) cs.halfPoints = p; return; }
+    if (word == "fs") { if (p > 0) cs.halfPoints = std::min(p, 3276); return; }
     if (word == "b") { cs.bold = on; return; }
     if (word == "i") { cs.italic = on; return; }
     if (word == "ul" || word == "ulw" || word == "uldb" || word == "ulth") {
@@ -1029,12 +1045,12 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
     if (word == "qr") { ps.align = Qt::AlignRight; return; }
     if (word == "qc") { ps.align = Qt::AlignHCenter; return; }
     if (word == "qj" || word == "qd") { ps.align = Qt::AlignJustify; return; }
-    if (word == "li" || word == "lin") { ps.leftIndent = p; return; }
-    if (word == "ri" || word == "rin") { ps.rightIndent = p; return; }
-    if (word == "fi") { ps.firstIndent = p; return; }
-    if (word == "sb") { ps.spaceBefore = std::max(0, p); return; }
-    if (word == "sa") { ps.spaceAfter = std::max(0, p); return; }
-    if (word == "sl") { ps.lineSpacing = p; return; }
+    if (word == "li" || word == "lin") { ps.leftIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return; }
+    if (word == "ri" || word == "rin") { ps.rightIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return; }
+    if (word == "fi") { ps.firstIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return; }
+    if (word == "sb") { ps.spaceBefore = std::clamp(p, 0, kMaxTwips); return; }
+    if (word == "sa") { ps.spaceAfter = std::clamp(p, 0, kMaxTwips); return; }
+    if (word == "sl") { ps.lineSpacing = std::clamp(p, -kMaxTwips, kMaxTwips); return; }
     if (word == "slmult") { ps.lineMultiple = p != 0; return; }
     if (word == "tqr") { ps.pendingTab.type = QTextOption::RightTab; return; }
     if (word == "tqc") { ps.pendingTab.type = QTextOption::CenterTab; return; }
@@ -1348,6 +1364,9 @@ void Reader::finishPicture(const Group& g)
     }
     if (!picture_.supported || bytes.isEmpty())
         return;
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return; // damaged picture data
     const Group& parent = groups_.back();
     if (parent.dest != Dest::Body)
         return;
@@ -1357,8 +1376,10 @@ void Reader::finishPicture(const Group& g)
     run.format = charFormat(g.chars);
     // The goal sizes are twips; without them the picture's pixels count at
     // 96 per inch.
-    const double w = picture_.goalw > 0 ? TwipsToPixels(picture_.goalw) : picture_.picw;
-    const double h = picture_.goalh > 0 ? TwipsToPixels(picture_.goalh) : picture_.pich;
+    const double w = picture_.goalw > 0 ? TwipsToPixels(std::min(picture_.goalw, kMaxTwips))
+                                        : (picture_.picw > 0 ? std::min(picture_.picw, 2112) : image.width());
+    const double h = picture_.goalh > 0 ? TwipsToPixels(std::min(picture_.goalh, kMaxTwips))
+                                        : (picture_.pich > 0 ? std::min(picture_.pich, 2112) : image.height());
     run.width = w * picture_.scalex / 100.0;
     run.height = h * picture_.scaley / 100.0;
     parent.story->pending.runs.append(run);
@@ -1438,8 +1459,9 @@ QTextCharFormat Reader::charFormat(const CharState& c) const
 {
     QTextCharFormat f;
     const int font = c.font >= 0 ? c.font : defaultFont_;
-    if (auto it = fonts_.find(font); it != fonts_.end())
-        f.setFontFamilies({it->name});
+    // Text in a font the table does not name is written in the story's font.
+    auto it = fonts_.find(font);
+    f.setFontFamilies({it != fonts_.end() ? it->name : QStringLiteral("Arial")});
     f.setFontPointSize(c.halfPoints / 2.0);
     if (c.bold)
         f.setFontWeight(QFont::Bold);

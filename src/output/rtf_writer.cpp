@@ -48,10 +48,10 @@ QByteArray fontKind(const QString& family)
     return "\\fswiss";
 }
 
-class Writer
+class RtfOut
 {
 public:
-    explicit Writer(const RichDocument& doc) : doc_(doc) {}
+    explicit RtfOut(const RichDocument& doc) : doc_(doc) {}
     QByteArray run();
 
 private:
@@ -86,7 +86,7 @@ private:
     QStringList styles_;
 };
 
-QByteArray Writer::run()
+QByteArray RtfOut::run()
 {
     fonts_ << QStringLiteral("Arial");
     colours_ << QColor(); // index 0: automatic
@@ -138,7 +138,7 @@ QByteArray Writer::run()
     return out_;
 }
 
-void Writer::collectColour(const QBrush& brush)
+void RtfOut::collectColour(const QBrush& brush)
 {
     if (brush.style() == Qt::NoBrush)
         return;
@@ -147,7 +147,7 @@ void Writer::collectColour(const QBrush& brush)
         colours_.append(QColor(c.red(), c.green(), c.blue()));
 }
 
-void Writer::collectFormat(const QTextCharFormat& f)
+void RtfOut::collectFormat(const QTextCharFormat& f)
 {
     const QStringList fam = f.fontFamilies().toStringList();
     if (!fam.isEmpty() && !fam.first().isEmpty() && !fonts_.contains(fam.first(), Qt::CaseInsensitive))
@@ -158,7 +158,7 @@ void Writer::collectFormat(const QTextCharFormat& f)
         collectColour(f.background());
 }
 
-void Writer::collect(const QTextDocument* doc)
+void RtfOut::collect(const QTextDocument* doc)
 {
     {
         const QStringList fam = doc->defaultFont().families();
@@ -203,7 +203,7 @@ void Writer::collect(const QTextDocument* doc)
     }
 }
 
-int Writer::fontIndex(const QTextCharFormat& f) const
+int RtfOut::fontIndex(const QTextCharFormat& f) const
 {
     const QStringList fam = f.fontFamilies().toStringList();
     if (fam.isEmpty() || fam.first().isEmpty())
@@ -214,7 +214,7 @@ int Writer::fontIndex(const QTextCharFormat& f) const
     return 0;
 }
 
-int Writer::colourIndex(const QColor& c) const
+int RtfOut::colourIndex(const QColor& c) const
 {
     if (!c.isValid())
         return 0;
@@ -225,7 +225,7 @@ int Writer::colourIndex(const QColor& c) const
     return 0;
 }
 
-int Writer::styleIndex(const QString& name) const
+int RtfOut::styleIndex(const QString& name) const
 {
     for (int i = 0; i < styles_.size(); ++i)
         if (styles_[i].compare(name, Qt::CaseInsensitive) == 0)
@@ -233,7 +233,7 @@ int Writer::styleIndex(const QString& name) const
     return -1;
 }
 
-void Writer::writeText(const QString& text)
+void RtfOut::writeText(const QString& text)
 {
     int column = 0;
     for (int i = 0; i < text.size(); ++i) {
@@ -271,7 +271,7 @@ void Writer::writeText(const QString& text)
     }
 }
 
-QByteArray Writer::charProps(const QTextCharFormat& f) const
+QByteArray RtfOut::charProps(const QTextCharFormat& f) const
 {
     QByteArray s = "\\f" + num(fontIndex(f));
     const qreal pt = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : 10.0;
@@ -311,7 +311,7 @@ QByteArray Writer::charProps(const QTextCharFormat& f) const
     return s + " ";
 }
 
-QByteArray Writer::paraProps(const QTextBlockFormat& f) const
+QByteArray RtfOut::paraProps(const QTextBlockFormat& f) const
 {
     QByteArray s;
     const QString style = f.stringProperty(RichProperty::StyleName);
@@ -370,7 +370,7 @@ QByteArray Writer::paraProps(const QTextBlockFormat& f) const
     return s;
 }
 
-void Writer::writePicture(const QTextDocument* doc, const QTextImageFormat& f)
+void RtfOut::writePicture(const QTextDocument* doc, const QTextImageFormat& f)
 {
     const QVariant data = doc->resource(QTextDocument::ImageResource, QUrl(f.name()));
     QByteArray bytes;
@@ -404,7 +404,7 @@ void Writer::writePicture(const QTextDocument* doc, const QTextImageFormat& f)
     out_ += "}";
 }
 
-void Writer::writeField(const QTextCharFormat& f)
+void RtfOut::writeField(const QTextCharFormat& f)
 {
     QString name = MergeFieldName(f);
     name.replace(QLatin1Char('"'), QLatin1String("\\\""));
@@ -415,7 +415,7 @@ void Writer::writeField(const QTextCharFormat& f)
     out_ += "}}}";
 }
 
-void Writer::writeBlock(const QTextDocument* doc, const QTextBlock& block, int level, const QByteArray& terminator)
+void RtfOut::writeBlock(const QTextDocument* doc, const QTextBlock& block, int level, const QByteArray& terminator)
 {
     out_ += "\\pard\\plain ";
     if (level == 1)
@@ -446,7 +446,7 @@ void Writer::writeBlock(const QTextDocument* doc, const QTextBlock& block, int l
     out_ += terminator + "\n";
 }
 
-void Writer::writeFrame(const QTextDocument* doc, QTextFrame::iterator it, QTextFrame::iterator end, int level,
+void RtfOut::writeFrame(const QTextDocument* doc, QTextFrame::iterator it, QTextFrame::iterator end, int level,
                         double availableTw)
 {
     const QByteArray last = level == 0 ? QByteArray() : level == 1 ? QByteArray("\\cell") : QByteArray("\\nestcell");
@@ -464,12 +464,12 @@ void Writer::writeFrame(const QTextDocument* doc, QTextFrame::iterator it, QText
     }
 }
 
-void Writer::writeStory(const QTextDocument* doc)
+void RtfOut::writeStory(const QTextDocument* doc)
 {
     writeFrame(doc, doc->rootFrame()->begin(), doc->rootFrame()->end(), 0, doc_.page.textWidth());
 }
 
-QByteArray Writer::border(const char* word, qreal width, const QBrush& brush, QTextFrameFormat::BorderStyle style) const
+QByteArray RtfOut::border(const char* word, qreal width, const QBrush& brush, QTextFrameFormat::BorderStyle style) const
 {
     if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
         return {};
@@ -488,7 +488,7 @@ QByteArray Writer::border(const char* word, qreal width, const QBrush& brush, QT
     return s;
 }
 
-void Writer::writeRowDef(QTextTable* table, int row, const QList<double>& edges, const QList<double>& pct,
+void RtfOut::writeRowDef(QTextTable* table, int row, const QList<double>& edges, const QList<double>& pct,
                          bool percent, double tableWidth50, int level)
 {
     const QTextTableFormat tf = table->format();
@@ -553,8 +553,8 @@ void Writer::writeRowDef(QTextTable* table, int row, const QList<double>& edges,
         if (percent)
             out_ += "\\clftsWidth2\\clwWidth" + num(qRound(cellPct * 50));
         else
-            out_ += "\\clftsWidth3\\clwWidth" + num(qRound(edges[std::min(c + span, columns)] - edges[c]));
-        out_ += "\\cellx" + num(qRound(left + edges[std::min(c + span, columns)]));
+            out_ += "\\clftsWidth3\\clwWidth" + num(qRound64(edges[std::min(c + span, columns)] - edges[c]));
+        out_ += "\\cellx" + num(qRound64(left + edges[std::min(c + span, columns)]));
         qmk += "\\qmkpct" + num(qRound(cellPct * 100));
         c += span;
     }
@@ -570,7 +570,7 @@ void Writer::writeRowDef(QTextTable* table, int row, const QList<double>& edges,
     out_ += "\n";
 }
 
-void Writer::writeTable(const QTextDocument* doc, QTextTable* table, int level, double availableTw)
+void RtfOut::writeTable(const QTextDocument* doc, QTextTable* table, int level, double availableTw)
 {
     const QTextTableFormat tf = table->format();
     const int columns = table->columns();
@@ -649,7 +649,7 @@ void Writer::writeTable(const QTextDocument* doc, QTextTable* table, int level, 
 
 QByteArray WriteRtf(const RichDocument& doc)
 {
-    Writer writer(doc);
+    RtfOut writer(doc);
     return writer.run();
 }
 

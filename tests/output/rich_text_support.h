@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -27,7 +28,7 @@ inline QString outputTestData(const QString& name)
 
 inline QString num(double v)
 {
-    return QString::number(qRound(v * 100) / 100.0);
+    return QString::number(double(qRound64(v * 100)) / 100.0);
 }
 
 // Left is what no alignment means.
@@ -200,6 +201,15 @@ inline QString describe(const qm::RichDocument& d)
         if (story)
             s += QStringLiteral("\n") + QString::fromLatin1(name) + QStringLiteral("\n") + describeStory(story);
     return s;
+}
+
+// The text of a table cell, paragraphs joined by U+2029.
+inline QString cellText(QTextTable* t, int r, int c)
+{
+    const QTextTableCell cell = t->cellAt(r, c);
+    QTextCursor cur = cell.firstCursorPosition();
+    cur.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return cur.selectedText();
 }
 
 // The text of a PDF (all pages, or one page counted from 1), as pdftotext

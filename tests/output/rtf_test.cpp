@@ -1,5 +1,6 @@
 #include "output/merge_field_object.h"
 #include "output/rtf_reader.h"
+#include "output/page_renderer.h"
 #include "output/rtf_writer.h"
 #include "output/rich_text_support.h"
 
@@ -14,6 +15,7 @@
 namespace {
 
 using namespace qm;
+using qmtest::cellText;
 using qmtest::describe;
 
 RichDocument readFile(const QString& name)
@@ -38,13 +40,6 @@ QTextTable* tableAt(QTextDocument* doc, int index)
     return index < frames.size() ? qobject_cast<QTextTable*>(frames[index]) : nullptr;
 }
 
-QString cellText(QTextTable* t, int r, int c)
-{
-    const QTextTableCell cell = t->cellAt(r, c);
-    QTextCursor cur = cell.firstCursorPosition();
-    cur.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-    return cur.selectedText();
-}
 
 // Every file of the corpus reads, writes and reads back to the same
 // structure, and the second writing gives the same bytes as the first.
@@ -275,6 +270,85 @@ TEST(RtfWriter, FileIsReplacedOnlyWhenComplete)
     RichDocument back;
     ASSERT_TRUE(ReadRtfFile(name, back));
     EXPECT_EQ(back.body()->toPlainText(), QStringLiteral("first"));
+}
+
+// Damaged and hostile input reads as far as it makes sense and never
+// brings the reader down.
+TEST(RtfReader, SurvivesDamagedAndHostileInput)
+{
+    const QByteArray cases[] = {
+        "{\\rtf1 \\bin999999 abc}",
+        "{\\rtf1 \\u-99999? \\uc99 \\'zz \\'4 end}",
+        "{\\rtf1 }}}}} text after the end}",
+        "{\\rtf1 \\cell\\row\\nestcell\\nestrow\\intbl\\itap99 x\\cell}",
+        "{\\rtf1 \\trowd\\cellx-5\\cellx-5\\cellx999999999\\intbl a\\cell b\\cell c\\cell d\\cell\\row}",
+        "{\\rtf1 {\\field{\\*\\fldinst MERGEFIELD}{\\fldrslt}}{\\field}{\\*\\fldinst x}}",
+        "{\\rtf1 {\\pict\\pngblip 89504e47zz}{\\pict\\jpegblip\\bin5 \\xff}}",
+        "{\\rtf1 \\fs-20\\f99999\\cf77\\li-99999999\\sl-0 x\\par}",
+        QByteArray("{\\rtf1 ") + QByteArray(100000, '{') + "deep" + QByteArray(100000, '}') + " shallow}",
+        QByteArray("{\\rtf1 ") + QByteArray(20000, '\\'),
+    };
+    for (const QByteArray& rtf : cases) {
+        RichDocument doc;
+        QString error;
+        EXPECT_TRUE(ReadRtf(rtf, doc, &error)) << rtf.left(60).constData();
+        const RichDocument again = readBytes(WriteRtf(doc));
+        EXPECT_EQ(again.body()->toPlainText(), doc.body()->toPlainText()) << rtf.left(60).constData();
+        EXPECT_GE(PageRenderer(doc).pageCount(), 1);
+    }
+    RichDocument deep;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1 ") + QByteArray(100000, '{') + "deep" + QByteArray(100000, '}') +
+                            " shallow}",
+                        deep));
+    EXPECT_EQ(deep.body()->toPlainText(), QStringLiteral(" shallow"));
+}
+
+// Letters are put one after another into one document, each on a new page.
+TEST(RichDocument, AppendedDocumentsStartOnNewPagesWithTheirPictures)
+{
+    const RichDocument pictures = readFile(QStringLiteral("pictures.rtf"));
+    const RichDocument tables = readFile(QStringLiteral("tables.rtf"));
+    RichDocument all;
+    AppendDocument(all, tables, true);
+    AppendDocument(all, pictures, true);
+    AppendDocument(all, tables, true);
+    EXPECT_EQ(all.page, tables.page);
+    EXPECT_EQ(all.body()->rootFrame()->childFrames().size(), 4);
+    int breaks = 0;
+    for (QTextBlock b = all.body()->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            ++breaks;
+    EXPECT_EQ(breaks, 2);
+    const RichDocument back = readBytes(WriteRtf(all));
+    EXPECT_TRUE(WriteRtf(back).contains("\\pngblip"));
+    EXPECT_TRUE(back.body()->toPlainText().startsWith(QStringLiteral("Items table with a header row:")));
+}
+
+// Other texts (letters) fill their fields through a callback; fields it does
+// not know stay as they are.
+TEST(MergeFieldObject, ReplacingFieldsKeepsTheUnknownOnes)
+{
+    RichDocument doc;
+    QTextCursor c(doc.body());
+    c.insertText(QStringLiteral("Dear "));
+    InsertMergeField(c, QStringLiteral("Customer_Salutation"), QStringLiteral("Customer_Salutation"));
+    c.insertText(QStringLiteral(", "));
+    InsertMergeField(c, QStringLiteral("Unknown_Field"), QStringLiteral("Unknown_Field"));
+    c.insertBlock();
+    InsertMergeField(c, QStringLiteral("Customer_Mailing_Address"), QStringLiteral("Customer_Mailing_Address"));
+    const int replaced = ReplaceMergeFields(doc.body(), [](const MergeFieldInfo& f) -> std::optional<QString> {
+        if (f.name == QLatin1String("Customer_Salutation"))
+            return QStringLiteral("Ms Tran");
+        if (f.name == QLatin1String("Customer_Mailing_Address"))
+            return QStringLiteral("22 Mews Road\nFremantle WA 6160");
+        return std::nullopt;
+    });
+    EXPECT_EQ(replaced, 2);
+    const QList<MergeFieldInfo> left = MergeFieldsOf(doc.body());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].name, QStringLiteral("Unknown_Field"));
+    EXPECT_EQ(doc.body()->findBlockByNumber(1).text(),
+              QStringLiteral("22 Mews Road") + QChar::LineSeparator + QStringLiteral("Fremantle WA 6160"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace qm;
+using qmtest::cellText;
 using qmtest::rtfDocument;
 using qmtest::rtfField;
 using qmtest::rtfRow;
@@ -48,13 +49,6 @@ QList<QTextTable*> tables(const QTextDocument* doc)
     return out;
 }
 
-QString cellText(QTextTable* t, int r, int c)
-{
-    const QTextTableCell cell = t->cellAt(r, c);
-    QTextCursor cur = cell.firstCursorPosition();
-    cur.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-    return cur.selectedText();
-}
 
 TEST(TemplateMerge, ValuesEnterAsPlainTextAndTheTemplateStaysAsItWas)
 {
