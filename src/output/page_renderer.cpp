@@ -102,10 +102,41 @@ std::unique_ptr<QTextDocument> PageRenderer::prepared(const QTextDocument* src, 
     return doc;
 }
 
+namespace {
+
+// Qt drops the space before the first paragraph of a frame, where RTF keeps
+// it (a letterhead logo field leaves its band that way): the space becomes
+// an empty line of that height in front of the paragraph.
+void keepSpaceBeforeFirstParagraph(QTextDocument* doc)
+{
+    const QTextBlock first = doc->begin();
+    if (!first.isValid() || doc->frameAt(first.position()) != doc->rootFrame())
+        return;
+    QTextBlockFormat format = first.blockFormat();
+    const double space = format.topMargin();
+    if (space <= 0)
+        return;
+    const QTextCharFormat chars = first.charFormat();
+    format.setTopMargin(0);
+    QTextCursor c(doc);
+    c.setPosition(first.position());
+    c.insertBlock(format, chars);
+    QTextBlockFormat spacer;
+    spacer.setLineHeight(space, QTextBlockFormat::FixedHeight);
+    QTextCharFormat tiny;
+    tiny.setFontPointSize(1);
+    c.setPosition(doc->begin().position());
+    c.setBlockFormat(spacer);
+    c.setBlockCharFormat(tiny);
+}
+
+} // namespace
+
 void PageRenderer::layoutBody()
 {
     const PageSetup& p = source_.page;
     body_ = CloneStory(source_.body());
+    keepSpaceBeforeFirstParagraph(body_.get());
     prepare(body_.get());
     QTextFrameFormat ff = body_->rootFrame()->frameFormat();
     // Frame margins are format pixels, which Qt scales to the device.

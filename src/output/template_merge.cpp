@@ -399,8 +399,13 @@ int StoryMerge::itemField(const MergeFieldInfo& field, const MergeFieldRef& ref)
     // further field of the same row or the last row keeps it.
     if (!table || table->isEmpty())
         return removeTableOf(field);
-    if (nextRow(id, ref.number, table->rowCount()))
+    if (nextRow(id, ref.number, table->rowCount())) {
+        // A field that asks for more rows outside a table row has no row to
+        // repeat and shows nothing.
+        if (!cursorAt(field.position).currentTable())
+            return replace(field, QString());
         repeatRow(field.position);
+    }
     const int row = run_.cursors[id].row;
     QString text;
     for (const MergeColumn& col : table->columns)

@@ -239,6 +239,29 @@ TEST(PageRenderer, RepeatedHeaderRowAndPaintingIntoAnyRectangle)
     EXPECT_TRUE(inked);
 }
 
+// The space before the first paragraph counts, as in RTF: a letterhead
+// logo field leaves its band that way.
+TEST(PageRenderer, SpaceBeforeTheFirstParagraphIsKept)
+{
+    RichDocument doc;
+    QTextCursor c(doc.body());
+    QTextBlockFormat spaced;
+    spaced.setTopMargin(TwipsToPixels(1440));
+    c.setBlockFormat(spaced);
+    c.insertText(QStringLiteral("Under the band"), arial(12));
+    const QImage page = PageRenderer(doc).pageImage(0, 100);
+    int firstInk = -1;
+    for (int y = 0; y < page.height() && firstInk < 0; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                firstInk = y;
+                break;
+            }
+    // One inch of margin and one of space, then the text.
+    EXPECT_GE(firstInk, 200);
+    EXPECT_LE(firstInk, 215);
+}
+
 TEST(PageRenderer, PdfFailureLeavesNoFileAndReportsIt)
 {
     const PageRenderer r(numberedLines(3));

@@ -168,6 +168,15 @@ TEST(TemplateMerge, ItemFieldsRepeatTheirRowOncePerLine)
     }
 }
 
+TEST(TemplateMerge, ItemFieldOutsideATableShowsOneLineOnly)
+{
+    const RichDocument style = templateOf("Only item: " + rtfField("Item Code") + "\\par");
+    MergeData one = itemsOf({QStringLiteral("A1")});
+    EXPECT_EQ(bodyText(MergeTemplate(style, one)), QStringLiteral("Only item: A1\n"));
+    MergeData two = itemsOf({QStringLiteral("A1"), QStringLiteral("B2")});
+    EXPECT_EQ(bodyText(MergeTemplate(style, two)), QStringLiteral("Only item: \n"));
+}
+
 TEST(TemplateMerge, CreditItemFieldsReadTheSecondItemsTable)
 {
     const RichDocument style =
