@@ -83,14 +83,6 @@ QTextDocument* RichDocument::ensureFirstFooter()
 void RichDocument::setHeader(std::unique_ptr<QTextDocument> doc) { header_ = std::move(doc); }
 void RichDocument::setFooter(std::unique_ptr<QTextDocument> doc) { footer_ = std::move(doc); }
 
-void RichDocument::clearStories()
-{
-    header_.reset();
-    footer_.reset();
-    firstHeader_.reset();
-    firstFooter_.reset();
-    titlePage = false;
-}
 
 std::unique_ptr<QTextDocument> NewStory()
 {

@@ -80,7 +80,6 @@ public:
     QTextDocument* ensureFirstFooter();
     void setHeader(std::unique_ptr<QTextDocument> doc);
     void setFooter(std::unique_ptr<QTextDocument> doc);
-    void clearStories();
 
     PageSetup page;
     // The first page has stories of its own (firstHeader, firstFooter).

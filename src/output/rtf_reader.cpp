@@ -171,7 +171,6 @@ struct StyleDef
     QString name;
     CharState chars;
     ParaState para;
-    bool paragraphStyle = true;
 };
 
 struct FontDef
@@ -640,7 +639,7 @@ void Reader::endStyleEntry()
     const QString name = entryText_.trimmed();
     entryText_.clear();
     if (g.styleNumber >= 0 && g.styleIsParagraph)
-        styles_[g.styleNumber] = StyleDef{name, g.chars, g.para, true};
+        styles_[g.styleNumber] = StyleDef{name, g.chars, g.para};
     g.styleNumber = -1;
 }
 

@@ -193,11 +193,10 @@ struct MergedDocument
 // rows and tables it leaves empty.
 MergedDocument MergeTemplate(const RichDocument& style, MergeSource& source);
 
-// Merges the fields of one story, for the tests and for texts outside a
-// template (the letter screen merges its own fields).
-struct MergeRun;
-void MergeStory(QTextDocument* doc, MergeSource& source, MergeRun& run);
-
+// The state of one merge run over a document's stories: the row cursor of
+// each merge table (the row a repeated table row shows), the width of the
+// items table's total column, and whether a logo field asked for the
+// letterhead band.
 struct MergeRun
 {
     struct Cursor
@@ -209,6 +208,9 @@ struct MergeRun
     int amountColumnWidth = 0;
     bool letterhead = false;
 };
+
+// Merges the fields of one story within a run.
+void MergeStory(QTextDocument* doc, MergeSource& source, MergeRun& run);
 
 // Removes every paragraph styled "Empty", and the rows and tables left
 // without a paragraph, and tables styled "Empty" as a whole.
