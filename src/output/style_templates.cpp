@@ -61,7 +61,6 @@ QString templatesRoot()
     }
 }
 
-// The entry of a folder whose name equals `name` in any case, or empty.
 QString findEntry(const QString& folder, const QString& name, QDir::Filters filters)
 {
     const QDir dir(folder);
@@ -220,6 +219,11 @@ std::optional<QString> CheckStyleName(const QString& name)
         if (c.unicode() < 32)
             return QStringLiteral("A style name cannot contain control characters");
     return std::nullopt;
+}
+
+QString FindEntryIgnoringCase(const QString& folder, const QString& name)
+{
+    return findEntry(folder, name, QDir::Files | QDir::Dirs);
 }
 
 QString StyleOfFullName(const QString& fullName)

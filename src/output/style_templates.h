@@ -68,6 +68,10 @@ void SaveLastStyle(int type, const QString& name);
 // start with "." (a hidden file or a way up the folders).
 std::optional<QString> CheckStyleName(const QString& name);
 
+// The entry of a folder (a file or a folder) whose name equals `name` in
+// any letter case, as it is spelt on disk; empty when there is none.
+QString FindEntryIgnoringCase(const QString& folder, const QString& name);
+
 // Splits a full style name at its first blank when that blank is not the
 // first character.
 QString StyleOfFullName(const QString& fullName);

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QTextDocumentFragment>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -28,6 +30,51 @@
 
 namespace qm {
 
+namespace {
+
+// What the editor copies: besides the usual formats, the selection itself,
+// so that merge fields and their formats survive a copy and paste within
+// the program (the HTML that Qt would go through has no word for them).
+class FragmentMimeData : public QMimeData
+{
+public:
+    QTextDocumentFragment fragment;
+};
+
+class StyleTextEdit : public QTextEdit
+{
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        std::unique_ptr<QMimeData> standard(QTextEdit::createMimeDataFromSelection());
+        auto* data = new FragmentMimeData;
+        for (const QString& format : standard->formats())
+            data->setData(format, standard->data(format));
+        data->fragment = textCursor().selection();
+        return data;
+    }
+    bool canInsertFromMimeData(const QMimeData* source) const override
+    {
+        return dynamic_cast<const FragmentMimeData*>(source) || QTextEdit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (const auto* own = dynamic_cast<const FragmentMimeData*>(source)) {
+            QTextCursor c = textCursor();
+            c.insertFragment(own->fragment);
+            setTextCursor(c);
+            ensureCursorVisible();
+            return;
+        }
+        QTextEdit::insertFromMimeData(source);
+    }
+};
+
+} // namespace
+
 TEditTemplateFrm::TEditTemplateFrm(MergeFieldMenuSource menuSource, QWidget* parent)
     : QDialog(parent), menuSource_(std::move(menuSource))
 {
@@ -36,7 +83,7 @@ TEditTemplateFrm::TEditTemplateFrm(MergeFieldMenuSource menuSource, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
 
-    editor_ = new QTextEdit(this);
+    editor_ = new StyleTextEdit(this);
     editor_->setObjectName(QStringLiteral("WPRichText1"));
     editor_->setAcceptRichText(false);
     buildMenus(layout);

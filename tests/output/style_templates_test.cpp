@@ -66,6 +66,10 @@ TEST_F(StyleTemplates, NamesAreFoundInAnyLetterCaseAndKeptAsFound)
     EXPECT_EQ(StyleFolder(kReceiptType), templates() + QStringLiteral("receipts/"));
     // No second folder was made beside the one found.
     EXPECT_FALSE(QDir(templates() + QStringLiteral("invoices")).exists());
+    EXPECT_EQ(FindEntryIgnoringCase(templates(), QStringLiteral("INVOICES")), QStringLiteral("Invoices"));
+    EXPECT_EQ(FindEntryIgnoringCase(templates() + QStringLiteral("Invoices"), QStringLiteral("plain.hyt")),
+              QStringLiteral("PLAIN.HYT"));
+    EXPECT_TRUE(FindEntryIgnoringCase(templates(), QStringLiteral("Letters")).isEmpty());
 }
 
 TEST_F(StyleTemplates, DefaultStylesArriveWithANewTypeFolderAndNeverOverwrite)

@@ -117,6 +117,27 @@ TEST_F(StyleEditor, FieldAndTextShowTheFieldAtTheCaretAndTheTextCanChange)
     EXPECT_FALSE(editor.textDisplay()->isEnabled());
 }
 
+TEST_F(StyleEditor, CopiedFieldsPasteAsFields)
+{
+    TEditTemplateFrm editor(standInMenu);
+    editor.SetType(kInvoiceType);
+    editor.LoadStyle(QStringLiteral("Plain"));
+    QTextCursor c = editor.editor()->textCursor();
+    c.insertText(QStringLiteral("To "));
+    InsertMergeField(c, QStringLiteral("Customer Name"), QStringLiteral("<"));
+    c.setPosition(0);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    editor.editor()->setTextCursor(c);
+    editor.editor()->copy();
+    c.movePosition(QTextCursor::End);
+    editor.editor()->setTextCursor(c);
+    editor.editor()->paste();
+    const QList<MergeFieldInfo> fields = MergeFieldsOf(editor.editor()->document());
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_EQ(fields[1].name, QStringLiteral("Customer Name"));
+    EXPECT_EQ(fields[1].text, QStringLiteral("<"));
+}
+
 TEST_F(StyleEditor, SaveWritesRtfAndSetsTheSavedFlagOnlyForChanges)
 {
     TEditTemplateFrm editor(standInMenu);
