@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QString>
+#include <QTextFormat>
+
+#include <memory>
+
+class QTextDocument;
+class QTextBlock;
+class QTextFrame;
+class QTextTable;
+class QTextCursor;
+class QTextCharFormat;
+
+namespace qm {
+
+// A word-processor document: the body text, the page header and footer
+// stories and the page set-up. Every text is a QTextDocument; the RTF reader
+// makes one, the writer saves one, the page renderer prints one.
+//
+// Units: lengths inside the QTextDocuments (indents, spacing, tab stops,
+// table padding and widths, picture sizes) are Qt's format pixels, 1/96 inch,
+// that is 15 twips, so an editor shows them at their size on a normal screen.
+// Font sizes are points. The page set-up is in twips, as RTF writes it.
+
+inline constexpr double kTwipsPerPixel = 15.0;
+inline double TwipsToPixels(double twips) { return twips / kTwipsPerPixel; }
+inline int PixelsToTwips(double pixels) { return qRound(pixels * kTwipsPerPixel); }
+
+struct PageSetup
+{
+    int paperWidth = 11906;  // A4
+    int paperHeight = 16838;
+    int marginLeft = 1440;
+    int marginRight = 1440;
+    int marginTop = 1440;
+    int marginBottom = 1440;
+    int headerY = 720;       // top of the header from the top edge of the paper
+    int footerY = 720;       // bottom of the footer from the bottom edge
+
+    int textWidth() const { return paperWidth - marginLeft - marginRight; }
+    int textHeight() const { return paperHeight - marginTop - marginBottom; }
+    friend bool operator==(const PageSetup&, const PageSetup&) = default;
+};
+
+// Properties of our own on Qt's formats.
+namespace RichProperty {
+// QString on a block or table format: the paragraph style name of the RTF
+// style sheet. The style "Empty" marks what the merge wants removed.
+inline constexpr int StyleName = QTextFormat::UserProperty + 1;
+// bool on a table format: the table is not split across pages when it fits
+// on one.
+inline constexpr int KeepTogether = QTextFormat::UserProperty + 2;
+inline constexpr int MergeFieldName = QTextFormat::UserProperty + 10;  // merge field objects
+inline constexpr int MergeFieldText = QTextFormat::UserProperty + 11;  // the field's own text
+} // namespace RichProperty
+
+inline constexpr const char* kEmptyStyleName = "Empty";
+
+class RichDocument
+{
+public:
+    RichDocument();
+    ~RichDocument();
+    RichDocument(RichDocument&&) noexcept;
+    RichDocument& operator=(RichDocument&&) noexcept;
+
+    // A deep copy: the text, its pictures, the stories and the page set-up.
+    RichDocument clone() const;
+
+    QTextDocument* body() const { return body_.get(); }
+    // The stories are missing until made; ensure...() makes an empty one.
+    QTextDocument* header() const { return header_.get(); }
+    QTextDocument* footer() const { return footer_.get(); }
+    QTextDocument* firstHeader() const { return firstHeader_.get(); }
+    QTextDocument* firstFooter() const { return firstFooter_.get(); }
+    QTextDocument* ensureHeader();
+    QTextDocument* ensureFooter();
+    QTextDocument* ensureFirstHeader();
+    QTextDocument* ensureFirstFooter();
+    void setHeader(std::unique_ptr<QTextDocument> doc);
+    void setFooter(std::unique_ptr<QTextDocument> doc);
+
+    PageSetup page;
+    // The first page has stories of its own (firstHeader, firstFooter).
+    bool titlePage = false;
+
+private:
+    std::unique_ptr<QTextDocument> body_;
+    std::unique_ptr<QTextDocument> header_;
+    std::unique_ptr<QTextDocument> footer_;
+    std::unique_ptr<QTextDocument> firstHeader_;
+    std::unique_ptr<QTextDocument> firstFooter_;
+};
+
+// A QTextDocument set up as every story of a RichDocument is: no document
+// margin (the page set-up places the text), Arial 10 pt by default.
+std::unique_ptr<QTextDocument> NewStory();
+// A copy with its pictures (nullptr for nullptr).
+std::unique_ptr<QTextDocument> CloneStory(const QTextDocument* doc);
+
+// A story holds nothing but one empty paragraph.
+bool IsEmptyStory(const QTextDocument* doc);
+
+// Paragraph style names.
+QString StyleNameOf(const QTextBlock& block);
+bool IsEmptyMarked(const QTextBlock& block);
+bool IsEmptyMarked(const QTextTable* table);
+
+// Sets the char format of the cursor's paragraph mark. The first paragraph
+// of a table cell shares that format with the cell (background, borders,
+// padding), so there the cell's own properties are kept.
+void SetMarkFormat(QTextCursor& cursor, const QTextCharFormat& format);
+
+// Adds a picture to the document's resources under a new name and returns
+// that name, for QTextImageFormat::setName. The bytes are kept as they are
+// (PNG or JPEG) so that the writer saves them unchanged.
+QString AddPictureResource(QTextDocument* doc, const QByteArray& bytes);
+
+// Appends a copy of src to the end of target's body, starting on a new page
+// when asked; pictures come along.
+void AppendDocument(RichDocument& target, const RichDocument& src, bool newPage);
+
+} // namespace qm
