@@ -201,10 +201,70 @@ bool TaxCategoryInUse(const TTollisSystem& system, qint32 lrn)
 bool PaymentTermsInUse(const TTollisSystem& system, qint32 lrn)
 {
     for (const Invoice_Header_Rec* invoice : system.Invoices())
-        if (invoice->Payment_Terms == lrn && invoice->Balance > 0) return true;
+        if (invoice->Payment_Terms == lrn) return true;
     for (const Quote_Header_Rec* quote : system.Quotes())
         if (quote->Payment_Terms == lrn) return true;
     return false;
+}
+
+namespace {
+
+template <class List, class Add> void eachDocumentLine(const List& documents, Add&& add)
+{
+    for (const auto* document : documents)
+        for (const auto* line = document->First_Line.get(); line; line = line->Next.get())
+            add(*line);
+}
+
+} // namespace
+
+QSet<QByteArray> ItemCodesInUse(const TTollisSystem& system)
+{
+    // Most lines repeat a few codes: compare with the last one added before
+    // paying for a hash.
+    QSet<QByteArray> codes;
+    QByteArray last;
+    bool haveLast = false;
+    auto add = [&](const auto& line) {
+        const QByteArrayView code = line.Item_Code.view();
+        if (haveLast && code == QByteArrayView(last)) return;
+        last = code.toByteArray();
+        haveLast = true;
+        codes.insert(last);
+    };
+    eachDocumentLine(system.Invoices(), add);
+    eachDocumentLine(system.Quotes(), add);
+    eachDocumentLine(system.CreditNotes(), add);
+    return codes;
+}
+
+QSet<qint32> TaxCategoriesInUse(const TTollisSystem& system)
+{
+    QSet<qint32> used;
+    for (const Item_Rec* item : system.Items())
+        used.insert(item->Tax_Category);
+    qint32 last = 0;
+    bool haveLast = false;
+    auto add = [&](const auto& line) {
+        if (haveLast && line.Tax_Group == last) return;
+        last = line.Tax_Group;
+        haveLast = true;
+        used.insert(last);
+    };
+    eachDocumentLine(system.Invoices(), add);
+    eachDocumentLine(system.Quotes(), add);
+    eachDocumentLine(system.CreditNotes(), add);
+    return used;
+}
+
+QSet<qint32> PaymentTermsUsed(const TTollisSystem& system)
+{
+    QSet<qint32> used;
+    for (const Invoice_Header_Rec* invoice : system.Invoices())
+        used.insert(invoice->Payment_Terms);
+    for (const Quote_Header_Rec* quote : system.Quotes())
+        used.insert(quote->Payment_Terms);
+    return used;
 }
 
 bool AccountInUse(const TTollisSystem&, const QString&)
