@@ -275,5 +275,28 @@ TEST(TaskPane, ButtonsFollowTheirActions)
     EXPECT_FALSE(button->isVisible());
 }
 
+TEST(TaskPane, GroupWithEveryActionHiddenIsHidden)
+{
+    THyGroupBar bar;
+    bar.show();
+    const int tasks = bar.addGroup(QStringLiteral("Tasks"));
+    const int reports = bar.addGroup(QStringLiteral("Reports"));
+    auto* add = new QAction(QStringLiteral("Add"), &bar);
+    auto* list = new QAction(QStringLiteral("Print list"), &bar);
+    auto* labels = new QAction(QStringLiteral("Print labels"), &bar);
+    bar.addItem(tasks, add);
+    bar.addItem(reports, list);
+    bar.addSeparator(reports);
+    bar.addItem(reports, labels);
+    list->setVisible(false);
+    EXPECT_TRUE(bar.isGroupVisible(reports));
+    labels->setVisible(false);
+    EXPECT_FALSE(bar.isGroupVisible(reports));
+    EXPECT_TRUE(bar.isGroupVisible(tasks));
+    labels->setVisible(true);
+    EXPECT_TRUE(bar.isGroupVisible(reports));
+    EXPECT_TRUE(bar.buttonFor(labels)->isVisible());
+}
+
 } // namespace
 } // namespace qm
