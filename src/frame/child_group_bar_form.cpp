@@ -47,7 +47,11 @@ TRzChildGroupBarForm::TRzChildGroupBarForm(QWidget* parent) : TRzChildForm(paren
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);
-    connect(splitter_, &QSplitter::splitterMoved, this, [this](int pos, int) { splitterPosition_ = pos; });
+    // The pane's width follows the splitter's own size, which its layout
+    // sets after the screen's resize has been handled.
+    splitter_->installEventFilter(this);
+    connect(splitter_, &QSplitter::splitterMoved, this,
+            [this](int pos, int) { splitterPosition_ = wantedSplitterPosition_ = pos; });
 
     idle_.setSingleShot(true);
     idle_.setInterval(0);
@@ -88,6 +92,8 @@ bool TRzChildGroupBarForm::IsNavigationKey(int qtKey)
 
 bool TRzChildGroupBarForm::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == splitter_ && e->type() == QEvent::Resize)
+        applySplitterPosition();
     if (grid_ && (watched == grid_ || watched == grid_->viewport())) {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
@@ -162,8 +168,14 @@ int TRzChildGroupBarForm::GetSplitterPosition() const
 
 void TRzChildGroupBarForm::SetSplitterPosition(int position)
 {
+    wantedSplitterPosition_ = position;
+    applySplitterPosition();
+}
+
+void TRzChildGroupBarForm::applySplitterPosition()
+{
     const int total = splitter_->width();
-    int pos = qBound(kMinWidth, position, kMaxWidth);
+    int pos = qBound(kMinWidth, wantedSplitterPosition_, kMaxWidth);
     if (total > 0)
         pos = qBound(int(total * kMinShare), pos, qMax(int(total * kMinShare), int(total * kMaxShare)));
     splitterPosition_ = pos;
@@ -173,7 +185,7 @@ void TRzChildGroupBarForm::SetSplitterPosition(int position)
 void TRzChildGroupBarForm::resizeEvent(QResizeEvent* e)
 {
     TRzChildForm::resizeEvent(e);
-    SetSplitterPosition(splitterPosition_);
+    applySplitterPosition();
 }
 
 void TRzChildGroupBarForm::LoadData()

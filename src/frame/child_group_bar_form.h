@@ -81,6 +81,7 @@ protected:
 
 private:
     void scheduleUpdate();
+    void applySplitterPosition();
 
     QSplitter* splitter_ = nullptr;
     QWidget* pnlLeft_ = nullptr;
@@ -96,6 +97,9 @@ private:
     quint8 rowSelection_ = ssNone;
     const void* selectedRecord_ = nullptr;
     int splitterPosition_ = 155;
+    // The width asked for or dragged to; the applied one may be less while
+    // the screen is too narrow, and grows back with the screen.
+    int wantedSplitterPosition_ = 155;
 };
 
 } // namespace qm

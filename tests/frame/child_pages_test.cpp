@@ -154,6 +154,24 @@ TEST(ChildPages, TaskPaneWidthTravelsBetweenListScreens)
     EXPECT_EQ(f.screen(QStringLiteral("InvoiceListForm"))->GetSplitterPosition(), 300);
 }
 
+TEST(ChildPages, TaskPaneGrowsBackAfterTheScreenWasSmall)
+{
+    // Screens are created small and sized by their page later: the pane
+    // must not keep the width the small size allowed.
+    Frame f({QStringLiteral("CustomerForm")});
+    f.pages->CreateChildForm(QStringLiteral("CustomerForm"), QString());
+    f.window.show();
+    f.pages->resize(200, 100);
+    f.pages->ShowChildForm(QStringLiteral("CustomerForm"));
+    QCoreApplication::processEvents();
+    LoggingScreen* screen = f.screen(QStringLiteral("CustomerForm"));
+    screen->SetSplitterPosition(155);
+    EXPECT_LT(screen->GetSplitterPosition(), 155);
+    f.pages->resize(1000, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->GetSplitterPosition(), 155);
+}
+
 TEST(ChildPages, NullPageFailsTheArgumentCheck)
 {
     try {
