@@ -172,6 +172,24 @@ TEST(ChildPages, TaskPaneGrowsBackAfterTheScreenWasSmall)
     EXPECT_EQ(screen->GetSplitterPosition(), 155);
 }
 
+TEST(ChildPages, TaskPaneShowsItsCaptionsWhole)
+{
+    Frame f({QStringLiteral("CustomerForm")});
+    f.pages->CreateChildForm(QStringLiteral("CustomerForm"), QString());
+    f.window.show();
+    f.pages->resize(1000, 600);
+    f.pages->ShowChildForm(QStringLiteral("CustomerForm"));
+    QCoreApplication::processEvents();
+    LoggingScreen* screen = f.screen(QStringLiteral("CustomerForm"));
+    EXPECT_EQ(screen->GetSplitterPosition(), 260); // the usual share
+    auto* task = new QAction(QStringLiteral("Make this category the one every new document line starts with"), screen);
+    screen->gbTasks()->addItem(screen->gbTasks()->addGroup(QStringLiteral("Tasks")), task);
+    screen->InvalidateSelection();
+    QCoreApplication::processEvents();
+    EXPECT_GE(screen->GetSplitterPosition(), std::min(screen->TaskPaneWidthNeeded(), 330));
+    EXPECT_LE(screen->GetSplitterPosition(), 330); // never more than a third
+}
+
 TEST(ChildPages, NullPageFailsTheArgumentCheck)
 {
     try {
