@@ -4,6 +4,7 @@
 #include "store/tollis_system.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qm {
 
@@ -223,14 +224,16 @@ QSet<QByteArray> ItemCodesInUse(const TTollisSystem& system)
     // Most lines repeat a few codes: compare with the last one added before
     // paying for a hash.
     QSet<QByteArray> codes;
-    QByteArray last;
+    ShortString<20> last;
     bool haveLast = false;
     auto add = [&](const auto& line) {
-        const QByteArrayView code = line.Item_Code.view();
-        if (haveLast && code == QByteArrayView(last)) return;
-        last = code.toByteArray();
+        // The whole field at once (the bytes past a code's length are always
+        // zero), which the compiler does in place of a call.
+        const ShortString<20>& code = line.Item_Code;
+        if (haveLast && code.length() == last.length() && std::memcmp(code.data(), last.data(), 20) == 0) return;
+        last = code;
         haveLast = true;
-        codes.insert(last);
+        codes.insert(last.bytes());
     };
     eachDocumentLine(system.Invoices(), add);
     eachDocumentLine(system.Quotes(), add);
