@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -148,18 +150,14 @@ void TItemForm::SelectionChanged()
 {
     const QList<const void*> records = CountedRecords();
     // One scan of the documents answers for the whole selection.
-    QSet<QByteArray> used;
-    bool haveSet = false;
-    const auto inUse = [&](int i) {
+    const bool used = SelectionInUse(records, [&] {
         if (records.size() == 1)
-            return ItemCodeInUse(system(), asItem(records[i])->Code.text());
-        if (!haveSet) {
-            used = ItemCodesInUse(system());
-            haveSet = true;
-        }
-        return used.contains(asItem(records[i])->Code.bytes());
-    };
-    const SelectionScan scan = ScanSelection(int(records.size()), inUse);
+            return ItemCodeInUse(system(), asItem(records.first())->Code.text());
+        const QSet<QByteArray> codes = ItemCodesInUse(system());
+        return std::any_of(records.begin(), records.end(),
+                           [&](const void* r) { return codes.contains(asItem(r)->Code.bytes()); });
+    });
+    const SelectionScan scan = ScanSelection(int(records.size()), [used](int) { return used; });
     SetSelectedRecord(scan.state == 1 ? records[scan.remembered] : nullptr);
     const ActionState state = ItemDeleteAction(scan);
     acDeleteItem_->setEnabled(state.enabled);

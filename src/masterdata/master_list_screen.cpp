@@ -171,8 +171,47 @@ QList<const void*> TMasterListForm::GridSelectedRecords() const
 
 void TMasterListForm::UpdateActionsNow()
 {
+    ForgetInUse();
     InvalidateSelection();
     UpdateActions();
+}
+
+void TMasterListForm::FormShow()
+{
+    ForgetInUse();
+    TRzChildGroupBarForm::FormShow();
+}
+
+bool TMasterListForm::SelectionInUse(const QList<const void*>& records, const std::function<bool()>& scan)
+{
+    if (records.isEmpty())
+        return false;
+    if (!inUseKnown_ || records != inUseRecords_) {
+        inUseAnswer_ = scan();
+        inUseRecords_ = records;
+        inUseKnown_ = true;
+    }
+    return inUseAnswer_;
+}
+
+bool TMasterListForm::event(QEvent* e)
+{
+    // The screen's own selection messages change no data.
+    if (const ProgramMessage* m = AsProgramMessage(e)) {
+        switch (m->number()) {
+        case WM_SHOW_CHILD:
+        case WM_SELECT_ITEM:
+        case WM_SELECT_CATEGORY:
+        case WM_SELECT_TERMS:
+            break;
+        default:
+            // Whatever changed may change what the selection allows.
+            ForgetInUse();
+            InvalidateSelection();
+            break;
+        }
+    }
+    return TRzChildGroupBarForm::event(e);
 }
 
 bool TMasterListForm::SelectOnlyRow(int row)

@@ -61,10 +61,13 @@ public:
     QList<const void*> GridSelectedRecords() const;
     const void* RecordOfRow(int row) const;
 
-    // Runs the deferred selection and task update now. An action that
-    // deletes or changes records calls it first, so its rule is checked on
-    // what is selected at that moment, not on what the last idle update saw.
+    // Runs the deferred selection and task update now, with the in-use
+    // answer worked out afresh. An action that deletes or changes records
+    // calls it first, so its rule is checked on what is selected and stored
+    // at that moment, not on what the last idle update saw.
     void UpdateActionsNow();
+
+    void FormShow() override;
 
 protected:
     TTollisSystem& system() const;
@@ -89,6 +92,15 @@ protected:
     // WM_SAVE_DATA to the main window (the window this screen lives in).
     void PostSaveData();
 
+    // Whether any of the records is in use, as `scan` tells. A scan looks at
+    // every document of the company, so its answer is kept until the records
+    // differ or any change reaches the screen (every change of the data is
+    // broadcast to every screen); moving around the grid costs nothing then.
+    bool SelectionInUse(const QList<const void*>& records, const std::function<bool()>& scan);
+    void ForgetInUse() { inUseKnown_ = false; }
+
+    bool event(QEvent* e) override;
+
     TGridManager* manager() const { return manager_; }
     void SetManager(TGridManager* manager) { manager_ = manager; }
 
@@ -96,6 +108,9 @@ private:
     QTableWidget* grid_ = nullptr;
     TGridManager* manager_ = nullptr;
     RecordOrder order_;
+    QList<const void*> inUseRecords_;
+    bool inUseAnswer_ = false;
+    bool inUseKnown_ = false;
 };
 
 } // namespace qm

@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -109,18 +111,14 @@ void TPaymentTermsForm::updateTitle()
 void TPaymentTermsForm::SelectionChanged()
 {
     const QList<const void*> records = CountedRecords();
-    QSet<qint32> used;
-    bool haveSet = false;
-    const auto inUse = [&](int i) {
+    const bool used = SelectionInUse(records, [&] {
         if (records.size() == 1)
-            return PaymentTermsInUse(system(), asTerms(records[i])->LRN);
-        if (!haveSet) {
-            used = PaymentTermsUsed(system());
-            haveSet = true;
-        }
-        return used.contains(asTerms(records[i])->LRN);
-    };
-    const SelectionScan scan = ScanSelection(int(records.size()), inUse);
+            return PaymentTermsInUse(system(), asTerms(records.first())->LRN);
+        const QSet<qint32> lrns = PaymentTermsUsed(system());
+        return std::any_of(records.begin(), records.end(),
+                           [&](const void* r) { return lrns.contains(asTerms(r)->LRN); });
+    });
+    const SelectionScan scan = ScanSelection(int(records.size()), [used](int) { return used; });
     SetSelectedRecord(scan.state == 1 ? records[scan.remembered] : nullptr);
     const ActionState remove = TermsDeleteAction(scan);
     const ActionState edit = TermsEditAction(scan);

@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -155,18 +157,14 @@ void TTaxForm::updateColumns()
 void TTaxForm::SelectionChanged()
 {
     const QList<const void*> records = CountedRecords();
-    QSet<qint32> used;
-    bool haveSet = false;
-    const auto inUse = [&](int i) {
+    const bool used = SelectionInUse(records, [&] {
         if (records.size() == 1)
-            return TaxCategoryInUse(system(), asCategory(records[i])->LRN);
-        if (!haveSet) {
-            used = TaxCategoriesInUse(system());
-            haveSet = true;
-        }
-        return used.contains(asCategory(records[i])->LRN);
-    };
-    const SelectionScan scan = ScanSelection(int(records.size()), inUse);
+            return TaxCategoryInUse(system(), asCategory(records.first())->LRN);
+        const QSet<qint32> lrns = TaxCategoriesInUse(system());
+        return std::any_of(records.begin(), records.end(),
+                           [&](const void* r) { return lrns.contains(asCategory(r)->LRN); });
+    });
+    const SelectionScan scan = ScanSelection(int(records.size()), [used](int) { return used; });
     TaxSelection selection;
     selection.state = scan.state;
     selection.inUse = !scan.free;

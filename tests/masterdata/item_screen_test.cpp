@@ -5,9 +5,12 @@
 #include "masterdata/decimal_edit.h"
 #include "masterdata/item_dialog.h"
 #include "masterdata/item_form.h"
+#include "masterdata/tax_dialog.h"
 #include "masterdata_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -169,8 +172,8 @@ TEST(ItemScreen, ItemsInUseAreNeverDeleted)
 {
     Items k;
     TCustomer* smith = k.addCustomer("SMITH", "Smith");
-    k.addInvoice(smith->Rec.LRN, "BOLT", k.g->LRN);
-    k.screen->InvalidateSelection(); // as when the screen is shown again
+    Invoice_Header_Rec* invoice = k.addInvoice(smith->Rec.LRN, "BOLT", k.g->LRN);
+    k.system.BroadcastMessage(WM_INVOICES_CHANGED, ckAdded, invoice);
     settle();
 
     k.screen->grid()->selectRow(rowOf(k.screen, "BOLT"));
@@ -268,6 +271,53 @@ TEST(ItemScreen, OfferedReportsAndLabels)
     ASSERT_EQ(output.labels.size(), 2);
     EXPECT_EQ(output.labels[0], QStringList{"SCREW"});
     EXPECT_EQ(output.labels[1], (QStringList{"BOLT", "SCREW"}));
+}
+
+TEST(ItemDialog, AHeldEnterNeverConfirmsIt)
+{
+    // The Enter that opened the dialog from the grid may still be held down:
+    // its repeats reach the dialog, a fresh press saves. (No screen is shown:
+    // its own Enter short-cut would take the key in a test, where the dialog
+    // never becomes the active window.)
+    MasterData k;
+    bool afterRepeat = true;
+    k.onDialog<TEditItemForm>([&](TEditItemForm& f) {
+        f.show();
+        f.eCode()->setText(QStringLiteral("NUT"));
+        f.SetTaxable(false);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(f.eCode(), &repeat);
+        afterRepeat = f.isVisible();
+        QTest::keyClick(f.eCode(), Qt::Key_Return);
+        return f.result();
+    });
+    EXPECT_TRUE(AddItem(k.system, &k.window));
+    EXPECT_TRUE(afterRepeat);
+}
+
+TEST(ItemDialog, InsertOnTheCategoryListAddsACategory)
+{
+    MasterData k;
+    k.addTax("G", "Goods and services", 10000);
+    qint32 chosen = 0;
+    k.onDialog<TEditItemForm>([&](TEditItemForm& f) {
+        k.onDialog<TEditTaxCategoryForm>([](TEditTaxCategoryForm& d) {
+            d.eCode()->setText(QStringLiteral("L"));
+            d.eDesc()->setText(QStringLiteral("Luxury"));
+            d.ceRate()->setText(QStringLiteral("33"));
+            d.okButton()->click();
+            return d.result();
+        });
+        QTest::keyClick(f.cbTaxCategories(), Qt::Key_Insert);
+        chosen = f.SelectedTaxCategory();
+        EXPECT_EQ(f.cbTaxCategories()->count(), 3);
+        return int(mrCancel);
+    });
+    EXPECT_FALSE(AddItem(k.system, &k.window));
+    const Tax_Rec* luxury = k.system.TaxCategories().FindByCode(QStringLiteral("L"));
+    ASSERT_TRUE(luxury);
+    EXPECT_EQ(chosen, luxury->LRN);
+    EXPECT_EQ(luxury->Rate, 33000);
 }
 
 } // namespace

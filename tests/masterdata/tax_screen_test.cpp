@@ -67,6 +67,18 @@ TEST(TaxScreen, CaptionsAndGrid)
     EXPECT_EQ(uk.screen->acDeleteItem()->text(), QStringLiteral("Delete VAT category"));
 }
 
+TEST(TaxScreen, AnotherCompanyChangesTheTaxWord)
+{
+    Taxes k;
+    k.system.Company().Country = CountryUnitedKingdom;
+    k.system.Company().Company_Name.setText(QStringLiteral("Severn Boats Ltd"));
+    k.system.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+    settle();
+    EXPECT_EQ(k.screen->title(), QStringLiteral("Severn Boats Ltd - VAT Categories"));
+    EXPECT_EQ(k.screen->acLearn()->text(), QStringLiteral("&Learn about VAT categories"));
+    EXPECT_EQ(k.screen->groupCaption(), QStringLiteral("VAT Categories"));
+}
+
 TEST(TaxScreen, AddsChangesAndDeletes)
 {
     Taxes k;
