@@ -1,7 +1,7 @@
 // The in-use tests of items, tax categories and payment terms over every
 // document line of the large company, the in-use sets the list screens build
-// once per selection, opening the item, tax and terms screens (offscreen),
-// and every row of each selected.
+// once per selection, creating and opening the item, tax and terms screens
+// (offscreen), and every row of each selected.
 
 #include "large_company.h"
 #include "frame/messages.h"
@@ -110,10 +110,34 @@ void BM_PaymentTermsUsedSet(benchmark::State& state)
         benchmark::DoNotOptimize(PaymentTermsUsed(fixture().sys));
 }
 
-// Creating the screen, showing it and its first selection with the
-// selection's in-use test, as the main window opens it.
+// The main window creates its screens hidden at start-up and shows one when
+// its menu item is chosen: showing it fills nothing again, but its first
+// selection asks whether the selected record is in use.
 template <class Screen>
 void openScreen(benchmark::State& state)
+{
+    QWidget window;
+    window.resize(1200, 800);
+    window.show();
+    Screen screen(&window);
+    screen.resize(window.size());
+    screen.hide();
+    for (auto _ : state) {
+        screen.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(screen.rowSelection());
+        state.PauseTiming();
+        screen.hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// Creating the screen with its grid filled from the list (start-up, and again
+// when a company is opened), then its first showing.
+template <class Screen>
+void createScreen(benchmark::State& state)
 {
     QWidget window;
     window.resize(1200, 800);
@@ -169,6 +193,21 @@ void BM_OpenTermsScreen(benchmark::State& state)
     openScreen<TPaymentTermsForm>(state);
 }
 
+void BM_CreateItemScreen(benchmark::State& state)
+{
+    createScreen<TItemForm>(state);
+}
+
+void BM_CreateTaxScreen(benchmark::State& state)
+{
+    createScreen<TTaxForm>(state);
+}
+
+void BM_CreateTermsScreen(benchmark::State& state)
+{
+    createScreen<TPaymentTermsForm>(state);
+}
+
 void BM_SelectEveryItem(benchmark::State& state)
 {
     selectEveryRow<TItemForm>(state);
@@ -193,6 +232,9 @@ BENCHMARK(BM_PaymentTermsUsedSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenItemScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTaxScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTermsScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateItemScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateTaxScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateTermsScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectEveryItem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectEveryTaxCategory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectEveryTerms)->Unit(benchmark::kMillisecond);

@@ -95,9 +95,6 @@ void TChartForm::fillRow(int row)
     if (!account)
         return;
     FillRowCells(row, {account->Account_Code.text(), account->Account_Description.text()});
-    for (int column = 0; column < 2; ++column)
-        if (QTableWidgetItem* cell = grid()->item(row, column))
-            cell->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TChartForm::LoadData()

@@ -116,9 +116,7 @@ void TItemForm::fillRow(int row)
     const Item_Rec* item = asItem(RecordOfRow(row));
     if (!item)
         return;
-    FillRowCells(row, ItemRowTexts(system(), *item));
-    if (QTableWidgetItem* price = grid()->item(row, 1))
-        price->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
+    FillRowCells(row, ItemRowTexts(system(), *item), 1u << 1);
     FitRowHeight(row);
 }
 

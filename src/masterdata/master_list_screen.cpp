@@ -57,6 +57,8 @@ void TMasterListForm::SetupGrid(const QStringList& headers, bool sortable)
     grid_->horizontalHeader()->setHighlightSections(false);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->setTabKeyNavigation(false);
+    grid_->verticalHeader()->setDefaultSectionSize(
+        std::max(grid_->fontMetrics().lineSpacing() + 8, grid_->verticalHeader()->minimumSectionSize()));
     if (sortable) {
         QHeaderView* header = grid_->horizontalHeader();
         header->setSectionsClickable(true);
@@ -91,23 +93,31 @@ const void* TMasterListForm::RecordOfRow(int row) const
     return TGridManager::ItemAt(grid_, row);
 }
 
-void TMasterListForm::FillRowCells(int row, const QStringList& texts)
+void TMasterListForm::FillRowCells(int row, const QStringList& texts, quint32 rightAligned)
 {
     const void* record = RecordOfRow(row);
     for (int column = 0; column < texts.size() && column < grid_->columnCount(); ++column) {
+        const Qt::Alignment alignment =
+            (rightAligned & (1u << column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
         QTableWidgetItem* cell = grid_->item(row, column);
-        if (!cell || cell->type() != RecordCell::CellType) {
-            auto* fresh = new RecordCell(record, column, &order_);
-            if (cell)
-                static_cast<QTableWidgetItem&>(*fresh) = *cell; // keeps the manager's record
-            fresh->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            grid_->setItem(row, column, fresh);
-            cell = fresh;
-        } else {
+        if (cell && cell->type() == RecordCell::CellType) {
             static_cast<RecordCell*>(cell)->setRecord(record);
+            if (cell->text() != texts[column])
+                cell->setText(texts[column]);
+            if (cell->textAlignment() != int(alignment))
+                cell->setTextAlignment(alignment);
+            continue;
         }
-        cell->setText(texts[column]);
-        cell->setTextAlignment(Qt::Alignment(cell->textAlignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+        // A new cell is complete before the grid takes it: each change of a
+        // cell in the grid is a notice to the view, which adds up over a
+        // long list.
+        auto* fresh = new RecordCell(record, column, &order_);
+        if (cell)
+            static_cast<QTableWidgetItem&>(*fresh) = *cell; // keeps the manager's record
+        fresh->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        fresh->setText(texts[column]);
+        fresh->setTextAlignment(alignment);
+        grid_->setItem(row, column, fresh);
     }
 }
 
@@ -118,8 +128,12 @@ void TMasterListForm::FitRowHeight(int row)
         if (const QTableWidgetItem* cell = grid_->item(row, column))
             if (!grid_->isColumnHidden(column) && grid_->columnWidth(column) > 0)
                 lines = std::max(lines, int(cell->text().count(u'\n')) + 1);
-    const int height = grid_->fontMetrics().lineSpacing() * lines + 8;
-    grid_->setRowHeight(row, std::max(height, grid_->verticalHeader()->minimumSectionSize()));
+    const int height = std::max(grid_->fontMetrics().lineSpacing() * lines + 8,
+                                grid_->verticalHeader()->minimumSectionSize());
+    // Most rows keep the default height: resizing a section costs the header
+    // work that adds up over a long list.
+    if (grid_->rowHeight(row) != height)
+        grid_->setRowHeight(row, height);
 }
 
 void TMasterListForm::FitRowHeights()

@@ -76,8 +76,10 @@ protected:
     // tracking; sorting on a header click follows `order` when given.
     void SetupGrid(const QStringList& headers, bool sortable);
     void SetRecordOrder(RecordOrder order) { order_ = std::move(order); }
-    // Puts the texts into the row's cells, keeping the manager's record.
-    void FillRowCells(int row, const QStringList& texts);
+    // Puts the texts into the row's cells, keeping the manager's record;
+    // every cell top-aligned, the columns in rightAligned (a bit each) to
+    // the right, the others to the left.
+    void FillRowCells(int row, const QStringList& texts, quint32 rightAligned = 0);
     // The row as high as its tallest text (multi-line descriptions).
     void FitRowHeight(int row);
     void FitRowHeights();

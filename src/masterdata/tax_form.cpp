@@ -126,9 +126,7 @@ void TTaxForm::fillRow(int row)
     const Tax_Rec* category = asCategory(RecordOfRow(row));
     if (!category)
         return;
-    FillRowCells(row, TaxRowTexts(system(), *category));
-    if (QTableWidgetItem* rate = grid()->item(row, 1))
-        rate->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
+    FillRowCells(row, TaxRowTexts(system(), *category), 1u << 1);
     FitRowHeight(row);
 }
 
