@@ -29,9 +29,7 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
     if (!customer) return 0;
     Company_Rec& company = system.Company();
 
-    qint32 number = company.Last_Refce[lrInvoiceNo] + 1;
-    while (invoiceNumberTaken(system.Invoices(), number))
-        ++number;
+    const qint32 number = NextInvoiceNumber(system);
     company.Last_Refce[lrInvoiceNo] = number;
     header->Reference_No = number;
 
@@ -60,6 +58,22 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
     }
     company.Latest_Date = std::max(company.Latest_Date, header->Date);
     DeleteStatementsFrom(system, *customer, header->Date);
+    return number;
+}
+
+qint32 NextInvoiceNumber(const TTollisSystem& system)
+{
+    qint32 number = system.Company().Last_Refce[lrInvoiceNo] + 1;
+    while (invoiceNumberTaken(system.Invoices(), number))
+        ++number;
+    return number;
+}
+
+qint32 NextReceiptNumber(const TTollisSystem& system)
+{
+    qint32 number = system.Company().Last_Refce[lrReceiptNo] + 1;
+    while (system.Receipts().FindByReference(number))
+        ++number;
     return number;
 }
 
