@@ -475,7 +475,8 @@ void TMainForm::setNavigationEnabled(bool on)
 
 void TMainForm::navigate(const QString& entryName, const QString& listName)
 {
-    if (listName.isEmpty() || FormHasUnsavedData(entryName))
+    // Without its list screen an action opens the entry screen, so it is never dead.
+    if (listName.isEmpty() || !pcMain_->FindChildSheet(listName) || FormHasUnsavedData(entryName))
         ShowChildForm(entryName);
     else
         ShowChildForm(listName);
