@@ -3,6 +3,7 @@
 #include "app/company_admin.h"
 #include "app/startup.h"
 #include "output/templates.h"
+#include "platform/service.h"
 #include "sales/sales_screens.h"
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"

@@ -3,9 +3,9 @@
 #include "core/decimal_text.h"
 #include "core/text_codec.h"
 #include "frame/common_data.h"
-#include "frame/master_data_entry.h"
 #include "platform/screen_info.h"
 #include "platform/service.h"
+#include "sales/master_data_access.h"
 #include "store/db_system.h"
 #include "store/tollis_system.h"
 
@@ -48,11 +48,6 @@ NumberColumn numberColumn(int column)
 bool isNumberColumn(int column)
 {
     return column == gcQuantity || column == gcUnitPrice || column == gcLineDiscount;
-}
-
-MasterDataEntry* masterData()
-{
-    return hasService<MasterDataEntry>() ? &GetMasterDataEntry() : nullptr;
 }
 
 // The editor of the quantity, price and discount: digits, one point and a
@@ -630,7 +625,7 @@ QString TDocumentGrid::RowChartCode(int row) const
 bool TDocumentGrid::accountAccepted(const QString& code) const
 {
     if (code.isEmpty()) return true;
-    MasterDataEntry* entry = masterData();
+    MasterDataEntry* entry = InstalledMasterDataEntry();
     return !entry || entry->AccountCodeExists(code);
 }
 
@@ -655,7 +650,7 @@ void TDocumentGrid::RecolourAccounts()
 void TDocumentGrid::PickAccountCode(bool, int row)
 {
     if (!useChart() || row < 1 || row > DocumentLineRows) return;
-    MasterDataEntry* entry = masterData();
+    MasterDataEntry* entry = InstalledMasterDataEntry();
     if (!entry) return;
     const QString current = RowChartCode(row);
     QString chosen = current;
@@ -929,7 +924,7 @@ void TDocumentGrid::insertKey()
 {
     const int row = CurrentRow();
     const int column = CurrentColumn();
-    MasterDataEntry* entry = masterData();
+    MasterDataEntry* entry = InstalledMasterDataEntry();
     if (!entry) return;
     if (column == gcItem || (column == gcDescription && kind_.insertItemInDescription)) {
         if (const Item_Rec* item = entry->AddItem(this)) FillRowFromItem(*item, row);

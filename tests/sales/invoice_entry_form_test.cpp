@@ -502,3 +502,52 @@ TEST(DocumentGrid, ArrowKeysSkipWhatCannotBeEditedAndDeleteClearsACell)
     QTest::keyClick(s.grid(), Qt::Key_Delete);
     EXPECT_EQ(s.cell(1, gcDescription), "Freight");
 }
+
+TEST(InvoiceEntryForm, CopiesAnInvoiceAndTurnsAQuoteIntoAnInvoice)
+{
+    InvoiceScreen s;
+    InvoiceEntry e;
+    e.customerCode = AcmeCode;
+    e.customerRef = "REF 9";
+    e.notes = "Copy me";
+    e.date = SessionDay() + 3;
+    e.timeOfSupply = e.date;
+    e.terms = 2;
+    e.finalize = true;
+    e.rows = QList<DocumentEntryLine>(1);
+    e.rows[0].itemCode = "GROUT";
+    e.rows[0].description = "Grout";
+    e.rows[0].unitPrice = 2495;
+    e.rows[0].quantity = 10000;
+    e.rows[0].taxCode = "G";
+    Invoice_Header_Rec* original = SaveInvoiceRecords(s.world.system, e).header;
+
+    SendProgramMessage(s.form, WM_ENTER_INVOICE, MakeEnterParam(eaNew, 3), original);
+    EXPECT_EQ(s.form->cbCustomers()->currentText(), AcmeCode);
+    EXPECT_EQ(s.form->ECustRef()->text(), "REF 9");
+    EXPECT_EQ(s.form->meNotes()->toPlainText(), "Copy me");
+    EXPECT_EQ(s.form->eDate()->text(), "18/03/2024"); // the later of its date and the session date
+    EXPECT_EQ(s.form->EditingLRN(), 0);               // a copy is a new invoice
+    EXPECT_EQ(s.cell(1, gcItem), "GROUT");
+    EXPECT_EQ(s.form->ReturnMessage(), int(WM_LIST_INVOICES));
+
+    auto quote = New_Quote_Header_Rec();
+    quote->Customer = s.world.customer(AbnOnlyCode)->Rec.LRN;
+    quote->Reference_No = 17;
+    quote->Notes = "Urgent";
+    quote->Payment_Terms = 1;
+    auto line = New_Quote_Detail_Rec();
+    line->Item_Code.setText("TILE");
+    line->Item_Desc = "Tiles";
+    line->Quantity = 30000;
+    line->Unit_Price = 1250;
+    AddQuoteLine(*quote, std::move(line));
+    s.world.answers.pushAnswer(mrNo); // drop the copy being entered
+    SendProgramMessage(s.form, WM_ENTER_INVOICE, MakeEnterParam(eaNew, 4), quote.get());
+    EXPECT_EQ(s.form->cbCustomers()->currentText(), AbnOnlyCode);
+    EXPECT_EQ(s.form->meNotes()->toPlainText(), "Urgent Generated from quote 17");
+    EXPECT_EQ(s.form->eDate()->text(), "15/03/2024");
+    EXPECT_TRUE(s.form->ECustRef()->text().isEmpty());
+    EXPECT_EQ(s.cell(1, gcQuantity), "3.0000");
+    EXPECT_EQ(s.form->ReturnMessage(), int(WM_LIST_QUOTES));
+}

@@ -396,3 +396,38 @@ TEST(InvoiceScenario, OnlyAPostedInvoiceInvalidatesStatements)
     SaveInvoiceRecords(w.system, e);
     EXPECT_TRUE(stmt->Invalid);
 }
+
+TEST(InvoiceScenario, ADraftAFinalisedInvoiceAndACashSaleSurviveASaveAndReload)
+{
+    SalesWorld w;
+    InvoiceEntry draft = entryFor(AcmeCode, 1250);
+    const Invoice_Header_Rec* draftHeader = SaveInvoiceRecords(w.system, draft).header;
+    InvoiceEntry finalised = entryFor(AbnOnlyCode, 8500);
+    finalised.finalize = true;
+    finalised.rows[1] = itemLine("PALLET", 10000, 20000, "E");
+    const SavedInvoice posted = SaveInvoiceRecords(w.system, finalised);
+    InvoiceEntry cash = entryFor(CashCode, 2495);
+    cash.terms = 0;
+    cash.received = totalOf(w.system, cash);
+    const SavedInvoice cashSale = SaveInvoiceRecords(w.system, cash);
+
+    EXPECT_EQ(draftHeader->Reference_No, 0);
+    EXPECT_EQ(posted.number, 1);
+    EXPECT_EQ(posted.header->Total_Tax_Amount, 850); // the pallets are GST free
+    EXPECT_EQ(cashSale.number, 2);
+    ASSERT_TRUE(cashSale.receipt);
+    EXPECT_EQ(cashSale.receipt->Reference_No, 1);
+    // Two invoice entries and one receipt entry; the draft has none.
+    EXPECT_EQ(w.system.Ledger().Count(), 3);
+    EXPECT_FALSE(w.system.Ledger().FindLRN(ldInvoice, draftHeader->LRN));
+    EXPECT_NO_THROW(w.system.Validate());
+
+    FakePlace place;
+    const QByteArray bytes = savedBytes(w.system, place);
+    TTollisSystem reloaded;
+    TIOStream stream(bytes);
+    (void)reloaded.Open(stream);
+    EXPECT_EQ(reloaded.Invoices().Count(), 3);
+    EXPECT_NO_THROW(reloaded.Validate());
+    EXPECT_EQ(savedBytes(reloaded, place), bytes);
+}
