@@ -321,19 +321,15 @@ class DocumentGridDelegate : public QStyledItemDelegate
             QStringList codes;
             for (const auto& entry : grid_->ItemCodes())
                 codes.append(entry.first);
-            CodeComboBox* box = codeCombo(parent, codes, 8);
+            QComboBox* box = codeCombo(parent, codes, 8);
             // Choosing from the list puts the item in at once.
-            connect(box, qOverload<int>(&QComboBox::activated), box, [this, box](int) {
-                if (box->listJustClosed()) finish(box, true);
-            });
+            connect(box, qOverload<int>(&QComboBox::activated), box, [this, box](int) { listChoice(box); });
             editor = box;
             break;
         }
         case gcTaxCode: {
-            CodeComboBox* box = codeCombo(parent, grid_->TaxCodes(), 2);
-            connect(box, qOverload<int>(&QComboBox::activated), box, [this, box](int) {
-                if (box->listJustClosed()) finish(box, true);
-            });
+            QComboBox* box = codeCombo(parent, grid_->TaxCodes(), 2);
+            connect(box, qOverload<int>(&QComboBox::activated), box, [this, box](int) { listChoice(box); });
             editor = box;
             break;
         }
@@ -448,6 +444,11 @@ class DocumentGridDelegate : public QStyledItemDelegate
         if (auto* box = qobject_cast<QComboBox*>(editor)) return box->currentText();
         if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
         return QString();
+    }
+
+    void listChoice(QComboBox* box) const
+    {
+        if (static_cast<CodeComboBox*>(box)->listJustClosed()) finish(box, true);
     }
 
     // Ends the edit; false (with a beep, the editor staying) when an item
