@@ -8,11 +8,13 @@
 #include "frame/screen_registry.h"
 #include "masterdata/master_data_setup.h"
 #include "output/reports.h"
+#include "output/templates.h"
 #include "platform/fax_transport.h"
 #include "platform/mail_client.h"
 #include "platform/printers.h"
 #include "platform/service.h"
 #include "sales/receipt_screens.h"
+#include "sales/sales_screens.h"
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"
 #include "store/tollis_system.h"
@@ -41,6 +43,9 @@ int main(int argc, char* argv[])
     const qm::ServiceInstall<qm::ReportLaunchers> reportsInstall(reports);
     qm::MasterDataReports masterDataReports;
     const qm::ServiceInstall<qm::MasterDataOutput> masterDataReportsInstall(masterDataReports);
+    // The merge context every document output shares.
+    qm::TTemplates templates;
+    qm::ServiceInstall<qm::TTemplates> useTemplates(templates);
 
     qm::StartupOptions options;
     options.exePath = QCoreApplication::applicationFilePath();
@@ -52,6 +57,7 @@ int main(int argc, char* argv[])
     options.registerScreens = [&screens](qm::ScreenRegistry& registry) {
         qm::RegisterMasterDataScreens(registry);
         qm::RegisterReceiptScreens(registry);
+        qm::RegisterSalesScreens(registry);
         screens = &registry;
     };
     options.registerTasks = [&masterData, &screens](qm::TMainForm& window) {
