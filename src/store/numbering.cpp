@@ -8,6 +8,7 @@
 #include "store/tollis_system.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -72,11 +73,18 @@ qint32 NextInvoiceNumber(const TTollisSystem& system)
 
 qint32 NextReceiptNumber(const TTollisSystem& system)
 {
+    // One pass over the receipts: a company whose counter lags far behind its
+    // receipts would otherwise search the whole list once per number skipped.
+    QSet<qint32> used;
+    used.reserve(system.Receipts().Count());
+    for (const Receipt_Header_Rec* r : system.Receipts())
+        used.insert(r->Reference_No);
     qint32 number = system.Company().Last_Refce[lrReceiptNo] + 1;
-    while (system.Receipts().FindByReference(number))
+    while (used.contains(number))
         ++number;
     return number;
 }
+
 
 namespace {
 
