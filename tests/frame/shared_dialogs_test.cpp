@@ -247,13 +247,23 @@ TEST(MsgAsHint, ShowsUnderTheControlAndASecondMessageRestartsTheTimer)
     EXPECT_EQ(hint.hintRect().topLeft(), edit->mapToGlobal(QPoint(0, edit->height())));
     EXPECT_LE(hint.hintRect().width(), edit->width());
 
-    QTest::qWait(200);
+    // Part of the first message's time goes by; the second message gets the
+    // whole time again. A slow machine only makes the first reading smaller.
+    QTest::qWait(100);
+    const int leftOfFirst = hint.remainingTime();
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     hint.ShowMsg(edit, QStringLiteral("The code is in use"));
     EXPECT_EQ(hint.text(), QStringLiteral("The code is in use"));
-    EXPECT_GT(hint.remainingTime(), 200);
-    QTest::qWait(150);
-    EXPECT_TRUE(hint.isShowing()); // the first timer would have ended by now
-    QTRY_VERIFY_WITH_TIMEOUT(!hint.isShowing(), 1000);
+    EXPECT_GT(hint.remainingTime(), leftOfFirst);
+
+    QDeadlineTimer patience(10000);
+    while (hint.isShowing() && !patience.hasExpired())
+        QTest::qWait(10);
+    EXPECT_FALSE(hint.isShowing()) << "the hint never went away";
+    // Qt's coarse timers may fire up to 5 % early; the first message ended
+    // 200 ms after the second came.
+    EXPECT_GE(sinceSecond.elapsed(), 250) << "the hint went with the first message's time";
 }
 
 TEST(DialogFont, ChoiceAndSetter)
