@@ -20,13 +20,7 @@ namespace {
 
 using qm::test::readAll;
 
-void writeAll(const QString& name, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(name).absolutePath());
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
-    f.write(bytes);
-}
+using qm::test::writeAll;
 
 qint32 versionOf(const QByteArray& file)
 {

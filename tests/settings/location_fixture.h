@@ -4,6 +4,7 @@
 // directory manager, the lock state and the company list are installed over a
 // temporary folder, so nothing touches the real ones.
 
+#include "common/test_support.h"
 #include "platform/debug_output.h"
 #include "platform/registry.h"
 #include "platform/service.h"
@@ -37,10 +38,7 @@ struct TraceCapture : qm::DebugSink
 
 inline void writeFile(const QString& name, const QByteArray& bytes)
 {
-    QDir().mkpath(name.left(name.lastIndexOf(u'/')));
-    QFile f(name);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
+    qm::test::writeAll(name, bytes);
 }
 
 struct Locations
