@@ -3,6 +3,7 @@
 
 #include "store/country_defaults.h"
 #include "store/data_upgrade.h"
+#include "store/failing_file_system.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -203,6 +204,38 @@ TEST(DataUpgrade, TheRescanConvertsOldFilesTheSameWayAndKeepsTheOriginal)
         EXPECT_TRUE(LoadCompany(f.system, f.list().List()[0]->GUID, QString()));
         expectConverted(f.system, version, f.root());
     }
+}
+
+// The rescan writes through the same file steps as a save: a step that fails
+// leaves the old file as it was, and a folder without hard links keeps the
+// original as a copy.
+TEST(DataUpgrade, TheRescanTakesTheSaveFileSteps)
+{
+    for (const char* failAt : {"write#1", "duplicate#1", "rename#1"}) {
+        SCOPED_TRACE(failAt);
+        OpenFixture f;
+        const QByteArray original = placeOldFile(f, 5);
+        TCompanyListItem& item = *f.list().List()[0];
+        const QString nameBefore = item.CompanyName;
+        FailingFileSystem fs;
+        fs.failAt = QString::fromLatin1(failAt);
+        EXPECT_EQ(ConvertOldCompanyFile(item, &fs), OldFileOutcome::Skipped);
+        EXPECT_EQ(ReadAll(f.dataFile(QStringLiteral("0001"))), original);
+        EXPECT_FALSE(QFileInfo::exists(f.root() + QStringLiteral("0001/QMARK.$$$")));
+        EXPECT_EQ(item.DataVersion, 5);
+        EXPECT_EQ(item.CompanyName, nameBefore);
+    }
+
+    OpenFixture f;
+    const QByteArray original = placeOldFile(f, 5);
+    FailingFileSystem fs;
+    fs.hardLinks = false;
+    ASSERT_EQ(ConvertOldCompanyFile(*f.list().List()[0], &fs), OldFileOutcome::Converted);
+    EXPECT_TRUE(fs.calls.contains(QStringLiteral("link")));
+    EXPECT_EQ(fs.count(QStringLiteral("write")), 1);
+    EXPECT_EQ(ReadAll(f.root() + QStringLiteral("0001/QMARK.OLD")), original);
+    f.list().Refresh();
+    EXPECT_EQ(f.list().List()[0]->DataVersion, CurrentDataVersion);
 }
 
 TEST(DataUpgrade, TheRescanSkipsWhatItCannotReadOrCheck)
