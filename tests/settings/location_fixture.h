@@ -58,7 +58,8 @@ struct Locations
     // exeName: the program's file name in programFolder.
     explicit Locations(const QString& exeName = QStringLiteral("Qmark"), bool startLocks = true)
     {
-        QDir().mkpath(programFolder);
+        if (!QDir().mkpath(programFolder))
+            throw std::runtime_error("program folder");
         makeDirs(exeName);
         if (startLocks && !locks.Start(dirs->GetLockFileName()).isEmpty())
             throw std::runtime_error("lock file");
