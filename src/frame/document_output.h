@@ -3,6 +3,7 @@
 #include "platform/service.h"
 #include "store/document_archive.h"
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -22,6 +23,13 @@ class DocumentOutput
     // and announces that. The record may be a header that is in no list (an
     // entry screen's preview): it is rendered as it stands and never marked.
     virtual void ViewDocument(QWidget* parent, const OutputRecord& record) = 0;
+
+    // Many documents in one run, from the lists and the customer screen:
+    // shown one after another, printed as one job, e-mailed with one message
+    // per customer, or faxed one by one. Each document is marked printed only
+    // once it was really output.
+    enum class Mode { View, Print, Email, Fax };
+    virtual void OutputDocuments(QWidget* parent, const QList<OutputRecord>& records, Mode mode) = 0;
 };
 
 // True once main has installed the viewer.
