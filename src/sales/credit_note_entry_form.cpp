@@ -28,6 +28,8 @@ constexpr int kCreditDetailsImage = 15;
 TCreditNoteEntryForm::TCreditNoteEntryForm(QWidget* parent) : TNumberedEntryForm(CreditNoteKind, parent)
 {
     setObjectName(QStringLiteral("CreditNoteEntryForm"));
+    // No terms: their row of the header takes no room.
+    HeaderLayout()->setRowMinimumHeight(2, 0);
     if (hasService<TApplicationSettings>())
         cbPrint()->setChecked(GetApplicationSettings().Immediate_CreditNote_Printing);
     SetUpData();

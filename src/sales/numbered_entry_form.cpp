@@ -174,7 +174,7 @@ void TNumberedEntryForm::FormShow()
     }
     if (firstShow_) {
         firstShow_ = false;
-        cbCustomers()->setFocus(Qt::OtherFocusReason);
+        if (FocusOnFirstShow()) cbCustomers()->setFocus(Qt::OtherFocusReason);
     }
     gdDetails()->FitRowHeights();
     ApplyCompanyLayout();

@@ -62,6 +62,8 @@ class TNumberedEntryForm : public TDocumentEntryForm
     virtual void KeepPrintSetting(bool print) const = 0;
     // Cancel keeps the tick in the application settings too.
     virtual bool CancelKeepsPrintSetting() const { return false; }
+    // The customer box takes the focus when the screen is first shown.
+    virtual bool FocusOnFirstShow() const { return true; }
     virtual QWidget* ProblemTarget(EntryField field) const;
 
     void SaveAndNewClicked() override;

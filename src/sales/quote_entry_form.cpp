@@ -46,7 +46,8 @@ TQuoteEntryForm::TQuoteEntryForm(QWidget* parent) : TNumberedEntryForm(QuoteKind
     HeaderLayout()->addWidget(seValidFor_, 2, 6);
 
     SetUpData();
-    LoadPrintTick();
+    if (hasService<TApplicationSettings>())
+        cbPrint()->setChecked(GetApplicationSettings().Immediate_Quote_Printing);
     ClearEntry();
     UpdateTitle();
     ApplyCompanyLayout();

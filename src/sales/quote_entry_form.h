@@ -42,6 +42,7 @@ class TQuoteEntryForm : public TNumberedEntryForm
     QWidget* CustomerFirstControl() const override;
     void KeepPrintSetting(bool print) const override;
     bool CancelKeepsPrintSetting() const override { return true; }
+    bool FocusOnFirstShow() const override { return false; }
     QWidget* ProblemTarget(EntryField field) const override;
 
   private:
