@@ -214,7 +214,9 @@ void TNumberedEntryForm::CancelClicked()
 
 void TNumberedEntryForm::ViewClicked()
 {
-    if (!CalcTotals() || !ValidateEntry(false)) return;
+    if (!CalcTotals()) return;
+    RefreshNumber();
+    if (!ValidateEntry(false)) return;
     OutputRecord record;
     const std::shared_ptr<void> preview = MakePreview(record);
     DeleteArchivedPDFs(System(), record);
