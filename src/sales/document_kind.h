@@ -27,6 +27,9 @@ struct DocumentKind
     const char* salesCaption;        // the first total field
     const char* lineWithoutItemMessage;
     const char* negativeQuantityMessage;
+    int lastDate;                  // the latest document date allowed, a day number
+    const char* invalidCodingText; // "&Save" with account codes not in the chart (UTF-8); null: refused outright
+    bool cancelAnnounces;          // Cancel refreshes the document's list
 };
 
 inline constexpr DocumentKind InvoiceKind{
@@ -51,6 +54,9 @@ inline constexpr DocumentKind InvoiceKind{
     "Total Sales:",
     "You cannot have an invoice line without item or description",
     "You cannot have an invoice line with a quantity of less than 0 ",
+    182621, // 31/12/2099
+    nullptr,
+    true,
 };
 
 inline constexpr DocumentKind QuoteKind{
@@ -74,6 +80,10 @@ inline constexpr DocumentKind QuoteKind{
     "Quote Total:",
     "You cannot have a quote line without item or description",
     "You cannot have a quote line with a quantity of less than 0",
+    511309, // 01/12/2999: quotes may run far ahead
+    "The quote you are attempting to save is invalidly coded \u2013 click OK to correct the coding before "
+    "proceeding, or click Cancel to exit",
+    false,
 };
 
 inline constexpr DocumentKind CreditNoteKind{
@@ -98,6 +108,10 @@ inline constexpr DocumentKind CreditNoteKind{
     "Total Credit:",
     "You cannot have a credit note line without item or description",
     "You cannot have a credit note line with a quantity of less than 0",
+    182621, // 31/12/2099
+    "The credit note you are attempting to pay is invalidly coded \u2013 click OK to correct the coding before "
+    "proceeding with the payment, or click Cancel to exit this payment",
+    true,
 };
 
 } // namespace qm

@@ -119,7 +119,11 @@ QString StatementsQuestionText()
 
 bool CustomerDetailsOK(const TTollisSystem& system, const Customer_Rec& customer, Money total)
 {
-    if (belowLimit(system, total)) return true;
+    return belowLimit(system, total) || CustomerHasLegalDetails(system, customer);
+}
+
+bool CustomerHasLegalDetails(const TTollisSystem& system, const Customer_Rec& customer)
+{
     if (customer.Name.isEmpty()) return false;
     const bool address = anyText({customer.Address_Mailing1.view(), customer.Address_Mailing2.view(),
                                   customer.Address_Mailing3.view(), customer.Address_Street1.view(),

@@ -101,6 +101,8 @@ QString StatementsQuestionText();
 // The legal test: below the country's limit nothing is needed; at or above
 // it a name and an address line (in Australia an ABN will do instead).
 bool CustomerDetailsOK(const TTollisSystem& system, const Customer_Rec& customer, Money total);
+// The same test without the limit: a name and an address line, or an ABN.
+bool CustomerHasLegalDetails(const TTollisSystem& system, const Customer_Rec& customer);
 bool BuyerDetailsOK(const TTollisSystem& system, const Invoice_Header_Rec& buyer, Money total);
 // The question that asks for the missing details; the limit in whole
 // currency units, written out in digits.

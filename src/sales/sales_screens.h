@@ -5,7 +5,7 @@ namespace qm {
 class ScreenRegistry;
 
 // Registers the screens of the sales documents under the names the main
-// window knows them by ("InvoiceEntryForm").
+// window knows them by ("InvoiceEntryForm", "QuoteEntryForm", "CreditNoteEntryForm").
 void RegisterSalesScreens(ScreenRegistry& registry);
 
 } // namespace qm

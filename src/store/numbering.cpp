@@ -85,6 +85,33 @@ qint32 NextReceiptNumber(const TTollisSystem& system)
     return number;
 }
 
+namespace {
+
+// One pass over the documents, then the first number after the counter that
+// none of them carries.
+template <class List> qint32 firstFreeNumber(const List& documents, qint32 last)
+{
+    QSet<qint32> used;
+    used.reserve(documents.Count());
+    for (const auto* document : documents)
+        used.insert(document->Reference_No);
+    qint32 number = last + 1;
+    while (used.contains(number))
+        ++number;
+    return number;
+}
+
+} // namespace
+
+qint32 NextQuoteNumber(const TTollisSystem& system)
+{
+    return firstFreeNumber(system.Quotes(), system.Company().Last_Refce[lrQuoteNo]);
+}
+
+qint32 NextCreditNoteNumber(const TTollisSystem& system)
+{
+    return firstFreeNumber(system.CreditNotes(), system.Company().Last_Refce[lrCreditNoteNo]);
+}
 
 namespace {
 

@@ -25,6 +25,12 @@ qint32 NextInvoiceNumber(const TTollisSystem& system);
 // The first receipt number after Last_Refce[4] that no receipt carries.
 qint32 NextReceiptNumber(const TTollisSystem& system);
 
+// The first quote number after Last_Refce[0] that no quote carries.
+qint32 NextQuoteNumber(const TTollisSystem& system);
+
+// The first credit-note number after Last_Refce[2] that no credit note carries.
+qint32 NextCreditNoteNumber(const TTollisSystem& system);
+
 // Marks every statement of the customer dated on or after the date as no
 // longer valid. Their files stay until the change has been saved (see
 // DeleteInvalidStatementFiles), so a failed save never leaves a valid
