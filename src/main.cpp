@@ -1,10 +1,12 @@
 #include "app/backup_actions.h"
 #include "app/company_admin.h"
+#include "app/import_tasks.h"
 #include "app/main_window.h"
 #include "app/report_tasks.h"
 #include "app/startup.h"
 #include "frame/common_data.h"
 #include "frame/report_launchers.h"
+#include "masterdata/csv_import.h"
 #include "output/reports.h"
 #include "platform/fax_transport.h"
 #include "platform/mail_client.h"
@@ -49,6 +51,7 @@ int main(int argc, char* argv[])
         qm::RegisterBackupActions(window, qm::GetCompanyAccess());
         qm::InstallVoidEntry(&window);
         qm::RegisterReportTasks(window);
+        qm::RegisterImportTasks(window, [&window](int type) { return qm::RunCSVImport(type, qm::TollisSystem(), &window); });
     };
 
     int result = 0;
