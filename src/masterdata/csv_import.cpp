@@ -23,4 +23,12 @@ bool RunCSVImport(int importType, TTollisSystem& system, QWidget* parent)
     return committed;
 }
 
+bool ImportCustomersFromCsv(TTollisSystem& system, QWidget* parent)
+{
+    if (!RunCSVImport(itCustomers, system, parent))
+        return false;
+    Guarded([&system] { system.BroadcastMessage(WM_CUSTOMERS_CHANGED, ckRefresh, nullptr); });
+    return true;
+}
+
 } // namespace qm

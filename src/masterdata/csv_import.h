@@ -14,4 +14,9 @@ class TTollisSystem;
 // caller to do it. An error is shown and gives false.
 bool RunCSVImport(int importType, TTollisSystem& system, QWidget* parent = nullptr);
 
+// The customer screen's "CSV import": imports customers into the company and,
+// when any were imported, announces them (WM_CUSTOMERS_CHANGED). The company
+// is saved by the import itself.
+bool ImportCustomersFromCsv(TTollisSystem& system, QWidget* parent = nullptr);
+
 } // namespace qm

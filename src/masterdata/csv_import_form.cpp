@@ -322,7 +322,7 @@ void TFrmCSVImport::BtnImportClick()
         failure = QString::fromLocal8Bit(e.what());
     }
     if (!failure.isEmpty()) {
-        ShowError(caption, failure + QStringLiteral("\r\rNothing was imported; the company is as it was."));
+        ShowError(caption, failure + QStringLiteral("\r\n\r\nNothing was imported; the company is as it was."));
         return;
     }
     committed_ = true;

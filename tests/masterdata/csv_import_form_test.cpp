@@ -168,6 +168,29 @@ TEST(CsvImportForm, RunCSVImportOpensTheFileDialogAndRemembersTheFile)
     EXPECT_EQ(again.windowTitle(), QStringLiteral("Import Customers"));
 }
 
+// The customer screen's import announces the customers itself, and only
+// when some were imported.
+TEST(CsvImportForm, TheCustomerScreensImportAnnouncesTheCustomers)
+{
+    ImportDialogTest t;
+    const QString path = t.co.writeFile(QStringLiteral("kiwi.csv"), "KIWI,Kiwi Kitchens\r\n");
+    t.answers.pushDialog([&](QDialog& d) {
+        auto& form = static_cast<TFrmCSVImport&>(d);
+        form.LoadFile(path);
+        form.BtnImport()->click();
+        return form.result();
+    });
+    t.answers.pushAnswer(mrYes);
+    EXPECT_TRUE(ImportCustomersFromCsv(t.co.sys));
+    EXPECT_NE(t.co.customer("KIWI"), nullptr);
+    EXPECT_EQ(t.broadcasts.received, QList<quint32>{WM_CUSTOMERS_CHANGED});
+
+    t.broadcasts.received.clear();
+    t.answers.pushDialog([](QDialog&) { return int(mrCancel); });
+    EXPECT_FALSE(ImportCustomersFromCsv(t.co.sys));
+    EXPECT_TRUE(t.broadcasts.received.isEmpty());
+}
+
 TEST(CsvImportForm, ShowingTheDialogOpensTheFileDialogAtOnce)
 {
     ImportDialogTest t;
@@ -193,6 +216,7 @@ TEST(CsvImportForm, AnUnreadableFileIsAProblem)
     form.SetImportType(itCustomers);
     // A folder exists but cannot be read as a file.
     const QString folder = t.co.place.dir.path();
+    t.answers.pushAnswer(mrOk);
     form.LoadFile(folder);
     ASSERT_EQ(t.answers.messages.size(), 1);
     EXPECT_EQ(t.answers.messages.at(0).caption, QStringLiteral("Problem"));
@@ -216,6 +240,7 @@ TEST(CsvImportForm, ARefusedItemImportLeavesTheCompanyByteIdentical)
     EXPECT_FALSE(form.csvGrid()->isColumnHidden(TFrmCSVImport::gcFirstImport + 1));
     EXPECT_EQ(form.csvGrid()->item(0, TFrmCSVImport::gcFirstImport + 1)->background().color(), QColor(0xC8, 0xF0, 0xC8));
     EXPECT_EQ(form.csvGrid()->item(1, TFrmCSVImport::gcFirstImport + 1)->background().color(), QColor(0xF8, 0xC8, 0xC8));
+    t.answers.pushAnswer(mrOk);
     form.BtnImport()->click();
     ASSERT_EQ(t.answers.messages.size(), 1);
     EXPECT_EQ(t.answers.messages.at(0).caption, QStringLiteral("Import Items"));
@@ -237,12 +262,13 @@ TEST(CsvImportForm, AFailedCommitIsShownAndTheDialogStays)
     form.LoadFile(t.co.writeFile(QStringLiteral("items.csv"), "WIDGET,Widget,2.00,each,F\nBOLT,Bolt,0.45,each,G\n"));
     t.co.files.failWrite = true;
     t.answers.pushAnswer(mrYes);
+    t.answers.pushAnswer(mrOk);
     form.BtnImport()->click();
     ASSERT_EQ(t.answers.messages.size(), 2);
     const MessageRequest& error = t.answers.messages.at(1);
     EXPECT_EQ(error.caption, QStringLiteral("Import Items"));
     EXPECT_TRUE(error.text.startsWith(QStringLiteral("Error saving "))) << error.text.toStdString();
-    EXPECT_TRUE(error.text.endsWith(QStringLiteral("Nothing was imported; the company is as it was.")));
+    EXPECT_TRUE(error.text.endsWith(QStringLiteral("\r\n\r\nNothing was imported; the company is as it was.")));
     EXPECT_EQ(error.icon, DialogIcon::Error);
     EXPECT_FALSE(form.Committed());
     EXPECT_EQ(t.co.memoryBytes(), memory);
@@ -270,6 +296,7 @@ TEST(CsvImportForm, TheChartImportWarnsOfCodesInUseAndAnnouncesTheNewChart)
         return form.result();
     });
     t.answers.pushAnswer(mrYes);
+    t.answers.pushAnswer(mrOk);
     EXPECT_TRUE(RunCSVImport(itChart, t.co.sys));
     ASSERT_EQ(t.answers.messages.size(), 2);
     const MessageRequest& question = t.answers.messages.at(0);
