@@ -47,15 +47,15 @@ public:
     }
 };
 
-const QColor warningColour(0xC0, 0x00, 0x00);
-const QColor knownCodeColour(0xC8, 0xF0, 0xC8);
-const QColor unknownCodeColour(0xF8, 0xC8, 0xC8);
+const QColor importWarningColour(0xC0, 0x00, 0x00);
+const QColor importKnownCodeColour(0xC8, 0xF0, 0xC8);
+const QColor importUnknownCodeColour(0xF8, 0xC8, 0xC8);
 
 // Columns are as wide as their content, but a long description does not
 // push the rest of the preview out of sight.
-constexpr int widestColumn = 400;
+constexpr int importWidestColumn = 400;
 
-QString settingFor(CsvImportType type)
+QString importSettingFor(CsvImportType type)
 {
     if (!hasService<TApplicationSettings>())
         return {};
@@ -63,7 +63,7 @@ QString settingFor(CsvImportType type)
     return type == itItems ? settings.Last_Item_Import : settings.Last_Customer_Import;
 }
 
-void keepSetting(CsvImportType type, const QString& fileName)
+void importKeepSetting(CsvImportType type, const QString& fileName)
 {
     if (!hasService<TApplicationSettings>())
         return;
@@ -71,7 +71,7 @@ void keepSetting(CsvImportType type, const QString& fileName)
     (type == itItems ? settings.Last_Item_Import : settings.Last_Customer_Import) = fileName;
 }
 
-QLabel* counterLabel(QWidget* parent, const QString& name)
+QLabel* importCounterLabel(QWidget* parent, const QString& name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -106,10 +106,10 @@ TFrmCSVImport::TFrmCSVImport(QWidget* parent) : TModalBaseForm(parent)
     counters->setObjectName(QStringLiteral("pnlCounters"));
     auto* row = new QHBoxLayout(counters);
     row->setContentsMargins(0, 0, 0, 0);
-    stCount_ = counterLabel(counters, QStringLiteral("stCount"));
-    stAppend_ = counterLabel(counters, QStringLiteral("stappend"));
-    stUpdate_ = counterLabel(counters, QStringLiteral("stupdate"));
-    stWarning_ = counterLabel(counters, QStringLiteral("stWarning"));
+    stCount_ = importCounterLabel(counters, QStringLiteral("stCount"));
+    stAppend_ = importCounterLabel(counters, QStringLiteral("stappend"));
+    stUpdate_ = importCounterLabel(counters, QStringLiteral("stupdate"));
+    stWarning_ = importCounterLabel(counters, QStringLiteral("stWarning"));
     lbAppend_ = new QLabel(QStringLiteral("Add"), counters);
     lbUpdate_ = new QLabel(QStringLiteral("Update"), counters);
     row->addWidget(new QLabel(QStringLiteral("Lines found"), counters));
@@ -143,7 +143,7 @@ void TFrmCSVImport::SetImportType(int type)
         preview_.titles = ImportColumnTitles(preview_.type, *system_);
     SetHelpContext(this, preview_.type == itCustomers ? 83 : (preview_.type == itItems ? 84 : 0));
     helpButton()->setVisible(HelpContext(this) != 0 && HelpAvailable());
-    fileName_ = settingFor(preview_.type);
+    fileName_ = importSettingFor(preview_.type);
     const bool counted = preview_.type != itChart;
     lbAppend_->setVisible(counted);
     stAppend_->setVisible(counted);
@@ -194,7 +194,7 @@ void TFrmCSVImport::BtnOpenClick()
     if (ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         fileName_ = dialog.selectedFiles().constFirst();
         fileChosen_ = true;
-        keepSetting(type(), fileName_);
+        importKeepSetting(type(), fileName_);
         updateCaption();
         LoadFile(fileName_);
     } else if (!fileChosen_) {
@@ -252,12 +252,12 @@ void TFrmCSVImport::fillGrid()
         csvGrid_->setItem(r, gcStatus, new ImportGridItem(row.update ? QStringLiteral("Update") : QStringLiteral("Add")));
         auto* warnings = new ImportGridItem(row.warnings.join(QLatin1Char('\n')));
         if (!row.warnings.isEmpty())
-            warnings->setForeground(warningColour);
+            warnings->setForeground(importWarningColour);
         csvGrid_->setItem(r, gcWarnings, warnings);
         for (int c = 0; c < row.cells.size(); ++c) {
             auto* cell = new ImportGridItem(row.cells.at(c));
             if (gcFirstImport + c == chartColumn && row.chartCodeState != ChartCodeState::NotRead)
-                cell->setBackground(row.chartCodeState == ChartCodeState::Known ? knownCodeColour : unknownCodeColour);
+                cell->setBackground(row.chartCodeState == ChartCodeState::Known ? importKnownCodeColour : importUnknownCodeColour);
             csvGrid_->setItem(r, gcFirstImport + c, cell);
         }
         for (int c = 0; c < csvGrid_->columnCount(); ++c)
@@ -266,7 +266,7 @@ void TFrmCSVImport::fillGrid()
     }
     csvGrid_->resizeColumnsToContents();
     for (int c = 0; c < csvGrid_->columnCount(); ++c)
-        csvGrid_->setColumnWidth(c, std::min(csvGrid_->columnWidth(c) + 10, widestColumn));
+        csvGrid_->setColumnWidth(c, std::min(csvGrid_->columnWidth(c) + 10, importWidestColumn));
     // The customer's name, or the item's chart code; the chart's second text
     // is not stored and stays out of sight, as does the chart code of an item
     // in a company without a chart.

@@ -13,12 +13,12 @@ namespace qm {
 
 namespace {
 
-bool isAsciiDigit(QChar c)
+bool importIsAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-bool isAsciiLetter(QChar c)
+bool importIsAsciiLetter(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
@@ -26,7 +26,7 @@ bool isAsciiLetter(QChar c)
 
 // A file made by hand often carries a blank before the comma; it is no part
 // of a code or a number.
-QString trimmedRight(const QString& text)
+QString importTrimmedRight(const QString& text)
 {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1).unicode() < u'!')
@@ -34,7 +34,7 @@ QString trimmedRight(const QString& text)
     return text.left(end);
 }
 
-QString cutTo(const QString& text, int max, bool& cut)
+QString importCutTo(const QString& text, int max, bool& cut)
 {
     cut = max > 0 && text.size() > max;
     return cut ? text.left(max) : text;
@@ -78,7 +78,7 @@ private:
     void cutCell(CsvImportRow& row, QString& value, int max)
     {
         bool cut = false;
-        value = cutTo(value, max, cut);
+        value = importCutTo(value, max, cut);
         if (cut)
             warn(row, preview_.titles.value(row.cells.size()) + QStringLiteral(" truncated"));
     }
@@ -97,7 +97,7 @@ private:
     CsvImportPreview preview_;
 };
 
-bool isHeaderOrCashSale(const QString& field)
+bool importIsHeaderOrCashSale(const QString& field)
 {
     static const QStringList skipped = {QStringLiteral("ITEM"),         QStringLiteral("CODE"),
                                         QStringLiteral("CHART CODE"),   QStringLiteral("ACCOUNT"),
@@ -108,8 +108,8 @@ bool isHeaderOrCashSale(const QString& field)
 void ImportParser::parseLine(const QString& line)
 {
     CsvLineReader reader(line);
-    const QString first = trimmedRight(reader.NextField()).toUpper();
-    if (first.isEmpty() || isHeaderOrCashSale(first))
+    const QString first = importTrimmedRight(reader.NextField()).toUpper();
+    if (first.isEmpty() || importIsHeaderOrCashSale(first))
         return;
     const CleanedCode code = CleanImportCode(first, type());
     if (code.code.isEmpty())
@@ -174,7 +174,7 @@ void ImportParser::fillCustomer(CsvImportRow& row, CsvLineReader& reader, const 
     row.update = system_.Customers().FindByCode(row.code) != nullptr;
 
     QString value = name;
-    if (trimmedRight(value).isEmpty()) {
+    if (importTrimmedRight(value).isEmpty()) {
         // An existing customer keeps the name it has.
         value.clear();
         if (!row.update) {
@@ -260,7 +260,7 @@ void ImportParser::fillItem(CsvImportRow& row, CsvLineReader& reader, const QStr
     row.cells << QString(); // the chart code, read last
 
     QString value = description;
-    if (trimmedRight(value).isEmpty()) {
+    if (importTrimmedRight(value).isEmpty()) {
         value.clear();
         if (!row.update) {
             value = row.code;
@@ -312,7 +312,7 @@ void ImportParser::fillItem(CsvImportRow& row, CsvLineReader& reader, const QStr
 void ImportParser::fillChart(CsvImportRow& row, const QString& description, const QString& second)
 {
     bool cut = false;
-    row.cells << cutTo(second, 60, cut); // shown nowhere and not stored
+    row.cells << importCutTo(second, 60, cut); // shown nowhere and not stored
     QString value = description;
     cutCell(row, value, 60);
     if (value.trimmed().isEmpty()) {
@@ -323,7 +323,7 @@ void ImportParser::fillChart(CsvImportRow& row, const QString& description, cons
     row.cells << value;
 }
 
-template <class Header> void collectLineCodes(const Header* header, QSet<QString>& codes)
+template <class Header> void importCollectLineCodes(const Header* header, QSet<QString>& codes)
 {
     for (auto* line = header->First_Line.get(); line; line = line->Next.get())
         if (!line->Account_Code.isEmpty())
@@ -432,7 +432,7 @@ CleanedCode CleanImportCode(const QString& field, CsvImportType type)
     const QString dropped = chart ? QStringLiteral("\"*,:<>?|") : QStringLiteral(" \"*,/:<>?\\|");
     const int longest = chart ? ImportChartCodeLength : ImportCodeLength;
     CleanedCode result;
-    const QString text = trimmedRight(field).toUpper();
+    const QString text = importTrimmedRight(field).toUpper();
     for (const QChar c : text) {
         if (c.unicode() < 32 || dropped.contains(c)) {
             result.changed = true;
@@ -456,14 +456,14 @@ CleanedNumber CleanImportNumber(const QString& field)
     // A point may begin the number (".50"), which would otherwise read as 50.
     while (start < n) {
         const QChar c = text.at(start);
-        if (c == QLatin1Char('-') || isAsciiDigit(c)
-            || (c == QLatin1Char('.') && start + 1 < n && isAsciiDigit(text.at(start + 1))))
+        if (c == QLatin1Char('-') || importIsAsciiDigit(c)
+            || (c == QLatin1Char('.') && start + 1 < n && importIsAsciiDigit(text.at(start + 1))))
             break;
         ++start;
     }
     qsizetype end = start;
     static const QString more = QStringLiteral("+,-.Ee");
-    while (end < n && (isAsciiDigit(text.at(end)) || more.contains(text.at(end))))
+    while (end < n && (importIsAsciiDigit(text.at(end)) || more.contains(text.at(end))))
         ++end;
     result.text = text.mid(start, end - start);
     result.text.remove(QLatin1Char(','));
@@ -486,7 +486,7 @@ std::optional<Money> DecimalTextToCents(QStringView text)
     bool anyDigit = false;
     for (; i < n; ++i) {
         const QChar c = text[i];
-        if (isAsciiDigit(c)) {
+        if (importIsAsciiDigit(c)) {
             anyDigit = true;
             if (!digits.isEmpty() || c != QLatin1Char('0'))
                 digits += c;
@@ -509,7 +509,7 @@ std::optional<Money> DecimalTextToCents(QStringView text)
             ++i;
         }
         const qsizetype first = i;
-        for (; i < n && isAsciiDigit(text[i]); ++i)
+        for (; i < n && importIsAsciiDigit(text[i]); ++i)
             exponent = std::min<qint64>(exponent * 10 + (text[i].unicode() - u'0'), 100000);
         if (i == first)
             return std::nullopt;
@@ -559,23 +559,23 @@ ImportDateStatus ParseOpeningDate(QStringView text, Date& date)
     const qsizetype n = t.size();
     qsizetype i = 0;
     auto skipToDigit = [&] {
-        while (i < n && !isAsciiDigit(t[i]))
+        while (i < n && !importIsAsciiDigit(t[i]))
             ++i;
     };
     auto digitRun = [&] {
         const qsizetype start = i;
-        while (i < n && isAsciiDigit(t[i]))
+        while (i < n && importIsAsciiDigit(t[i]))
             ++i;
         return t.mid(start, i - start);
     };
     // The month: one or two digits, or a name by its first letters.
     auto readMonth = [&](int& month) {
         static const QString monthLetters = QStringLiteral("ADFJMNOS");
-        while (i < n && !isAsciiDigit(t[i]) && !monthLetters.contains(t[i].toUpper()))
+        while (i < n && !importIsAsciiDigit(t[i]) && !monthLetters.contains(t[i].toUpper()))
             ++i;
         if (i >= n)
             return false;
-        if (isAsciiDigit(t[i])) {
+        if (importIsAsciiDigit(t[i])) {
             const QStringView run = digitRun();
             if (run.size() > 2)
                 return false;
@@ -609,7 +609,7 @@ ImportDateStatus ParseOpeningDate(QStringView text, Date& date)
             month = 9;
             break;
         }
-        while (i < n && isAsciiLetter(t[i]))
+        while (i < n && importIsAsciiLetter(t[i]))
             ++i;
         return true;
     };
@@ -659,7 +659,7 @@ bool IsImportEmailValid(QStringView address)
 {
     static const QString others = QStringLiteral("&'*+-./=?@^_{}~");
     for (const QChar c : address)
-        if (!isAsciiLetter(c) && !isAsciiDigit(c) && !others.contains(c))
+        if (!importIsAsciiLetter(c) && !importIsAsciiDigit(c) && !others.contains(c))
             return false;
     return address.count(QLatin1Char('@')) == 1 && address.contains(QLatin1Char('.'));
 }
@@ -746,11 +746,11 @@ QStringList ChartCodesMissingFromImport(const TTollisSystem& system, const CsvIm
         if (!tax->Account_Code.isEmpty())
             used.insert(tax->Account_Code.text());
     for (const Invoice_Header_Rec* h : system.Invoices())
-        collectLineCodes(h, used);
+        importCollectLineCodes(h, used);
     for (const Quote_Header_Rec* h : system.Quotes())
-        collectLineCodes(h, used);
+        importCollectLineCodes(h, used);
     for (const Credit_Note_Header_Rec* h : system.CreditNotes())
-        collectLineCodes(h, used);
+        importCollectLineCodes(h, used);
     for (const CsvImportRow& row : preview.rows)
         used.remove(row.code);
     QStringList missing(used.cbegin(), used.cend());

@@ -55,7 +55,7 @@ struct ImportDialogTest
     }
 };
 
-QString cellText(const QTableWidget* grid, int row, int column)
+QString importCellText(const QTableWidget* grid, int row, int column)
 {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
@@ -89,11 +89,11 @@ TEST(CsvImportForm, ImportIsDisabledWithoutRowsAndTheQuestionSaysWhatWillHappen)
     EXPECT_EQ(form.stupdate()->text(), QStringLiteral("1"));
     EXPECT_EQ(form.stWarning()->text(), QStringLiteral("6"));
     const QTableWidget* grid = form.csvGrid();
-    EXPECT_EQ(cellText(grid, 0, TFrmCSVImport::gcLine), QStringLiteral("1"));
-    EXPECT_EQ(cellText(grid, 0, TFrmCSVImport::gcStatus), QStringLiteral("Update"));
-    EXPECT_EQ(cellText(grid, 2, TFrmCSVImport::gcStatus), QStringLiteral("Add"));
-    EXPECT_EQ(cellText(grid, 2, TFrmCSVImport::gcFirstImport), QStringLiteral("XYZ12345"));
-    EXPECT_EQ(cellText(grid, 2, TFrmCSVImport::gcWarnings).split(QLatin1Char('\n')).size(), 4);
+    EXPECT_EQ(importCellText(grid, 0, TFrmCSVImport::gcLine), QStringLiteral("1"));
+    EXPECT_EQ(importCellText(grid, 0, TFrmCSVImport::gcStatus), QStringLiteral("Update"));
+    EXPECT_EQ(importCellText(grid, 2, TFrmCSVImport::gcStatus), QStringLiteral("Add"));
+    EXPECT_EQ(importCellText(grid, 2, TFrmCSVImport::gcFirstImport), QStringLiteral("XYZ12345"));
+    EXPECT_EQ(importCellText(grid, 2, TFrmCSVImport::gcWarnings).split(QLatin1Char('\n')).size(), 4);
     EXPECT_EQ(grid->item(2, TFrmCSVImport::gcWarnings)->foreground().color(), QColor(0xC0, 0x00, 0x00));
     EXPECT_EQ(grid->horizontalHeaderItem(TFrmCSVImport::gcFirstImport + 2)->text(), QStringLiteral("Mailing 1"));
     EXPECT_EQ(grid->columnWidth(TFrmCSVImport::gcFirstImport + 1), 200);

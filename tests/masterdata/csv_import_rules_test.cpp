@@ -9,7 +9,7 @@ namespace {
 
 using test::d;
 
-QStringList fieldsOf(const QString& line, int count)
+QStringList importFieldsOf(const QString& line, int count)
 {
     CsvLineReader reader(line);
     QStringList fields;
@@ -40,7 +40,7 @@ TEST(CsvImportReader, FieldsQuotesAndTheirEdges)
         {"\ta\t,b", {"a\t", "b", "", ""}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(fieldsOf(QString::fromUtf8(c.line), 4), c.fields) << c.line;
+        EXPECT_EQ(importFieldsOf(QString::fromUtf8(c.line), 4), c.fields) << c.line;
 
     CsvLineReader reader(QStringLiteral("abcdefgh,x"));
     bool cut = false;
