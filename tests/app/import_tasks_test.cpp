@@ -29,4 +29,23 @@ TEST(ImportTasks, EachImportActionRunsItsType)
     EXPECT_EQ(f.company.saves, 0);
 }
 
+// A customer or item import that went in is saved by the window as well;
+// the chart import saves and announces itself.
+TEST(ImportTasks, AnImportThatWentInIsSaved)
+{
+    WindowFixture f;
+    f.company.system.Company().Use_Chart_of_Accounts = true;
+    RegisterImportTasks(*f.window, [](int) { return true; });
+    f.window->UpdateChartMenu();
+    f.window->Action(QStringLiteral("TBXCustomers"))->trigger();
+    settle();
+    EXPECT_EQ(f.company.saves, 1);
+    f.window->Action(QStringLiteral("TBXItems"))->trigger();
+    settle();
+    EXPECT_EQ(f.company.saves, 2);
+    f.window->Action(QStringLiteral("acImportChart"))->trigger();
+    settle();
+    EXPECT_EQ(f.company.saves, 2);
+}
+
 } // namespace
