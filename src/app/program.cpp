@@ -2,11 +2,13 @@
 
 #include "app/backup_actions.h"
 #include "app/company_admin.h"
+#include "app/import_tasks.h"
 #include "app/main_window.h"
 #include "app/report_tasks.h"
 #include "frame/common_data.h"
 #include "frame/report_launchers.h"
 #include "frame/screen_registry.h"
+#include "masterdata/csv_import.h"
 #include "masterdata/master_data_setup.h"
 #include "output/reports.h"
 #include "output/templates.h"
@@ -65,6 +67,7 @@ void ProgramParts::Fill(StartupOptions& options)
         p.masterData.Install(&window, *p.screens, TollisSystem());
         InstallVoidEntry(&window);
         RegisterReportTasks(window);
+        RegisterImportTasks(window, [&window](int type) { return RunCSVImport(type, TollisSystem(), &window); });
     };
 }
 

@@ -1,0 +1,199 @@
+#pragma once
+
+// Reading a customer, item or chart-of-accounts file for the CSV import: the
+// field reader, code cleaning, numbers and dates, the checks, and the rows
+// they make. Every row carries the values the commit stores, already
+// checked, beside the texts the preview shows; nothing is read back from the
+// grid. No widget here.
+
+#include "core/day_dates.h"
+#include "core/money.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace qm {
+
+class TTollisSystem;
+
+enum CsvImportType : int { itCustomers = 0, itItems = 1, itChart = 2 };
+
+// The text of an import file: a UTF-8 byte-order mark is dropped; the rest is
+// UTF-8 when it is valid UTF-8 throughout, else Windows-1252 (what older
+// spreadsheet programs write).
+QString DecodeImportText(const QByteArray& bytes);
+// The lines of the text, split at CR LF, LF or CR.
+QStringList SplitImportLines(const QString& text);
+
+// The fields of one line, left to right. Blanks and control characters
+// before a field are skipped. A field that starts with a double or a single
+// quote runs to the matching closing quote and may hold commas; inside a
+// double-quoted field two double quotes stand for one (as spreadsheet
+// programs write them). A field without its closing quote is the rest of the
+// line, the opening quote included. Any other field runs to the next comma.
+class CsvLineReader
+{
+public:
+    explicit CsvLineReader(QString line) : line_(std::move(line)) {}
+
+    // The next field; empty once the line is used up. With max above 0 a
+    // longer field is cut to max characters and *cut is set.
+    QString NextField(int max = 0, bool* cut = nullptr);
+    bool AtEnd() const { return end_; }
+
+private:
+    QString line_;
+    qsizetype pos_ = 0;
+    bool end_ = false;
+};
+
+// A code as the import stores it: upper-cased, without the characters a code
+// may not hold (blank, double quote, * , / : < > ? \ | and control
+// characters; chart codes keep blanks, / and \), at most 8 characters (20 for
+// chart codes). changed is set when anything was dropped or cut.
+struct CleanedCode
+{
+    QString code;
+    bool changed = false;
+};
+CleanedCode CleanImportCode(const QString& field, CsvImportType type);
+inline constexpr int ImportCodeLength = 8;
+inline constexpr int ImportChartCodeLength = 20;
+
+// The number in a field: the first run that starts with "-", "." or a digit
+// and goes on over digits, "+", "-", ".", "," and "E"; the commas are
+// dropped ("$1,250.00" gives "1250.00"). truncated is set when anything else
+// stood in the field.
+struct CleanedNumber
+{
+    QString text;
+    bool truncated = false;
+};
+CleanedNumber CleanImportNumber(const QString& field);
+
+// A decimal number (sign, digits with one optional point, an optional
+// exponent) in cents, worked out exactly: rounded to a ten-thousandth of a
+// cent (halves to even), then to the cent (halves away from zero). nullopt
+// when the text is not a number. Magnitudes far beyond any amount the import
+// accepts are held at +-10^15 cents.
+std::optional<Money> DecimalTextToCents(QStringView text);
+
+// Amounts the import accepts lie strictly between these (10,000,000.00).
+inline constexpr Money ImportAmountLimit = 1000000000;
+
+// The opening-balance date: day, month and year in that order (the month as
+// digits or as a name, "5 Mar 2009", "05/03/09", "5-May-2009"), or year,
+// month and day when the text starts with four digits ("2009-03-05").
+// Two-digit years fall in the hundred years from 1970. Valid means a real day
+// of its month within the dates the data file accepts.
+enum class ImportDateStatus { Empty, Valid, Invalid };
+ImportDateStatus ParseOpeningDate(QStringView text, Date& date);
+
+// An address of letters, digits and & ' * + - . / = ? @ ^ _ { } ~ only, with
+// exactly one "@" and at least one ".".
+bool IsImportEmailValid(QStringView address);
+
+// The text fields of a customer row, in file order after the name.
+enum CustomerImportText : int {
+    ctName,
+    ctMailing1,
+    ctMailing2,
+    ctMailing3,
+    ctStreet1,
+    ctStreet2,
+    ctStreet3,
+    ctAddress4,
+    ctAddress5,
+    ctSurname,
+    ctFirstName,
+    ctSalutation,
+    ctPhone,
+    ctFax,
+    ctMobile,
+    ctEmail,
+    ctWebsite,
+    ctABN, // Australian companies only
+    ctBank,
+    ctBranch,
+    ctAccount,
+    ctTextCount
+};
+
+enum class ChartCodeState { NotRead, Known, Unknown };
+
+// One accepted line of the file.
+struct CsvImportRow
+{
+    QString code;
+    bool update = false; // an existing record is changed
+    QStringList cells;   // the import columns as the preview shows them, Code first
+    QStringList warnings;
+
+    // Customers. An empty text leaves the stored field as it is; a new
+    // customer starts empty. The opening balance (all five fields) changes
+    // only when openingDate is set.
+    std::array<QString, ctTextCount> texts;
+    Date openingDate = 0;
+    std::array<Money, 4> aged{};
+
+    // Items. Empty or unset values leave an existing item's field as it is;
+    // a new item gets an empty field, price 0 and no tax category.
+    QString description;
+    std::optional<Money> price;
+    QString unitOfSale;
+    std::optional<qint32> taxCategory; // the category's record number
+    QString chartCode;
+    ChartCodeState chartCodeState = ChartCodeState::NotRead;
+
+    // Chart entries.
+    QString accountDescription;
+};
+
+// What a file gave: the rows and the counters of the preview.
+struct CsvImportPreview
+{
+    CsvImportType type = itCustomers;
+    QStringList titles; // the import columns, "_" shown as blanks
+    QList<CsvImportRow> rows;
+    int adds = 0;
+    int updates = 0;
+    int warnings = 0;
+
+    bool CanImport() const { return adds + updates > 0; }
+};
+
+// The column titles of the type for the company (the ABN column only for an
+// Australian company, the tax word in the items' tax column).
+QStringList ImportColumnTitles(CsvImportType type, const TTollisSystem& system);
+
+// Reads every line against the open company, which it does not change.
+// Headers ("Code", "Item", "Account"...), lines without a code, a second line
+// with the same code (the first gets "Duplicate code") and, for customers,
+// the cash-sale customer are left out.
+CsvImportPreview ParseImportLines(CsvImportType type, const TTollisSystem& system, const QStringList& lines);
+
+// The question before the commit: what will be added, updated or replaced,
+// how many warnings there were, and for the chart the codes in use that the
+// file does not hold.
+QString ImportQuestion(const CsvImportPreview& preview, const QStringList& missingCodes);
+QString ImportCaption(CsvImportType type); // "Import Customers", "Import Items", "Import Chart"
+
+// Account codes that items, tax categories or document lines use and that
+// the file's chart does not hold, in code order.
+QStringList ChartCodesMissingFromImport(const TTollisSystem& system, const CsvImportPreview& preview);
+
+// Why an item import cannot go ahead (a company with a chart of accounts
+// needs an existing chart code on every item); empty when it can.
+QString ItemImportRefusal(const TTollisSystem& system, const CsvImportPreview& preview);
+
+// The money text of the preview: two decimals, no separators ("-12.50").
+QString ImportAmountText(Money cents);
+
+} // namespace qm
