@@ -1,11 +1,17 @@
 #include "app/backup_actions.h"
 #include "app/company_admin.h"
 #include "app/main_window.h"
+#include "app/output_tasks.h"
 #include "app/report_tasks.h"
 #include "app/startup.h"
 #include "frame/common_data.h"
+#include "frame/label_envelope_launchers.h"
 #include "frame/report_launchers.h"
+#include "frame/statement_launcher.h"
+#include "output/envelope_settings.h"
+#include "output/label_envelope_output.h"
 #include "output/reports.h"
+#include "output/statements.h"
 #include "platform/fax_transport.h"
 #include "platform/mail_client.h"
 #include "platform/printers.h"
@@ -37,6 +43,14 @@ int main(int argc, char* argv[])
     const qm::ServiceInstall<qm::MailClient> mailInstall(mail);
     qm::OutputReports reports;
     const qm::ServiceInstall<qm::ReportLaunchers> reportsInstall(reports);
+    // Labels, envelopes and statements; the envelope settings are read from
+    // the application INI when first used.
+    qm::OutputLabelsEnvelopes labels;
+    const qm::ServiceInstall<qm::LabelEnvelopeLaunchers> labelsInstall(labels);
+    qm::TEnvelopeSettings envelopeSettings;
+    const qm::ServiceInstall<qm::TEnvelopeSettings> envelopeSettingsInstall(envelopeSettings);
+    qm::OutputStatements statements;
+    const qm::ServiceInstall<qm::StatementLauncher> statementsInstall(statements);
 
     qm::StartupOptions options;
     options.exePath = QCoreApplication::applicationFilePath();
@@ -49,6 +63,7 @@ int main(int argc, char* argv[])
         qm::RegisterBackupActions(window, qm::GetCompanyAccess());
         qm::InstallVoidEntry(&window);
         qm::RegisterReportTasks(window);
+        qm::RegisterOutputTasks(window, qm::GetCompanyAccess());
     };
 
     int result = 0;
