@@ -7,16 +7,20 @@
 #include "frame/common_data.h"
 #include "frame/label_envelope_launchers.h"
 #include "frame/report_launchers.h"
+#include "frame/screen_registry.h"
 #include "frame/statement_launcher.h"
+#include "masterdata/master_data_setup.h"
 #include "output/envelope_settings.h"
 #include "output/label_envelope_output.h"
 #include "output/reports.h"
 #include "output/statements.h"
+#include "output/templates.h"
 #include "platform/fax_transport.h"
 #include "platform/mail_client.h"
 #include "platform/printers.h"
 #include "platform/service.h"
 #include "sales/receipt_screens.h"
+#include "sales/sales_screens.h"
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"
 #include "store/tollis_system.h"
@@ -43,6 +47,11 @@ int main(int argc, char* argv[])
     const qm::ServiceInstall<qm::MailClient> mailInstall(mail);
     qm::OutputReports reports;
     const qm::ServiceInstall<qm::ReportLaunchers> reportsInstall(reports);
+    qm::MasterDataReports masterDataReports;
+    const qm::ServiceInstall<qm::MasterDataOutput> masterDataReportsInstall(masterDataReports);
+    // The merge context every document output shares.
+    qm::TTemplates templates;
+    qm::ServiceInstall<qm::TTemplates> useTemplates(templates);
     // Labels, envelopes and statements; the envelope settings are read from
     // the application INI when first used.
     qm::OutputLabelsEnvelopes labels;
@@ -55,12 +64,21 @@ int main(int argc, char* argv[])
     qm::StartupOptions options;
     options.exePath = QCoreApplication::applicationFilePath();
     options.arguments = QCoreApplication::arguments();
-    // Each part of the program puts its screens and tasks in place here.
-    options.registerScreens = [](qm::ScreenRegistry& registry) { qm::RegisterReceiptScreens(registry); };
-    options.registerTasks = [](qm::TMainForm& window) {
+    // Each part of the program puts its screens and tasks in place here. The
+    // master-data entry points stay installed until the session has ended.
+    qm::MasterDataSetup masterData;
+    const qm::ScreenRegistry* screens = nullptr;
+    options.registerScreens = [&screens](qm::ScreenRegistry& registry) {
+        qm::RegisterMasterDataScreens(registry);
+        qm::RegisterReceiptScreens(registry);
+        qm::RegisterSalesScreens(registry);
+        screens = &registry;
+    };
+    options.registerTasks = [&masterData, &screens](qm::TMainForm& window) {
         qm::InstallCompanyAdministration(window, qm::GetCommonData(), qm::TollisSystem(), qm::GetCompanyListManager(),
                                          qm::GetDirManager());
         qm::RegisterBackupActions(window, qm::GetCompanyAccess());
+        masterData.Install(&window, *screens, qm::TollisSystem());
         qm::InstallVoidEntry(&window);
         qm::RegisterReportTasks(window);
         qm::RegisterOutputTasks(window, qm::GetCompanyAccess());

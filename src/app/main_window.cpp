@@ -475,8 +475,8 @@ void TMainForm::setNavigationEnabled(bool on)
 
 void TMainForm::navigate(const QString& entryName, const QString& listName)
 {
-    // Without its list the action still leads somewhere: to the entry screen.
-    if (listName.isEmpty() || FormHasUnsavedData(entryName) || !pcMain_->FindChildSheet(listName))
+    // Without its list screen an action opens the entry screen, so it is never dead.
+    if (listName.isEmpty() || !pcMain_->FindChildSheet(listName) || FormHasUnsavedData(entryName))
         ShowChildForm(entryName);
     else
         ShowChildForm(listName);

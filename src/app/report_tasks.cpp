@@ -31,4 +31,39 @@ void RegisterReportTasks(TMainForm& window)
         window.RegisterAction(QLatin1String(task.action), [launch = task.launch] { (GetReportLaunchers().*launch)(); });
 }
 
+bool MasterDataReports::Offers(MasterDataReport) const
+{
+    return hasService<ReportLaunchers>();
+}
+
+bool MasterDataReports::OffersLabels(ItemLabelKind kind) const
+{
+    return labels_ && labels_->OffersLabels(kind);
+}
+
+void MasterDataReports::Print(MasterDataReport report)
+{
+    ReportLaunchers& reports = service<ReportLaunchers>();
+    switch (report) {
+    case MasterDataReport::ItemSales:
+        reports.PrintItemSales();
+        break;
+    case MasterDataReport::PriceList:
+        reports.PrintPriceList();
+        break;
+    case MasterDataReport::TaxCategoryList:
+        reports.PrintTaxCategories();
+        break;
+    case MasterDataReport::PaymentTermsList:
+        reports.PrintPaymentTerms();
+        break;
+    }
+}
+
+void MasterDataReports::PrintLabels(ItemLabelKind kind, const TItemView& items)
+{
+    if (labels_)
+        labels_->PrintLabels(kind, items);
+}
+
 } // namespace qm

@@ -267,13 +267,31 @@ Money CalcTaxAmount(bool inclusive, Money amount, qint64 rate)
 void CalcLineAmount(bool inclusive, Money& lineAmount, Money& tax, Money price, qint64 quantity,
                     qint64 discount, qint64 rate)
 {
+    lineAmount = narrow(LineAmountWide(price, quantity, discount));
+    CalcTaxAmount(inclusive, tax, lineAmount, rate);
+}
+
+__int128 LineAmountWide(Money price, qint64 quantity, qint64 discount)
+{
     // price (cents) * quantity (ten-thousandths) is the amount in
     // ten-thousandths of a cent; a discount of d thousandths of a per cent
-    // keeps (100000 - d) / 100000 of it.
+    // keeps (100000 - d) / 100000 of it. With gross = a * den + b (|b| < den,
+    // b of the sign of gross) the amount is a * keep plus b * keep / den
+    // rounded, and both parts carry the sign of the whole, so rounding the
+    // second rounds the whole.
     const Wide gross = Wide(price) * quantity;
-    lineAmount = discount == 0 ? narrow(divHalfAway(gross, 10000))
-                               : narrow(divHalfAway(gross * (Wide(100000) - discount), Wide(100000) * 10000));
-    CalcTaxAmount(inclusive, tax, lineAmount, rate);
+    if (discount == 0) return divHalfAway(gross, 10000);
+    const Wide keep = Wide(100000) - discount;
+    const Wide den = Wide(100000) * 10000;
+    const Wide a = gross / den;
+    const Wide b = gross % den;
+    // Only values no record can hold come near the end of the range; they
+    // are held there, far beyond every amount limit.
+    constexpr Wide big = Wide(1) << 120;
+    const Wide absA = a < 0 ? -a : a;
+    const Wide absKeep = keep < 0 ? -keep : keep;
+    if (absA != 0 && absKeep > big / absA) return (a < 0) == (keep < 0) ? big : -big;
+    return a * keep + divHalfAway(b * keep, den);
 }
 
 QString FormatPicture(QStringView mask, QChar currencyChar, double value)

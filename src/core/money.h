@@ -38,6 +38,11 @@ Money CalcTaxAmount(bool inclusive, Money amount, qint64 rate);
 void CalcLineAmount(bool inclusive, Money& lineAmount, Money& tax, Money price, qint64 quantity,
                     qint64 discount, qint64 rate);
 
+// The line amount of CalcLineAmount before it is narrowed to Money, so that a
+// caller can hold it against its limits first: any price, quantity and
+// discount that fit 64 bits give a value that fits here.
+__int128 LineAmountWide(Money price, qint64 quantity, qint64 discount);
+
 // The picture formatter: "#", "@", "*", "$", "-", "+", "," and "." are
 // picture characters, everything else of the mask is copied. A value that
 // does not fit is shown as stars.

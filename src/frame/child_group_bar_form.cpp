@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -16,7 +17,9 @@ namespace qm {
 namespace {
 
 // The task pane keeps between these shares of the screen's width, and
-// between these pixel widths.
+// between these pixel widths; until a width is asked for or dragged to, it
+// takes the usual share, or more when its widest task needs it.
+constexpr double kUsualShare = 0.26;
 constexpr double kMinShare = 0.10;
 constexpr double kMaxShare = 0.33;
 constexpr int kMinWidth = 60;
@@ -47,12 +50,16 @@ TRzChildGroupBarForm::TRzChildGroupBarForm(QWidget* parent) : TRzChildForm(paren
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter_);
-    connect(splitter_, &QSplitter::splitterMoved, this, [this](int pos, int) { splitterPosition_ = pos; });
+    // The pane's width follows the splitter's own size, which its layout
+    // sets after the screen's resize has been handled.
+    splitter_->installEventFilter(this);
+    connect(splitter_, &QSplitter::splitterMoved, this,
+            [this](int pos, int) { splitterPosition_ = wantedSplitterPosition_ = pos; });
 
     idle_.setSingleShot(true);
     idle_.setInterval(0);
     connect(&idle_, &QTimer::timeout, this, [this] { Guarded([this] { UpdateActions(); }); });
-    SetSplitterPosition(splitterPosition_);
+    applySplitterPosition();
 }
 
 void TRzChildGroupBarForm::HookGrid(QAbstractItemView* grid)
@@ -88,6 +95,8 @@ bool TRzChildGroupBarForm::IsNavigationKey(int qtKey)
 
 bool TRzChildGroupBarForm::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == splitter_ && e->type() == QEvent::Resize)
+        applySplitterPosition();
     if (grid_ && (watched == grid_ || watched == grid_->viewport())) {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
@@ -162,8 +171,28 @@ int TRzChildGroupBarForm::GetSplitterPosition() const
 
 void TRzChildGroupBarForm::SetSplitterPosition(int position)
 {
+    wantedSplitterPosition_ = position;
+    applySplitterPosition();
+}
+
+int TRzChildGroupBarForm::TaskPaneWidthNeeded() const
+{
+    const QMargins margins = pnlLeft_->layout()->contentsMargins();
+    return gbTasks_->widget()->sizeHint().width() + gbTasks_->verticalScrollBar()->sizeHint().width() +
+           2 * gbTasks_->frameWidth() + margins.left() + margins.right();
+}
+
+void TRzChildGroupBarForm::applySplitterPosition()
+{
     const int total = splitter_->width();
-    int pos = qBound(kMinWidth, position, kMaxWidth);
+    int wanted = wantedSplitterPosition_;
+    if (wanted < 0) {
+        // Wider only: a pane that jumped back and forth with every caption
+        // change would be worse than one a little too wide.
+        autoWidth_ = qMax(autoWidth_, TaskPaneWidthNeeded());
+        wanted = qMax(total > 0 ? int(total * kUsualShare) : splitterPosition_, autoWidth_);
+    }
+    int pos = qBound(kMinWidth, wanted, kMaxWidth);
     if (total > 0)
         pos = qBound(int(total * kMinShare), pos, qMax(int(total * kMinShare), int(total * kMaxShare)));
     splitterPosition_ = pos;
@@ -173,7 +202,7 @@ void TRzChildGroupBarForm::SetSplitterPosition(int position)
 void TRzChildGroupBarForm::resizeEvent(QResizeEvent* e)
 {
     TRzChildForm::resizeEvent(e);
-    SetSplitterPosition(splitterPosition_);
+    applySplitterPosition();
 }
 
 void TRzChildGroupBarForm::LoadData()
@@ -221,6 +250,8 @@ void TRzChildGroupBarForm::UpdateActions()
         tasksFlag_ = false;
         UpdateTasks();
     }
+    if (wantedSplitterPosition_ < 0 && TaskPaneWidthNeeded() > autoWidth_)
+        applySplitterPosition();
 }
 
 } // namespace qm

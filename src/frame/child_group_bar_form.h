@@ -43,6 +43,8 @@ public:
 
     int GetSplitterPosition() const;
     void SetSplitterPosition(int position);
+    // The pane's width that shows every visible task caption whole.
+    int TaskPaneWidthNeeded() const;
 
     // Recompute the selection state from the grid; enable and re-caption the
     // task actions; (re)fill from the data (descendants call the base, which
@@ -81,6 +83,7 @@ protected:
 
 private:
     void scheduleUpdate();
+    void applySplitterPosition();
 
     QSplitter* splitter_ = nullptr;
     QWidget* pnlLeft_ = nullptr;
@@ -96,6 +99,11 @@ private:
     quint8 rowSelection_ = ssNone;
     const void* selectedRecord_ = nullptr;
     int splitterPosition_ = 155;
+    // The width asked for or dragged to (-1: none yet, the usual share); the
+    // applied one may be less while the screen is too narrow, and grows back
+    // with the screen.
+    int wantedSplitterPosition_ = -1;
+    int autoWidth_ = 0;
 };
 
 } // namespace qm

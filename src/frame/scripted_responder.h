@@ -3,6 +3,7 @@
 #include "frame/shared_dialogs.h"
 
 #include <QList>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -10,13 +11,27 @@
 namespace qm {
 
 // A DialogResponder for tests: records every question and answers from a
-// script. A message with no scripted answer left gets its default button
-// (what Enter would press); an input box with none left is cancelled; a
-// dialog with no handler left is cancelled (mrCancel). Install it with
-// ServiceInstall<DialogResponder> (see shared_dialogs.h).
+// script. Install it with ServiceInstall<DialogResponder> (see
+// shared_dialogs.h).
+//
+// The script is strict, so that a question that comes or goes unnoticed
+// fails the test:
+//  - a message, input box or dialog with no scripted answer left is reported
+//    as a failure; it then gets its default button (what Enter would press),
+//    Cancel, or mrCancel, so the code under test goes on;
+//  - answers still unused when the responder is destroyed (at the end of the
+//    test) are reported as a failure too: the question the test expected did
+//    not come.
+// The test programs route these reports to the running test
+// (SetFailureReporter in their main); without a reporter they abort.
 class ScriptedResponder : public DialogResponder
 {
 public:
+    ScriptedResponder() = default;
+    ~ScriptedResponder() override;
+    ScriptedResponder(const ScriptedResponder&) = delete;
+    ScriptedResponder& operator=(const ScriptedResponder&) = delete;
+
     // Records of what was asked, in order.
     QList<MessageRequest> messages;
     QList<InputRequest> inputs;
@@ -33,6 +48,11 @@ public:
     int answerDialog(QDialog& dialog) override;
 
     int pendingAnswers() const { return int(answers_.size() + inputAnswers_.size() + dialogHandlers_.size()); }
+
+    // Where unscripted questions and unused answers are reported; gives back
+    // the reporter it replaces.
+    using FailureReporter = std::function<void(const QString& failure)>;
+    static FailureReporter SetFailureReporter(FailureReporter reporter);
 
 private:
     QList<int> answers_;

@@ -54,7 +54,9 @@ struct InputRequest
 //     EXPECT_EQ(answers.messages.last().caption, "Delete Customer");
 //
 // Every question goes through the functions below (and every modal dialog
-// through ExecDialog), so installing a responder covers them all.
+// through ExecDialog), so installing a responder covers them all. The scripted
+// responder is strict: a test scripts every question it causes, and uses
+// every answer it scripts.
 class DialogResponder
 {
 public:

@@ -52,6 +52,7 @@ int THyGroupBar::addGroup(const QString& caption)
     f.setBold(true);
     title->setFont(f);
     layout->addWidget(title);
+    g.title = title;
     g.items = layout;
     columnLayout_->insertWidget(columnLayout_->count() - 1, g.box);
     groups_.append(g);
@@ -69,16 +70,68 @@ QToolButton* THyGroupBar::addItem(int group, QAction* action)
     button->setAutoRaise(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setVisible(action->isVisible());
-    connect(action, &QAction::changed, button, [button, action] { button->setVisible(action->isVisible()); });
     g.items->addWidget(button);
     g.actions.append(action);
     g.buttons.append(button);
+    g.entries.append(button);
+    connect(action, &QAction::changed, button, [this, group] { updateGroup(group); });
+    updateGroup(group);
     return button;
+}
+
+void THyGroupBar::addSeparator(int group)
+{
+    if (group < 0 || group >= groups_.size())
+        return;
+    Group& g = groups_[group];
+    auto* gap = new QWidget(g.box);
+    gap->setFixedHeight(8);
+    g.items->addWidget(gap);
+    g.entries.append(gap);
+    updateGroup(group);
+}
+
+void THyGroupBar::updateGroup(int group)
+{
+    Group& g = groups_[group];
+    bool anyShown = false;
+    QWidget* pendingGap = nullptr;
+    for (QWidget* entry : g.entries) {
+        const int index = int(g.buttons.indexOf(static_cast<QToolButton*>(entry)));
+        if (index < 0) {
+            entry->setVisible(false);
+            if (anyShown)
+                pendingGap = entry;
+            continue;
+        }
+        const bool shown = g.actions[index]->isVisible();
+        entry->setVisible(shown);
+        if (shown) {
+            if (pendingGap)
+                pendingGap->setVisible(true);
+            pendingGap = nullptr;
+            anyShown = true;
+        }
+    }
+    g.box->setVisible(anyShown || g.actions.isEmpty());
+}
+
+bool THyGroupBar::isGroupVisible(int group) const
+{
+    return group >= 0 && group < groups_.size() && !groups_[group].box->isHidden();
 }
 
 QString THyGroupBar::groupCaption(int group) const
 {
     return group >= 0 && group < groups_.size() ? groups_[group].caption : QString();
+}
+
+void THyGroupBar::setGroupCaption(int group, const QString& caption)
+{
+    if (group < 0 || group >= groups_.size())
+        return;
+    groups_[group].caption = caption;
+    groups_[group].title->setText(caption);
 }
 
 QList<QAction*> THyGroupBar::groupActions(int group) const

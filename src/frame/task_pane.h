@@ -16,7 +16,9 @@ bool MatchCaptionPattern(const QString& pattern, const QString& text);
 
 // The task pane of the list screens: a scrolling column of captioned groups,
 // each a column of tool buttons bound to the screen's actions (a button
-// follows its action's text, icon, enabled and visible state).
+// follows its action's text, icon, enabled and visible state). A group whose
+// actions are all hidden is hidden with them, so a pane never shows a caption
+// with nothing under it.
 class THyGroupBar : public QScrollArea
 {
     Q_OBJECT
@@ -26,9 +28,13 @@ public:
     // Returns the group's index.
     int addGroup(const QString& caption);
     QToolButton* addItem(int group, QAction* action);
+    // A gap between two items; it shows only between two visible items.
+    void addSeparator(int group);
+    bool isGroupVisible(int group) const;
 
     int groupCount() const { return int(groups_.size()); }
     QString groupCaption(int group) const;
+    void setGroupCaption(int group, const QString& caption);
     QList<QAction*> groupActions(int group) const;
     QToolButton* buttonFor(QAction* action) const;
 
@@ -49,10 +55,14 @@ private:
     {
         QString caption;
         QWidget* box = nullptr;
+        QLabel* title = nullptr;
         QVBoxLayout* items = nullptr;
         QList<QAction*> actions;
         QList<QToolButton*> buttons;
+        QList<QWidget*> entries; // buttons and separators in order
     };
+
+    void updateGroup(int group);
 
     QWidget* column_ = nullptr;
     QVBoxLayout* columnLayout_ = nullptr;

@@ -206,7 +206,7 @@ TDepositSupplement::TDepositSupplement(const ReportContext& context, Date from, 
     PrintPageHeading();
 
     const auto isCheque = [&](const Receipt_Header_Rec* r) {
-        return InDateRange(r->Date, from, to) && r->Payment_Method == PaymentMethodCheque;
+        return InDateRange(r->Date, from, to) && r->Payment_Method == pmCheque;
     };
     const bool anyCheque = std::any_of(system.Receipts().begin(), system.Receipts().end(), isCheque);
     if (!anyCheque) {

@@ -299,12 +299,11 @@ void TEditTemplateFrm::rebuildFieldMenu()
     if (!menuSource_)
         return;
     for (const MergeFieldMenuGroup& group : menuSource_(type_)) {
-        QMenu* sub = mMergeField_->addMenu(group.title);
-        for (const auto& [tag, name] : group.fields) {
-            const int blank = name.indexOf(u' ');
-            QAction* a = sub->addAction(blank >= 0 ? name.mid(blank + 1) : name);
-            a->setData(tag);
-            const QString fieldName = name;
+        QMenu* sub = mMergeField_->addMenu(group.caption);
+        for (const MergeFieldMenuItem& item : group.items) {
+            QAction* a = sub->addAction(item.caption);
+            a->setData(item.tag);
+            const QString fieldName = MergeFieldName(item.tag);
             connect(a, &QAction::triggered, this, [this, fieldName] { insertField(fieldName); });
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/merge_fields.h"
 #include "output/rich_document.h"
 
 #include <QDialog>
@@ -18,15 +19,8 @@ namespace qm {
 
 class MergeFieldObject;
 
-// The "Merge Field" menu of a document type: groups ("Company", "Customer",
-// the type's own, "Item", "Totals", "Footer") of fields, each with its
-// number (the menu item's tag) and its full name. An item's caption is the
-// name after its first blank.
-struct MergeFieldMenuGroup
-{
-    QString title;
-    QList<QPair<int, QString>> fields;
-};
+// The "Merge Field" menu of a document type (see MergeFieldMenu); an item's
+// tag is its field number, whose full name the editor inserts.
 using MergeFieldMenuSource = std::function<QList<MergeFieldMenuGroup>(int type)>;
 
 // The style editor: a modal window over the word processor with the merge

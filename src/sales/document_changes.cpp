@@ -40,7 +40,7 @@ void AnnounceVoid(TTollisSystem& system, VoidOutcome& outcome)
     const auto& remove = GetSalesOutputHooks().deleteArchivedPDFs;
     if (remove)
         for (const DocumentRecord& document : outcome.staleArchives)
-            remove(document);
+            remove(system, document);
 }
 
 } // namespace qm

@@ -13,6 +13,7 @@
 #include "settings/company_ini_values.h"
 #include "settings/debug_trace.h"
 #include "store/document_rules.h"
+#include "store/payment_methods.h"
 #include "store/receipt_rules.h"
 #include "store/tollis_system.h"
 
@@ -48,11 +49,6 @@ namespace {
 constexpr int receiptHelpContext = 8;
 constexpr int addReceiptImage = 10;
 constexpr int titleLength = 70;
-
-// The payment methods, by the receipt's Payment_Method byte.
-const char* const receiptPaymentMethods[] = {"Not Specified", "American Express", "Bartercard", "Cash",
-                                             "Cheque",        "Diners Club",      "Direct Deposit",
-                                             "EFTPOS",        "MasterCard",       "Visa"};
 
 const QString amountPattern = QStringLiteral("-?[0-9]*(\\.[0-9]{0,2})?");
 
@@ -246,8 +242,8 @@ void TReceiptEntryForm::buildControls()
     meNotes_->setFixedHeight(54);
     ePaymentMethod_ = new QComboBox(details);
     ePaymentMethod_->setObjectName(QStringLiteral("ePaymentMethod"));
-    for (int i = 0; i < int(std::size(receiptPaymentMethods)); ++i)
-        ePaymentMethod_->addItem(QString::fromLatin1(receiptPaymentMethods[i]), i);
+    for (int i = 0; i < PaymentMethodNames().size(); ++i)
+        ePaymentMethod_->addItem(PaymentMethodNames().at(i), i);
     detailsForm->addRow(QStringLiteral("Receipt No:"), eRefce_);
     detailsForm->addRow(QStringLiteral("Date:"), eDate_);
     detailsForm->addRow(QStringLiteral("Further Information:"), meNotes_);
@@ -659,7 +655,7 @@ void TReceiptEntryForm::receiptNow(qint32 customerLRN, qint32 invoiceNumber)
         gdInvoices_->setCurrentCell(r, icDate);
         break;
     }
-    eRefce_->setText(QString::number(FirstFreeReceiptNumber(system_)));
+    eRefce_->setText(QString::number(NextReceiptNumber(system_)));
 }
 
 // ---------------------------------------------------------------------------
@@ -675,7 +671,7 @@ void TReceiptEntryForm::ClearEntry()
     for (QLineEdit* e : {eChequeNumber_, eAccount_, eBank_, eBranch_})
         e->clear();
     meNotes_->clear();
-    eRefce_->setText(QString::number(FirstFreeReceiptNumber(system_)));
+    eRefce_->setText(QString::number(NextReceiptNumber(system_)));
     eAmountReceived_->setText(AmountText(0));
     liName_->setText(QStringLiteral(" "));
     {
@@ -742,7 +738,7 @@ void TReceiptEntryForm::refreshAllocation()
     showTotals();
     // A receipt posted elsewhere may have taken the number shown.
     if (system_.Receipts().FindByReference(eRefce_->text().toInt()))
-        eRefce_->setText(QString::number(FirstFreeReceiptNumber(system_)));
+        eRefce_->setText(QString::number(NextReceiptNumber(system_)));
 }
 
 // ---------------------------------------------------------------------------
@@ -1045,7 +1041,7 @@ void TReceiptEntryForm::equalsClick()
 
 void TReceiptEntryForm::paymentMethodChanged()
 {
-    lgChequeItems_->setVisible(ePaymentMethod_->currentIndex() == kChequePaymentMethod);
+    lgChequeItems_->setVisible(ePaymentMethod_->currentIndex() == pmCheque);
 }
 
 // ---------------------------------------------------------------------------

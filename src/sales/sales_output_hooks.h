@@ -23,7 +23,8 @@ struct SalesOutputHooks
     // e-mail. Empty: "Print Receipt" is not offered.
     std::function<void(QWidget* parent, Receipt_Header_Rec& receipt)> viewReceipt;
     // Deletes a changed document's stale archived PDFs.
-    std::function<void(const DocumentRecord& document)> deleteArchivedPDFs = DeleteStaleArchivedPDFs;
+    std::function<void(const TTollisSystem& system, const DocumentRecord& document)> deleteArchivedPDFs =
+        DeleteStaleArchivedPDFs;
 };
 
 SalesOutputHooks& GetSalesOutputHooks();

@@ -388,8 +388,10 @@ QString keepCompanyBackups(const QString& companyFolder, const QString& companyN
 
 } // namespace
 
-QString TCompanyListManager::DeleteCompany(const QString& guid)
+QString TCompanyListManager::DeleteCompany(const QString& guidIn)
 {
+    // Callers often pass the listed item's own GUID, which goes with it.
+    const QString guid = guidIn;
     ListLock lock(*this);
     const auto it = std::find_if(list_.begin(), list_.end(), [&](const auto& item) { return item->GUID == guid; });
     if (it == list_.end())

@@ -3,6 +3,8 @@
 #include "core/checks.h"
 #include "store/tollis_system.h"
 
+#include <QHash>
+
 namespace qm {
 
 namespace {
@@ -101,8 +103,18 @@ int FirstLedgerIndex(const TTollisSystem& system, qint32 customer)
 void IndexLedgerByCustomer(TTollisSystem& system)
 {
     if (system.Ledger().CustomerIndexValid()) return;
+    // One pass over the ledger, which is sorted by customer, finds every
+    // customer's first entry; a search per customer would touch far more
+    // entries, and this runs after every change to the ledger.
+    const TLedger& ledger = system.Ledger();
+    QHash<qint32, int> first;
+    first.reserve(system.Customers().Count());
+    for (int i = 0; i < ledger.Count(); ++i) {
+        const qint32 customer = ledger.At(i)->Customer;
+        if (i == 0 || ledger.At(i - 1)->Customer != customer) first.insert(customer, i);
+    }
     for (TCustomer* customer : system.Customers())
-        customer->Rec.First_Ledger_Index = FirstLedgerIndex(system, customer->Rec.LRN);
+        customer->Rec.First_Ledger_Index = first.value(customer->Rec.LRN, -1);
     system.Ledger().SetCustomerIndexValid(true);
 }
 
@@ -110,8 +122,13 @@ void FillCustomerLedgerView(TTollisSystem& system, TCustomerLedgerView* view, co
                             int flags)
 {
     if (!view) return;
-    IndexLedgerByCustomer(system);
+    // Only this customer's index is brought up to date here: every posting
+    // makes all indexes stale, and a pass over the whole ledger for each
+    // view would cost far more than the view. IndexLedgerByCustomer refreshes
+    // them all for whoever needs them.
     const int first = FirstLedgerIndex(system, customer.Rec.LRN);
+    if (TCustomer* own = system.Customers().FindByCode(customer.Code()); own && own->Rec.LRN == customer.Rec.LRN)
+        own->Rec.First_Ledger_Index = first;
     if (first < 0) return;
     const Date historyStart = (flags & lvHistoryOnly) ? HistoryStartDate(system) : 0;
     Money running = customer.Rec.Opening_Balance;

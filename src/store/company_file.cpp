@@ -106,8 +106,8 @@ void CompanyFileSystem::duplicate(const QString& from, const QString& to)
     const QByteArray target = native(to);
     if (::unlink(target.constData()) != 0 && errno != ENOENT)
         throw Exception(QStringLiteral("Cannot delete %1: %2").arg(to, reason(errno)));
-    if (::link(native(from).constData(), target.constData()) == 0) return;
-    // No hard links here (some shared folders): a flushed copy does the same.
+    if (hardLink(from, to)) return;
+    // No hard links here: a flushed copy does the same.
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
@@ -115,6 +115,11 @@ void CompanyFileSystem::duplicate(const QString& from, const QString& to)
     if (source.error() != QFileDevice::NoError)
         throw Exception(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
     writeFileSynced(to, content);
+}
+
+bool CompanyFileSystem::hardLink(const QString& from, const QString& to)
+{
+    return ::link(native(from).constData(), native(to).constData()) == 0;
 }
 
 void CompanyFileSystem::rename(const QString& from, const QString& to)

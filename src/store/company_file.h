@@ -34,6 +34,9 @@ class CompanyFileSystem
     // A second name for a file's content: a hard link where the file system
     // has them, otherwise a flushed copy. An existing target is replaced.
     virtual void duplicate(const QString& from, const QString& to);
+    // The hard link duplicate tries first; false when it cannot be made (some
+    // shared folders have none), and duplicate then copies.
+    virtual bool hardLink(const QString& from, const QString& to);
     // Atomically replaces the target when it exists.
     virtual void rename(const QString& from, const QString& to);
     virtual void remove(const QString& path);

@@ -100,7 +100,7 @@ qint32 recoverCompany(TTollisSystem& system, const QString& dataFile, const QStr
         system.Clear();
         try {
             const qint32 version = system.Open(copy);
-            CompanyFileSystem fs;
+            CompanyFileSystem& fs = system.fileSystem();
             fs.duplicate(copy, dataFile);
             fs.syncFolder(QFileInfo(dataFile).path());
             DebugMsg(QStringLiteral("The company data file %1 was taken from %2")
@@ -446,7 +446,7 @@ class ItemPlace : public CompanyPlace
 
 } // namespace
 
-OldFileOutcome ConvertOldCompanyFile(TCompanyListItem& item)
+OldFileOutcome ConvertOldCompanyFile(TCompanyListItem& item, CompanyFileSystem* fileSystem)
 {
     const TProcLogger log = LogEnter(QStringLiteral("ConvertOldCompanyFile"));
     const QString dataFile = item.GetDataFileName();
@@ -455,6 +455,7 @@ OldFileOutcome ConvertOldCompanyFile(TCompanyListItem& item)
     ItemPlace place(item);
     TTollisSystem old(item.GUID);
     old.SetPlace(&place);
+    old.SetFileSystem(fileSystem);
     qint32 version = 0;
     try {
         version = old.Open(dataFile);
@@ -469,7 +470,7 @@ OldFileOutcome ConvertOldCompanyFile(TCompanyListItem& item)
     const QString temp = siblingName(dataFile, QStringLiteral(".$$$"));
     const QString kept = siblingName(dataFile, QStringLiteral(".OLD"));
     const QString previousName = item.CompanyName;
-    CompanyFileSystem fs;
+    CompanyFileSystem& fs = old.fileSystem();
     try {
         const UpgradeReport report =
             UpgradeCompanyData(old, version, folder + QStringLiteral("Documents/"), JulToday());

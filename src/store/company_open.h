@@ -6,6 +6,7 @@
 
 namespace qm {
 
+class CompanyFileSystem;
 class TCompanyListItem;
 class TTollisSystem;
 
@@ -48,7 +49,9 @@ void ReleaseCompanyLock();
 // the current format. The original is kept as ".OLD" once the new file is
 // safely on the disk. A file that cannot be read or checked is left as it was,
 // with a trace. The item's data version, name and folder follow the file.
+// The file is written through the given steps (null: the real ones).
 enum class OldFileOutcome { NotOld, Converted, Skipped };
-[[nodiscard]] OldFileOutcome ConvertOldCompanyFile(TCompanyListItem& item);
+[[nodiscard]] OldFileOutcome ConvertOldCompanyFile(TCompanyListItem& item,
+                                                   CompanyFileSystem* fileSystem = nullptr);
 
 } // namespace qm

@@ -6,7 +6,7 @@
 namespace qm {
 
 // The company's credit notes, by record number, each with its lines.
-class TCreditNotes : public TDocumentList<Credit_Note_Header_Rec, Credit_Note_Detail_Rec>
+class TCreditNotes : public TDocumentHeaderList<Credit_Note_Header_Rec, Credit_Note_Detail_Rec>
 {
   public:
     Credit_Note_Header_Rec* Credit_Note_Header_At(int index) const { return RecordAt(index); }

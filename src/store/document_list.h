@@ -68,7 +68,7 @@ template <class Line> class TLineSnapshot : public TExtCollectionView<Line>
     }
 };
 
-template <class Header, class Line> class TDocumentList : public TRecordList<Header>
+template <class Header, class Line> class TDocumentHeaderList : public TRecordList<Header>
 {
   public:
     int Compare(const Header& key, const Header& item) const override

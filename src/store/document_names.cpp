@@ -14,10 +14,6 @@ template <int N> QString nameAt(const char* const (&names)[N], int index)
 constexpr const char* ledgerKinds[LedgerKindCount] = {"Quote",  "Invoice", "Cr Note", "Adjust",   "Receipt",
                                                       "Note",   "Letter",  "Op Bal",  "Discount", "Statement"};
 
-constexpr const char* paymentMethods[PaymentMethodCount] = {
-    "Not Specified", "American Express", "Bartercard", "Cash",       "Cheque",
-    "Diners Club",   "Direct Deposit",   "EFTPOS",     "MasterCard", "Visa"};
-
 constexpr const char* documentFilters[DocumentFilterCount] = {"All",       "Draft", "Finalized or Paid",
                                                               "Finalized", "Paid",  "Voided"};
 
@@ -26,11 +22,6 @@ constexpr const char* documentFilters[DocumentFilterCount] = {"All",       "Draf
 QString LedgerKindName(int documentType)
 {
     return nameAt(ledgerKinds, documentType);
-}
-
-QString PaymentMethodName(int method)
-{
-    return nameAt(paymentMethods, method);
 }
 
 QString DocumentFilterName(int filter)

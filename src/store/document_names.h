@@ -3,6 +3,8 @@
 // The fixed name tables that the screens, the document data and the reports
 // share, and the document filters of the document lists and their reports.
 
+#include "store/payment_methods.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -15,11 +17,6 @@ struct Invoice_Header_Rec;
 // "Statement"); empty outside that range.
 inline constexpr int LedgerKindCount = 10;
 QString LedgerKindName(int documentType);
-
-// Names of a receipt's Payment_Method values 0..9; empty outside that range.
-inline constexpr int PaymentMethodCount = 10;
-inline constexpr int PaymentMethodCheque = 4;
-QString PaymentMethodName(int method);
 
 // The filters of the document lists and their reports, by index.
 enum DocumentFilter : int {

@@ -4,6 +4,7 @@
 #include "store/tollis_system.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qm {
 
@@ -201,10 +202,72 @@ bool TaxCategoryInUse(const TTollisSystem& system, qint32 lrn)
 bool PaymentTermsInUse(const TTollisSystem& system, qint32 lrn)
 {
     for (const Invoice_Header_Rec* invoice : system.Invoices())
-        if (invoice->Payment_Terms == lrn && invoice->Balance > 0) return true;
+        if (invoice->Payment_Terms == lrn) return true;
     for (const Quote_Header_Rec* quote : system.Quotes())
         if (quote->Payment_Terms == lrn) return true;
     return false;
+}
+
+namespace {
+
+template <class List, class Add> void eachDocumentLine(const List& documents, Add&& add)
+{
+    for (const auto* document : documents)
+        for (const auto* line = document->First_Line.get(); line; line = line->Next.get())
+            add(*line);
+}
+
+} // namespace
+
+QSet<QByteArray> ItemCodesInUse(const TTollisSystem& system)
+{
+    // Most lines repeat a few codes: compare with the last one added before
+    // paying for a hash.
+    QSet<QByteArray> codes;
+    ShortString<20> last;
+    bool haveLast = false;
+    auto add = [&](const auto& line) {
+        // The whole field at once (the bytes past a code's length are always
+        // zero), which the compiler does in place of a call.
+        const ShortString<20>& code = line.Item_Code;
+        if (haveLast && code.length() == last.length() && std::memcmp(code.data(), last.data(), 20) == 0) return;
+        last = code;
+        haveLast = true;
+        codes.insert(last.bytes());
+    };
+    eachDocumentLine(system.Invoices(), add);
+    eachDocumentLine(system.Quotes(), add);
+    eachDocumentLine(system.CreditNotes(), add);
+    return codes;
+}
+
+QSet<qint32> TaxCategoriesInUse(const TTollisSystem& system)
+{
+    QSet<qint32> used;
+    for (const Item_Rec* item : system.Items())
+        used.insert(item->Tax_Category);
+    qint32 last = 0;
+    bool haveLast = false;
+    auto add = [&](const auto& line) {
+        if (haveLast && line.Tax_Group == last) return;
+        last = line.Tax_Group;
+        haveLast = true;
+        used.insert(last);
+    };
+    eachDocumentLine(system.Invoices(), add);
+    eachDocumentLine(system.Quotes(), add);
+    eachDocumentLine(system.CreditNotes(), add);
+    return used;
+}
+
+QSet<qint32> PaymentTermsUsed(const TTollisSystem& system)
+{
+    QSet<qint32> used;
+    for (const Invoice_Header_Rec* invoice : system.Invoices())
+        used.insert(invoice->Payment_Terms);
+    for (const Quote_Header_Rec* quote : system.Quotes())
+        used.insert(quote->Payment_Terms);
+    return used;
 }
 
 bool AccountInUse(const TTollisSystem&, const QString&)

@@ -3,7 +3,9 @@
 #include "core/day_dates.h"
 #include "core/money.h"
 
+#include <QByteArray>
 #include <QChar>
+#include <QSet>
 #include <QString>
 
 #include <variant>
@@ -60,11 +62,22 @@ Money SettlementDiscount(const TTollisSystem& system, const Invoice_Header_Rec& 
                          Date& lastDiscountDate);
 bool TermsHaveDiscount(const TTollisSystem& system, const Invoice_Header_Rec& invoice);
 
-// Records in use are never deleted.
+// Records in use are never deleted. Terms count as used by every invoice
+// and quote that names them, paid or not: terms deleted under a paid invoice
+// would leave its number free for the next terms record, which the invoice
+// would then silently name.
 bool ItemCodeInUse(const TTollisSystem& system, const QString& code);
 bool TaxCategoryInUse(const TTollisSystem& system, qint32 lrn);
 bool PaymentTermsInUse(const TTollisSystem& system, qint32 lrn);
 bool AccountInUse(const TTollisSystem& system, const QString& code);
+
+// Everything in use at once, in one pass over the documents, for screens that
+// test many records: a scan of every document per grid row would not do on a
+// large company. Each set agrees with the single test above for every member
+// of its list.
+QSet<QByteArray> ItemCodesInUse(const TTollisSystem& system); // Windows-1252 codes
+QSet<qint32> TaxCategoriesInUse(const TTollisSystem& system);
+QSet<qint32> PaymentTermsUsed(const TTollisSystem& system);
 
 // Values that follow the company's country.
 int DetailsRequiredLimit(const TTollisSystem& system); // whole currency units

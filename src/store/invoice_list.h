@@ -6,7 +6,7 @@
 namespace qm {
 
 // The company's invoices, by record number, each with its lines.
-class TInvoices : public TDocumentList<Invoice_Header_Rec, Invoice_Detail_Rec>
+class TInvoices : public TDocumentHeaderList<Invoice_Header_Rec, Invoice_Detail_Rec>
 {
   public:
     Invoice_Header_Rec* Invoice_Header_At(int index) const { return RecordAt(index); }

@@ -3,10 +3,12 @@
 #include "platform/service.h"
 #include "settings/debug_trace.h"
 #include "settings/dir_manager.h"
+#include "store/balances.h"
 #include "store/payment_terms_rules.h"
 #include "store/tollis_system.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -29,9 +31,7 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
     if (!customer) return 0;
     Company_Rec& company = system.Company();
 
-    qint32 number = company.Last_Refce[lrInvoiceNo] + 1;
-    while (invoiceNumberTaken(system.Invoices(), number))
-        ++number;
+    const qint32 number = NextInvoiceNumber(system);
     company.Last_Refce[lrInvoiceNo] = number;
     header->Reference_No = number;
 
@@ -63,11 +63,49 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
     return number;
 }
 
+qint32 NextInvoiceNumber(const TTollisSystem& system)
+{
+    qint32 number = system.Company().Last_Refce[lrInvoiceNo] + 1;
+    while (invoiceNumberTaken(system.Invoices(), number))
+        ++number;
+    return number;
+}
+
+qint32 NextReceiptNumber(const TTollisSystem& system)
+{
+    // One pass over the receipts: a company whose counter lags far behind its
+    // receipts would otherwise search the whole list once per number skipped.
+    QSet<qint32> used;
+    used.reserve(system.Receipts().Count());
+    for (const Receipt_Header_Rec* r : system.Receipts())
+        used.insert(r->Reference_No);
+    qint32 number = system.Company().Last_Refce[lrReceiptNo] + 1;
+    while (used.contains(number))
+        ++number;
+    return number;
+}
+
+
+namespace {
+
+// Calls f for each ledger entry of the customer: the ledger is sorted by
+// customer, so they lie together from the customer's first entry on.
+template <class F> void forCustomerEntries(const TTollisSystem& system, qint32 customer, F&& f)
+{
+    const TLedger& ledger = system.Ledger();
+    const int first = FirstLedgerIndex(system, customer);
+    if (first < 0) return;
+    for (int i = first; i < ledger.Count() && ledger.At(i)->Customer == customer; ++i)
+        f(ledger.At(i));
+}
+
+} // namespace
+
 void DeleteStatementsFrom(TTollisSystem& system, const TCustomer& customer, Date date)
 {
-    for (Ledger_Rec* entry : system.Ledger())
-        if (entry->Customer == customer.Rec.LRN && entry->Document_Type == ldStatement && entry->Date >= date)
-            entry->Invalid = true;
+    forCustomerEntries(system, customer.Rec.LRN, [date](Ledger_Rec* entry) {
+        if (entry->Document_Type == ldStatement && entry->Date >= date) entry->Invalid = true;
+    });
 }
 
 QString StatementFileName(qint32 customer, Date date, qint32 statementNumber)
@@ -97,9 +135,11 @@ void DeleteInvalidStatementFiles(const TTollisSystem& system)
 
 bool NoStatementsFrom(const TTollisSystem& system, const TCustomer& customer, Date date)
 {
-    return std::none_of(system.Ledger().begin(), system.Ledger().end(), [&](const Ledger_Rec* e) {
-        return e->Customer == customer.Rec.LRN && e->Document_Type == ldStatement && e->Date >= date;
+    bool none = true;
+    forCustomerEntries(system, customer.Rec.LRN, [&](const Ledger_Rec* e) {
+        if (e->Document_Type == ldStatement && e->Date >= date) none = false;
     });
+    return none;
 }
 
 qint32 NextStatementNumber(const TTollisSystem& system, const TCustomer& customer)

@@ -18,6 +18,13 @@ struct Invoice_Header_Rec;
 // null, already numbered, or its customer is unknown.
 qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool keepDate);
 
+// The number FinalizeInvoice would give now: the first after Last_Refce[1]
+// that no invoice carries.
+qint32 NextInvoiceNumber(const TTollisSystem& system);
+
+// The first receipt number after Last_Refce[4] that no receipt carries.
+qint32 NextReceiptNumber(const TTollisSystem& system);
+
 // Marks every statement of the customer dated on or after the date as no
 // longer valid. Their files stay until the change has been saved (see
 // DeleteInvalidStatementFiles), so a failed save never leaves a valid

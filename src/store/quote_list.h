@@ -6,7 +6,7 @@
 namespace qm {
 
 // The company's quotes, by record number, each with its lines.
-class TQuotes : public TDocumentList<Quote_Header_Rec, Quote_Detail_Rec>
+class TQuotes : public TDocumentHeaderList<Quote_Header_Rec, Quote_Detail_Rec>
 {
   public:
     Quote_Header_Rec* Quote_Header_At(int index) const { return RecordAt(index); }

@@ -8,7 +8,7 @@
 namespace qm {
 
 // The company's receipts, by record number, each with its allocation lines.
-class TReceipts : public TDocumentList<Receipt_Header_Rec, Receipt_Detail_Rec>
+class TReceipts : public TDocumentHeaderList<Receipt_Header_Rec, Receipt_Detail_Rec>
 {
   public:
     Receipt_Header_Rec* Receipt_Header_At(int index) const { return RecordAt(index); }

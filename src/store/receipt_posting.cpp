@@ -225,7 +225,7 @@ PostedReceipt PostReceipt(TTollisSystem& system, const ReceiptPosting& p)
     Company_Rec& company = system.Company();
     company.Latest_Date = std::max(company.Latest_Date, p.date);
     company.Last_Refce[lrReceiptNo] = p.number;
-    if (p.paymentMethod == kChequePaymentMethod) {
+    if (p.paymentMethod == pmCheque) {
         customer.Rec.Bank_Name.setText(p.bank);
         customer.Rec.Branch_Name.setText(p.branch);
         customer.Rec.Account_Number.setText(p.accountNumber);

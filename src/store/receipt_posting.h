@@ -13,6 +13,7 @@
 
 #include "core/day_dates.h"
 #include "core/money.h"
+#include "store/payment_methods.h"
 
 #include <QString>
 
@@ -26,9 +27,6 @@ struct Credit_Note_Header_Rec;
 struct Invoice_Header_Rec;
 struct Ledger_Rec;
 struct Receipt_Header_Rec;
-
-// The payment method whose bank details are kept on the customer.
-inline constexpr quint8 kChequePaymentMethod = 4;
 
 // One invoice the receipt pays (by record number): the amount paid and the
 // settlement discount allowed on it. Neither is negative, and together they

@@ -24,18 +24,4 @@ Money AvailableUnallocated(const TTollisSystem& system, const TCustomer& custome
     return ClampMoney(available);
 }
 
-qint32 FirstFreeReceiptNumber(const TTollisSystem& system)
-{
-    // One pass over the receipts: a company whose counter lags far behind its
-    // receipts would otherwise search the whole list once per number skipped.
-    QSet<qint32> used;
-    used.reserve(system.Receipts().Count());
-    for (const Receipt_Header_Rec* r : system.Receipts())
-        used.insert(r->Reference_No);
-    qint32 number = system.Company().Last_Refce[lrReceiptNo] + 1;
-    while (used.contains(number))
-        ++number;
-    return number;
-}
-
 } // namespace qm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/numbering.h"
+
 // What every screen, document and report that reads receipts shares: the kind
 // of an allocation line, the unallocated money a customer still has, and the
 // numbers receipts are given.
@@ -26,7 +28,5 @@ bool IsCreditNoteLine(const Receipt_Detail_Rec& line);
 // the customer has one: an opening balance is owed before any of it is free.
 Money AvailableUnallocated(const TTollisSystem& system, const TCustomer& customer);
 
-// The number after the last receipt number that no receipt carries yet.
-qint32 FirstFreeReceiptNumber(const TTollisSystem& system);
 
 } // namespace qm

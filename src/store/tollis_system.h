@@ -197,10 +197,12 @@ class TTollisSystem : public TDBSystem
     void SetPlace(CompanyPlace* place) { place_ = place; }
     // Replaces the file-system steps of a save (tests); null puts the real ones back.
     void SetFileSystem(CompanyFileSystem* fs) { fs_ = fs; }
+    // The steps every write of this company's files takes: its saves, and the
+    // recovery and conversion of its data file.
+    CompanyFileSystem& fileSystem();
 
   private:
     CompanyPlace& place();
-    CompanyFileSystem& fileSystem();
     // Validate, or the fatal-error dialog and the end of the program.
     [[nodiscard]] bool validateForSave();
     QByteArray saveToBytes();

@@ -1,4 +1,5 @@
 #include "app/backup_archive.h"
+#include "common/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,16 +17,12 @@ const QString kDataFile = QStringLiteral("qmark.db");
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    qm::test::writeAll(path, bytes);
 }
 
 QByteArray readFile(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return qm::test::readAll(path);
 }
 
 // A company data file head with the given version and a right (or wrong) CRC.

@@ -8,7 +8,9 @@
 #include "settings/location_fixture.h"
 #include "store/tollis_system.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QtEndian>
@@ -44,6 +46,15 @@ QByteArray companyFile(const QByteArray& guid, const QByteArray& name, const QBy
 }
 
 using qm::test::readAll;
+
+// Gives the file a modification time of our choosing: the restore question
+// names the archive's day, which must not depend on when the test runs.
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime)) << path.toStdString();
+}
 
 // The company side of a restore: records what the reload asked for.
 class ReloadingCompany : public qm::CompanyAccess
@@ -87,6 +98,17 @@ protected:
             return int(qm::mrOk);
         });
     }
+    // A backup into a folder that goes through: the folder is created when it
+    // is new, and the result box is closed.
+    void backUp(bool all, const QString& folder)
+    {
+        backupInto(folder);
+        if (!QDir(folder).exists())
+            answers.pushAnswer(qm::mrYes); // "Create Folder"
+        answers.pushAnswer(qm::mrCancel);  // "Close"
+        qm::BackupCompanies(all, env);
+        ASSERT_EQ(lastCaption(), "Backup Completed OK");
+    }
     // Answers the open dialog with a file.
     void choose(const QString& file)
     {
@@ -101,8 +123,7 @@ protected:
     {
         where.dirs->SetCurrentFolder("0002");
         const QString folder = where.dir.filePath("saved");
-        backupInto(folder);
-        qm::BackupCompanies(false, env);
+        backUp(false, folder);
         where.dirs->SetCurrentFolder("0001");
         where.companies.SetCurrent(QString::fromLatin1(kGuidA));
         choose(folder + "/Qmark161226.zip");
@@ -129,17 +150,41 @@ TEST_F(BackupForm, BackupOfAllCompaniesIsNamedByDayAndRemembersItsFolder)
     env.saveFirst = [&] { ++saves; };
 
     backupInto(folder);
-    answers.pushAnswer(qm::mrYes); // create the folder
+    answers.pushAnswer(qm::mrYes);    // create the folder
+    answers.pushAnswer(qm::mrCancel); // "Close"
     qm::BackupCompanies(true, env);
     EXPECT_EQ(lastCaption(), "Backup Completed OK");
+    EXPECT_EQ(answers.messages.last().imageIndex, 32);
     EXPECT_EQ(lastText(), "Your companies were saved to: \r\r" + folder + "/Qmark161226.zip");
     EXPECT_EQ(settings.Last_Backup_Folder, folder);
     EXPECT_EQ(saves, 1);
 
     backupInto(folder);
+    answers.pushAnswer(qm::mrCancel);
     qm::BackupCompanies(true, env);
     EXPECT_EQ(lastText(), "Your companies were saved to: \r\r" + folder + "/Qmark1612261.zip");
     EXPECT_EQ(qm::CountCompaniesInBackup(folder + "/Qmark1612261.zip", "qmark.db"), 2);
+}
+
+TEST_F(BackupForm, AFailedBackupSaysWhyAndRemembersNothing)
+{
+    // A file standing where the backup folder should be made.
+    const QString blocker = where.dir.filePath("usb");
+    qmtest::writeFile(blocker, "not a folder");
+    const QString folder = blocker + "/backups";
+    settings.Last_Backup_Folder = "/earlier";
+
+    backupInto(folder);
+    answers.pushAnswer(qm::mrYes);    // "Create Folder"
+    answers.pushAnswer(qm::mrCancel); // "Close"
+    qm::BackupCompanies(true, env);
+    const qm::MessageRequest& failure = answers.messages.last();
+    EXPECT_EQ(failure.caption, "Backup Failed");
+    EXPECT_EQ(failure.imageIndex, 42);
+    EXPECT_EQ(failure.text, "The backup failed: \r\rCannot create the folder " + folder + " [EInOutError]");
+    ASSERT_EQ(failure.buttons.size(), 1);
+    EXPECT_EQ(failure.buttons[0].caption, "Close");
+    EXPECT_EQ(settings.Last_Backup_Folder, "/earlier");
 }
 
 TEST_F(BackupForm, EmptyFolderKeepsTheDialogOpen)
@@ -155,29 +200,34 @@ TEST_F(BackupForm, EmptyFolderKeepsTheDialogOpen)
 TEST_F(BackupForm, RestoreOfOneCompanyRoundTripsAndRefusesAnAllCompaniesArchive)
 {
     const QString folder = where.dir.filePath("saved");
-    backupInto(folder);
-    qm::BackupCompanies(false, env);
+    backUp(false, folder);
     const QString one = folder + "/Qmark161226.zip";
-    ASSERT_EQ(lastCaption(), "Backup Completed OK");
+    setModified(one, QDateTime(QDate(2026, 12, 16), QTime(10, 15, 0)));
 
-    backupInto(folder);
-    qm::BackupCompanies(true, env);
+    backUp(true, folder);
     const QString all = folder + "/Qmark1612261.zip";
 
     const QByteArray original = readAll(where.root() + "0001/QMARK.DB");
     qmtest::writeFile(where.root() + "0001/QMARK.DB", companyFile(kGuidA, "Alpha Ltd", "changed since"));
     qmtest::writeFile(where.root() + "0001/Invoices/I00000002.pdf", "later invoice");
 
+    answers.pushAnswer(qm::mrYes);
     EXPECT_FALSE(qm::RestoreBackup(false, all, env));
     EXPECT_TRUE(lastText().startsWith("The selected file appears to be a backup containing ALL your companies"));
+    answers.pushAnswer(qm::mrYes);
     EXPECT_FALSE(qm::RestoreBackup(true, one, env));
     EXPECT_TRUE(lastText().startsWith("The selected file appears to be a backup containing only one company"));
     EXPECT_EQ(readAll(where.root() + "0001/QMARK.DB"), companyFile(kGuidA, "Alpha Ltd", "changed since"));
 
     answers.pushAnswer(qm::mrYes); // "Restore"
+    answers.pushAnswer(qm::mrYes); // the result box
     EXPECT_TRUE(qm::RestoreBackup(false, one, env));
     EXPECT_EQ(lastText(), "The company restore was successful.");
-    EXPECT_TRUE(answers.messages[answers.messages.size() - 2].text.contains(" today at "));
+    const qm::MessageRequest& question = answers.messages[answers.messages.size() - 2];
+    EXPECT_EQ(question.caption, "Restore this company");
+    EXPECT_EQ(question.text, "Are you sure you want to replace your current company with the selected backup\r"
+                             "which was saved today at 10:15:00");
+    EXPECT_EQ(question.defaultResult, qm::mrNo);
     EXPECT_EQ(readAll(where.root() + "0001/QMARK.DB"), original);
     EXPECT_EQ(readAll(where.root() + "0001/Invoices/I00000001.pdf"), QByteArray("alpha invoice"));
     EXPECT_FALSE(QFile::exists(where.root() + "0001/Invoices/I00000002.pdf"));
@@ -193,6 +243,7 @@ TEST_F(BackupForm, AnArchiveWithoutACompanyIsRefused)
     backup.Execute();
     const QByteArray before = readAll(where.root() + "0001/QMARK.DB");
 
+    answers.pushAnswer(qm::mrYes);
     EXPECT_FALSE(qm::RestoreBackup(false, backup.ZipName, env));
     EXPECT_EQ(lastText(), "The selected file does not appear to be a valid Quillmark company backup file.\r\r" +
                               backup.ZipName);
@@ -200,15 +251,74 @@ TEST_F(BackupForm, AnArchiveWithoutACompanyIsRefused)
     EXPECT_TRUE(QFile::exists(where.root() + "0001/Invoices/I00000001.pdf"));
 }
 
+// An archive whose company data file is damaged passes the first look (it
+// holds companies of the right kind) and is refused while it is unpacked into
+// the staging folder: that must happen before any folder is cleared.
+TEST_F(BackupForm, ARefusedArchiveLeavesEveryFolderAsItWas)
+{
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all companies" : "this company");
+        QTemporaryDir source;
+        QByteArray damaged = companyFile(kGuidA, "Alpha Ltd", "backed up");
+        damaged[0] = char(damaged[0] ^ 0x5A); // the CRC no longer matches
+        const QString entry = all ? QStringLiteral("0001/QMARK.DB") : QStringLiteral("QMARK.DB");
+        qmtest::writeFile(source.filePath(entry), damaged);
+        if (all)
+            qmtest::writeFile(source.filePath("0002/QMARK.DB"), companyFile(kGuidB, "Beta Ltd", "beta"));
+        qm::TTlBackup backup;
+        backup.RootDir = source.path();
+        backup.ZipName = where.dir.filePath(all ? "all.zip" : "one.zip");
+        backup.Execute();
+
+        // A file in every folder a restore clears, and what a save left.
+        qm::TDirManager& dirs = *where.dirs;
+        const QStringList folders = {
+            dirs.GetOutboxFolder(),       dirs.GetExportFolder(),           dirs.GetDocumentsFolder(),
+            dirs.GetInvoicesFolder(),     dirs.GetQuotesFolder(),           dirs.GetReceiptsFolder(),
+            dirs.GetCreditNotesFolder(),  dirs.GetCreditNoteCopiesFolder(), dirs.GetInvoiceCopiesFolder(),
+            dirs.GetInvoiceDraftsFolder(), dirs.GetSupportFolder(),         dirs.GetReportsFolder(),
+            dirs.GetLettersFolder(),      dirs.GetTemplatesFolder(),
+        };
+        QStringList kept;
+        for (const QString& folder : folders) {
+            kept << QDir(folder).filePath("kept.txt");
+            qmtest::writeFile(kept.last(), folder.toUtf8());
+        }
+        kept << dirs.GetTildeDataFileName();
+        qmtest::writeFile(kept.last(), "left by a restore");
+        const QByteArray dataBefore = readAll(where.root() + "0001/QMARK.DB");
+        const QStringList rootBefore = QDir(where.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList companyBefore =
+            QDir(where.root() + "0001").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        answers.pushAnswer(qm::mrYes); // "Restore"
+        answers.pushAnswer(qm::mrYes); // the failure
+        EXPECT_FALSE(qm::RestoreBackup(all, backup.ZipName, env));
+        EXPECT_EQ(lastCaption(), all ? "Restore all companies" : "Restore this company");
+        EXPECT_EQ(lastText(), "The company restore failed: \rInvalid CRC in " + entry + " [EInvalidCompany]");
+
+        for (const QString& file : kept)
+            EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        EXPECT_EQ(readAll(where.root() + "0001/QMARK.DB"), dataBefore);
+        EXPECT_TRUE(QFile::exists(where.root() + "0001/Invoices/I00000001.pdf"));
+        // Nothing staged is left behind either.
+        EXPECT_EQ(QDir(where.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), rootBefore);
+        EXPECT_EQ(QDir(where.root() + "0001").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  companyBefore);
+    }
+}
+
 TEST_F(BackupForm, RestoreAnsweredCancelChangesNothing)
 {
     const QString folder = where.dir.filePath("saved");
-    backupInto(folder);
-    qm::BackupCompanies(true, env);
+    backUp(true, folder);
+    setModified(folder + "/Qmark161226.zip", QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
     qmtest::writeFile(where.root() + "0002/QMARK.DB", companyFile(kGuidB, "Beta Ltd", "newer"));
 
     answers.pushAnswer(qm::mrNo);
     EXPECT_FALSE(qm::RestoreBackup(true, folder + "/Qmark161226.zip", env));
+    EXPECT_EQ(lastText(), "Are you sure you want to replace all your companies with the selected backup\r"
+                          "which was saved on 15/12/2026 at 23:59:59");
     EXPECT_EQ(readAll(where.root() + "0002/QMARK.DB"), companyFile(kGuidB, "Beta Ltd", "newer"));
 }
 
@@ -226,6 +336,7 @@ TEST_F(BackupForm, ABackupOfAListedCompanyIsNotRestoredOverAnother)
 {
     const QByteArray before = offerCompanyBsBackupToA();
     answers.pushAnswer(qm::mrYes);
+    answers.pushAnswer(qm::mrYes);
     qm::RestoreFromBackup(false, env);
     EXPECT_EQ(lastText(), "The backup company already exists and cannot be restored to a different company.");
     EXPECT_EQ(readAll(where.root() + "0001/QMARK.DB"), before);
@@ -234,8 +345,7 @@ TEST_F(BackupForm, ABackupOfAListedCompanyIsNotRestoredOverAnother)
 TEST_F(BackupForm, ARestoredCompanyIsReloadedAndSavedOnExitAgain)
 {
     const QString folder = where.dir.filePath("saved");
-    backupInto(folder);
-    qm::BackupCompanies(true, env);
+    backUp(true, folder);
     const QByteArray original = readAll(where.root() + "0002/QMARK.DB");
     qmtest::writeFile(where.root() + "0002/QMARK.DB", companyFile(kGuidB, "Beta Ltd", "newer"));
     where.companies.SetCurrent(QString::fromLatin1(kGuidA));
@@ -251,6 +361,7 @@ TEST_F(BackupForm, ARestoredCompanyIsReloadedAndSavedOnExitAgain)
 
     choose(folder + "/Qmark161226.zip");
     answers.pushAnswer(qm::mrYes); // "Restore"
+    answers.pushAnswer(qm::mrYes); // "The company restore was successful."
     qm::RestoreFromBackup(true, env);
     EXPECT_EQ(readAll(where.root() + "0002/QMARK.DB"), original);
     EXPECT_EQ(company.calls, (QStringList{"rescan", "current " + QString::fromLatin1(kGuidA), "load"}));
@@ -264,6 +375,8 @@ TEST_F(BackupForm, ARestoredCompanyIsReloadedAndSavedOnExitAgain)
     saveOnClose.clear();
     choose(folder + "/Qmark161226.zip");
     answers.pushAnswer(qm::mrYes);
+    answers.pushAnswer(qm::mrYes);
+    answers.pushAnswer(qm::mrOk); // the load error
     qm::RestoreFromBackup(true, env);
     EXPECT_EQ(saveOnClose, QList<bool>{false});
     EXPECT_EQ(lastText(), "Error loading QMARK.DB");

@@ -213,6 +213,7 @@ TEST(CompanyAdmin, DeleteAnotherCompanyLeavesTheOpenOne)
     EXPECT_EQ(f.answers.messages[0].text, "Are you sure that you wish to delete the selected company?");
     EXPECT_TRUE(QFileInfo::exists(betaFolder));
 
+    f.answers.pushAnswer(mrYes);
     answerDelete(f.answers, {beta, gamma});
     f.admin.DeleteCompanies();
     EXPECT_EQ(f.answers.messages.last().text, "Are you sure that you wish to delete the selected companies?");
@@ -240,6 +241,7 @@ TEST(CompanyAdmin, CompanyOpenOnAnotherWorkstationIsNotDeleted)
     EXPECT_TRUE(QFileInfo::exists(f.folderOf(beta)));
 
     // Taken between the dialog's look and the deletion: still kept, and told.
+    f.answers.pushAnswer(mrYes); // "OK"
     f.admin.DeleteListed({beta});
     EXPECT_TRUE(QFileInfo::exists(f.folderOf(beta)));
     ASSERT_FALSE(f.answers.messages.isEmpty());
@@ -259,6 +261,7 @@ TEST(CompanyAdmin, DeleteTheOpenCompanyLoadsTheFirstAvailable)
     f.admin.DeleteCompanies();
     EXPECT_TRUE(QFileInfo::exists(betaFolder));
 
+    f.answers.pushAnswer(mrYes);
     answerDelete(f.answers, {beta});
     f.admin.DeleteCompanies();
     ASSERT_EQ(f.answers.messages.size(), 2);
@@ -279,6 +282,7 @@ TEST(CompanyAdmin, DeleteTheOnlyCompanyMakesANewOne)
     const QString acme = f.makeCompany(QStringLiteral("Acme"));
     f.open(acme);
 
+    f.answers.pushAnswer(mrYes);
     answerDelete(f.answers, {acme});
     answerAdd(f.answers, QStringLiteral("Fresh Start"), false);
     f.admin.DeleteCompanies();
@@ -300,6 +304,7 @@ TEST(CompanyAdmin, DeleteTheOnlyCompanyAndCancelTheNewOneStopsTheProgram)
     AdminFixture f;
     const QString acme = f.makeCompany(QStringLiteral("Acme"));
     f.open(acme);
+    f.answers.pushAnswer(mrYes);
     answerDelete(f.answers, {acme});
     f.answers.pushAnswer(mrYes); // "Delete Current Company"
     f.answers.pushDialog([](QDialog&) { return mrCancel; });

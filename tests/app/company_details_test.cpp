@@ -526,11 +526,13 @@ TEST(CompanyDetails, NewCompanyCancelledStopsTheProgram)
     TFrameHost frame2;
     frame2.setDetailsEditor([&g](const QString& preset) { return g.admin.EditDetails(preset); });
     g.system.SetHost(&frame2);
+    g.answers.pushDialog([](QDialog&) { return int(mrCancel); });
     try {
         (void)LoadCompany(g.system, QString(), QString());
         ADD_FAILURE() << "nothing raised";
     } catch (const TDBSystemException& e) {
         EXPECT_EQ(e.message(), "Quillmark will not run as a company has not been setup.");
     }
+    EXPECT_EQ(g.answers.dialogs, QStringList{"qm::TCompanyDetailsForm"});
     g.system.SetHost(&g.host);
 }

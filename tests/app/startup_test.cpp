@@ -20,13 +20,7 @@ namespace {
 
 using qm::test::readAll;
 
-void writeAll(const QString& name, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(name).absolutePath());
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
-    f.write(bytes);
-}
+using qm::test::writeAll;
 
 qint32 versionOf(const QByteArray& file)
 {
@@ -156,6 +150,7 @@ TEST(Startup, ASecondInstanceIsRefusedAndTheFirstRunsOn)
     settle();
 
     QmarkSession second(f.options());
+    f.answers.pushAnswer(mrYes); // "OK"
     EXPECT_EQ(second.Start(), QmarkSession::Outcome::AlreadyRunning);
     EXPECT_NE(second.ExitCode(), 0);
     EXPECT_EQ(second.MainWindow(), nullptr);
@@ -174,6 +169,7 @@ TEST(Startup, AMissingRequiredFileShowsOneFatalMessageAndWritesNothing)
         SessionFixture f;
         QFile::remove(f.bin + missing);
         QmarkSession session(f.options());
+        f.answers.pushAnswer(mrCancel); // "Close Down"
         EXPECT_EQ(session.Start(), QmarkSession::Outcome::MissingFile);
         EXPECT_NE(session.ExitCode(), 0);
         ASSERT_EQ(f.answers.messages.size(), 1) << missing;
@@ -192,6 +188,7 @@ TEST(Startup, ACompanyThatCannotBeOpenedEndsTheProgramWithoutASave)
     SessionFixture f;
     f.newCompanyName.clear(); // the first-time set-up is cancelled
     QmarkSession session(f.options());
+    f.answers.pushAnswer(mrOk);
     ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
     ASSERT_EQ(f.answers.messages.size(), 1);
     EXPECT_EQ(f.answers.messages.first().text, QStringLiteral("Quillmark will not run as a company has not been setup."));

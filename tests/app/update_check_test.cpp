@@ -85,13 +85,15 @@ TEST_F(UpdateCheck, FailuresShowTheirBoxes)
 {
     installLibrary();
     qputenv("QM_FAKE_CHECK", "255");
+    answers.pushAnswer(qm::mrYes); // "OK"
     qm::RunUpdateCheck(request());
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_EQ(answers.messages[0].caption, "Unable to load");
 
     qputenv("QM_FAKE_CHECK", "255,101");
     qputenv("QM_FAKE_INSTALL", "255");
-    answers.pushAnswer(qm::mrYes);
+    answers.pushAnswer(qm::mrYes); // install the update
+    answers.pushAnswer(qm::mrYes); // "OK"
     qm::RunUpdateCheck(request());
     ASSERT_EQ(answers.messages.size(), 3);
     EXPECT_EQ(answers.messages[2].caption, "Unable to download");
@@ -101,6 +103,7 @@ TEST_F(UpdateCheck, FailuresShowTheirBoxes)
 
 TEST_F(UpdateCheck, MissingLibraryLeavesNoShadowCopy)
 {
+    answers.pushAnswer(qm::mrYes);
     qm::RunUpdateCheck(request());
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_EQ(answers.messages[0].caption, "Unable to load");
@@ -127,6 +130,7 @@ TEST_F(UpdateCheck, UnsavedDocumentsStopTheCheck)
     installLibrary();
     auto r = request();
     r.unsavedForms = "invoices";
+    answers.pushAnswer(qm::mrYes);
     qm::RunUpdateCheck(r);
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_EQ(answers.messages[0].caption, "Unfinished Documents");

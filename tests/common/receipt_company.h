@@ -121,7 +121,7 @@ class ReceiptCompany
         auto r = NewRecord<Receipt_Header_Rec>();
         r->Customer = cash;
         r->Date = date;
-        r->Reference_No = FirstFreeReceiptNumber(sys);
+        r->Reference_No = NextReceiptNumber(sys);
         r->Total_Amount_Received = total;
         sys.Company().Last_Refce[lrReceiptNo] = r->Reference_No;
         auto line = NewRecord<Receipt_Detail_Rec>();

@@ -1,3 +1,5 @@
+#include "frame/scripted_responder.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +10,9 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A question the test did not script, or an answer it scripted for a
+    // question that never came, fails the test that is running.
+    qm::ScriptedResponder::SetFailureReporter(
+        [](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
     return RUN_ALL_TESTS();
 }

@@ -52,6 +52,7 @@ TEST(ChildForm, DateEditValidateTellsAndEmptiesAnInvalidDate)
     EXPECT_TRUE(answers.messages.isEmpty());
 
     edit->setText(QStringLiteral("xx"));
+    answers.pushAnswer(mrOk);
     EXPECT_FALSE(form.DateEditValidate(edit));
     EXPECT_TRUE(edit->text().isEmpty());
     ASSERT_EQ(answers.messages.size(), 1);
@@ -124,6 +125,7 @@ TEST(ChildForm, BrandingErrorStillCreatesTheScreen)
 {
     ScriptedResponder answers;
     ServiceInstall<DialogResponder> use(answers);
+    answers.pushAnswer(mrOk);
     SetBrandingLogoSource(&brokenLogo);
     TRzChildForm form;
     SetBrandingLogoSource(nullptr);

@@ -154,6 +154,42 @@ TEST(ChildPages, TaskPaneWidthTravelsBetweenListScreens)
     EXPECT_EQ(f.screen(QStringLiteral("InvoiceListForm"))->GetSplitterPosition(), 300);
 }
 
+TEST(ChildPages, TaskPaneGrowsBackAfterTheScreenWasSmall)
+{
+    // Screens are created small and sized by their page later: the pane
+    // must not keep the width the small size allowed.
+    Frame f({QStringLiteral("CustomerForm")});
+    f.pages->CreateChildForm(QStringLiteral("CustomerForm"), QString());
+    f.window.show();
+    f.pages->resize(200, 100);
+    f.pages->ShowChildForm(QStringLiteral("CustomerForm"));
+    QCoreApplication::processEvents();
+    LoggingScreen* screen = f.screen(QStringLiteral("CustomerForm"));
+    screen->SetSplitterPosition(155);
+    EXPECT_LT(screen->GetSplitterPosition(), 155);
+    f.pages->resize(1000, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->GetSplitterPosition(), 155);
+}
+
+TEST(ChildPages, TaskPaneShowsItsCaptionsWhole)
+{
+    Frame f({QStringLiteral("CustomerForm")});
+    f.pages->CreateChildForm(QStringLiteral("CustomerForm"), QString());
+    f.window.show();
+    f.pages->resize(1000, 600);
+    f.pages->ShowChildForm(QStringLiteral("CustomerForm"));
+    QCoreApplication::processEvents();
+    LoggingScreen* screen = f.screen(QStringLiteral("CustomerForm"));
+    EXPECT_EQ(screen->GetSplitterPosition(), 260); // the usual share
+    auto* task = new QAction(QStringLiteral("Make this category the one every new document line starts with"), screen);
+    screen->gbTasks()->addItem(screen->gbTasks()->addGroup(QStringLiteral("Tasks")), task);
+    screen->InvalidateSelection();
+    QCoreApplication::processEvents();
+    EXPECT_GE(screen->GetSplitterPosition(), std::min(screen->TaskPaneWidthNeeded(), 330));
+    EXPECT_LE(screen->GetSplitterPosition(), 330); // never more than a third
+}
+
 TEST(ChildPages, NullPageFailsTheArgumentCheck)
 {
     try {
@@ -273,6 +309,29 @@ TEST(TaskPane, ButtonsFollowTheirActions)
     EXPECT_FALSE(button->isEnabled());
     a->setVisible(false);
     EXPECT_FALSE(button->isVisible());
+}
+
+TEST(TaskPane, GroupWithEveryActionHiddenIsHidden)
+{
+    THyGroupBar bar;
+    bar.show();
+    const int tasks = bar.addGroup(QStringLiteral("Tasks"));
+    const int reports = bar.addGroup(QStringLiteral("Reports"));
+    auto* add = new QAction(QStringLiteral("Add"), &bar);
+    auto* list = new QAction(QStringLiteral("Print list"), &bar);
+    auto* labels = new QAction(QStringLiteral("Print labels"), &bar);
+    bar.addItem(tasks, add);
+    bar.addItem(reports, list);
+    bar.addSeparator(reports);
+    bar.addItem(reports, labels);
+    list->setVisible(false);
+    EXPECT_TRUE(bar.isGroupVisible(reports));
+    labels->setVisible(false);
+    EXPECT_FALSE(bar.isGroupVisible(reports));
+    EXPECT_TRUE(bar.isGroupVisible(tasks));
+    labels->setVisible(true);
+    EXPECT_TRUE(bar.isGroupVisible(reports));
+    EXPECT_TRUE(bar.buttonFor(labels)->isVisible());
 }
 
 } // namespace

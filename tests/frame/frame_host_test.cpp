@@ -67,6 +67,7 @@ TEST(FrameHost, FatalErrorAndTerminate)
     ScriptedResponder answers;
     ServiceInstall<DialogResponder> use(answers);
     Frame f;
+    answers.pushAnswer(mrCancel); // "Close Down"
     f.host.showFatalError(QStringLiteral("Invalid CRC in Q.DAT"));
     f.host.requestTerminate();
     ASSERT_EQ(answers.messages.size(), 1);
@@ -136,8 +137,9 @@ TEST(ModalBaseForm, ExecuteIsAnsweredByTheResponder)
     NameDialog dialog;
     EXPECT_EQ(dialog.Execute(), mrOk);
     EXPECT_EQ(dialog.edit->text(), QStringLiteral("Acme"));
+    answers.pushDialog([](QDialog&) { return int(mrCancel); });
     NameDialog second;
-    EXPECT_EQ(second.Execute(), mrCancel); // nothing scripted: cancelled
+    EXPECT_EQ(second.Execute(), mrCancel);
     EXPECT_EQ(answers.dialogs.size(), 2);
 }
 

@@ -312,10 +312,19 @@ TEST(ComboBoxManager, EntriesFollowChangeMessages)
     EXPECT_EQ(f.box.count(), 5);
     EXPECT_EQ(f.box.currentIndex(), -1);
 
-    // Widths follow the widest text of each column; the list is as wide as
-    // the columns with their gaps.
+    // Widths follow the widest text each column has shown, whichever that is
+    // in this machine's font; the list is as wide as the columns with their
+    // gaps.
     const QFontMetrics fm(f.box.font());
-    EXPECT_EQ(f.manager->columnWidth(1), fm.horizontalAdvance(QStringLiteral("Smythe & Co")));
+    auto widest = [&fm](const QStringList& texts) {
+        int width = 0;
+        for (const QString& text : texts)
+            width = qMax(width, fm.horizontalAdvance(text));
+        return width;
+    };
+    EXPECT_EQ(f.manager->columnWidth(0), widest({"ADAMS", "SMALL", "SMITH", "SMYTHE", "ZED", "BROWN", "SMITHS"}));
+    EXPECT_EQ(f.manager->columnWidth(1),
+              widest({"Adams Ltd", "Small Goods", "J Smith", "Smythe & Co", "Zed", "Brown Bros"}));
     EXPECT_EQ(f.manager->columnWidth(2), 0);
     EXPECT_EQ(f.manager->dropDownWidth(), 8 + f.manager->columnWidth(0) + 10 + f.manager->columnWidth(1));
 }

@@ -155,6 +155,7 @@ TEST(PostedMessages, ExceptionInAHandlerIsShownAndStopsThere)
     f.screen(QStringLiteral("CustomerForm"))->onMessage = [](ProgramMessage&) {
         throw std::runtime_error("Error saving C:/x.dat");
     };
+    answers.pushAnswer(mrOk);
     f.system.BroadcastMessage(WM_CUSTOMERS_CHANGED, ckRefresh, nullptr);
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_EQ(answers.messages[0].text, QStringLiteral("Error saving C:/x.dat"));

@@ -10,6 +10,9 @@
 #include "common/qt_print.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,7 +40,7 @@ TEST(SharedDialogs, MessageFunctionsAskAndAnswer)
     {
         const char* what;
         std::function<int()> ask;
-        int answer;        // -1: no scripted answer, the default button
+        int answer;        // the button pressed; for most, the default (what Enter presses)
         const char* buttons;
         int defaultResult;
         int returned;
@@ -45,29 +48,28 @@ TEST(SharedDialogs, MessageFunctionsAskAndAnswer)
     const QString c = QStringLiteral("Caption");
     const QString t = QStringLiteral("Text");
     const Case cases[] = {
-        {"AskYesNo default", [&] { return int(AskYesNo(c, t)); }, -1, "&Yes=6 &No=7", mrYes, 1},
-        {"AskYesNo default No", [&] { return int(AskYesNo(c, t, mrNo)); }, -1, "&Yes=6 &No=7", mrNo, 0},
+        {"AskYesNo default", [&] { return int(AskYesNo(c, t)); }, mrYes, "&Yes=6 &No=7", mrYes, 1},
+        {"AskYesNo default No", [&] { return int(AskYesNo(c, t, mrNo)); }, mrNo, "&Yes=6 &No=7", mrNo, 0},
         {"AskYesNo Yes pressed", [&] { return int(AskYesNo(c, t, mrNo)); }, mrYes, "&Yes=6 &No=7", mrNo, 1},
-        {"AskYesNo odd default", [&] { return int(AskYesNo(c, t, mrCancel)); }, -1, "&Yes=6 &No=7", mrYes, 1},
-        {"AskYesNoCustom second default", [&] { return int(AskYesNoCustom(c, t, "&Keep", "&Drop", mrNo)); }, -1,
+        {"AskYesNo odd default", [&] { return int(AskYesNo(c, t, mrCancel)); }, mrYes, "&Yes=6 &No=7", mrYes, 1},
+        {"AskYesNoCustom second default", [&] { return int(AskYesNoCustom(c, t, "&Keep", "&Drop", mrNo)); }, mrNo,
          "&Keep=6 &Drop=7", mrNo, 0},
-        {"AskYesNoCancel cancel default", [&] { return AskYesNoCancel(c, t, mrCancel); }, -1,
+        {"AskYesNoCancel cancel default", [&] { return AskYesNoCancel(c, t, mrCancel); }, mrCancel,
          "&Yes=6 &No=7 Cancel=2", mrCancel, mrCancel},
         {"AskYesNoCancel No", [&] { return AskYesNoCancel(c, t); }, mrNo, "&Yes=6 &No=7 Cancel=2", mrYes, mrNo},
-        {"AskYesNoCancelCustom", [&] { return AskYesNoCancelCustom(c, t, "&Save", "&Discard", mrNo); }, -1,
+        {"AskYesNoCancelCustom", [&] { return AskYesNoCancelCustom(c, t, "&Save", "&Discard", mrNo); }, mrNo,
          "&Save=6 &Discard=7 Cancel=2", mrNo, mrNo},
         {"AskWithImage", [&] { return int(AskWithImage(c, 3, t, "&Open", "&Close")); }, mrNo, "&Open=6 &Close=7",
          mrYes, 0},
-        {"ShowInformation", [&] { ShowInformation(c, t); return 0; }, -1, "OK=6", mrYes, 0},
-        {"ShowFatalError", [&] { ShowFatalError(t); return 0; }, -1, "Close Down=2", mrCancel, 0},
-        {"ShowMessageWithImage", [&] { ShowMessageWithImage(4, c, t, "&Continue"); return 0; }, -1,
+        {"ShowInformation", [&] { ShowInformation(c, t); return 0; }, mrYes, "OK=6", mrYes, 0},
+        {"ShowFatalError", [&] { ShowFatalError(t); return 0; }, mrCancel, "Close Down=2", mrCancel, 0},
+        {"ShowMessageWithImage", [&] { ShowMessageWithImage(4, c, t, "&Continue"); return 0; }, mrCancel,
          "&Continue=2", mrCancel, 0},
     };
     for (const Case& k : cases) {
         ScriptedResponder answers;
         ServiceInstall<DialogResponder> use(answers);
-        if (k.answer >= 0)
-            answers.pushAnswer(k.answer);
+        answers.pushAnswer(k.answer);
         EXPECT_EQ(k.ask(), k.returned) << k.what;
         ASSERT_EQ(answers.messages.size(), 1) << k.what;
         const MessageRequest& r = answers.messages[0];
@@ -77,10 +79,43 @@ TEST(SharedDialogs, MessageFunctionsAskAndAnswer)
     }
 }
 
+// The answerer is strict: what a test did not script, and what it scripted
+// for nothing, fails the test (here caught instead).
+TEST(ScriptedResponder, UnscriptedQuestionsAndUnusedAnswersAreReported)
+{
+    QStringList failures;
+    auto previous = ScriptedResponder::SetFailureReporter([&](const QString& f) { failures << f; });
+    {
+        ScriptedResponder answers;
+        ServiceInstall<DialogResponder> use(answers);
+        EXPECT_FALSE(AskYesNo(QStringLiteral("Delete"), QStringLiteral("Sure?"), mrNo)); // the default, No
+        EXPECT_EQ(AskEmailOrFax(ikEmailAddress, QStringLiteral("Ann")), QString());
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Details"));
+        EXPECT_EQ(ExecDialog(dialog), mrCancel);
+        EXPECT_EQ(failures, (QStringList{QStringLiteral("unscripted question \"Delete\": \"Sure?\""),
+                                         QStringLiteral("unscripted input box for \"Ann\""),
+                                         QStringLiteral("unscripted dialog QDialog \"Details\"")}));
+        failures.clear();
+
+        answers.pushAnswer(mrYes);
+        answers.pushAnswer(mrNo);
+        EXPECT_TRUE(AskYesNo(QStringLiteral("Delete"), QStringLiteral("Sure?")));
+        answers.pushInput(QStringLiteral("x@example.com"));
+        answers.pushDialog([](QDialog&) { return int(mrOk); });
+        EXPECT_TRUE(failures.isEmpty());
+    }
+    ScriptedResponder::SetFailureReporter(std::move(previous));
+    EXPECT_EQ(failures, QStringList{QStringLiteral(
+                            "scripted answers were never asked for: 1 message answer(s), 1 input(s), 1 dialog(s)")});
+}
+
 TEST(SharedDialogs, FatalErrorAndImages)
 {
     ScriptedResponder answers;
     ServiceInstall<DialogResponder> use(answers);
+    answers.pushAnswer(mrCancel);
+    answers.pushAnswer(mrYes);
     ShowFatalError(QStringLiteral("Invalid CRC in X"));
     AskYesNo(QStringLiteral("Q"), QStringLiteral("T"));
     ASSERT_EQ(answers.messages.size(), 2);
@@ -213,13 +248,23 @@ TEST(MsgAsHint, ShowsUnderTheControlAndASecondMessageRestartsTheTimer)
     EXPECT_EQ(hint.hintRect().topLeft(), edit->mapToGlobal(QPoint(0, edit->height())));
     EXPECT_LE(hint.hintRect().width(), edit->width());
 
-    QTest::qWait(200);
+    // Part of the first message's time goes by; the second message gets the
+    // whole time again. A slow machine only makes the first reading smaller.
+    QTest::qWait(100);
+    const int leftOfFirst = hint.remainingTime();
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     hint.ShowMsg(edit, QStringLiteral("The code is in use"));
     EXPECT_EQ(hint.text(), QStringLiteral("The code is in use"));
-    EXPECT_GT(hint.remainingTime(), 200);
-    QTest::qWait(150);
-    EXPECT_TRUE(hint.isShowing()); // the first timer would have ended by now
-    QTRY_VERIFY_WITH_TIMEOUT(!hint.isShowing(), 1000);
+    EXPECT_GT(hint.remainingTime(), leftOfFirst);
+
+    QDeadlineTimer patience(10000);
+    while (hint.isShowing() && !patience.hasExpired())
+        QTest::qWait(10);
+    EXPECT_FALSE(hint.isShowing()) << "the hint never went away";
+    // Qt's coarse timers may fire up to 5 % early; the first message ended
+    // 200 ms after the second came.
+    EXPECT_GE(sinceSecond.elapsed(), 250) << "the hint went with the first message's time";
 }
 
 TEST(DialogFont, ChoiceAndSetter)

@@ -24,9 +24,9 @@ using namespace qm;
 // A stand-in for the document's field menu.
 QList<MergeFieldMenuGroup> standInMenu(int type)
 {
-    return {{QStringLiteral("Company"), {{1, QStringLiteral("Company Name")}, {15, QStringLiteral("Company Logo")}}},
-            {QStringLiteral("Customer"), {{16, QStringLiteral("Customer Name")}}},
-            {StyleTypeName(type), {{29, QStringLiteral("Document Number")}, {60, QStringLiteral("Items")}}}};
+    return {{QStringLiteral("Company"), {{1, QStringLiteral("Name")}, {15, QStringLiteral("Logo")}}},
+            {QStringLiteral("Customer"), {{16, QStringLiteral("Name")}}},
+            {StyleTypeName(type), {{29, QStringLiteral("Number")}, {60, QStringLiteral("Items")}}}};
 }
 
 class StyleEditor : public qmtest::StyleFixture

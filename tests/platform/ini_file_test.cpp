@@ -1,12 +1,15 @@
 #include "platform/ini_file.h"
 
+#include "common/ordinary_user.h"
+#include "common/test_support.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using qm::IniFile;
 
@@ -15,17 +18,14 @@ namespace {
 QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes)
 {
     const QString name = dir.filePath(QStringLiteral("TEST.INI"));
-    QFile f(name);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
+    qm::test::writeAll(name, bytes);
     return name;
 }
 
+using qm::test::readAll;
 QByteArray readFile(const QString& name)
 {
-    QFile f(name);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    return readAll(name);
 }
 
 } // namespace
@@ -199,8 +199,23 @@ TEST(IniFile, FailedWriteRaisesAndLeavesFileAlone)
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no folder"))));
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    // A folder standing where the file should be stays as it was, and nothing
+    // is left beside it.
+    const QString blocked = dir.filePath(QStringLiteral("BLOCKED.INI"));
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
+    try {
+        IniFile(blocked).writeString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2"));
+        ADD_FAILURE() << "no error";
+    } catch (const qm::IniFileError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Unable to write to ") + blocked);
+    }
+    EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("BLOCKED.INI")});
+
+    // A folder that cannot be written to, and a file that cannot be read.
+    qm::test::OrdinaryUser user(dir.path());
+    ASSERT_TRUE(user.ok());
     const QString name = writeFile(dir, "[S]\nA=1\n");
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     EXPECT_THROW(IniFile(name).writeString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")), qm::IniFileError);

@@ -1,14 +1,16 @@
 #include "platform/registry.h"
 #include "platform/service.h"
+#include "common/ordinary_user.h"
+#include "common/test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 using qm::RegistryFolders;
 using qm::RegistryHive;
@@ -25,10 +27,7 @@ struct TempRegistry
 
 void writeHive(const QString& folder, const QByteArray& bytes)
 {
-    QDir().mkpath(folder);
-    QFile f(folder + QStringLiteral("/registry.ini"));
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
+    qm::test::writeAll(folder + QStringLiteral("/registry.ini"), bytes);
 }
 
 } // namespace
@@ -97,9 +96,21 @@ TEST(Registry, OpeningAnUnwritableHiveForWritingFails)
         EXPECT_FALSE(key.open(QStringLiteral("SOFTWARE\\Harrowby"), true));
         EXPECT_FALSE(key.writeString(QStringLiteral("A"), QStringLiteral("b")));
     }
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    {
+        // A folder standing where the hive file should be: the key opens,
+        // but no value can be written into it.
+        TempRegistry reg;
+        ASSERT_TRUE(QDir().mkpath(reg.folders.machine + QStringLiteral("/registry.ini/inside")));
+        RegistryKey key(RegistryHive::LocalMachine);
+        (void)key.open(QStringLiteral("SOFTWARE\\Harrowby"), true);
+        EXPECT_FALSE(key.writeString(QStringLiteral("A"), QStringLiteral("b")));
+        EXPECT_TRUE(QFileInfo(reg.folders.machine + QStringLiteral("/registry.ini/inside")).isDir());
+    }
+
+    // A hive in a folder this user may not write to.
     TempRegistry reg;
+    qm::test::OrdinaryUser user(reg.dir.path());
+    ASSERT_TRUE(user.ok());
     const QByteArray hive = "[SOFTWARE\\Microsoft\\HTMLHelp\\1.x\\ItssRestrictions]\nUrlAllowList=\"a\"\n";
     writeHive(reg.folders.machine, hive);
     QFile::setPermissions(reg.folders.machine, QFileDevice::ReadOwner | QFileDevice::ExeOwner);

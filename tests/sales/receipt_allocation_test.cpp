@@ -30,7 +30,7 @@ class AllocationTest : public ::testing::Test
         ReceiptEntryFields f;
         f.customerCode = QString::fromLatin1(code);
         f.date = date ? date : d(20, 2, 2024);
-        f.number = FirstFreeReceiptNumber(co.sys);
+        f.number = NextReceiptNumber(co.sys);
         return f;
     }
 

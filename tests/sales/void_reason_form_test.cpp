@@ -35,11 +35,11 @@ struct VoidFixture
     test::PostedLog window;
     SalesVoidEntry entry{&window};
     QStringList archives;
-    std::function<void(const DocumentRecord&)> keptRemover = GetSalesOutputHooks().deleteArchivedPDFs;
+    std::function<void(const TTollisSystem&, const DocumentRecord&)> keptRemover = GetSalesOutputHooks().deleteArchivedPDFs;
 
     VoidFixture()
     {
-        GetSalesOutputHooks().deleteArchivedPDFs = [this](const DocumentRecord& document) {
+        GetSalesOutputHooks().deleteArchivedPDFs = [this](const TTollisSystem&, const DocumentRecord& document) {
             if (auto* i = std::get_if<Invoice_Header_Rec*>(&document)) archives << QStringLiteral("I%1").arg((*i)->Reference_No);
             if (auto* r = std::get_if<Receipt_Header_Rec*>(&document)) archives << QStringLiteral("R%1").arg((*r)->Reference_No);
         };

@@ -1,14 +1,16 @@
 #include "location_fixture.h"
 
+#include "common/ordinary_user.h"
 #include "core/exception.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 using qm::TCompanyListItem;
 using qmtest::Locations;
@@ -125,8 +127,10 @@ TEST(CompanyList, RefreshSortsAndSurvivesBadFiles)
     loc.companies.Refresh();
     EXPECT_NE(loc.companies.List()[0]->GUID, shortGuid) << "a new GUID at every scan";
 
-    if (geteuid() != 0) {
+    {
         // A file that cannot be read is left out; the rest are listed.
+        qm::test::OrdinaryUser user(loc.dir.path());
+        ASSERT_TRUE(user.ok());
         QFile::setPermissions(loc.root() + QStringLiteral("0002/QMARK.DB"), QFileDevice::WriteOwner);
         loc.companies.Refresh();
         EXPECT_EQ(loc.companies.List().size(), 3u);

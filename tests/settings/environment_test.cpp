@@ -1,4 +1,5 @@
 #include "location_fixture.h"
+#include "common/ordinary_user.h"
 #include "common/test_support.h"
 
 #include "settings/environment.h"
@@ -80,7 +81,10 @@ TEST(Environment, DeleteFolderTreeNeverFollowsLinks)
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
     EXPECT_NO_THROW(qm::DeleteFolderTree(dir.filePath(QStringLiteral("never there"))));
 
-    if (geteuid() != 0) {
+    {
+        // A folder this user may not empty.
+        qm::test::OrdinaryUser user(dir.path());
+        ASSERT_TRUE(user.ok());
         const QString locked = dir.filePath(QStringLiteral("locked"));
         qmtest::writeFile(locked + QStringLiteral("/inner/file"), "x");
         QFile::setPermissions(locked + QStringLiteral("/inner"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);

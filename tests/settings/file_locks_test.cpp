@@ -3,7 +3,7 @@
 
 #include "core/exception.h"
 
-#include <QElapsedTimer>
+#include "settings/timers.h"
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -38,6 +38,35 @@ void writeLockSettings(Locations& loc, const QByteArray& lines)
 }
 
 using qm::test::messageOf;
+
+// The millisecond counter under the lock timers, moved on by a fixed step at
+// every reading, so a wait runs its whole course without taking that long.
+quint32 lockTestMs = 0;
+quint32 lockTestStep = 0;
+int lockTestReadings = 0;
+quint32 lockTestTickCount()
+{
+    ++lockTestReadings;
+    lockTestMs += lockTestStep;
+    return lockTestMs;
+}
+
+class LockTestClock
+{
+public:
+    explicit LockTestClock(quint32 stepMs)
+    {
+        lockTestMs = 1000000;
+        lockTestStep = stepMs;
+        lockTestReadings = 0;
+        qm::SetTickCountSource(&lockTestTickCount);
+    }
+    ~LockTestClock() { qm::SetTickCountSource(nullptr); }
+    LockTestClock(const LockTestClock&) = delete;
+    LockTestClock& operator=(const LockTestClock&) = delete;
+    static quint32 now() { return lockTestMs; }
+    static int readings() { return lockTestReadings; }
+};
 
 } // namespace
 
@@ -128,15 +157,15 @@ TEST(FileLocks, ReleasingALockNotHeldAnswersAtOnce)
 {
     Locations loc;
     writeLockSettings(loc, "Max_Wait_Time_Seconds=30\n");
-    QElapsedTimer timer;
-    timer.start();
+    // Any wait would read the timer; none of these may wait.
+    LockTestClock clock(1000);
     EXPECT_FALSE(qm::ReleaseFileLock(3, 0));
     EXPECT_NO_THROW(qm::ReleaseLock(3));
     qm::ObtainLock(3);
     EXPECT_FALSE(qm::TryToLock(3, 0)) << "not re-entrant";
     qm::ReleaseLock(3);
     EXPECT_FALSE(qm::ReleaseFileLock(3, 0));
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(LockTestClock::readings(), 0);
 }
 
 TEST(FileLocks, AnotherHolderMakesObtainTimeOutBehindTheWaitDialog)
@@ -144,16 +173,18 @@ TEST(FileLocks, AnotherHolderMakesObtainTimeOutBehindTheWaitDialog)
     Locations loc;
     FakeWaitUi ui;
     loc.locks.setUi(&ui);
-    writeLockSettings(loc, "Max_Wait_Time_Seconds=3\nRetry_Timeout_MS=100\n");
+    writeLockSettings(loc, "Max_Wait_Time_Seconds=3\nRetry_Timeout_MS=1\n");
     qm::ByteRangeLockFile elsewhere;
     ASSERT_TRUE(elsewhere.open(loc.dirs->GetLockFileName()));
     ASSERT_EQ(elsewhere.lock(qm::LockOffset(3, 0)), qm::ByteRangeLockFile::Attempt::Taken);
 
-    QElapsedTimer timer;
-    timer.start();
+    LockTestClock clock(20);
+    const quint32 start = LockTestClock::now();
     EXPECT_EQ(messageOf([] { qm::ObtainLock(3); }), QStringLiteral("Company List File Lock (0) timed out after 3 seconds"));
-    EXPECT_GE(timer.elapsed(), 2900);
-    EXPECT_LT(timer.elapsed(), 6000);
+    // Three seconds in 55 ms ticks, and not much more.
+    const quint32 waited = LockTestClock::now() - start;
+    EXPECT_GE(waited, 2900u);
+    EXPECT_LT(waited, 3300u);
     EXPECT_EQ(ui.events, (QStringList{QStringLiteral("begin Waiting for access to the Company List File"),
                                       QStringLiteral("show"), QStringLiteral("end")}));
     ASSERT_FALSE(ui.progress.isEmpty());

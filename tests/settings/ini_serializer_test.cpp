@@ -149,8 +149,6 @@ protected:
     QString file() const { return dir.filePath(QStringLiteral("TEST.INI")); }
 };
 
-} // namespace
-
 TEST_F(SerializerTest, RoundTripsEveryKindInNameOrderWithSubSections)
 {
     AllKinds source = filled();
@@ -341,6 +339,8 @@ TEST(RttiWrapper, FiltersByKindAndExcludedNames)
     w.SetExcludedNames({});
     EXPECT_EQ(w.Count(), 4);
 }
+
+} // namespace
 
 } // namespace qm::test
 

@@ -4,6 +4,7 @@
 // directory manager, the lock state and the company list are installed over a
 // temporary folder, so nothing touches the real ones.
 
+#include "common/test_support.h"
 #include "platform/debug_output.h"
 #include "platform/registry.h"
 #include "platform/service.h"
@@ -37,10 +38,7 @@ struct TraceCapture : qm::DebugSink
 
 inline void writeFile(const QString& name, const QByteArray& bytes)
 {
-    QDir().mkpath(name.left(name.lastIndexOf(u'/')));
-    QFile f(name);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
+    qm::test::writeAll(name, bytes);
 }
 
 struct Locations
@@ -60,7 +58,8 @@ struct Locations
     // exeName: the program's file name in programFolder.
     explicit Locations(const QString& exeName = QStringLiteral("Qmark"), bool startLocks = true)
     {
-        QDir().mkpath(programFolder);
+        if (!QDir().mkpath(programFolder))
+            throw std::runtime_error("program folder");
         makeDirs(exeName);
         if (startLocks && !locks.Start(dirs->GetLockFileName()).isEmpty())
             throw std::runtime_error("lock file");

@@ -31,8 +31,6 @@ protected:
     ServiceInstall<TApplicationSettings> installSettings{settings};
 };
 
-} // namespace
-
 TEST_F(ProfilerTest, ProbesCountOnlyWhileProfilingIsOn)
 {
     Profiler profiler;
@@ -99,5 +97,7 @@ TEST_F(ProfilerTest, ReportLayoutAndAppend)
     EXPECT_EQ(file.readAll(), (expected.join('\n') + '\n').repeated(2).toLatin1());
     EXPECT_THROW(profiler.AppendReport(dir.path() + "/missing/", "jo", at), Exception);
 }
+
+} // namespace
 
 } // namespace qm::test

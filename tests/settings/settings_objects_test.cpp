@@ -33,14 +33,12 @@ protected:
     // An existing, empty company INI.
     QString companyIni(const char* name)
     {
-        QDir(dir.path()).mkpath(QString::fromLatin1(name));
+        EXPECT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(name)));
         const QString file = path(name) + QStringLiteral("/QMARK.INI");
         IniFile(file).writeString("Logo", "FileType", ".bmp");
         return file;
     }
 };
-
-} // namespace
 
 TEST_F(SettingsObjectsTest, ApplicationSettingsDefaultsAndKeys)
 {
@@ -169,5 +167,7 @@ TEST_F(SettingsObjectsTest, CompanySettingsFollowTheCurrentCompany)
     EXPECT_EQ(IniFile(path("A/COMPANY.INI")).readString("Company Settings", "Last_Report_Folder"), "/reports/a");
     EXPECT_EQ(IniFile(path("B/COMPANY.INI")).readString("Company Settings", "Last_Report_Folder"), "/reports/b");
 }
+
+} // namespace
 
 } // namespace qm::test

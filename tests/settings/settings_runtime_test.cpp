@@ -26,7 +26,7 @@ protected:
         previousWorkingDir = QDir::currentPath();
         QDir::setCurrent(workingDir.path());
         folder = where.root() + QStringLiteral("Acme/");
-        QDir().mkpath(folder);
+        EXPECT_TRUE(QDir().mkpath(folder));
         where.companies.AddCompany(QStringLiteral("Acme"), QString::fromLatin1(Guid), folder);
         IniFile(folder + QStringLiteral("QMARK.INI")).writeString("Logo", "FileType", ".bmp");
     }
@@ -46,8 +46,6 @@ protected:
     FixedClock clock{QDateTime(QDate(2026, 3, 4), QTime(17, 30))};
     ServiceInstall<Clock> clockInstall{clock};
 };
-
-} // namespace
 
 TEST_F(SettingsRuntimeTest, StartAndExitLeaveExactlyTheSettingsKeys)
 {
@@ -142,5 +140,7 @@ TEST_F(SettingsRuntimeTest, SingleCompanyKeys)
     EXPECT_EQ(ReadCompanySetting("Last_Message", "Thanks"), "Ta muchly");
     EXPECT_EQ(ReadCompanySetting("Last_QMRK_Number", ""), "");
 }
+
+} // namespace
 
 } // namespace qm::test

@@ -4,6 +4,7 @@
 // folder of its own in a temporary directory, and a byte encoder written
 // straight from the file format for comparing saved files.
 
+#include "common/test_support.h"
 #include "store/tollis_system.h"
 
 #include <QByteArray>
@@ -81,14 +82,12 @@ inline QByteArray WithCRC(QByteArray file)
 
 inline QByteArray ReadAll(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readAll(path);
 }
 
 inline void WriteAll(const QString& path, const QByteArray& bytes)
 {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+    writeAll(path, bytes);
 }
 
 // One listed company whose files lie in a temporary folder.

@@ -1,6 +1,7 @@
 #include "store/company_open_fixture.h"
 
 #include "store/country_defaults.h"
+#include "store/failing_file_system.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -289,7 +290,12 @@ TEST(CompanyOpen, AMissingDataFileIsRecoveredFromTheNewestReadableCopy)
     ASSERT_TRUE(QFileInfo::exists(bak));
     const QByteArray newest = ReadAll(db);
     ASSERT_TRUE(QFile::rename(db, tmp));
-    QFile(tmp).setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    {
+        // The newer of the two copies by its time, whatever the clock says.
+        QFile newer(tmp);
+        ASSERT_TRUE(newer.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(newer.setFileTime(QFileInfo(bak).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+    }
 
     EXPECT_TRUE(LoadCompany(f.system, key, QString()));
     EXPECT_EQ(f.system.Company().Telephone_No.text(), QStringLiteral("555 0101"));
@@ -309,6 +315,41 @@ TEST(CompanyOpen, AMissingDataFileIsRecoveredFromTheNewestReadableCopy)
     EXPECT_EQ(ReadAll(tmp), QByteArray("not a company"));
     EXPECT_EQ(ReadAll(bak), QByteArray("nor this"));
     EXPECT_FALSE(f.system.CompanyComplete());
+}
+
+// The recovered data file is written through the company's own file steps,
+// like a save: a failure leaves the copy alone, and a folder without hard
+// links gets a copy.
+TEST(CompanyOpen, RecoveryWritesThroughTheCompanysFileSteps)
+{
+    OpenFixture f;
+    ASSERT_FALSE(LoadCompany(f.system, QString(), QString()));
+    const QString key = f.system.CompanyKey();
+    f.system.SaveCompany();
+    f.system.SaveCompany();
+    const QString db = f.dataFile(QStringLiteral("0001"));
+    const QString bak = f.root() + QStringLiteral("0001/QMARK.BAK");
+    const QByteArray kept = ReadAll(bak);
+    ASSERT_TRUE(QFile::remove(db));
+
+    FailingFileSystem fs;
+    f.system.SetFileSystem(&fs);
+    fs.failAt = QStringLiteral("duplicate#1");
+    const QString message = expectThrows([&] { (void)LoadCompany(f.system, key, QString()); });
+    EXPECT_TRUE(message.contains(QStringLiteral("please restore the company from a backup")))
+        << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(db));
+    EXPECT_EQ(ReadAll(bak), kept);
+
+    fs.failAt.clear();
+    fs.calls.clear();
+    fs.hardLinks = false;
+    EXPECT_TRUE(LoadCompany(f.system, key, QString()));
+    EXPECT_EQ(fs.count(QStringLiteral("duplicate")), 1);
+    EXPECT_TRUE(fs.calls.contains(QStringLiteral("link")));
+    EXPECT_EQ(ReadAll(db), kept);
+    EXPECT_EQ(ReadAll(bak), kept);
+    f.system.SetFileSystem(nullptr);
 }
 
 TEST(CompanyOpen, ANewCompanyNeverTakesAFolderHoldingLeftoversOfASave)

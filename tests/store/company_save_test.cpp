@@ -4,6 +4,7 @@
 #include "platform/service.h"
 #include "store/company_fixture.h"
 #include "store/fake_system_host.h"
+#include "store/failing_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -16,54 +17,7 @@ using test::FakePlace;
 using test::FakeSystemHost;
 using test::ReadAll;
 
-// The real file steps, of which one chosen call ("rename#2": the second
-// rename of a save) fails. A failing write leaves half the file behind, as a
-// full disk would.
-class FailingFileSystem : public CompanyFileSystem
-{
-  public:
-    QString failAt;
-    QStringList calls;
-
-    void writeSynced(const QString& path, QByteArrayView bytes) override
-    {
-        if (step(QStringLiteral("write"))) {
-            CompanyFileSystem::writeSynced(path, bytes.first(bytes.size() / 2));
-            throw Exception(QStringLiteral("No space left on device"));
-        }
-        CompanyFileSystem::writeSynced(path, bytes);
-    }
-    void duplicate(const QString& from, const QString& to) override
-    {
-        if (step(QStringLiteral("duplicate"))) throw Exception(QStringLiteral("Permission denied"));
-        CompanyFileSystem::duplicate(from, to);
-    }
-    void rename(const QString& from, const QString& to) override
-    {
-        if (step(QStringLiteral("rename")))
-            throw Exception(QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(from, to));
-        CompanyFileSystem::rename(from, to);
-    }
-    void syncFolder(const QString& folder) override
-    {
-        if (step(QStringLiteral("sync"))) throw Exception(QStringLiteral("Input/output error"));
-        CompanyFileSystem::syncFolder(folder);
-    }
-    int count(const QString& op) const
-    {
-        int n = 0;
-        for (const QString& c : calls)
-            n += c.startsWith(op + QLatin1Char('#')) ? 1 : 0;
-        return n;
-    }
-
-  private:
-    bool step(const QString& op)
-    {
-        calls << QStringLiteral("%1#%2").arg(op).arg(count(op) + 1);
-        return calls.last() == failAt;
-    }
-};
+using test::FailingFileSystem;
 
 class CompanySaveTest : public ::testing::Test
 {
@@ -173,6 +127,20 @@ TEST_F(CompanySaveTest, AFailureAtAnyStepLeavesThePreviousFiles)
     EXPECT_EQ(nameIn(names.backup), "Gen2");
 }
 
+// Where the folder has no hard links, the next ".BAK" is a flushed copy of
+// the current file; the rotation is the same.
+TEST_F(CompanySaveTest, WithoutHardLinksTheBackupIsACopy)
+{
+    fs.hardLinks = false;
+    saveAs("Gen1");
+    saveAs("Gen2");
+    EXPECT_TRUE(fs.calls.contains("link"));
+    saveAs("Gen3");
+    EXPECT_EQ(nameIn(names.data), "Gen3");
+    EXPECT_EQ(nameIn(names.backup), "Gen2");
+    EXPECT_EQ(folder(), (QStringList{"QMARK.BAK", "QMARK.DB"}));
+}
+
 TEST_F(CompanySaveTest, AFailingFolderFlushIsReportedWithTheNewFileInPlace)
 {
     saveAs("Gen1");
@@ -276,6 +244,32 @@ TEST_F(CompanySaveTest, SaveToANamedFileReplacesItWhole)
     const QString other = place.dir.filePath(QStringLiteral("copy.DB"));
     test::WriteAll(other, "previous content");
     EXPECT_TRUE(sys.Save(other));
+    EXPECT_EQ(nameIn(other), "Test Co");
+    EXPECT_FALSE(QFile::exists(other + ".$$$"));
+}
+
+TEST_F(CompanySaveTest, SaveToANamedFileLeavesItAsItWasWhenAStepFails)
+{
+    const QString other = place.dir.filePath(QStringLiteral("copy.DB"));
+    test::WriteAll(other, "previous content");
+    for (const char* failAt : {"write#1", "rename#1"}) {
+        fs.failAt = QString::fromLatin1(failAt);
+        fs.calls.clear();
+        try {
+            (void)sys.Save(other);
+            ADD_FAILURE() << failAt << ": no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Error saving %1").arg(other)) << failAt;
+        }
+        EXPECT_EQ(ReadAll(other), QByteArray("previous content")) << failAt;
+        EXPECT_FALSE(QFile::exists(other + ".$$$")) << failAt;
+    }
+
+    // The folder flush comes last: its failure is reported with the new file
+    // complete in its place.
+    fs.failAt = QStringLiteral("sync#1");
+    fs.calls.clear();
+    EXPECT_THROW((void)sys.Save(other), Exception);
     EXPECT_EQ(nameIn(other), "Test Co");
     EXPECT_FALSE(QFile::exists(other + ".$$$"));
 }

@@ -3,6 +3,7 @@
 
 #include "store/country_defaults.h"
 #include "store/data_upgrade.h"
+#include "store/failing_file_system.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,8 +90,29 @@ void buildOldCompany(TTollisSystem& c)
     AddQuoteLine(*quote, std::move(q));
     c.Quotes().Add(std::move(quote));
 
+    // The latest document: its date is the company's latest date for files
+    // older than version 5. Its line has the discounted price, quantity in
+    // thousandths and no tax rate of the old files.
+    auto credit = New_Credit_Note_Header_Rec();
+    credit->Customer = 1;
+    credit->Reference_No = 1;
+    credit->Date = d(25, 1, 2024);
+    credit->Total_Credit_Amount = 900;
+    credit->Total_Tax_Amount = 90;
+    credit->Credit_Note_Total = 990;
+    credit->Balance = 990;
+    auto cl = New_Credit_Note_Detail_Rec();
+    cl->Tax_Group = 1;
+    cl->Quantity = 500;
+    cl->Unit_Price = 1800;
+    cl->Line_Discount = 10000;
+    cl->Amount = 900;
+    AddCreditNoteLine(*credit, std::move(cl));
+    c.CreditNotes().Add(std::move(credit));
+
     for (auto [type, date, amount] : {std::tuple<quint8, Date, Money>{ldInvoice, d(10, 1, 2024), 9900},
-                                      {ldReceipt, d(20, 1, 2024), -2000}}) {
+                                      {ldReceipt, d(20, 1, 2024), -2000},
+                                      {ldCreditNote, d(25, 1, 2024), -990}}) {
         auto e = New_Ledger_Rec();
         e->Customer = 1;
         e->Date = date;
@@ -125,11 +147,13 @@ void expectConverted(const TTollisSystem& s, qint32 version, const QString& root
     const Invoice_Header_Rec& inv = *s.Invoices().Invoice_Header_At(0);
     const Quote_Header_Rec& quote = *s.Quotes().At(0);
     const Receipt_Header_Rec& rec = *s.Receipts().At(0);
+    const Credit_Note_Header_Rec& credit = *s.CreditNotes().Credit_Note_Header_At(0);
 
     EXPECT_EQ(cu.Contact_First_Name.text(), version < 2 ? "Jo Ann" : "Jo Ann Bloggs");
     EXPECT_EQ(cu.Contact_Surname.text(), version < 2 ? "Bloggs" : "");
     EXPECT_EQ(inv.First_Line->Unit_Price, version < 3 ? 10000 : 9000);
-    EXPECT_EQ(co.Latest_Date, version < 5 ? d(20, 1, 2024) : d(1, 1, 2020));
+    EXPECT_EQ(credit.First_Line->Unit_Price, version < 3 ? 2000 : 1800);
+    EXPECT_EQ(co.Latest_Date, version < 5 ? d(25, 1, 2024) : d(1, 1, 2020));
 
     const QStringList companyLines = {co.Address_Mail_1.text(), co.Address_Mail_2.text(),
                                       co.Address_Mail_3.text(), co.Address_L4.text()};
@@ -148,6 +172,7 @@ void expectConverted(const TTollisSystem& s, qint32 version, const QString& root
     EXPECT_EQ(QFileInfo(documents + QStringLiteral("ABC")).isDir(), version >= 7);
     EXPECT_EQ(inv.First_Line->Quantity, version < 7 ? 10000 : 1000);
     EXPECT_EQ(quote.First_Line->Quantity, version < 7 ? 20000 : 2000);
+    EXPECT_EQ(credit.First_Line->Quantity, version < 7 ? 5000 : 500);
 
     EXPECT_EQ(co.LetterHead_Height, version < 8 ? 25 : 3000);
     EXPECT_EQ(rec.Unallocated_Receipted, version < 8 ? 400 : 0);
@@ -156,8 +181,10 @@ void expectConverted(const TTollisSystem& s, qint32 version, const QString& root
 
     EXPECT_EQ(inv.First_Line->Tax_Rate, version < 10 ? 10000 : 0);
     EXPECT_EQ(quote.First_Line->Tax_Rate, version < 10 ? 10000 : 0);
+    EXPECT_EQ(credit.First_Line->Tax_Rate, version < 10 ? 10000 : 0);
     EXPECT_EQ(inv.GST_Registered, version <= 16);
     EXPECT_EQ(quote.GST_Registered, version <= 16);
+    EXPECT_EQ(credit.GST_Registered, version <= 16);
 }
 
 } // namespace
@@ -172,6 +199,62 @@ TEST(DataUpgrade, EachVersionOpensWithExactlyItsConversions)
         EXPECT_TRUE(LoadCompany(f.system, f.list().List()[0]->GUID, QString()));
         expectConverted(f.system, version, f.root());
         EXPECT_TRUE(f.host.events.filter(QStringLiteral("error")).isEmpty());
+    }
+}
+
+// Files before version 5 get as latest date the latest of today and the dates
+// of the invoices, credit notes and receipts; each list counts its first
+// document, and after that only numbered ones.
+TEST(DataUpgrade, LatestDateOfOldFiles)
+{
+    struct Doc
+    {
+        char list; // invoice, credit note, receipt
+        qint32 number;
+        Date date;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Doc> docs;
+        Date expected;
+    };
+    const Date today = d(1, 1, 2024);
+    const Case cases[] = {
+        {"no documents", {}, today},
+        {"an invoice", {{'i', 1, d(5, 1, 2024)}}, d(5, 1, 2024)},
+        {"a credit note", {{'i', 1, d(5, 1, 2024)}, {'c', 1, d(6, 1, 2024)}}, d(6, 1, 2024)},
+        {"a receipt", {{'i', 1, d(5, 1, 2024)}, {'c', 1, d(6, 1, 2024)}, {'r', 1, d(7, 1, 2024)}}, d(7, 1, 2024)},
+        {"today is later", {{'i', 1, d(5, 12, 2023)}, {'r', 1, d(6, 12, 2023)}}, today},
+        {"a later draft after the first", {{'i', 1, d(5, 1, 2024)}, {'i', 0, d(9, 1, 2024)}}, d(5, 1, 2024)},
+        {"a first draft counts", {{'c', 0, d(9, 1, 2024)}, {'c', 1, d(3, 1, 2024)}}, d(9, 1, 2024)},
+        {"a later receipt without a number",
+         {{'r', 1, d(3, 1, 2024)}, {'r', 0, d(9, 1, 2024)}, {'r', 2, d(4, 1, 2024)}},
+         d(4, 1, 2024)},
+    };
+    for (const Case& c : cases) {
+        TTollisSystem s;
+        s.Company().Latest_Date = d(1, 1, 2030);
+        for (const Doc& doc : c.docs) {
+            if (doc.list == 'i') {
+                auto h = New_Invoice_Header_Rec();
+                h->Reference_No = doc.number;
+                h->Date = doc.date;
+                s.Invoices().Add(std::move(h));
+            } else if (doc.list == 'c') {
+                auto h = New_Credit_Note_Header_Rec();
+                h->Reference_No = doc.number;
+                h->Date = doc.date;
+                s.CreditNotes().Add(std::move(h));
+            } else {
+                auto h = New_Receipt_Header_Rec();
+                h->Reference_No = doc.number;
+                h->Date = doc.date;
+                s.Receipts().Add(std::move(h));
+            }
+        }
+        (void)UpgradeCompanyData(s, 4, QString(), today);
+        EXPECT_EQ(s.Company().Latest_Date, c.expected) << c.what;
     }
 }
 
@@ -203,6 +286,38 @@ TEST(DataUpgrade, TheRescanConvertsOldFilesTheSameWayAndKeepsTheOriginal)
         EXPECT_TRUE(LoadCompany(f.system, f.list().List()[0]->GUID, QString()));
         expectConverted(f.system, version, f.root());
     }
+}
+
+// The rescan writes through the same file steps as a save: a step that fails
+// leaves the old file as it was, and a folder without hard links keeps the
+// original as a copy.
+TEST(DataUpgrade, TheRescanTakesTheSaveFileSteps)
+{
+    for (const char* failAt : {"write#1", "duplicate#1", "rename#1"}) {
+        SCOPED_TRACE(failAt);
+        OpenFixture f;
+        const QByteArray original = placeOldFile(f, 5);
+        TCompanyListItem& item = *f.list().List()[0];
+        const QString nameBefore = item.CompanyName;
+        FailingFileSystem fs;
+        fs.failAt = QString::fromLatin1(failAt);
+        EXPECT_EQ(ConvertOldCompanyFile(item, &fs), OldFileOutcome::Skipped);
+        EXPECT_EQ(ReadAll(f.dataFile(QStringLiteral("0001"))), original);
+        EXPECT_FALSE(QFileInfo::exists(f.root() + QStringLiteral("0001/QMARK.$$$")));
+        EXPECT_EQ(item.DataVersion, 5);
+        EXPECT_EQ(item.CompanyName, nameBefore);
+    }
+
+    OpenFixture f;
+    const QByteArray original = placeOldFile(f, 5);
+    FailingFileSystem fs;
+    fs.hardLinks = false;
+    ASSERT_EQ(ConvertOldCompanyFile(*f.list().List()[0], &fs), OldFileOutcome::Converted);
+    EXPECT_TRUE(fs.calls.contains(QStringLiteral("link")));
+    EXPECT_EQ(fs.count(QStringLiteral("write")), 1);
+    EXPECT_EQ(ReadAll(f.root() + QStringLiteral("0001/QMARK.OLD")), original);
+    f.list().Refresh();
+    EXPECT_EQ(f.list().List()[0]->DataVersion, CurrentDataVersion);
 }
 
 TEST(DataUpgrade, TheRescanSkipsWhatItCannotReadOrCheck)

@@ -13,7 +13,7 @@ TEST(DocumentNames, TablesByIndex)
     EXPECT_EQ(LedgerKindName(9), "Statement");
     EXPECT_EQ(LedgerKindName(10), QString());
     EXPECT_EQ(LedgerKindName(-1), QString());
-    EXPECT_EQ(PaymentMethodName(PaymentMethodCheque), "Cheque");
+    EXPECT_EQ(PaymentMethodName(pmCheque), "Cheque");
     EXPECT_EQ(PaymentMethodName(9), "Visa");
     EXPECT_EQ(PaymentMethodName(10), QString());
     EXPECT_EQ(DocumentFilterName(dfFinalizedOrPaid), "Finalized or Paid");

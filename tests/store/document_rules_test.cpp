@@ -140,10 +140,43 @@ TEST(DocumentRules, TaxTotalsZeroRatedAndInUse)
     EXPECT_FALSE(TaxCategoryInUse(k.s, 3)); // a customer's own category does not count
     EXPECT_FALSE(AccountInUse(k.s, QStringLiteral("100")));
 
+    EXPECT_FALSE(PaymentTermsInUse(k.s, 4));
     k.invoice->Payment_Terms = 4;
-    EXPECT_FALSE(PaymentTermsInUse(k.s, 4)); // paid in full
+    k.invoice->Balance = 0;
+    // A paid invoice still names its terms: deleting them would free the
+    // number for the next terms record.
+    EXPECT_TRUE(PaymentTermsInUse(k.s, 4));
     k.invoice->Balance = 1;
     EXPECT_TRUE(PaymentTermsInUse(k.s, 4));
+}
+
+TEST(DocumentRules, InUseSetsAgreeWithTheSingleTests)
+{
+    Documents k;
+    auto quote = New_Quote_Header_Rec();
+    quote->Payment_Terms = 6;
+    auto quoteLine = New_Quote_Detail_Rec();
+    quoteLine->Tax_Group = 5;
+    quoteLine->Item_Code.setText(QStringLiteral("WASHER"));
+    AddQuoteLine(*quote, std::move(quoteLine));
+    k.s.Quotes().Add(std::move(quote));
+    auto item = New_Item_Rec();
+    item->Code.setText(QStringLiteral("SPANNER"));
+    item->Tax_Category = 7;
+    k.s.Items().Add(std::move(item));
+    k.invoice->Payment_Terms = 4;
+
+    const QSet<QByteArray> codes = ItemCodesInUse(k.s);
+    for (const char* code : {"BOLT", "NUT", "WASHER", "SPANNER", "nut", "SCREW"})
+        EXPECT_EQ(codes.contains(QByteArray(code)), ItemCodeInUse(k.s, QLatin1String(code))) << code;
+    const QSet<qint32> taxes = TaxCategoriesInUse(k.s);
+    const QSet<qint32> terms = PaymentTermsUsed(k.s);
+    for (qint32 lrn = 1; lrn <= 10; ++lrn) {
+        EXPECT_EQ(taxes.contains(lrn), TaxCategoryInUse(k.s, lrn)) << lrn;
+        EXPECT_EQ(terms.contains(lrn), PaymentTermsInUse(k.s, lrn)) << lrn;
+    }
+    EXPECT_TRUE(taxes.contains(7)); // through the item
+    EXPECT_TRUE(terms.contains(6)); // through the quote
 }
 
 TEST(DocumentRules, SettlementDiscount)

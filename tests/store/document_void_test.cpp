@@ -383,22 +383,22 @@ TEST(ArchivedPDFs, StaleFilesOfAChangedDocumentAreDeleted)
     places.dirs->SetCurrentFolder(QStringLiteral("0001"));
     test::ReceiptCompany co;
     Invoice_Header_Rec* inv = co.invoice(co.acme, d(1, 2, 2024), 10000);
-    const QStringList names = StaleArchivedPDFs(inv);
+    const QStringList names = StaleArchivedPDFs(co.sys, inv);
     ASSERT_EQ(names.size(), 2);
     EXPECT_TRUE(names[0].endsWith(QStringLiteral("/Invoices/I00000001.pdf"))) << names[0].toStdString();
     EXPECT_TRUE(names[1].endsWith(QStringLiteral("/Invoice Copies/I00000001.pdf"))) << names[1].toStdString();
     for (const QString& name : names)
         qmtest::writeFile(name, "pdf");
-    DeleteStaleArchivedPDFs(inv);
+    DeleteStaleArchivedPDFs(co.sys, inv);
     for (const QString& name : names)
         EXPECT_FALSE(QFile::exists(name)) << name.toStdString();
-    DeleteStaleArchivedPDFs(inv); // files already gone are no error
+    DeleteStaleArchivedPDFs(co.sys, inv); // files already gone are no error
 
     auto [sale, receipt] = co.cashSale(d(2, 2, 2024), 500);
-    EXPECT_TRUE(StaleArchivedPDFs(receipt).value(0).endsWith(QStringLiteral("/Receipts/R00000001.pdf")));
+    EXPECT_TRUE(StaleArchivedPDFs(co.sys, receipt).value(0).endsWith(QStringLiteral("/Receipts/R00000001.pdf")));
     Credit_Note_Header_Rec* note = co.creditNote(co.acme, d(3, 2, 2024), 700);
-    EXPECT_TRUE(StaleArchivedPDFs(note).value(1).endsWith(QStringLiteral("/Credit Note Copies/C00000001.pdf")));
-    EXPECT_TRUE(StaleArchivedPDFs(DocumentRecord()).isEmpty());
+    EXPECT_TRUE(StaleArchivedPDFs(co.sys, note).value(1).endsWith(QStringLiteral("/Credit Note Copies/C00000001.pdf")));
+    EXPECT_TRUE(StaleArchivedPDFs(co.sys, DocumentRecord()).isEmpty());
 }
 
 } // namespace

@@ -35,13 +35,13 @@ TEST(ReceiptLines, KindFollowsTheAmounts)
 TEST(ReceiptNumbers, FirstFreeSkipsNumbersInUse)
 {
     ReceiptCompany co;
-    EXPECT_EQ(FirstFreeReceiptNumber(co.sys), 1);
+    EXPECT_EQ(NextReceiptNumber(co.sys), 1);
     co.cashSale(d(1, 2, 2024), 1000); // receipt 1
     co.cashSale(d(1, 2, 2024), 1000); // receipt 2
     co.sys.Company().Last_Refce[lrReceiptNo] = 0;
-    EXPECT_EQ(FirstFreeReceiptNumber(co.sys), 3);
+    EXPECT_EQ(NextReceiptNumber(co.sys), 3);
     co.sys.Company().Last_Refce[lrReceiptNo] = 7;
-    EXPECT_EQ(FirstFreeReceiptNumber(co.sys), 8);
+    EXPECT_EQ(NextReceiptNumber(co.sys), 8);
 }
 
 TEST(ReceiptPosting, PaysInvoicesAndWritesTheLedger)
@@ -54,7 +54,7 @@ TEST(ReceiptPosting, PaysInvoicesAndWritesTheLedger)
     p.number = 12;
     p.date = d(20, 2, 2024);
     p.notes = QStringLiteral("Paid at the counter");
-    p.paymentMethod = kChequePaymentMethod;
+    p.paymentMethod = pmCheque;
     p.bank = QStringLiteral("Westpac");
     p.branch = QStringLiteral("Manly");
     p.accountNumber = QStringLiteral("123-456");
