@@ -47,7 +47,9 @@ int main(int argc, char* argv[])
     const qm::ServiceInstall<qm::MailClient> mailInstall(mail);
     qm::OutputReports reports;
     const qm::ServiceInstall<qm::ReportLaunchers> reportsInstall(reports);
+    qm::OutputItemLabels itemLabels;
     qm::MasterDataReports masterDataReports;
+    masterDataReports.SetLabels(&itemLabels);
     const qm::ServiceInstall<qm::MasterDataOutput> masterDataReportsInstall(masterDataReports);
     // The merge context every document output shares.
     qm::TTemplates templates;

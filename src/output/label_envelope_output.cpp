@@ -61,4 +61,13 @@ void OutputLabelsEnvelopes::SetupEnvelopePrinting()
     (void)EditEnvelopeSettings();
 }
 
+void OutputItemLabels::PrintLabels(ItemLabelKind kind, const TItemView& items)
+{
+    OutputLabelsEnvelopes labels;
+    if (kind == ItemLabelKind::BarCode)
+        labels.PrintItemBarCodeLabels(items);
+    else
+        labels.PrintItemLabels(items);
+}
+
 } // namespace qm

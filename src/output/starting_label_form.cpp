@@ -2,6 +2,7 @@
 
 #include "frame/help.h"
 #include "frame/msg_as_hint.h"
+#include "frame/shared_dialogs.h"
 #include "output/label_rules.h"
 #include "output/label_sheet.h"
 

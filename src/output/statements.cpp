@@ -2,14 +2,17 @@
 
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "frame/document_output.h"
 #include "frame/messages.h"
 #include "frame/shared_dialogs.h"
 #include "output/date_range_form.h"
 #include "output/date_range_rules.h"
+#include "output/document.h"
 #include "platform/service.h"
 #include "settings/debug_trace.h"
 #include "settings/dir_manager.h"
 #include "store/balances.h"
+#include "store/document_archive.h"
 #include "store/document_rules.h"
 #include "store/numbering.h"
 #include "store/tollis_system.h"
@@ -41,9 +44,13 @@ bool statementCustomer(const TTollisSystem& system, const TCustomer& customer)
 
 } // namespace
 
-bool StatementsCanBeShown()
+QString StatementsNotShownText(int count)
 {
-    return hasService<StatementViewer>();
+    return count == 1 ? QStringLiteral("The statement has been made, but it could not be shown: the document viewer "
+                                       "is not available.")
+                      : QStringLiteral("The %1 statements have been made, but they could not be shown: the document "
+                                       "viewer is not available.")
+                            .arg(count);
 }
 
 StatementPeriod DefaultStatementPeriod(const TTollisSystem& system, Date today)
@@ -77,15 +84,8 @@ Money StatementBalance(TTollisSystem& system, const TCustomer& customer, Date pe
     return ClampMoney(balance);
 }
 
-QString StatementArchiveFileName(const Ledger_Rec& statement)
-{
-    if (!hasService<TDirManager>())
-        return {};
-    return StatementFileName(statement.Customer, statement.Date, statement.Document_ID);
-}
-
 Ledger_Rec* PrepareCustomerStatement(TTollisSystem& system, TCustomer& customer, const StatementPeriod& period,
-                                     bool includeZeroBalances, QList<Ledger_Rec*>& statements)
+                                     bool includeZeroBalances, TDocumentList& statements)
 {
     if (customer.Rec.Opening_Balance_Date > period.end)
         return nullptr;
@@ -106,17 +106,11 @@ Ledger_Rec* PrepareCustomerStatement(TTollisSystem& system, TCustomer& customer,
                           0);
     customer.Invalidate();
 
-    // A statement of the same number and date made before (and since
-    // deleted) must not stand in for this one.
-    try {
-        const QString archive = StatementArchiveFileName(*statement);
-        if (!archive.isEmpty() && QFile::exists(archive) && !QFile::remove(archive))
-            DebugMsg(QStringLiteral("Could not delete the archived statement ") + archive);
-    } catch (const std::exception& e) {
-        DebugMsg(QStringLiteral("Could not name the archived statement: ") + QString::fromLocal8Bit(e.what()));
-    }
-
-    statements.append(statement);
+    // A statement of the same customer, date and number made before (and
+    // since deleted) must not stand in for this one in the viewer.
+    const OutputRecord record(statement);
+    DeleteArchivedPDFs(system, record);
+    statements.AddDocument(record);
     system.BroadcastMessage(WM_LEDGER_CHANGED, ckAdded, statement);
     return statement;
 }
@@ -148,10 +142,6 @@ QList<TCustomer*> StatementRunCustomers(TTollisSystem& system, bool selected, co
 
 void PrintStatements(const StatementRunRequest& request)
 {
-    if (!StatementsCanBeShown()) {
-        DebugMsg(QStringLiteral("PrintStatements: no document viewer to show statements in"));
-        return;
-    }
     TTollisSystem& system = TollisSystem();
     Company_Rec& company = system.Company();
     const bool all = !request.selected;
@@ -184,16 +174,22 @@ void PrintStatements(const StatementRunRequest& request)
 
     system.ShowStatus(QStringLiteral("Printing Statements"));
     try {
-        QList<Ledger_Rec*> statements;
+        TDocumentList statements;
         const QList<TCustomer*> customers = StatementRunCustomers(system, request.selected, request.customers);
         for (int i = 0; i < customers.size(); ++i) {
             PrepareCustomerStatement(system, *customers[i], period, includeZero, statements);
             system.ShowProgress(ProgressPercent(i, int(customers.size())));
         }
-        if (statements.isEmpty())
+        if (statements.Count() == 0) {
             ShowInformation(QStringLiteral("No Statements"), QStringLiteral("No statements generated"));
-        else
-            service<StatementViewer>().OutputStatements(statements);
+        } else if (HasDocumentOutput()) {
+            QList<OutputRecord> records;
+            for (int i = 0; i < statements.Count(); ++i)
+                records.append(statements.Records(i));
+            service<DocumentOutput>().OutputDocuments(request.parent, records, DocumentOutput::Mode::View);
+        } else {
+            ShowInformation(DocumentNotShownCaption(), StatementsNotShownText(statements.Count()));
+        }
     } catch (...) {
         system.ClearStatus();
         throw;

@@ -7,7 +7,9 @@
 //
 // The rules (which customers, which balance, the numbers, the period) are
 // plain functions over the system object; PrintStatements adds the
-// questions, the dialog and the viewer.
+// questions, the dialog and the document viewer (frame/document_output.h).
+// Without a viewer the statements are still made, and the user is told that
+// they could not be shown.
 
 #include "core/day_dates.h"
 #include "core/money.h"
@@ -21,28 +23,9 @@ namespace qm {
 struct Company_Rec;
 struct Ledger_Rec;
 class TCustomer;
+class TDocumentList;
 class TTollisSystem;
 
-// ---------------------------------------------------------------------------
-// The document viewer's side of a statement run.
-//
-// The viewer merges each statement into the statement style, writes its
-// archive (StatementArchiveFileName) and shows the statements, from where
-// they are printed, e-mailed or faxed. The viewer installs its
-// implementation with ServiceInstall<StatementViewer>; until one is
-// installed no statement run starts (StatementsCanBeShown is false) and the
-// main window offers none, so no statement entry is ever made that nothing
-// could show.
-class StatementViewer
-{
-public:
-    virtual ~StatementViewer() = default;
-    // The statements of one run, in the order they were made, in the viewer
-    // (view mode, no e-mail subject). Called only with at least one.
-    virtual void OutputStatements(const QList<Ledger_Rec*>& statements) = 0;
-};
-bool StatementsCanBeShown();
-// ---------------------------------------------------------------------------
 
 // The statement period of a company that has none yet: the month of the
 // earlier of the session date and the earliest invoice date (today without
@@ -68,19 +51,21 @@ Money StatementBalance(TTollisSystem& system, const TCustomer& customer, Date pe
 // Makes the customer's statement for the period: unless its opening balance
 // is dated after the period, or its balance is 0 and zero balances are not
 // included. The entry (numbered after the customer's last statement, with
-// its period as its detail) joins the ledger and the list, its stale archive
-// is deleted, and the ledger change is announced. Null when none is made.
+// its period as its detail) joins the ledger and its document the list, an
+// archived PDF left under its name is deleted (the viewer archives the new
+// one as it outputs it), and the ledger change is announced. Null when none
+// is made.
 Ledger_Rec* PrepareCustomerStatement(TTollisSystem& system, TCustomer& customer, const StatementPeriod& period,
-                                     bool includeZeroBalances, QList<Ledger_Rec*>& statements);
-
-// The archived PDF of a statement entry: under the customer's documents,
-// named by the statement's date and number. Empty without a company folder.
-QString StatementArchiveFileName(const Ledger_Rec& statement);
+                                     bool includeZeroBalances, TDocumentList& statements);
 
 // The customers of a run in code order: every customer for a run over all,
 // or the chosen ones (each once); never one tagged for deletion, nor the
 // cash-sale customer.
 QList<TCustomer*> StatementRunCustomers(TTollisSystem& system, bool selected, const QList<TCustomer*>& chosen);
+
+// What the user is told when statements were made but no document viewer is
+// installed to show them.
+QString StatementsNotShownText(int count);
 
 // The whole run (see StatementLauncher).
 void PrintStatements(const StatementRunRequest& request);
@@ -89,7 +74,7 @@ void PrintStatements(const StatementRunRequest& request);
 class OutputStatements final : public StatementLauncher
 {
 public:
-    bool StatementsAvailable() const override { return StatementsCanBeShown(); }
+    bool StatementsAvailable() const override { return true; }
     void PrintStatements(const StatementRunRequest& request) override { qm::PrintStatements(request); }
 };
 

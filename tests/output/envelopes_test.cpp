@@ -77,7 +77,6 @@ struct EnvelopesTest : ::testing::Test
     }
 };
 
-} // namespace
 
 TEST(EnvelopeSettings, UnitsConvertAndTheSameUnitKeepsTheOffsets)
 {
@@ -467,4 +466,5 @@ TEST_F(EnvelopesTest, TheEnvelopeActionsCheckForAPrinterFirst)
     EXPECT_TRUE(f.customer("ACME")->Rec.Envelope_Required);
 }
 
+} // namespace
 } // namespace qm::test

@@ -72,7 +72,6 @@ struct LabelsTest : ::testing::Test
     }
 };
 
-} // namespace
 
 TEST(LabelRules, TheNextRunStartsAfterTheLastLabelPrinted)
 {
@@ -106,8 +105,9 @@ TEST(LabelRules, TheStartingLabelDialogTakesAPlaceOnTheSheetAndUpToAThousandCopi
     for (const Case& c : cases) {
         const auto problem = CheckStartingLabel(c.first, c.copies, c.copiesShown);
         EXPECT_EQ(problem ? problem->message : QString(), QLatin1String(c.hint)) << c.first << " " << c.copies;
-        if (problem)
+        if (problem) {
             EXPECT_EQ(problem->field, c.field) << c.first << " " << c.copies;
+        }
     }
     EXPECT_EQ(StartingLabelCaption(1), "Print a label");
     EXPECT_EQ(StartingLabelCaption(4), "Print 4 labels");
@@ -160,7 +160,7 @@ TEST(LabelSheet, ARunGoesOnFromItsFirstLabelOntoTheNextSheet)
     {
         int first;
         int count;
-        std::vector<std::pair<int, int>> slots; // sheet, position
+        std::vector<std::pair<int, int>> places; // sheet, position
         int sheets;
     } runs[] = {
         {1, 3, {{0, 1}, {0, 2}, {0, 3}}, 1},
@@ -169,9 +169,9 @@ TEST(LabelSheet, ARunGoesOnFromItsFirstLabelOntoTheNextSheet)
         {1, 22, {{0, 1}}, 2},
     };
     for (const auto& run : runs) {
-        for (size_t i = 0; i < run.slots.size(); ++i) {
+        for (size_t i = 0; i < run.places.size(); ++i) {
             const LabelSlot slot = LabelSlotOf(run.first, int(i));
-            EXPECT_EQ(std::pair(slot.sheet, slot.position), run.slots[i]) << run.first << " label " << i;
+            EXPECT_EQ(std::pair(slot.sheet, slot.position), run.places[i]) << run.first << " label " << i;
         }
         EXPECT_EQ(LabelSheetCount(run.first, run.count), run.sheets) << run.first;
     }
@@ -504,4 +504,5 @@ TEST_F(LabelsTest, EveryLabelActionChecksForAPrinterFirst)
     EXPECT_TRUE(f.answers.dialogs.isEmpty());
 }
 
+} // namespace
 } // namespace qm::test
