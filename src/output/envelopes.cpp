@@ -84,7 +84,21 @@ EnvelopePage EnvelopePageFor(const TEnvelopeSettings& settings, const QString& c
     EnvelopePage page;
     page.printer = settings.UseDefaultPrinter ? printers.defaultPrinterName() : settings.Printer_Name;
     page.title = test ? QStringLiteral("Test Envelope") : QStringLiteral("Envelope for ") + customerName;
-    page.paperInches = EnvelopePaperSize(settings.Paper_Size).size(QPageSize::Inch);
+    // From the size the paper is defined in: Qt's inch sizes of metric
+    // papers are rounded to two decimals.
+    const QPageSize paper = EnvelopePaperSize(settings.Paper_Size);
+    const QSizeF defined = paper.definitionSize();
+    switch (paper.definitionUnits()) {
+    case QPageSize::Millimeter:
+        page.paperInches = defined / 25.4;
+        break;
+    case QPageSize::Inch:
+        page.paperInches = defined;
+        break;
+    default:
+        page.paperInches = paper.size(QPageSize::Point) / 72.0;
+        break;
+    }
     page.landscape = settings.Paper_Orientation != QLatin1String("Portrait");
     if (!settings.Printer_Bin.isEmpty() && printers.binNames(page.printer).contains(settings.Printer_Bin))
         page.paperSource = settings.Printer_Bin;
