@@ -55,8 +55,9 @@ bool PrintLabelPages(const LabelPages& pages, const QString& printerName)
 
 LabelRunOutcome OutputLabelPages(const QString& caption, const LabelPages& pages)
 {
+    // Nothing left to print (the cash-sale customer alone): the run is done.
     if (pages.sheetCount() == 0)
-        return LabelRunOutcome::Cancelled;
+        return LabelRunOutcome::Printed;
     const QString printer = LabelPrinterName();
     if (TestingSwitch()) {
         TLabelPreviewForm preview(caption, pages, printer);

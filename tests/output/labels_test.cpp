@@ -316,6 +316,16 @@ TEST_F(LabelsTest, TheLabelQuestionClearsTheMarksOnlyAfterNoOrPrinting)
     PromptPrintAddressLabels(one);
     EXPECT_EQ(f.answers.messages.last().caption, "Print label?");
     EXPECT_EQ(f.answers.messages.last().text, "There is one label to print. Print it now?");
+
+    // The cash-sale customer alone: nothing to print, and the run is done.
+    TCustomerView cash;
+    f.fill(cash, {"CASH"});
+    f.customer("CASH")->Rec.Label_Required = true;
+    f.answers.pushAnswer(mrYes);
+    answerStartingLabel(f.answers, 1);
+    PromptPrintAddressLabels(cash);
+    EXPECT_FALSE(f.customer("CASH")->Rec.Label_Required);
+    EXPECT_EQ(f.printers.jobs.size(), 1);
 }
 
 TEST_F(LabelsTest, TheStartingLabelDialogPointsAtAWrongValue)
