@@ -1,33 +1,7 @@
-#include "app/backup_actions.h"
-#include "app/company_admin.h"
-#include "app/main_window.h"
-#include "app/output_tasks.h"
-#include "app/report_tasks.h"
+#include "app/program.h"
 #include "app/startup.h"
-#include "frame/common_data.h"
-#include "frame/label_envelope_launchers.h"
-#include "frame/report_launchers.h"
-#include "frame/screen_registry.h"
-#include "frame/statement_launcher.h"
-#include "masterdata/master_data_setup.h"
-#include "output/envelope_settings.h"
-#include "output/label_envelope_output.h"
-#include "output/reports.h"
-#include "output/statements.h"
-#include "output/templates.h"
-#include "platform/fax_transport.h"
-#include "platform/mail_client.h"
-#include "platform/printers.h"
-#include "platform/service.h"
-#include "sales/receipt_screens.h"
-#include "sales/sales_screens.h"
-#include "settings/company_list.h"
-#include "settings/dir_manager.h"
-#include "store/tollis_system.h"
 
 #include <QApplication>
-
-#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -35,56 +9,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Qmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
 
-    // Whether faxes can be sent, and how, is settled once for the whole run.
-    const std::unique_ptr<qm::FaxTransport> fax =
-        qm::MakeFaxTransport([] { return qm::GetDirManager().GetOutboxFolder(); });
-    const qm::ServiceInstall<qm::FaxTransport> faxInstall(*fax);
-    // The desktop's printers and mail program, and the report launchers the
-    // screens start.
-    qm::SystemPrinters printers;
-    const qm::ServiceInstall<qm::Printers> printersInstall(printers);
-    qm::XdgMailClient mail;
-    const qm::ServiceInstall<qm::MailClient> mailInstall(mail);
-    qm::OutputReports reports;
-    const qm::ServiceInstall<qm::ReportLaunchers> reportsInstall(reports);
-    qm::OutputItemLabels itemLabels;
-    qm::MasterDataReports masterDataReports;
-    masterDataReports.SetLabels(&itemLabels);
-    const qm::ServiceInstall<qm::MasterDataOutput> masterDataReportsInstall(masterDataReports);
-    // The merge context every document output shares.
-    qm::TTemplates templates;
-    qm::ServiceInstall<qm::TTemplates> useTemplates(templates);
-    // Labels, envelopes and statements; the envelope settings are read from
-    // the application INI when first used.
-    qm::OutputLabelsEnvelopes labels;
-    const qm::ServiceInstall<qm::LabelEnvelopeLaunchers> labelsInstall(labels);
-    qm::TEnvelopeSettings envelopeSettings;
-    const qm::ServiceInstall<qm::TEnvelopeSettings> envelopeSettingsInstall(envelopeSettings);
-    qm::OutputStatements statements;
-    const qm::ServiceInstall<qm::StatementLauncher> statementsInstall(statements);
-
+    // Each part of the program puts its services, screens and tasks in place.
+    qm::ProgramParts parts;
     qm::StartupOptions options;
     options.exePath = QCoreApplication::applicationFilePath();
     options.arguments = QCoreApplication::arguments();
-    // Each part of the program puts its screens and tasks in place here. The
-    // master-data entry points stay installed until the session has ended.
-    qm::MasterDataSetup masterData;
-    const qm::ScreenRegistry* screens = nullptr;
-    options.registerScreens = [&screens](qm::ScreenRegistry& registry) {
-        qm::RegisterMasterDataScreens(registry);
-        qm::RegisterReceiptScreens(registry);
-        qm::RegisterSalesScreens(registry);
-        screens = &registry;
-    };
-    options.registerTasks = [&masterData, &screens](qm::TMainForm& window) {
-        qm::InstallCompanyAdministration(window, qm::GetCommonData(), qm::TollisSystem(), qm::GetCompanyListManager(),
-                                         qm::GetDirManager());
-        qm::RegisterBackupActions(window, qm::GetCompanyAccess());
-        masterData.Install(&window, *screens, qm::TollisSystem());
-        qm::InstallVoidEntry(&window);
-        qm::RegisterReportTasks(window);
-        qm::RegisterOutputTasks(window, qm::GetCompanyAccess());
-    };
+    parts.Fill(options);
 
     int result = 0;
     {

@@ -20,7 +20,11 @@ HelpFile::HelpFile(const QString& exeFolder, const QString& exeName, HelpViewer*
     : fileName_(exeFolder + QFileInfo(exeName).completeBaseName() + QStringLiteral("_Guide.chm")),
       viewer_(viewer)
 {
-    const QString found = FindHelpFile(exeFolder, QFileInfo(fileName_).fileName());
+    QString found = FindHelpFile(exeFolder, QFileInfo(fileName_).fileName());
+    // The guide shipped with the program is a web page, which every desktop
+    // opens; a compiled help file beside the program still comes first.
+    if (found.isEmpty())
+        found = FindHelpFile(exeFolder, QFileInfo(exeName).completeBaseName() + QStringLiteral("_Guide.html"));
     if (!found.isEmpty())
         fileName_ = found;
     available_ = !found.isEmpty();

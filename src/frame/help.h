@@ -9,7 +9,8 @@ namespace qm {
 class HelpViewer;
 
 // The program's help file: beside the program, named after it with
-// "_Guide.chm" in any case ("QMARK_Guide.chm" serves "Qmark"). Whether it
+// "_Guide.chm" in any case ("QMARK_Guide.chm" serves "Qmark"), else the web
+// page "_Guide.html" shipped with the program. Whether it
 // exists is decided once, when the runtime starts; without it every help
 // request does nothing.
 class HelpFile

@@ -180,8 +180,8 @@ TEST_F(BackupForm, AFailedBackupSaysWhyAndRemembersNothing)
     qm::BackupCompanies(true, env);
     const qm::MessageRequest& failure = answers.messages.last();
     EXPECT_EQ(failure.caption, "Backup Failed");
-    EXPECT_EQ(failure.imageIndex, 42);
-    EXPECT_EQ(failure.text, "The backup failed: \r\rCannot create the folder " + folder + " [EInOutError]");
+    EXPECT_EQ(failure.icon, qm::DialogIcon::Error);
+    EXPECT_EQ(failure.text, "The backup failed: \r\rCannot create the folder " + folder);
     ASSERT_EQ(failure.buttons.size(), 1);
     EXPECT_EQ(failure.buttons[0].caption, "Close");
     EXPECT_EQ(settings.Last_Backup_Folder, "/earlier");
@@ -295,7 +295,7 @@ TEST_F(BackupForm, ARefusedArchiveLeavesEveryFolderAsItWas)
         answers.pushAnswer(qm::mrYes); // the failure
         EXPECT_FALSE(qm::RestoreBackup(all, backup.ZipName, env));
         EXPECT_EQ(lastCaption(), all ? "Restore all companies" : "Restore this company");
-        EXPECT_EQ(lastText(), "The company restore failed: \rInvalid CRC in " + entry + " [EInvalidCompany]");
+        EXPECT_EQ(lastText(), "The company restore failed: \rInvalid CRC in " + entry);
 
         for (const QString& file : kept)
             EXPECT_TRUE(QFile::exists(file)) << file.toStdString();

@@ -1,5 +1,6 @@
 #include "qmark_fixtures.h"
 #include "common/qt_print.h"
+#include "common/test_support.h"
 
 #include "app/branding.h"
 #include "frame/help.h"
@@ -162,4 +163,24 @@ TEST(Help, TheGuideIsFoundWhateverTheCaseOfItsName)
     EXPECT_EQ(help.FileName(), guide.fileName());
     help.ShowHelpContents();
     EXPECT_EQ(viewer.shown, QStringList{guide.fileName()});
+}
+
+TEST(Help, TheShippedWebGuideServesWhenNoCompiledOneIsThere)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    CountingViewer viewer;
+    const QString page = folder + QStringLiteral("Qmark_Guide.html");
+    qm::test::writeAll(page, "<html></html>");
+    {
+        HelpFile help(folder, QStringLiteral("Qmark"), &viewer);
+        EXPECT_TRUE(help.HelpAvailable());
+        help.ShowHelpContents();
+        EXPECT_EQ(viewer.shown, QStringList{page});
+    }
+    // A compiled guide beside it is preferred.
+    const QString compiled = folder + QStringLiteral("Qmark_Guide.chm");
+    qm::test::writeAll(compiled, "chm");
+    HelpFile help(folder, QStringLiteral("Qmark"), &viewer);
+    EXPECT_EQ(help.FileName(), compiled);
 }

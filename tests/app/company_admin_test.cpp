@@ -306,7 +306,6 @@ TEST(CompanyAdmin, DeleteTheOnlyCompanyAndCancelTheNewOneStopsTheProgram)
     f.open(acme);
     f.answers.pushAnswer(mrYes);
     answerDelete(f.answers, {acme});
-    f.answers.pushAnswer(mrYes); // "Delete Current Company"
     f.answers.pushDialog([](QDialog&) { return mrCancel; });
     EXPECT_NO_THROW(f.admin.DeleteCompanies());
     EXPECT_EQ(f.answers.pendingAnswers(), 0);

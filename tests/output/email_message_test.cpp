@@ -67,6 +67,7 @@ TEST(OrbisEmail, AFailedHandOffIsToldAndReturned)
         test::FakeProgram xdgEmail(QStringLiteral("xdg-email"), c.script);
         ScriptedResponder answers;
         ServiceInstall<DialogResponder> use(answers);
+        answers.pushAnswer(mrOk);
         TOrbisEmail mail;
         mail.AddRecipient(QStringLiteral("jo@example.com"));
         EXPECT_EQ(mail.Send(true), c.result) << c.what;
@@ -89,6 +90,7 @@ TEST(OrbisEmail, WithoutTheHandOffProgram)
     test::PathWithout noXdgEmail(QStringLiteral("xdg-email"));
     ScriptedResponder answers;
     ServiceInstall<DialogResponder> use(answers);
+    answers.pushAnswer(mrOk);
     TOrbisEmail mail;
     EXPECT_EQ(mail.Send(true), -1);
     ASSERT_EQ(answers.messages.size(), 1);

@@ -1,14 +1,14 @@
+#include "common/fake_program.h"
+#include "common/qt_print.h"
+#include "common/test_support.h"
 #include "frame/scripted_responder.h"
 #include "output/fax_render.h"
 #include "output/fax_setup_form.h"
+#include "output/pdf_samples.h"
 #include "platform/fax_transport.h"
 #include "platform/ini_file.h"
 #include "platform/printers.h"
 #include "platform/service.h"
-#include "common/fake_program.h"
-#include "common/qt_print.h"
-#include "common/test_support.h"
-#include "output/pdf_samples.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -37,15 +37,17 @@ struct RecordingTransport : FaxTransport
     {
         jobs << job;
         pagesSeen << test::pdfInfoPages(job.pdfFile);
-        if (!failWith.isEmpty())
-            return {false, {}, failWith};
+        if (!failWith.isEmpty()) return {false, {}, failWith};
         return {true, QStringLiteral("job %1").arg(jobs.size()), {}};
     }
 };
 
 struct FakePrinters : Printers
 {
-    QStringList printerNames() const override { return {QStringLiteral("Office Laser"), QStringLiteral("HP Fax")}; }
+    QStringList printerNames() const override
+    {
+        return {QStringLiteral("Office Laser"), QStringLiteral("HP Fax")};
+    }
     QString defaultPrinterName() const override { return QStringLiteral("Office Laser"); }
     bool print(const PrintJob&) override { return false; }
 };
@@ -69,15 +71,17 @@ struct FaxFixture
 TEST(FaxPdfFile, OneSendfaxCallPerFaxAndAFailureDoesNotStopTheNext)
 {
     FaxFixture f;
-    test::FakeProgram sendfax(QStringLiteral("sendfax"),
-                              "case \"$*\" in *9999*) echo 'sendfax: 9999: number not in service' >&2; exit 1;; esac\n"
-                              "echo 'request id is 5 (group id 5) for host localhost (1 file)'\n");
+    test::FakeProgram sendfax(
+        QStringLiteral("sendfax"),
+        "case \"$*\" in *9999*) echo 'sendfax: 9999: number not in service' >&2; exit 1;; esac\n"
+        "echo 'request id is 5 (group id 5) for host localhost (1 file)'\n");
     std::unique_ptr<FaxTransport> transport = MakeFaxTransport([] { return QString(); });
     ASSERT_EQ(transport->Name(), QStringLiteral("sendfax"));
     ServiceInstall<FaxTransport> useFax(*transport);
 
     const QString first = f.samplePdf("I00000012.pdf", 2);
     const QString second = f.samplePdf("I00000013.pdf", 1);
+    f.answers.pushAnswer(mrOk); // "Fax Error"
     EXPECT_FALSE(FaxPdfFile(first, QStringLiteral("02 9999 0000")));
     EXPECT_TRUE(FaxPdfFile(second, QStringLiteral("02 5550 0100")));
 
@@ -116,7 +120,8 @@ TEST(FaxPdfFile, WithoutSendfaxTheOutboxReceivesThePdfAndItsJob)
     EXPECT_EQ(job.readInteger("Fax", "Pages", 0), 3);
     EXPECT_EQ(job.readString("Fax", "Document"), pdf);
     EXPECT_EQ(test::pdfInfoPages(outbox + job.readString("Fax", "File")), 3);
-    EXPECT_TRUE(test::pdfText(outbox + job.readString("Fax", "File")).contains(QLatin1String("I00000012.pdf page 3")));
+    EXPECT_TRUE(test::pdfText(outbox + job.readString("Fax", "File"))
+                    .contains(QLatin1String("I00000012.pdf page 3")));
     EXPECT_TRUE(f.answers.messages.isEmpty());
 }
 
@@ -155,7 +160,8 @@ TEST(TSSRenderFax, DrawnPagesAndPdfFilesMakeOneFax)
         fax.PageBegin();
         ASSERT_NE(fax.Canvas(), nullptr);
         fax.Canvas()->setFont(QFont(QStringLiteral("Liberation Sans"), 20));
-        fax.Canvas()->drawText(QPointF(fax.GetXDPI(), fax.GetYDPI()), QStringLiteral("Drawn page %1").arg(page));
+        fax.Canvas()->drawText(QPointF(fax.GetXDPI(), fax.GetYDPI()),
+                               QStringLiteral("Drawn page %1").arg(page));
     }
     fax.AddPdfFile(f.samplePdf("b.pdf", 2));
     fax.DocEnd();
@@ -234,13 +240,14 @@ TEST(TSSRenderFax, SetupDialogOnlyWhenAsked)
         int after = 0;
         fax.BeforeSetupDlg = [&] { ++before; };
         fax.AfterSetupDlg = [&] { ++after; };
-        f.answers.pushDialog([](QDialog& d) {
-            auto& form = dynamic_cast<TFaxSetupForm&>(d);
-            if (form.FaxNumberEdit->text().isEmpty())
-                form.FaxNumberEdit->setText(QStringLiteral("5550999"));
-            form.okButton()->click();
-            return d.result();
-        });
+        if (c.dialogShown)
+            f.answers.pushDialog([](QDialog& d) {
+                auto& form = dynamic_cast<TFaxSetupForm&>(d);
+                if (form.FaxNumberEdit->text().isEmpty())
+                    form.FaxNumberEdit->setText(QStringLiteral("5550999"));
+                form.okButton()->click();
+                return d.result();
+            });
         fax.DocBegin();
         EXPECT_EQ(f.answers.dialogs.size(), c.dialogShown ? 1 : 0) << c.what;
         EXPECT_EQ(before, c.dialogShown ? 1 : 0) << c.what;
@@ -259,17 +266,27 @@ TEST(TSSRenderFax, SetupFailures)
         QString message;
     };
     const Case cases[] = {
-        {"OK with an empty number", [](TFaxSetupForm& form) { form.okButton()->click(); return form.result(); },
+        {"OK with an empty number",
+         [](TFaxSetupForm& form) {
+             form.okButton()->click();
+             return form.result();
+         },
          "Fax number cannot be blank."},
-        {"a number of blanks is none", [](TFaxSetupForm& form) {
+        {"a number of blanks is none",
+         [](TFaxSetupForm& form) {
              form.FaxNumberEdit->setText(QStringLiteral("   "));
              form.okButton()->click();
              return form.result();
          },
          "Fax number cannot be blank."},
-        {"cancelled", [](TFaxSetupForm& form) { form.cancelButton()->click(); return form.result(); },
+        {"cancelled",
+         [](TFaxSetupForm& form) {
+             form.cancelButton()->click();
+             return form.result();
+         },
          "Operation aborted"},
-        {"local cover page missing", [](TFaxSetupForm& form) {
+        {"local cover page missing",
+         [](TFaxSetupForm& form) {
              form.FaxNumberEdit->setText(QStringLiteral("5550100"));
              form.CoverPageTypeCombo->setCurrentIndex(cptLocal);
              form.CoverPageNameEdit->setText(QStringLiteral("/nonexistent/cover.ps"));
@@ -292,6 +309,11 @@ TEST(TSSRenderFax, SetupFailures)
     FaxFixture f;
     RecordingTransport transport;
     ServiceInstall<FaxTransport> useFax(transport);
+    f.answers.pushDialog([](QDialog& d) {
+        dynamic_cast<TFaxSetupForm&>(d).cancelButton()->click();
+        return d.result();
+    });
+    f.answers.pushAnswer(mrOk); // "Fax Error"
     EXPECT_FALSE(FaxPdfFile(f.samplePdf("a.pdf", 1), QString()));
     ASSERT_EQ(f.answers.messages.size(), 1);
     EXPECT_TRUE(f.answers.messages[0].text.endsWith(QStringLiteral("(Operation aborted)")));
@@ -346,9 +368,9 @@ TEST(TSSRenderFax, TheSetupDialogCarriesTheJob)
     EXPECT_EQ(job.cover, FaxJob::Cover::Server) << "no cover file check for the server's page";
     EXPECT_EQ(job.subject, QStringLiteral("Your order"));
     EXPECT_EQ(job.note, QStringLiteral("Three pages follow Please call if unclear"));
-    EXPECT_EQ(job.coverFields, (QList<std::pair<QString, QString>>{{"RecCompany", "Bloggs & Co"},
-                                                                   {"RecState", "NSW"},
-                                                                   {"RecZip", "AB1 2CD"}}));
+    EXPECT_EQ(job.coverFields,
+              (QList<std::pair<QString, QString>>{
+                  {"RecCompany", "Bloggs & Co"}, {"RecState", "NSW"}, {"RecZip", "AB1 2CD"}}));
     fax.AbortDoc();
 }
 
@@ -361,7 +383,8 @@ TEST(TSSRenderFax, FaxPrinterChoice)
         const char* chosen; // empty: the local fax printer
     };
     const Case cases[] = {
-        {"", -1, ""}, {"", 0, "Office Laser"}, {"", 1, "HP Fax"}, {"", 2, ""}, {"HP FAX", 0, "HP Fax"}, {"Gone", 1, ""},
+        {"", -1, ""}, {"", 0, "Office Laser"}, {"", 1, "HP Fax"},
+        {"", 2, ""},  {"HP FAX", 0, "HP Fax"}, {"Gone", 1, ""},
     };
     for (const Case& c : cases) {
         FaxFixture f;
@@ -445,7 +468,10 @@ TEST(FaxSetupForm, BrowseTakesTheChosenFile)
     EXPECT_EQ(startedIn, f.dir.path());
     EXPECT_EQ(form.CoverPageNameEdit->text(), f.file("cover.cov"));
 
-    f.answers.pushDialog([](QDialog& d) { d.reject(); return d.result(); });
+    f.answers.pushDialog([](QDialog& d) {
+        d.reject();
+        return d.result();
+    });
     form.BrowseCoverPage();
     EXPECT_EQ(form.CoverPageNameEdit->text(), f.file("cover.cov")) << "cancel keeps the name";
 }

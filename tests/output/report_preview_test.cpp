@@ -1,23 +1,23 @@
 // The preview: paging, printer choice, printing, export and e-mail; and the
 // launchers from the dialog to the preview.
+#include "common/qt_print.h"
 #include "output/customer_reports.h"
+#include "output/date_range_form.h"
 #include "output/document_reports.h"
 #include "output/item_reports.h"
 #include "output/master_data_reports.h"
-#include "output/date_range_form.h"
 #include "output/page_view.h"
 #include "output/report_preview.h"
 #include "output/reports.h"
-#include "common/qt_print.h"
-#include "report_fixture.h"
 #include "platform/ini_file.h"
+#include "report_fixture.h"
 #include "store/document_names.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -57,10 +57,8 @@ struct PreviewTest : ::testing::Test
             offeredFolder = fd.directory().absolutePath();
             offeredFile = fd.selectedFiles().value(0);
             offeredFilter = fd.selectedNameFilter();
-            if (file.isEmpty())
-                return int(QDialog::Rejected);
-            if (filter >= 0)
-                fd.selectNameFilter(ReportFormatFilter(filter));
+            if (file.isEmpty()) return int(QDialog::Rejected);
+            if (filter >= 0) fd.selectNameFilter(ReportFormatFilter(filter));
             fd.selectFile(file);
             return int(QDialog::Accepted);
         });
@@ -127,6 +125,7 @@ TEST_F(PreviewTest, ThePrinterChoiceCanBeCancelledAndTheHintFollowsIt)
     EXPECT_EQ(preview.Action("acPrint")->toolTip(), "The report will be printed to Label Printer");
 
     f.printers.names.clear();
+    f.answers.pushAnswer(mrOk);
     preview.Action("acSelectPrinter")->trigger();
     ASSERT_EQ(f.answers.messages.size(), 1);
     EXPECT_EQ(f.answers.messages[0].text, "There are no printers available!");
@@ -137,6 +136,7 @@ TEST_F(PreviewTest, PrintingSendsEveryPageInBlackAndMarksTheDepositSupplement)
     TDepositSupplement r(f.context(), d24(1, 2), d24(31, 3));
     TPreviewForm preview(r, QStringLiteral("Office Laser"));
     f.printers.fail = true;
+    f.answers.pushAnswer(mrOk);
     preview.Action("acPrint")->trigger();
     ASSERT_EQ(f.answers.messages.size(), 1);
     EXPECT_EQ(f.answers.messages[0].text, "The report could not be printed to Office Laser.");
@@ -167,6 +167,7 @@ TEST_F(PreviewTest, ExportOffersTheTitleInTheReportsFolderThenTheLastFolder)
     const QString target = f.dir.filePath(QStringLiteral("out/aged"));
     QDir().mkpath(f.dir.filePath(QStringLiteral("out")));
     answerSaveAs(target, rfPdf);
+    f.answers.pushAnswer(mrOk); // "The report was saved as ..."
     preview.Action("acExport")->trigger();
     EXPECT_EQ(QFileInfo(offeredFile).fileName(), "Customers_-_Aged_Balances.pdf");
     EXPECT_EQ(offeredFilter, "Portable Document (*.pdf)");
@@ -185,6 +186,7 @@ TEST_F(PreviewTest, ExportOffersTheTitleInTheReportsFolderThenTheLastFolder)
     EXPECT_EQ(f.answers.messages.last().caption, "Save As");
     EXPECT_EQ(readAll(target + ".csv"), QByteArray("old"));
     f.answers.pushAnswer(mrYes);
+    f.answers.pushAnswer(mrOk); // "The report was saved as ..."
     answerSaveAs(target + ".csv", rfCsv);
     preview.Action("acExport")->trigger();
     EXPECT_TRUE(readAll(target + ".csv").startsWith("\"Harbour Supplies Pty Ltd\"\r\n"));
@@ -210,12 +212,13 @@ TEST_F(PreviewTest, EmailAttachesOnlyTheFileThisRunWrote)
     preview.cbSelectFormat()->setCurrentIndex(rfExcel);
     const QString blocked = reports() + QStringLiteral("Customers_-_Aged_Balances.xlsx");
     QDir().mkpath(blocked + QStringLiteral("/inside"));
+    f.answers.pushAnswer(mrOk);
     preview.Action("acEmail")->trigger();
     EXPECT_EQ(f.mail.sent.size(), 1);
     ASSERT_EQ(f.answers.messages.size(), 1);
     EXPECT_EQ(f.answers.messages[0].text,
-              "There was an error saving the report to the selected format.\r\rPlease check " + blocked
-                  + " is not already \"open\"");
+              "There was an error saving the report to the selected format.\r\rPlease check " + blocked +
+                  " is not already \"open\"");
 }
 
 TEST_F(PreviewTest, AFailedExportForEmailSendsNothing)
@@ -226,6 +229,7 @@ TEST_F(PreviewTest, AFailedExportForEmailSendsNothing)
     r.PrintPageHeading();
     TPreviewForm preview(r, QStringLiteral("Office Laser"));
     preview.cbSelectFormat()->setCurrentIndex(rfCsv);
+    f.answers.pushAnswer(mrOk);
     preview.Action("acEmail")->trigger();
     EXPECT_TRUE(f.mail.sent.isEmpty());
     ASSERT_EQ(f.answers.messages.size(), 1);
@@ -235,6 +239,8 @@ TEST_F(PreviewTest, AFailedExportForEmailSendsNothing)
 TEST_F(PreviewTest, NoPrinterStopsEveryLauncherBeforeItsDialog)
 {
     f.printers.names.clear();
+    f.answers.pushAnswer(mrOk);
+    f.answers.pushAnswer(mrOk);
     PrintAgedBalances();
     PrintPriceList();
     EXPECT_TRUE(f.answers.dialogs.isEmpty());
@@ -246,6 +252,7 @@ TEST_F(PreviewTest, NoPrinterStopsEveryLauncherBeforeItsDialog)
 TEST_F(PreviewTest, LaunchersAskThenShowTheReportAndKeepThePrinterChosen)
 {
     // Cancel in the dialog builds nothing.
+    f.answers.pushDialog([](QDialog&) { return int(mrCancel); });
     PrintAgedBalances();
     EXPECT_EQ(f.answers.dialogs, QStringList{"qm::TDateRangeForm"});
 
@@ -268,8 +275,8 @@ TEST_F(PreviewTest, LaunchersAskThenShowTheReportAndKeepThePrinterChosen)
         return int(mrOk);
     });
     PrintAgedBalances();
-    EXPECT_EQ(shown, (QStringList{"Customers - Aged Balances", "As at 29 Feb 2024", "ACME", "Acme Pty Ltd", "0.00",
-                                  "1100.00", "0.00", "0.00", "1100.00"}));
+    EXPECT_EQ(shown, (QStringList{"Customers - Aged Balances", "As at 29 Feb 2024", "ACME", "Acme Pty Ltd",
+                                  "0.00", "1100.00", "0.00", "0.00", "1100.00"}));
     // The settings are saved with the printer chosen in the preview, and
     // the balances are back at the session date.
     EXPECT_EQ(IniFile(reports() + QStringLiteral("Customers - Aged Balances.INI"))
@@ -332,20 +339,18 @@ TEST_F(PreviewTest, ThePreviewOfTheAgedBalancesCanBeSeen)
     ASSERT_FALSE(shot.isNull());
     // A page is painted: the view is not one flat colour.
     const QImage image = shot.toImage();
-    const QRect page = preview.pvPanel()->pageRect().toRect().translated(preview.pvPanel()->viewport()->pos()
-                                                                         + preview.pvPanel()->pos());
+    const QRect page = preview.pvPanel()->pageRect().toRect().translated(
+        preview.pvPanel()->viewport()->pos() + preview.pvPanel()->pos());
     EXPECT_FALSE(page.isEmpty());
     const QString dir = qEnvironmentVariable("QM_SHOT_DIR");
-    if (!dir.isEmpty())
-        shot.save(dir + QStringLiteral("/aged_preview.png"));
+    if (!dir.isEmpty()) shot.save(dir + QStringLiteral("/aged_preview.png"));
     preview.hide();
 
     // The dialogs in front of it, as the invoice list's launcher fills them.
     f.answers.pushDialog([&](QDialog& dialog) {
         dialog.show();
         QCoreApplication::processEvents();
-        if (!dir.isEmpty())
-            dialog.grab().save(dir + QStringLiteral("/invoice_list_dialog.png"));
+        if (!dir.isEmpty()) dialog.grab().save(dir + QStringLiteral("/invoice_list_dialog.png"));
         dialog.hide();
         return int(mrCancel);
     });
@@ -358,8 +363,7 @@ TEST_F(PreviewTest, ThePreviewOfTheAgedBalancesCanBeSeen)
 TEST_F(PreviewTest, EveryReportAsAPdfToLookAt)
 {
     const QString dir = qEnvironmentVariable("QM_SHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "QM_SHOT_DIR is not set";
+    if (dir.isEmpty()) GTEST_SKIP() << "QM_SHOT_DIR is not set";
     const ReportContext c = f.context();
     std::vector<std::unique_ptr<TReport>> all;
     all.push_back(std::make_unique<TRptDetails>(c, true));
@@ -379,7 +383,8 @@ TEST_F(PreviewTest, EveryReportAsAPdfToLookAt)
     all.push_back(std::make_unique<TRptTerms>(c));
     all.push_back(std::make_unique<TRptChartBalances>(c, d24(31, 3)));
     for (const auto& report : all)
-        EXPECT_TRUE(report->ExportPdf(dir + u'/' + ReportFileBaseName(report->Title()) + QStringLiteral(".pdf")));
+        EXPECT_TRUE(
+            report->ExportPdf(dir + u'/' + ReportFileBaseName(report->Title()) + QStringLiteral(".pdf")));
 }
 
 } // namespace qm::test

@@ -35,13 +35,17 @@ struct VoidFixture
     test::PostedLog window;
     SalesVoidEntry entry{&window};
     QStringList archives;
-    std::function<void(const TTollisSystem&, const DocumentRecord&)> keptRemover = GetSalesOutputHooks().deleteArchivedPDFs;
+    std::function<void(const TTollisSystem&, const DocumentRecord&)> keptRemover =
+        GetSalesOutputHooks().deleteArchivedPDFs;
 
     VoidFixture()
     {
-        GetSalesOutputHooks().deleteArchivedPDFs = [this](const TTollisSystem&, const DocumentRecord& document) {
-            if (auto* i = std::get_if<Invoice_Header_Rec*>(&document)) archives << QStringLiteral("I%1").arg((*i)->Reference_No);
-            if (auto* r = std::get_if<Receipt_Header_Rec*>(&document)) archives << QStringLiteral("R%1").arg((*r)->Reference_No);
+        GetSalesOutputHooks().deleteArchivedPDFs = [this](const TTollisSystem&,
+                                                          const DocumentRecord& document) {
+            if (auto* i = std::get_if<Invoice_Header_Rec*>(&document))
+                archives << QStringLiteral("I%1").arg((*i)->Reference_No);
+            if (auto* r = std::get_if<Receipt_Header_Rec*>(&document))
+                archives << QStringLiteral("R%1").arg((*r)->Reference_No);
         };
     }
     ~VoidFixture() { GetSalesOutputHooks().deleteArchivedPDFs = keptRemover; }
@@ -83,7 +87,8 @@ TEST(VoidReasonForm, AsksForAReasonThenVoidsAndAnnounces)
         EXPECT_EQ(form.eAmount()->text(), QStringLiteral("$100.00"));
         EXPECT_EQ(listed(form.DocList()), QStringList{QStringLiteral("Receipt 7")});
         EXPECT_EQ(form.okButton()->text(), QStringLiteral("Void"));
-        // Without a reason nothing happens.
+        // Without a reason nothing happens but the question for one.
+        f.answers.pushAnswer(mrOk);
         form.okButton()->click();
         EXPECT_EQ(form.result(), 0);
         EXPECT_EQ(inv->DateVoided, 0);
@@ -103,8 +108,8 @@ TEST(VoidReasonForm, AsksForAReasonThenVoidsAndAnnounces)
     EXPECT_EQ(r7->Unallocated_Balance, 10000);
     EXPECT_EQ(f.co.problems(), QString());
     // The receipt's change, the invoice entry voided, the invoice.
-    EXPECT_EQ(listener.heard, (QStringList{QStringLiteral("8442:0"), QStringLiteral("8405:2"),
-                                           QStringLiteral("8412:0")}));
+    EXPECT_EQ(listener.heard,
+              (QStringList{QStringLiteral("8442:0"), QStringLiteral("8405:2"), QStringLiteral("8412:0")}));
     EXPECT_EQ(f.archives, (QStringList{QStringLiteral("R7"), QStringLiteral("I1")}));
     test::settleEvents();
     EXPECT_EQ(f.window.posted, QList<int>{int(WM_SAVE_DATA)});

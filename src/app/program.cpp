@@ -1,0 +1,91 @@
+#include "app/program.h"
+
+#include "app/backup_actions.h"
+#include "app/company_admin.h"
+#include "app/main_window.h"
+#include "app/output_tasks.h"
+#include "app/report_tasks.h"
+#include "frame/common_data.h"
+#include "frame/label_envelope_launchers.h"
+#include "frame/report_launchers.h"
+#include "frame/screen_registry.h"
+#include "frame/statement_launcher.h"
+#include "masterdata/master_data_setup.h"
+#include "output/envelope_settings.h"
+#include "output/label_envelope_output.h"
+#include "output/reports.h"
+#include "output/statements.h"
+#include "output/templates.h"
+#include "platform/fax_transport.h"
+#include "platform/mail_client.h"
+#include "platform/printers.h"
+#include "platform/service.h"
+#include "sales/receipt_screens.h"
+#include "sales/sales_screens.h"
+#include "settings/company_list.h"
+#include "settings/dir_manager.h"
+#include "store/tollis_system.h"
+
+namespace qm {
+
+struct ProgramParts::Parts
+{
+    // Whether faxes can be sent, and how, is settled once for the whole run.
+    std::unique_ptr<FaxTransport> fax = MakeFaxTransport([] { return GetDirManager().GetOutboxFolder(); });
+    ServiceInstall<FaxTransport> faxInstall{*fax};
+    // The desktop's printers and mail program.
+    SystemPrinters printers;
+    ServiceInstall<Printers> printersInstall{printers};
+    XdgMailClient mail;
+    ServiceInstall<MailClient> mailInstall{mail};
+    // The reports the screens and the menus start.
+    OutputReports reports;
+    ServiceInstall<ReportLaunchers> reportsInstall{reports};
+    // The items screen's labels go with its reports (see the constructor).
+    OutputItemLabels itemLabels;
+    MasterDataReports masterDataReports;
+    ServiceInstall<MasterDataOutput> masterDataReportsInstall{masterDataReports};
+    // Labels, envelopes and statements; the envelope settings are read from
+    // the application INI when first used.
+    OutputLabelsEnvelopes labels;
+    ServiceInstall<LabelEnvelopeLaunchers> labelsInstall{labels};
+    TEnvelopeSettings envelopeSettings;
+    ServiceInstall<TEnvelopeSettings> envelopeSettingsInstall{envelopeSettings};
+    OutputStatements statements;
+    ServiceInstall<StatementLauncher> statementsInstall{statements};
+    // The merge context every document output shares.
+    TTemplates templates;
+    ServiceInstall<TTemplates> templatesInstall{templates};
+    // The master-data entry points stay installed until the session has ended.
+    MasterDataSetup masterData;
+    const ScreenRegistry* screens = nullptr;
+};
+
+ProgramParts::ProgramParts() : parts_(std::make_unique<Parts>())
+{
+    parts_->masterDataReports.SetLabels(&parts_->itemLabels);
+}
+
+ProgramParts::~ProgramParts() = default;
+
+void ProgramParts::Fill(StartupOptions& options)
+{
+    Parts& p = *parts_;
+    options.registerScreens = [&p](ScreenRegistry& registry) {
+        RegisterMasterDataScreens(registry);
+        RegisterReceiptScreens(registry);
+        RegisterSalesScreens(registry);
+        p.screens = &registry;
+    };
+    options.registerTasks = [&p](TMainForm& window) {
+        InstallCompanyAdministration(window, GetCommonData(), TollisSystem(), GetCompanyListManager(),
+                                     GetDirManager());
+        RegisterBackupActions(window, GetCompanyAccess());
+        p.masterData.Install(&window, *p.screens, TollisSystem());
+        InstallVoidEntry(&window);
+        RegisterReportTasks(window);
+        RegisterOutputTasks(window, GetCompanyAccess());
+    };
+}
+
+} // namespace qm
