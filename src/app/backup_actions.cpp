@@ -48,12 +48,17 @@ void restore(bool all, TMainForm& window, CompanyAccess& company)
 
 } // namespace
 
+void BackupCurrentCompany(TMainForm& window, CompanyAccess& company)
+{
+    BackupCompanies(false, environmentOf(window, company));
+}
+
 void RegisterBackupActions(TMainForm& window, CompanyAccess& company)
 {
     window.RegisterAction(QStringLiteral("acBackupAll"),
                           [&window, &company] { BackupCompanies(true, environmentOf(window, company)); });
     window.RegisterAction(QStringLiteral("acBackupThis"),
-                          [&window, &company] { BackupCompanies(false, environmentOf(window, company)); });
+                          [&window, &company] { BackupCurrentCompany(window, company); });
     window.RegisterAction(QStringLiteral("acRestore"), [&window, &company] { restore(true, window, company); });
     window.RegisterAction(QStringLiteral("tiRestoreCompany"),
                           [&window, &company] { restore(false, window, company); });

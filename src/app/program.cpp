@@ -4,13 +4,19 @@
 #include "app/company_admin.h"
 #include "app/import_tasks.h"
 #include "app/main_window.h"
+#include "app/output_tasks.h"
 #include "app/report_tasks.h"
 #include "frame/common_data.h"
+#include "frame/label_envelope_launchers.h"
 #include "frame/report_launchers.h"
 #include "frame/screen_registry.h"
+#include "frame/statement_launcher.h"
 #include "masterdata/csv_import.h"
 #include "masterdata/master_data_setup.h"
+#include "output/envelope_settings.h"
+#include "output/label_envelope_output.h"
 #include "output/reports.h"
+#include "output/statements.h"
 #include "output/templates.h"
 #include "platform/fax_transport.h"
 #include "platform/mail_client.h"
@@ -37,8 +43,18 @@ struct ProgramParts::Parts
     // The reports the screens and the menus start.
     OutputReports reports;
     ServiceInstall<ReportLaunchers> reportsInstall{reports};
+    // The items screen's labels go with its reports (see the constructor).
+    OutputItemLabels itemLabels;
     MasterDataReports masterDataReports;
     ServiceInstall<MasterDataOutput> masterDataReportsInstall{masterDataReports};
+    // Labels, envelopes and statements; the envelope settings are read from
+    // the application INI when first used.
+    OutputLabelsEnvelopes labels;
+    ServiceInstall<LabelEnvelopeLaunchers> labelsInstall{labels};
+    TEnvelopeSettings envelopeSettings;
+    ServiceInstall<TEnvelopeSettings> envelopeSettingsInstall{envelopeSettings};
+    OutputStatements statements;
+    ServiceInstall<StatementLauncher> statementsInstall{statements};
     // The merge context every document output shares.
     TTemplates templates;
     ServiceInstall<TTemplates> templatesInstall{templates};
@@ -47,7 +63,10 @@ struct ProgramParts::Parts
     const ScreenRegistry* screens = nullptr;
 };
 
-ProgramParts::ProgramParts() : parts_(std::make_unique<Parts>()) {}
+ProgramParts::ProgramParts() : parts_(std::make_unique<Parts>())
+{
+    parts_->masterDataReports.SetLabels(&parts_->itemLabels);
+}
 
 ProgramParts::~ProgramParts() = default;
 
@@ -68,6 +87,7 @@ void ProgramParts::Fill(StartupOptions& options)
         InstallVoidEntry(&window);
         RegisterReportTasks(window);
         RegisterImportTasks(window, [&window](int type) { return RunCSVImport(type, TollisSystem(), &window); });
+        RegisterOutputTasks(window, GetCompanyAccess());
     };
 }
 

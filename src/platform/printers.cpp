@@ -1,12 +1,100 @@
 #include "platform/printers.h"
 
+#include <QFontDatabase>
+#include <QLibrary>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace qm {
+
+namespace {
+
+// The print engine's list of CUPS options ("name", "value", ...) that go
+// with the job. Qt keeps the key among its own print-engine keys; it is the
+// one its own print dialog uses for tray and media choices.
+const auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The few CUPS calls that list a printer's paper sources. The library is the
+// one Qt's own CUPS support runs on, taken at run time so that nothing but
+// printing depends on it; all it hands back are opaque pointers and texts.
+class CupsSources
+{
+public:
+    CupsSources() : library_(QStringLiteral("cups"), 2)
+    {
+        if (!library_.load())
+            return;
+        getNamedDest_ = reinterpret_cast<GetNamedDest>(library_.resolve("cupsGetNamedDest"));
+        freeDests_ = reinterpret_cast<FreeDests>(library_.resolve("cupsFreeDests"));
+        copyDestInfo_ = reinterpret_cast<CopyDestInfo>(library_.resolve("cupsCopyDestInfo"));
+        freeDestInfo_ = reinterpret_cast<FreeDestInfo>(library_.resolve("cupsFreeDestInfo"));
+        findSupported_ = reinterpret_cast<FindSupported>(library_.resolve("cupsFindDestSupported"));
+        getCount_ = reinterpret_cast<GetCount>(library_.resolve("ippGetCount"));
+        getString_ = reinterpret_cast<GetString>(library_.resolve("ippGetString"));
+    }
+
+    QStringList sources(const QString& printerName) const
+    {
+        if (!getNamedDest_ || !freeDests_ || !copyDestInfo_ || !freeDestInfo_ || !findSupported_ || !getCount_
+            || !getString_ || printerName.isEmpty())
+            return {};
+        const QByteArray name = printerName.toUtf8();
+        void* dest = getNamedDest_(nullptr, name.constData(), nullptr);
+        if (!dest)
+            return {};
+        QStringList names;
+        if (void* info = copyDestInfo_(nullptr, dest)) {
+            if (void* attr = findSupported_(nullptr, dest, info, "media-source")) {
+                const int count = getCount_(attr);
+                for (int i = 0; i < count; ++i) {
+                    const char* value = getString_(attr, i, nullptr);
+                    const QString text = value ? QString::fromUtf8(value) : QString();
+                    if (!text.isEmpty() && !names.contains(text))
+                        names.append(text);
+                }
+            }
+            freeDestInfo_(info);
+        }
+        freeDests_(1, dest);
+        return names;
+    }
+
+private:
+    using GetNamedDest = void* (*)(void*, const char*, const char*);
+    using FreeDests = void (*)(int, void*);
+    using CopyDestInfo = void* (*)(void*, void*);
+    using FreeDestInfo = void (*)(void*);
+    using FindSupported = void* (*)(void*, void*, void*, const char*);
+    using GetCount = int (*)(void*);
+    using GetString = const char* (*)(void*, int, const char**);
+
+    QLibrary library_;
+    GetNamedDest getNamedDest_ = nullptr;
+    FreeDests freeDests_ = nullptr;
+    CopyDestInfo copyDestInfo_ = nullptr;
+    FreeDestInfo freeDestInfo_ = nullptr;
+    FindSupported findSupported_ = nullptr;
+    GetCount getCount_ = nullptr;
+    GetString getString_ = nullptr;
+};
+
+} // namespace
+
+QStringList Printers::binNames(const QString& printerName) const
+{
+    Q_UNUSED(printerName);
+    return {};
+}
+
+QStringList Printers::fontNames(const QString& printerName) const
+{
+    Q_UNUSED(printerName);
+    return QFontDatabase::families();
+}
 
 QStringList SystemPrinters::printerNames() const
 {
@@ -18,6 +106,13 @@ QString SystemPrinters::defaultPrinterName() const
     return QPrinterInfo::defaultPrinterName();
 }
 
+QStringList SystemPrinters::binNames(const QString& printerName) const
+{
+    if (QPrinterInfo::printerInfo(printerName).isNull())
+        return {};
+    return CupsSources().sources(printerName);
+}
+
 bool SystemPrinters::print(const PrintJob& job)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(job.printerName);
@@ -26,21 +121,38 @@ bool SystemPrinters::print(const PrintJob& job)
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(job.title);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(job.pageSizeInches, QPageSize::Inch), QPageLayout::Portrait,
-                                      QMarginsF()));
+    printer.setPageLayout(QPageLayout(QPageSize(job.pageSizeInches, QPageSize::Inch),
+                                      job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     if (job.blackOnly)
         printer.setColorMode(QPrinter::GrayScale);
+    if (!job.paperSource.isEmpty() && printer.outputFormat() == QPrinter::NativeFormat
+        && binNames(job.printerName).contains(job.paperSource)) {
+        QStringList options = printer.printEngine()->property(CupsOptionsKey).toStringList();
+        options << QStringLiteral("media-source") << job.paperSource;
+        printer.printEngine()->setProperty(CupsOptionsKey, options);
+    }
+    // Where the printer's reach begins, from its own margins for this paper.
+    QPointF origin;
+    if (job.fromPrintableOrigin) {
+        QPageLayout layout = printer.pageLayout();
+        layout.setUnits(QPageLayout::Inch);
+        const QMarginsF reach = layout.minimumMargins();
+        origin = QPointF(reach.left(), reach.top()) * printer.resolution();
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const QRectF sheet(0, 0, job.pageSizeInches.width() * printer.resolution(),
-                       job.pageSizeInches.height() * printer.resolution());
+    QSizeF paper = job.pageSizeInches * printer.resolution();
+    if (job.landscape)
+        paper.transpose();
+    const QRectF sheet(-origin, paper);
     for (int page = 0; page < job.pageCount; ++page) {
         if (page > 0 && !printer.newPage()) {
             painter.end();
             return false;
         }
         painter.save();
+        painter.translate(origin);
         job.paintPage(painter, page, sheet);
         painter.restore();
     }

@@ -1,0 +1,25 @@
+#include "app/output_tasks.h"
+
+#include "app/backup_actions.h"
+#include "app/main_window.h"
+#include "frame/label_envelope_launchers.h"
+#include "frame/statement_launcher.h"
+
+namespace qm {
+
+void RegisterOutputTasks(TMainForm& window, CompanyAccess& company)
+{
+    if (hasService<LabelEnvelopeLaunchers>())
+        window.RegisterAction(QStringLiteral("tbiSetupEnvelopes"),
+                              [] { GetLabelEnvelopeLaunchers().SetupEnvelopePrinting(); });
+    if (hasService<StatementLauncher>() && GetStatementLauncher().StatementsAvailable())
+        window.RegisterAction(QStringLiteral("PrintStatements1"), [&window, &company] {
+            StatementRunRequest request;
+            request.parent = &window;
+            request.backupCompany = [&window, &company] { BackupCurrentCompany(window, company); };
+            request.saveCompany = [&window] { window.SaveData(); };
+            GetStatementLauncher().PrintStatements(request);
+        });
+}
+
+} // namespace qm

@@ -1,0 +1,31 @@
+#pragma once
+
+// Code 128 bar codes as bars, so that they are painted as vectors and stay
+// sharp on every printer and in PDF files.
+
+#include <QString>
+
+#include <vector>
+
+namespace qm {
+
+// The bars of one symbol in modules (the width of the narrowest bar), from
+// the start of the start character; the quiet zones on either side are not
+// part of it.
+struct BarCodeBars
+{
+    struct Bar
+    {
+        double start = 0; // modules from the symbol's left edge
+        double width = 0; // modules
+    };
+    std::vector<Bar> bars;
+    double modules = 0; // the whole symbol's width
+    bool isEmpty() const { return bars.empty(); }
+};
+
+// The Code 128 symbol of the text without its human-readable line; empty for
+// an empty text or one Code 128 cannot carry.
+BarCodeBars Code128Bars(const QString& text);
+
+} // namespace qm

@@ -1,0 +1,191 @@
+#include "output/label_preview.h"
+
+#include "frame/shared_dialogs.h"
+#include "output/label_sheet.h"
+#include "output/page_view.h"
+#include "output/report_preview.h"
+#include "platform/printers.h"
+#include "platform/service.h"
+#include "settings/debug_trace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+void reportPrintFailure(const QString& printerName)
+{
+    ShowErrorMessage(QStringLiteral("The labels could not be printed to ") + printerName + QLatin1Char('.'));
+}
+
+} // namespace
+
+QString LabelPrinterName()
+{
+    const Printers& printers = service<Printers>();
+    const QStringList names = printers.printerNames();
+    const QString fallback = printers.defaultPrinterName();
+    if (!fallback.isEmpty() && names.contains(fallback))
+        return fallback;
+    return names.value(0);
+}
+
+bool PrintLabelPages(const LabelPages& pages, const QString& printerName)
+{
+    PrintJob job;
+    job.printerName = printerName;
+    job.title = QStringLiteral("document");
+    job.pageCount = pages.sheetCount();
+    job.pageSizeInches = LabelSheetGeometry::PaperSizeInches();
+    job.blackOnly = true;
+    job.paintPage = [&pages](QPainter& painter, int page, const QRectF& sheet) {
+        PaintLabelSheet(painter, pages, page, sheet);
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool printed = service<Printers>().print(job);
+    QApplication::restoreOverrideCursor();
+    return printed;
+}
+
+LabelRunOutcome OutputLabelPages(const QString& caption, const LabelPages& pages)
+{
+    // Nothing left to print (the cash-sale customer alone): the run is done.
+    if (pages.sheetCount() == 0)
+        return LabelRunOutcome::Printed;
+    const QString printer = LabelPrinterName();
+    if (TestingSwitch()) {
+        TLabelPreviewForm preview(caption, pages, printer);
+        preview.pvPanel()->firstPage();
+        ExecDialog(preview);
+        return preview.Printed() ? LabelRunOutcome::Printed : LabelRunOutcome::Cancelled;
+    }
+    if (!PrintLabelPages(pages, printer)) {
+        reportPrintFailure(printer);
+        return LabelRunOutcome::Failed;
+    }
+    return LabelRunOutcome::Printed;
+}
+
+TLabelPreviewForm::TLabelPreviewForm(const QString& caption, const LabelPages& pages, const QString& printerName,
+                                     QWidget* parent)
+    : QDialog(parent ? parent : QApplication::activeWindow()), pages_(pages), printerName_(printerName),
+      source_(std::make_unique<LabelPageSource>(pages))
+{
+    setObjectName(QStringLiteral("TLabelPreviewForm"));
+    setWindowTitle(caption);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(makeAction(bar, QStringLiteral("acZoomOut"), QStringLiteral("Zoom &Out")), &QAction::triggered, this,
+            &TLabelPreviewForm::tiZoomOutClick);
+    connect(makeAction(bar, QStringLiteral("acZoomIn"), QStringLiteral("Zoom &In")), &QAction::triggered, this,
+            &TLabelPreviewForm::tiZoomInClick);
+    bar->addSeparator();
+    connect(makeAction(bar, QStringLiteral("acPrev"), QStringLiteral("&Prev Page")), &QAction::triggered, this,
+            &TLabelPreviewForm::tiPrevClick);
+    connect(makeAction(bar, QStringLiteral("acNext"), QStringLiteral("&Next Page")), &QAction::triggered, this,
+            &TLabelPreviewForm::tiNextClick);
+    bar->addSeparator();
+    connect(makeAction(bar, QStringLiteral("acSelectPrinter"), QStringLiteral("&Select Printer")), &QAction::triggered,
+            this, &TLabelPreviewForm::tiSetupClick);
+    connect(makeAction(bar, QStringLiteral("acPrint"), QStringLiteral("Print &Report")), &QAction::triggered, this,
+            &TLabelPreviewForm::tiPrintClick);
+    bar->addSeparator();
+    connect(makeAction(bar, QStringLiteral("acClose"), QStringLiteral("&Close Preview")), &QAction::triggered, this,
+            [this] { done(mrCancel); });
+
+    pvPanel_ = new PageView(this);
+    pvPanel_->setObjectName(QStringLiteral("pvPanel"));
+    pvPanel_->setZoomStep(25);
+    pvPanel_->setZoom(80);
+    pvPanel_->setSource(source_.get());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(pvPanel_, 1);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size() * 0.9);
+    updateNavigation();
+}
+
+TLabelPreviewForm::~TLabelPreviewForm() = default;
+
+QAction* TLabelPreviewForm::makeAction(QToolBar* bar, const QString& name, const QString& caption)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    bar->addAction(action);
+    actions_.append(action);
+    return action;
+}
+
+QAction* TLabelPreviewForm::Action(const QString& name) const
+{
+    for (QAction* a : actions_)
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+void TLabelPreviewForm::updateNavigation()
+{
+    Action(QStringLiteral("acNext"))->setEnabled(pvPanel_->hasNextPage());
+    Action(QStringLiteral("acPrev"))->setEnabled(pvPanel_->hasPreviousPage());
+    Action(QStringLiteral("acZoomIn"))->setEnabled(pvPanel_->canZoomIn());
+    Action(QStringLiteral("acZoomOut"))->setEnabled(pvPanel_->canZoomOut());
+    const QString hint = QStringLiteral("The labels will be printed to ") + printerName_;
+    Action(QStringLiteral("acPrint"))->setToolTip(hint);
+    Action(QStringLiteral("acPrint"))->setStatusTip(hint);
+}
+
+void TLabelPreviewForm::tiNextClick()
+{
+    pvPanel_->nextPage();
+    updateNavigation();
+}
+
+void TLabelPreviewForm::tiPrevClick()
+{
+    pvPanel_->previousPage();
+    updateNavigation();
+}
+
+void TLabelPreviewForm::tiZoomInClick()
+{
+    pvPanel_->zoomIn();
+    updateNavigation();
+}
+
+void TLabelPreviewForm::tiZoomOutClick()
+{
+    pvPanel_->zoomOut();
+    updateNavigation();
+}
+
+void TLabelPreviewForm::tiSetupClick()
+{
+    QString chosen = printerName_;
+    if (SelectReportPrinter(chosen))
+        printerName_ = chosen;
+    updateNavigation();
+}
+
+void TLabelPreviewForm::tiPrintClick()
+{
+    if (!PrintLabelPages(pages_, printerName_)) {
+        reportPrintFailure(printerName_);
+        return;
+    }
+    printed_ = true;
+}
+
+} // namespace qm
