@@ -7,6 +7,7 @@
 #include "frame/report_launchers.h"
 #include "frame/screen_registry.h"
 #include "masterdata/master_data_setup.h"
+#include "output/document_viewer.h"
 #include "output/reports.h"
 #include "output/templates.h"
 #include "platform/fax_transport.h"
@@ -14,6 +15,7 @@
 #include "platform/printers.h"
 #include "platform/service.h"
 #include "sales/receipt_screens.h"
+#include "sales/sales_output_hooks.h"
 #include "sales/sales_screens.h"
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"
@@ -46,6 +48,12 @@ int main(int argc, char* argv[])
     // The merge context every document output shares.
     qm::TTemplates templates;
     qm::ServiceInstall<qm::TTemplates> useTemplates(templates);
+    // The document viewer every screen prints, e-mails and faxes through.
+    qm::ViewerDocumentOutput documentOutput;
+    const qm::ServiceInstall<qm::DocumentOutput> documentOutputInstall(documentOutput);
+    qm::GetSalesOutputHooks().viewReceipt = [](QWidget* parent, qm::Receipt_Header_Rec& receipt) {
+        qm::service<qm::DocumentOutput>().ViewDocument(parent, &receipt);
+    };
 
     qm::StartupOptions options;
     options.exePath = QCoreApplication::applicationFilePath();
