@@ -10,6 +10,7 @@
 #include "common/test_support.h"
 #include "frame/messages.h"
 #include "output/merge_samples.h"
+#include "output/page_view.h"
 #include "output/pdf_samples.h"
 #include "output/style_fixture.h"
 #include "platform/fax_transport.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPageSize>
@@ -59,6 +61,9 @@ struct FilePrinters : Printers
             }
         }
         jobs << file;
+        // To look at what was printed.
+        if (const QByteArray keep = qgetenv("QM_VIEWER_JOB"); !keep.isEmpty())
+            QFile::copy(file, QString::fromLocal8Bit(keep) + QFileInfo(file).fileName());
         return true;
     }
 };
@@ -350,6 +355,84 @@ TEST_F(ViewerTest, AFaxRunSendsOnePdfPerDocumentAndGoesOnAfterAFailure)
     EXPECT_EQ(calls[1], (QStringList{"-n", "-d", "02 5550 0100", archive(a1, 1)}));
     EXPECT_FALSE(b1->Printed);
     EXPECT_TRUE(a1->Printed);
+}
+
+TEST_F(ViewerTest, PrintingOneViewedInvoiceArchivesBothFilesAndMarksItOnce)
+{
+    Invoice_Header_Rec* record = invoice(acme, 1001);
+    pressInViewer("tiPrint");
+    ViewDocument(record, nullptr, sampleData);
+    ASSERT_EQ(printers.jobs.size(), 1);
+    EXPECT_EQ(qm::test::pdfInfoPages(printers.jobs.first()), qm::test::pdfInfoPages(archive(record, 1)));
+    EXPECT_TRUE(QFileInfo::exists(archive(record, 2)));
+    EXPECT_TRUE(qm::test::pdfText(archive(record, 1)).contains(QLatin1String("INV-1001")));
+    EXPECT_TRUE(record->Printed);
+    EXPECT_EQ(listener.invoicesChanged, 1);
+}
+
+TEST_F(ViewerTest, NoPrinterDisablesPrinting)
+{
+    printers.printers.clear();
+    TRTFViewerForm viewer(sampleData);
+    viewer.LoadDocument(invoice(acme, 1001));
+    EXPECT_FALSE(viewer.Action(QStringLiteral("tiPrint"))->isEnabled());
+    EXPECT_TRUE(viewer.Action(QStringLiteral("tiEmail"))->isEnabled());
+}
+
+TEST_F(ViewerTest, PagesAreTurnedAndZoomedFromTheToolBar)
+{
+    const DocumentDataBuilder longInvoice = [](const TDocument&, MergeData& data) {
+        data = qmtest::sampleInvoice(6, false);
+        MergeTable& items = data.tables[MergeTableId::Items];
+        for (MergeColumn& column : items.columns)
+            for (int i = 0; i < 5; ++i)
+                column.rows += column.rows.mid(0, 6);
+        return true;
+    };
+    TRTFViewerForm viewer(longInvoice);
+    viewer.LoadDocument(invoice(acme, 1001));
+    const int pages = viewer.View()->pageCount();
+    ASSERT_GE(pages, 2);
+    QAction* next = viewer.Action(QStringLiteral("tiNext"));
+    QAction* prev = viewer.Action(QStringLiteral("tiPrev"));
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(prev->isEnabled());
+    next->trigger();
+    EXPECT_EQ(viewer.View()->currentPage(), 1);
+    EXPECT_TRUE(prev->isEnabled());
+    viewer.Action(QStringLiteral("tiFirst"))->setVisible(true); // only shown from three pages on
+    viewer.Action(QStringLiteral("tiFirst"))->trigger();
+    EXPECT_EQ(viewer.View()->currentPage(), 0);
+
+    viewer.ZoomBox()->setCurrentText(QStringLiteral("75"));
+    emit viewer.ZoomBox()->lineEdit()->returnPressed();
+    EXPECT_EQ(viewer.View()->fit(), PageView::Fit::None);
+    EXPECT_EQ(viewer.View()->zoom(), 75);
+    viewer.ZoomBox()->setCurrentText(QStringLiteral("8"));
+    emit viewer.ZoomBox()->lineEdit()->returnPressed();
+    EXPECT_EQ(viewer.View()->fit(), PageView::Fit::Page);
+}
+
+TEST_F(ViewerTest, WithoutSendfaxTheOutboxReceivesEachDocument)
+{
+    Invoice_Header_Rec* a1 = invoice(acme, 1001);
+    Invoice_Header_Rec* a2 = invoice(acme, 1002);
+    qm::test::PathWithout noSendfax(QStringLiteral("sendfax"));
+    const QString outbox = where.root() + QStringLiteral("Outbox/");
+    QDir().mkpath(outbox);
+    std::unique_ptr<FaxTransport> transport = MakeFaxTransport([outbox] { return outbox; });
+    ASSERT_EQ(transport->Name(), QStringLiteral("Outbox"));
+    ServiceInstall<FaxTransport> useFax(*transport);
+    TDocumentList list;
+    list.AddDocument(a1);
+    list.AddDocument(a2);
+    pressInViewer("tiPrint");
+    EXPECT_TRUE(OutputDocumentList(list, TRTFViewerForm::omFax, QString(), nullptr, sampleData));
+    EXPECT_EQ(QDir(outbox).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(outbox).entryList({QStringLiteral("*.job")}, QDir::Files).size(), 2);
+    EXPECT_TRUE(a1->Printed);
+    EXPECT_TRUE(a2->Printed);
 }
 
 TEST_F(ViewerTest, TheQmrkNumberTakesLettersAndDigitsOnly)
