@@ -229,6 +229,30 @@ TEST_F(ViewerTest, WithoutDocumentDataThePlaceholderIsNeverOutputArchivedOrMarke
     EXPECT_FALSE(record->Printed);
 }
 
+TEST_F(ViewerTest, ADocumentWithoutDataIsLeftOutOfAListRunAndTheRestIsPrinted)
+{
+    Invoice_Header_Rec* first = invoice(acme, 1001);
+    Invoice_Header_Rec* broken = invoice(acme, 1002);
+    Invoice_Header_Rec* third = invoice(beta, 1003);
+    const DocumentDataBuilder builder = [broken](const TDocument& document, MergeData& data) {
+        if (RecordPointer(document.Record()) == broken) throw Exception(QStringLiteral("merge failed"));
+        return sampleData(document, data);
+    };
+    TDocumentList list;
+    for (Invoice_Header_Rec* r : {first, broken, third})
+        list.AddDocument(r);
+    pressInViewer("tiPrint");
+    EXPECT_TRUE(OutputDocumentList(list, TRTFViewerForm::omPrint, QString(), nullptr, builder));
+    ASSERT_EQ(printers.jobs.size(), 1);
+    EXPECT_EQ(qm::test::pdfInfoPages(printers.jobs.first()),
+              qm::test::pdfInfoPages(archive(first, 1)) + qm::test::pdfInfoPages(archive(third, 1)));
+    EXPECT_FALSE(QFileInfo::exists(archive(broken, 1)));
+    EXPECT_FALSE(QFileInfo::exists(archive(broken, 2)));
+    EXPECT_TRUE(first->Printed);
+    EXPECT_FALSE(broken->Printed);
+    EXPECT_TRUE(third->Printed);
+}
+
 TEST_F(ViewerTest, APreviewHeaderIsRenderedButNeverArchivedOrMarked)
 {
     auto preview = New_Invoice_Header_Rec();
