@@ -18,6 +18,7 @@
 #include "output/templates.h"
 #include "platform/fax_transport.h"
 #include "platform/printers.h"
+#include "platform/program_run.h"
 #include "platform/service.h"
 #include "settings/app_settings.h"
 #include "settings/company_ini_values.h"
@@ -27,7 +28,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -35,7 +35,6 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -88,9 +87,14 @@ void showPdfViewerFailure()
                                    "viewer.\r\rPlease install Adobe Acrobat Reader."));
 }
 
+// The desktop's PDF program through xdg-open, the file passed as one value.
 bool openExternally(const QString& fileName)
 {
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(fileName))) return true;
+    const ProgramRun run =
+        RunProgram(QStringLiteral("xdg-open"), {QFileInfo(fileName).absoluteFilePath()}, 10000, OnTimeOut::LeaveRunning);
+    if (run.outcome == ProgramRun::Outcome::Running
+        || (run.outcome == ProgramRun::Outcome::Finished && run.exitCode == 0))
+        return true;
     showPdfViewerFailure();
     return false;
 }

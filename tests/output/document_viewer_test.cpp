@@ -11,12 +11,14 @@
 #include "frame/messages.h"
 #include "output/merge_samples.h"
 #include "output/page_view.h"
+#include "output/pdf_files.h"
 #include "output/pdf_samples.h"
 #include "output/style_fixture.h"
 #include "platform/fax_transport.h"
 #include "platform/mail_client.h"
 #include "platform/printers.h"
 #include "settings/app_settings.h"
+#include "settings/dir_manager.h"
 #include "store/customer.h"
 #include "store/tollis_system.h"
 
@@ -457,6 +459,51 @@ TEST_F(ViewerTest, WithoutSendfaxTheOutboxReceivesEachDocument)
     EXPECT_EQ(QDir(outbox).entryList({QStringLiteral("*.job")}, QDir::Files).size(), 2);
     EXPECT_TRUE(a1->Printed);
     EXPECT_TRUE(a2->Printed);
+}
+
+TEST_F(ViewerTest, WithAnOutsidePdfProgramAListIsCombinedInThePrivateTemporaryFolder)
+{
+    Invoice_Header_Rec* first = invoice(acme, 1001);
+    Invoice_Header_Rec* second = invoice(beta, 1002);
+    qm::test::writeSamplePdf(archive(first, 0), QStringLiteral("Archived 1001"), 2);
+    qm::test::writeSamplePdf(archive(second, 0), QStringLiteral("Archived 1002"), 1);
+    sys.Company().External_Preview = true;
+    qm::test::FakeProgram xdgOpen(QStringLiteral("xdg-open"));
+    TDocumentList list;
+    list.AddDocument(first);
+    list.AddDocument(second);
+    pressInViewer("tiPrint");
+    EXPECT_TRUE(OutputDocumentList(list, TRTFViewerForm::omPrint, QString(), nullptr, sampleData));
+    EXPECT_TRUE(printers.jobs.isEmpty());
+    const QString combined = CombinedPdfFileName();
+    EXPECT_TRUE(combined.startsWith(GetDirManager().GetTempFolder()));
+    EXPECT_EQ(qm::test::pdfInfoPages(combined), 3);
+    ASSERT_EQ(xdgOpen.calls().size(), 1);
+    EXPECT_EQ(xdgOpen.calls()[0], QStringList{combined});
+    EXPECT_TRUE(first->Printed);
+    EXPECT_TRUE(second->Printed);
+}
+
+TEST_F(ViewerTest, TheDocumentButtonsWalkThroughTheList)
+{
+    Invoice_Header_Rec* first = invoice(acme, 1001);
+    Invoice_Header_Rec* second = invoice(beta, 1002);
+    TDocumentList list;
+    list.AddDocument(first);
+    list.AddDocument(second);
+    TRTFViewerForm viewer(sampleData);
+    viewer.SetDocumentList(&list);
+    QAction* next = viewer.Action(QStringLiteral("tiNextDocument"));
+    QAction* prev = viewer.Action(QStringLiteral("tiPrevDocument"));
+    EXPECT_EQ(viewer.CurrentRecord(), OutputRecord(first));
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(prev->isEnabled());
+    next->trigger();
+    EXPECT_EQ(viewer.CurrentRecord(), OutputRecord(second));
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(prev->isEnabled());
+    prev->trigger();
+    EXPECT_EQ(viewer.CurrentRecord(), OutputRecord(first));
 }
 
 TEST_F(ViewerTest, TheQmrkNumberTakesLettersAndDigitsOnly)
