@@ -356,6 +356,35 @@ TEST_F(ViewerTest, ACustomerLeftWithoutAnAddressIsSkippedAndNotMarked)
     EXPECT_TRUE(beta->Rec.Email_Address.text().isEmpty());
 }
 
+TEST_F(ViewerTest, ACashSaleIsAlwaysAskedForAndTheCashSaleCustomerKeepsNoAddress)
+{
+    TCustomer* cash = addCustomer("CASH", "Cash Sales", "", "");
+    sys.Company().Cash_Sales_Customer_LRN = cash->Rec.LRN;
+    Invoice_Header_Rec* sale = invoice(cash, 1001);
+    qm::test::FakeProgram xdgEmail(QStringLiteral("xdg-email"));
+    answers.pushInput(QStringLiteral("walkin@example.com"));
+    TDocumentList list;
+    list.AddDocument(sale);
+    pressInViewer("tiPrint");
+    EXPECT_TRUE(OutputDocumentList(list, TRTFViewerForm::omEmail, QStringLiteral("Invoices"), nullptr, sampleData));
+    ASSERT_EQ(answers.inputs.size(), 1);
+    EXPECT_EQ(answers.inputs[0].partyName, QStringLiteral("for these document(s)"));
+    EXPECT_EQ(xdgEmail.calls().size(), 1);
+    EXPECT_TRUE(cash->Rec.Email_Address.text().isEmpty());
+
+    // One document viewed alone asks for "this document".
+    Invoice_Header_Rec* another = invoice(cash, 1002);
+    answers.pushInput(QStringLiteral("walkin@example.com"));
+    TRTFViewerForm viewer(sampleData);
+    viewer.LoadDocument(another);
+    viewer.Action(QStringLiteral("tiEmail"))->trigger();
+    ASSERT_EQ(answers.inputs.size(), 2);
+    EXPECT_EQ(answers.inputs[1].partyName, QStringLiteral("this document"));
+    EXPECT_EQ(xdgEmail.calls().size(), 2);
+    EXPECT_TRUE(another->Printed);
+    EXPECT_TRUE(cash->Rec.Email_Address.text().isEmpty());
+}
+
 TEST_F(ViewerTest, AFaxRunSendsOnePdfPerDocumentAndGoesOnAfterAFailure)
 {
     Invoice_Header_Rec* b1 = invoice(beta, 1002);
