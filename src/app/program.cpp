@@ -13,6 +13,7 @@
 #include "frame/statement_launcher.h"
 #include "masterdata/csv_import.h"
 #include "masterdata/master_data_setup.h"
+#include "output/document_viewer.h"
 #include "output/envelope_settings.h"
 #include "output/label_envelope_output.h"
 #include "output/reports.h"
@@ -23,6 +24,7 @@
 #include "platform/printers.h"
 #include "platform/service.h"
 #include "sales/receipt_screens.h"
+#include "sales/sales_output_hooks.h"
 #include "sales/sales_screens.h"
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"
@@ -58,6 +60,9 @@ struct ProgramParts::Parts
     // The merge context every document output shares.
     TTemplates templates;
     ServiceInstall<TTemplates> templatesInstall{templates};
+    // The document viewer every screen prints, e-mails and faxes through.
+    ViewerDocumentOutput documentOutput;
+    ServiceInstall<DocumentOutput> documentOutputInstall{documentOutput};
     // The master-data entry points stay installed until the session has ended.
     MasterDataSetup masterData;
     const ScreenRegistry* screens = nullptr;
@@ -68,7 +73,10 @@ ProgramParts::ProgramParts() : parts_(std::make_unique<Parts>())
     parts_->masterDataReports.SetLabels(&parts_->itemLabels);
 }
 
-ProgramParts::~ProgramParts() = default;
+ProgramParts::~ProgramParts()
+{
+    GetSalesOutputHooks().viewReceipt = nullptr;
+}
 
 void ProgramParts::Fill(StartupOptions& options)
 {
