@@ -7,6 +7,7 @@
 #include "frame/report_launchers.h"
 #include "frame/screen_registry.h"
 #include "masterdata/master_data_setup.h"
+#include "output/letter_writing_form.h"
 #include "output/reports.h"
 #include "output/templates.h"
 #include "platform/fax_transport.h"
@@ -46,6 +47,8 @@ int main(int argc, char* argv[])
     // The merge context every document output shares.
     qm::TTemplates templates;
     qm::ServiceInstall<qm::TTemplates> useTemplates(templates);
+    qm::LetterScreenLauncher letters;
+    const qm::ServiceInstall<qm::LetterLauncher> lettersInstall(letters);
 
     qm::StartupOptions options;
     options.exePath = QCoreApplication::applicationFilePath();
@@ -58,6 +61,7 @@ int main(int argc, char* argv[])
         qm::RegisterMasterDataScreens(registry);
         qm::RegisterReceiptScreens(registry);
         qm::RegisterSalesScreens(registry);
+        qm::RegisterLetterScreens(registry);
         screens = &registry;
     };
     options.registerTasks = [&masterData, &screens](qm::TMainForm& window) {

@@ -223,10 +223,8 @@ bool TSpellDialog::findNext()
     }
     word_.clear();
     start_ = -1;
-    if (isVisible()) {
-        ShowInformation(QStringLiteral("Spelling"), QStringLiteral("The spelling check is complete."));
-        done(mrOk);
-    }
+    ShowInformation(QStringLiteral("Spelling"), QStringLiteral("The spelling check is complete."));
+    done(mrOk);
     return false;
 }
 
@@ -289,11 +287,8 @@ void RunSpellCheck(SpellChecker& checker, QTextEdit* editor, QWidget* parent)
         return;
     }
     TSpellDialog dialog(checker, editor, parent);
-    if (!dialog.findNext()) {
-        ShowInformation(QStringLiteral("Spelling"), QStringLiteral("The spelling check is complete."));
-        return;
-    }
-    ExecDialog(dialog);
+    if (dialog.findNext())
+        ExecDialog(dialog);
 }
 
 } // namespace qm

@@ -91,8 +91,8 @@ class TSpellDialog : public QDialog
 public:
     TSpellDialog(SpellChecker& checker, QTextEdit* editor, QWidget* parent = nullptr);
 
-    // Moves to the next unknown word; false (and the closing message) when
-    // there is none.
+    // Moves to the next unknown word; false when there is none, after
+    // saying that the check is complete and closing the dialog.
     bool findNext();
     QString currentWord() const { return word_; }
     QLineEdit* changeTo() const { return eChangeTo_; }
