@@ -4,6 +4,7 @@
 // merge-printing options) and the mail merge's choice of customers.
 
 #include "frame/modal_base_form.h"
+#include "output/rich_document.h"
 #include "settings/app_settings.h"
 
 #include <QList>
@@ -14,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QSpinBox;
 class QTableWidget;
 
 namespace qm {
@@ -111,6 +113,28 @@ private:
     QAction* tbEnvelopes_ = nullptr;
     QAction* tbLabels_ = nullptr;
     QLabel* lInfo_ = nullptr;
+};
+
+// "Page Layout...": the paper of the letter and its margins in millimetres.
+class TLetterPageLayoutForm : public TModalBaseForm
+{
+    Q_OBJECT
+public:
+    explicit TLetterPageLayoutForm(const PageSetup& page, QWidget* parent = nullptr);
+
+    QComboBox* cbPaper() const { return cbPaper_; }
+    QSpinBox* seMargin(int side) const { return margins_[side]; } // left, right, top, bottom
+    // The page set-up as the dialog has it; the header and footer places
+    // are kept.
+    PageSetup Page() const;
+
+protected:
+    void OkClicked() override;
+
+private:
+    PageSetup page_;
+    QComboBox* cbPaper_ = nullptr;
+    QSpinBox* margins_[4] = {};
 };
 
 } // namespace qm

@@ -141,6 +141,13 @@ private:
     QPushButton* print_ = nullptr;
 };
 
+// The editor: the text stands off the edges as on paper.
+class LetterTextEdit : public QTextEdit
+{
+public:
+    explicit LetterTextEdit(QWidget* parent) : QTextEdit(parent) { setViewportMargins(24, 16, 24, 16); }
+};
+
 } // namespace
 
 // Shows merge fields in the letter editor: a chip with the field's name while
@@ -163,7 +170,7 @@ public:
         for (const QString& line : lines)
             width = qMax(width, fm.horizontalAdvance(line));
         // The last line stands on the baseline like the text about it.
-        return QSizeF(width, fm.ascent() + (lines.size() - 1) * fm.lineSpacing());
+        return QSizeF(width, fm.ascent() + (lines.size() - 1) * fm.height());
     }
 
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int pos,
@@ -183,7 +190,8 @@ public:
         qreal baseline = rect.top() + fm.ascent();
         for (const QString& line : value->split(u'\n')) {
             painter->drawText(QPointF(rect.left(), baseline), line);
-            baseline += fm.lineSpacing();
+            // Lines follow each other as the paragraphs' lines do.
+            baseline += fm.height();
         }
         painter->restore();
     }
@@ -210,7 +218,9 @@ TLetterWritingForm::TLetterWritingForm(QWidget* parent) : TRzChildForm(parent)
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     // The tool bars dock around the editor as the user places them.
-    dock_ = new QMainWindow(clientArea(), Qt::Widget);
+    dock_ = new QMainWindow(clientArea());
+    // A main window is a window of its own unless told to be a plain child.
+    dock_->setWindowFlags(Qt::Widget);
     dock_->setObjectName(QStringLiteral("LetterDock"));
     layout->addWidget(dock_);
     auto* central = new QWidget(dock_);
@@ -223,7 +233,7 @@ TLetterWritingForm::TLetterWritingForm(QWidget* parent) : TRzChildForm(parent)
     lWarning_->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #7a4b00; padding: 4px; }"));
     lWarning_->hide();
     centralLayout->addWidget(lWarning_);
-    rtfEditor_ = new QTextEdit(central);
+    rtfEditor_ = new LetterTextEdit(central);
     rtfEditor_->setObjectName(QStringLiteral("rtfEditor"));
     rtfEditor_->setAcceptRichText(false);
     centralLayout->addWidget(rtfEditor_, 1);
@@ -290,6 +300,7 @@ void TLetterWritingForm::buildToolbars()
     action(tbFileActions_, "acPrint", QStringLiteral("Print"), [this] { acPrintExecute(); })->setShortcut(QKeySequence::Print);
     action(tbFileActions_, "acMergePrint", QStringLiteral("Merge Print..."), [this] { acMergePrintExecute(); });
     action(tbFileActions_, "acPrinterSetup", QStringLiteral("Printer Setup"), [this] { acPrinterSetupExecute(); });
+    action(tbFileActions_, "acPageLayout", QStringLiteral("Page Layout..."), [this] { acPageLayoutExecute(); });
     tbFileActions_->addSeparator();
     action(tbFileActions_, "acCut", QStringLiteral("Cut"), [this] { rtfEditor_->cut(); });
     action(tbFileActions_, "acCopy", QStringLiteral("Copy"), [this] { rtfEditor_->copy(); });
@@ -492,6 +503,7 @@ void TLetterWritingForm::setDocument(RichDocument doc)
     body->setModified(false);
     connect(body, &QTextDocument::contentsChanged, this, [this] { refreshWarning(); });
     refreshWarning();
+    updateFormatActions();
 }
 
 void TLetterWritingForm::SetCurrentCustomer(TCustomer* customer)
@@ -943,6 +955,16 @@ void TLetterWritingForm::saveCompany()
         GetCompanyAccess().SaveCurrentCompany();
     else
         PostProgramMessage(window(), WM_SAVE_DATA);
+}
+
+void TLetterWritingForm::acPageLayoutExecute()
+{
+    TLetterPageLayoutForm dialog(doc_.page, this);
+    if (dialog.Execute() != mrOk || dialog.Page() == doc_.page)
+        return;
+    doc_.page = dialog.Page();
+    rtfEditor_->setLineWrapColumnOrWidth(qRound(TwipsToPixels(doc_.page.textWidth())));
+    doc_.body()->setModified(true);
 }
 
 void TLetterWritingForm::acSpellcheckExecute()

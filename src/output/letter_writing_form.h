@@ -77,6 +77,7 @@ public:
     void acPrintExecute();
     void acMergePrintExecute();
     void acPrinterSetupExecute();
+    void acPageLayoutExecute();
     void acSpellcheckExecute();
     void InsertField(const QString& name);
 

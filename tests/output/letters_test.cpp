@@ -33,6 +33,7 @@
 #include <QMainWindow>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -659,4 +660,33 @@ TEST_F(LetterTest, TheEditorMarksUnknownWordsAndTheDialogChangesThem)
     answers.pushAnswer(mrOk); // "The spelling check is complete."
     form.acSpellcheckExecute();
     EXPECT_EQ(form.Document().body()->toPlainText(), QStringLiteral("The colour and the colour."));
+}
+
+TEST_F(LetterTest, PageLayoutSetsThePaperAndMargins)
+{
+    TLetterWritingForm form;
+    answers.pushDialog([](QDialog& d) {
+        auto& layout = dynamic_cast<TLetterPageLayoutForm&>(d);
+        EXPECT_EQ(layout.cbPaper()->currentText(), QStringLiteral("A4 portrait"));
+        layout.seMargin(0)->setValue(100);
+        layout.seMargin(1)->setValue(100);
+        layout.okButton()->click();
+        EXPECT_EQ(layout.result(), 0); // no room left: the hint, the dialog stays
+        EXPECT_EQ(layout.msgHint()->text(), QStringLiteral("The margins leave no room for the text"));
+        layout.cbPaper()->setCurrentText(QStringLiteral("Letter landscape"));
+        layout.seMargin(0)->setValue(10);
+        layout.seMargin(1)->setValue(10);
+        layout.okButton()->click();
+        return layout.result();
+    });
+    form.acPageLayoutExecute();
+    const PageSetup& page = form.Document().page;
+    EXPECT_EQ(page.paperWidth, 15840);
+    EXPECT_EQ(page.paperHeight, 12240);
+    EXPECT_EQ(page.marginLeft, 567);
+    EXPECT_TRUE(form.HasUnsavedData());
+    // Its letters print on that paper.
+    const QString pdf = printed.filePath(QStringLiteral("wide.pdf"));
+    ASSERT_TRUE(form.WriteLetterPDF(pdf));
+    EXPECT_TRUE(runTool(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("792 x 612 pts")));
 }
