@@ -313,20 +313,20 @@ void TDoMailMergeForm::OkClicked()
 
 namespace {
 
-struct Paper
+struct LetterPaper
 {
     const char* name;
     int width;  // twips, portrait
     int height;
 };
-const Paper kPapers[] = {{"A4", 11906, 16838}, {"A5", 8391, 11906}, {"Letter", 12240, 15840}, {"Legal", 12240, 20160}};
+const LetterPaper kLetterPapers[] = {{"A4", 11906, 16838}, {"A5", 8391, 11906}, {"Letter", 12240, 15840}, {"Legal", 12240, 20160}};
 
-int mmToTwips(int mm)
+int letterMmToTwips(int mm)
 {
     return qRound(mm * 1440.0 / 25.4);
 }
 
-int twipsToMm(int twips)
+int letterTwipsToMm(int twips)
 {
     return qRound(twips * 25.4 / 1440.0);
 }
@@ -341,22 +341,22 @@ TLetterPageLayoutForm::TLetterPageLayoutForm(const PageSetup& page, QWidget* par
     auto* form = new QFormLayout(lcForm());
     cbPaper_ = new QComboBox(this);
     cbPaper_->setObjectName(QStringLiteral("cbPaper"));
-    for (const Paper& paper : kPapers) {
+    for (const LetterPaper& paper : kLetterPapers) {
         cbPaper_->addItem(QStringLiteral("%1 portrait").arg(QLatin1String(paper.name)));
         cbPaper_->addItem(QStringLiteral("%1 landscape").arg(QLatin1String(paper.name)));
     }
     int current = -1;
-    for (int i = 0; i < int(std::size(kPapers)); ++i) {
-        if (page.paperWidth == kPapers[i].width && page.paperHeight == kPapers[i].height)
+    for (int i = 0; i < int(std::size(kLetterPapers)); ++i) {
+        if (page.paperWidth == kLetterPapers[i].width && page.paperHeight == kLetterPapers[i].height)
             current = 2 * i;
-        if (page.paperWidth == kPapers[i].height && page.paperHeight == kPapers[i].width)
+        if (page.paperWidth == kLetterPapers[i].height && page.paperHeight == kLetterPapers[i].width)
             current = 2 * i + 1;
     }
     if (current < 0) {
         // A paper of the letter's own stays offered as it is.
         cbPaper_->addItem(QStringLiteral("Custom (%1 x %2 mm)")
-                              .arg(twipsToMm(page.paperWidth))
-                              .arg(twipsToMm(page.paperHeight)));
+                              .arg(letterTwipsToMm(page.paperWidth))
+                              .arg(letterTwipsToMm(page.paperHeight)));
         current = cbPaper_->count() - 1;
     }
     cbPaper_->setCurrentIndex(current);
@@ -367,7 +367,7 @@ TLetterPageLayoutForm::TLetterPageLayoutForm(const PageSetup& page, QWidget* par
     for (int side = 0; side < 4; ++side) {
         margins_[side] = new QSpinBox(this);
         margins_[side]->setRange(0, 100);
-        margins_[side]->setValue(twipsToMm(values[side]));
+        margins_[side]->setValue(letterTwipsToMm(values[side]));
         form->addRow(captions[side], margins_[side]);
     }
     SizeToFit();
@@ -377,16 +377,16 @@ PageSetup TLetterPageLayoutForm::Page() const
 {
     PageSetup page = page_;
     const int paper = cbPaper_->currentIndex();
-    if (paper < 2 * int(std::size(kPapers))) {
-        const Paper& p = kPapers[paper / 2];
+    if (paper < 2 * int(std::size(kLetterPapers))) {
+        const LetterPaper& p = kLetterPapers[paper / 2];
         const bool landscape = paper % 2 == 1;
         page.paperWidth = landscape ? p.height : p.width;
         page.paperHeight = landscape ? p.width : p.height;
     }
-    page.marginLeft = mmToTwips(margins_[0]->value());
-    page.marginRight = mmToTwips(margins_[1]->value());
-    page.marginTop = mmToTwips(margins_[2]->value());
-    page.marginBottom = mmToTwips(margins_[3]->value());
+    page.marginLeft = letterMmToTwips(margins_[0]->value());
+    page.marginRight = letterMmToTwips(margins_[1]->value());
+    page.marginTop = letterMmToTwips(margins_[2]->value());
+    page.marginBottom = letterMmToTwips(margins_[3]->value());
     return page;
 }
 
@@ -394,11 +394,11 @@ void TLetterPageLayoutForm::OkClicked()
 {
     const PageSetup page = Page();
     // At least two centimetres of text each way.
-    if (page.textWidth() < mmToTwips(20)) {
+    if (page.textWidth() < letterMmToTwips(20)) {
         msgHint()->ShowMsg(margins_[0], QStringLiteral("The margins leave no room for the text"));
         return;
     }
-    if (page.textHeight() < mmToTwips(20)) {
+    if (page.textHeight() < letterMmToTwips(20)) {
         msgHint()->ShowMsg(margins_[2], QStringLiteral("The margins leave no room for the text"));
         return;
     }

@@ -78,7 +78,7 @@ QString LetterLongDate(const QDate& date, quint8 country)
 
 namespace {
 
-QString joinFilled(const QStringList& parts)
+QString letterJoinFilled(const QStringList& parts)
 {
     QStringList filled;
     for (const QString& part : parts)
@@ -87,7 +87,7 @@ QString joinFilled(const QStringList& parts)
     return filled.join(u'\n');
 }
 
-QString countryName(quint8 country)
+QString letterCountryName(quint8 country)
 {
     switch (country) {
     case 0:
@@ -101,15 +101,15 @@ QString countryName(quint8 country)
     }
 }
 
-QString customerValue(const Customer_Rec& c, int id)
+QString letterCustomerValue(const Customer_Rec& c, int id)
 {
     switch (id) {
     case 0:
         return CustomerAddressText(c, QStringLiteral("\n"));
     case 1:
-        if (joinFilled({c.Address_Street1.text(), c.Address_Street2.text(), c.Address_Street3.text()}).isEmpty())
+        if (letterJoinFilled({c.Address_Street1.text(), c.Address_Street2.text(), c.Address_Street3.text()}).isEmpty())
             return CustomerAddressText(c, QStringLiteral("\n"));
-        return joinFilled({c.Address_Street1.text(), c.Address_Street2.text(), c.Address_Street3.text(),
+        return letterJoinFilled({c.Address_Street1.text(), c.Address_Street2.text(), c.Address_Street3.text(),
                            c.Address_Common4.text(), c.Address_Common5.text()});
     case 2:
         return c.Code.text();
@@ -149,7 +149,7 @@ QString LetterFieldValue(const TTollisSystem& system, const Customer_Rec* custom
     if (id < 0 || id >= kLetterFieldCount)
         return {};
     if (id <= 14)
-        return customer ? customerValue(*customer, id) : QString();
+        return customer ? letterCustomerValue(*customer, id) : QString();
     const Company_Rec& co = system.Company();
     switch (id) {
     case 15:
@@ -157,14 +157,14 @@ QString LetterFieldValue(const TTollisSystem& system, const Customer_Rec* custom
     case 16:
         return LetterLongDate(Today(), co.Country);
     case 17:
-        return joinFilled({co.Address_Mail_1.text(), co.Address_Mail_2.text(), co.Address_Mail_3.text(),
+        return letterJoinFilled({co.Address_Mail_1.text(), co.Address_Mail_2.text(), co.Address_Mail_3.text(),
                            co.Address_L4.text()});
     case 18: {
         QStringList lines{co.Address_Street_1.text(), co.Address_Street_2.text(), co.Address_Street_3.text()};
-        if (joinFilled(lines).isEmpty())
+        if (letterJoinFilled(lines).isEmpty())
             lines = {co.Address_Mail_1.text(), co.Address_Mail_2.text(), co.Address_Mail_3.text()};
         lines << co.Address_L4.text();
-        return joinFilled(lines);
+        return letterJoinFilled(lines);
     }
     case 19:
         return co.Company_Name.text();
@@ -183,7 +183,7 @@ QString LetterFieldValue(const TTollisSystem& system, const Customer_Rec* custom
     case 26:
         return co.Address_L4.text();
     case 27:
-        return countryName(co.Country);
+        return letterCountryName(co.Country);
     case 28:
         return co.Contact_Name.text();
     case 29:

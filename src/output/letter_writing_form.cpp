@@ -67,7 +67,7 @@ TTollisSystem& letterSystem()
 // The kinds of file a letter is read from and written to.
 enum class LetterFormat { Rtf, Html, Text, Other };
 
-LetterFormat formatOf(const QString& fileName)
+LetterFormat letterFormatOf(const QString& fileName)
 {
     const QString ext = QFileInfo(fileName).suffix().toLower();
     if (ext == QLatin1String("rtf"))
@@ -79,7 +79,7 @@ LetterFormat formatOf(const QString& fileName)
     return LetterFormat::Other;
 }
 
-QString refusedFormatText(const QString& fileName)
+QString refusedLetterFormatText(const QString& fileName)
 {
     return QStringLiteral("The file %1 cannot be used as a letter.\r\rLetters are read and written as RTF "
                           "(*.rtf), HTML (*.htm, *.html) and text (*.txt) files only.")
@@ -88,17 +88,17 @@ QString refusedFormatText(const QString& fileName)
 
 // Every merge field of the stories replaced by its own name: how a letter
 // without a customer prints, and how it is kept in formats without fields.
-void fieldsAsNames(RichDocument& doc)
+void letterFieldsAsNames(RichDocument& doc)
 {
     for (QTextDocument* story : {doc.body(), doc.header(), doc.footer(), doc.firstHeader(), doc.firstFooter()})
         if (story)
             ReplaceMergeFields(story, [](const MergeFieldInfo& f) -> std::optional<QString> { return f.name; });
 }
 
-class RendererPages : public PageSource
+class LetterRendererPages : public PageSource
 {
 public:
-    explicit RendererPages(const PageRenderer& renderer) : renderer_(renderer) {}
+    explicit LetterRendererPages(const PageRenderer& renderer) : renderer_(renderer) {}
     int pageCount() const override { return renderer_.pageCount(); }
     QSizeF pageSizePoints(int) const override { return renderer_.pageSizePoints(); }
     void paintPage(QPainter& painter, int page, const QRectF& target) const override
@@ -136,7 +136,7 @@ public:
     QPushButton* printButton() const { return print_; }
 
 private:
-    RendererPages pages_;
+    LetterRendererPages pages_;
     PageView* view_ = nullptr;
     QPushButton* print_ = nullptr;
 };
@@ -627,7 +627,7 @@ bool TLetterWritingForm::OpenLetterTemplate(const QString& fileName)
 bool TLetterWritingForm::OpenLetterFile(const QString& fileName)
 {
     RichDocument doc;
-    switch (formatOf(fileName)) {
+    switch (letterFormatOf(fileName)) {
     case LetterFormat::Rtf: {
         QString error;
         if (!ReadRtfFile(fileName, doc, &error)) {
@@ -646,14 +646,14 @@ bool TLetterWritingForm::OpenLetterFile(const QString& fileName)
             return false;
         }
         const QByteArray bytes = file.readAll();
-        if (formatOf(fileName) == LetterFormat::Html)
+        if (letterFormatOf(fileName) == LetterFormat::Html)
             doc.body()->setHtml(QString::fromUtf8(bytes));
         else
             doc.body()->setPlainText(QString::fromUtf8(bytes));
         break;
     }
     case LetterFormat::Other:
-        ShowWarning(QStringLiteral("Open a Letter"), refusedFormatText(fileName));
+        ShowWarning(QStringLiteral("Open a Letter"), refusedLetterFormatText(fileName));
         return false;
     }
     currentCustomer_ = nullptr;
@@ -667,7 +667,7 @@ bool TLetterWritingForm::SaveLetterFile(const QString& fileName)
 {
     QString error;
     bool ok = false;
-    switch (formatOf(fileName)) {
+    switch (letterFormatOf(fileName)) {
     case LetterFormat::Rtf:
         ok = WriteRtfFile(fileName, doc_, &error);
         break;
@@ -676,8 +676,8 @@ bool TLetterWritingForm::SaveLetterFile(const QString& fileName)
         // These formats have no merge fields: the fields are kept as their
         // names.
         RichDocument copy = doc_.clone();
-        fieldsAsNames(copy);
-        const QByteArray bytes = formatOf(fileName) == LetterFormat::Html ? copy.body()->toHtml().toUtf8()
+        letterFieldsAsNames(copy);
+        const QByteArray bytes = letterFormatOf(fileName) == LetterFormat::Html ? copy.body()->toHtml().toUtf8()
                                                                            : copy.body()->toPlainText().toUtf8();
         QSaveFile file(fileName);
         ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
@@ -686,7 +686,7 @@ bool TLetterWritingForm::SaveLetterFile(const QString& fileName)
         break;
     }
     case LetterFormat::Other:
-        ShowWarning(QStringLiteral("Save Letter"), refusedFormatText(fileName));
+        ShowWarning(QStringLiteral("Save Letter"), refusedLetterFormatText(fileName));
         return false;
     }
     if (!ok) {
@@ -793,7 +793,7 @@ RichDocument TLetterWritingForm::printableDocument(QStringList* unknown) const
     if (currentCustomer_)
         return MergeLetter(doc_, letterSystem(), currentCustomer_->Rec, unknown);
     RichDocument copy = doc_.clone();
-    fieldsAsNames(copy);
+    letterFieldsAsNames(copy);
     return copy;
 }
 

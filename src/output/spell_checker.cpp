@@ -23,14 +23,14 @@ namespace qm {
 
 namespace {
 
-const QString kSystemDictionaries = QStringLiteral("/usr/share/hunspell/");
+const QString kSystemSpellDictionaries = QStringLiteral("/usr/share/hunspell/");
 
-bool isWordChar(QChar c)
+bool spellWordChar(QChar c)
 {
     return c.isLetterOrNumber();
 }
 
-bool isApostrophe(QChar c)
+bool spellApostrophe(QChar c)
 {
     return c == u'\'' || c == QChar(0x2019);
 }
@@ -46,7 +46,7 @@ QStringList SpellChecker::candidateDictionaries(quint8 country, const QString& p
     QStringList folders;
     if (!programFolder.isEmpty())
         folders << QDir(programFolder).absolutePath() + u'/';
-    folders << kSystemDictionaries;
+    folders << kSystemSpellDictionaries;
     QStringList out;
     for (const QString& language : languages)
         for (const QString& folder : folders)
@@ -107,13 +107,13 @@ QList<WordSpan> WordsToCheck(const QString& text)
     int i = 0;
     const int n = int(text.size());
     while (i < n) {
-        if (!isWordChar(text[i])) {
+        if (!spellWordChar(text[i])) {
             ++i;
             continue;
         }
         const int start = i;
         bool digit = false;
-        while (i < n && (isWordChar(text[i]) || (isApostrophe(text[i]) && i + 1 < n && text[i + 1].isLetter()))) {
+        while (i < n && (spellWordChar(text[i]) || (spellApostrophe(text[i]) && i + 1 < n && text[i + 1].isLetter()))) {
             digit = digit || text[i].isDigit();
             ++i;
         }
