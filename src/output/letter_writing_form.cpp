@@ -239,7 +239,8 @@ TLetterWritingForm::TLetterWritingForm(QWidget* parent) : TRzChildForm(parent)
     centralLayout->addWidget(rtfEditor_, 1);
     dock_->setCentralWidget(central);
 
-    speller_ = std::make_unique<SpellChecker>(2, GetDirManager().ExeFolder());
+    country_ = hasService<TTollisSystem>() ? letterSystem().Company().Country : 2;
+    speller_ = std::make_unique<SpellChecker>(country_, GetDirManager().ExeFolder());
     applyDefaults();
     buildToolbars();
     LoadToolbarPositions();
