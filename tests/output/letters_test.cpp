@@ -530,6 +530,10 @@ TEST_F(LetterTest, TheCustomerScreensRequestOpensTheChosenLetterForTheCustomer)
     LetterScreenLauncher launcher;
     launcher.WriteLetters(form, view);
     EXPECT_EQ(common.SelectedCustomers().Count(), 1);
+    // The main window's own Letters action only shows the screen.
+    ProgramMessage show(WM_SHOW_CHILD, 0, RecordRef{});
+    QCoreApplication::sendEvent(form, &show);
+    EXPECT_TRUE(answers.dialogs.isEmpty());
 
     answers.pushDialog([](QDialog& d) {
         auto& choose = dynamic_cast<TSelectLetterForm&>(d);
