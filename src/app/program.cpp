@@ -16,6 +16,7 @@
 #include "output/document_viewer.h"
 #include "output/envelope_settings.h"
 #include "output/label_envelope_output.h"
+#include "output/letter_writing_form.h"
 #include "output/reports.h"
 #include "output/statements.h"
 #include "output/templates.h"
@@ -63,6 +64,9 @@ struct ProgramParts::Parts
     // The document viewer every screen prints, e-mails and faxes through.
     ViewerDocumentOutput documentOutput;
     ServiceInstall<DocumentOutput> documentOutputInstall{documentOutput};
+    // Letters for the customers another screen has chosen.
+    LetterScreenLauncher letters;
+    ServiceInstall<LetterLauncher> lettersInstall{letters};
     // The master-data entry points stay installed until the session has ended.
     MasterDataSetup masterData;
     const ScreenRegistry* screens = nullptr;
@@ -85,6 +89,7 @@ void ProgramParts::Fill(StartupOptions& options)
         RegisterMasterDataScreens(registry);
         RegisterReceiptScreens(registry);
         RegisterSalesScreens(registry);
+        RegisterLetterScreens(registry);
         p.screens = &registry;
     };
     options.registerTasks = [&p](TMainForm& window) {
