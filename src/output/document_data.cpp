@@ -561,7 +561,7 @@ void DocumentBuilder::statement(const Ledger_Rec& entry)
     TAgedBalances aged;
     UpdateCustomerBalances(sys_, *customer, asAt, aged);
     TMergeTable& aging = ctx_.Items2Table();
-    detail(aging, QStringLiteral("Total Due"), money(balance), 52);
+    detail(aging, QStringLiteral("Total Due"), money(balance));
     int counter = 0;
     for (int p = 0; p >= -3; --p)
         detail(aging, periodCaption(p, aged, counter), money(aged.Balances[3 + p]), 52);
