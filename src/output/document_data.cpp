@@ -37,8 +37,8 @@ constexpr QChar kPartMark(0x1F);
 class DocumentBuilder
 {
   public:
-    DocumentBuilder(TTollisSystem& sys, TTemplates& ctx, const TDocument& document)
-        : sys_(sys), ctx_(ctx), document_(document), uk_(sys.Country() == 2), taxName_(sys.TaxName())
+    DocumentBuilder(TTollisSystem& sys, TTemplates& ctx)
+        : sys_(sys), ctx_(ctx), uk_(sys.Country() == 2), taxName_(sys.TaxName())
     {
     }
 
@@ -71,7 +71,6 @@ class DocumentBuilder
 
     TTollisSystem& sys_;
     TTemplates& ctx_;
-    const TDocument& document_;
     const bool uk_;
     const QString taxName_;
 };
@@ -486,7 +485,7 @@ QString DocumentBuilder::periodCaption(int period, const TAgedBalances& aged, in
 
 void DocumentBuilder::statement(const Ledger_Rec& entry)
 {
-    TCustomer* customer = document_.Customer();
+    TCustomer* customer = ctx_.Customer();
     const Date asAt = entry.Date;
     text(29) = entry.Document_ID != 0 ? RefNoText(entry.Document_ID) : QStringLiteral("-");
     text(34) = date(asAt);
@@ -643,50 +642,44 @@ DocumentMasks MasksOf(const TTemplates& context)
     return m;
 }
 
-bool BuildMergeData(const TDocument& document, MergeData& data)
-{
-    DocumentMasks masks;
-    if (const auto* context = dynamic_cast<const TTemplates*>(&document))
-        masks = MasksOf(*context);
-    else if (hasService<TTemplates>())
-        masks = MasksOf(service<TTemplates>());
-    return BuildMergeData(document, masks, data);
-}
+namespace {
 
-bool BuildMergeData(const TDocument& document, const DocumentMasks& masks, MergeData& data)
+void setMasks(TTemplates& ctx, const DocumentMasks& masks)
 {
-    data = MergeData();
-    if (!hasService<TTollisSystem>() || !document.Customer()) return false;
-    const OutputRecord& record = document.Record();
-    const int type = document.Type();
-    if (type != dtInvoice && type != dtQuote && type != dtCreditNote && type != dtReceipt && type != dtStatement)
-        return false;
-    TTollisSystem& sys = TollisSystem();
-
-    TTemplates ctx;
-    ctx.SetRecord(record);
-    if (ctx.Type() != type) return false;
     ctx.hideItemCodes = masks.hideItemCodes;
     ctx.hideItemAmounts = masks.hideItemAmounts;
     ctx.hideQuantities = masks.hideQuantities;
     ctx.hideLogo = masks.hideLogo;
     ctx.hideTerms = masks.hideTerms;
+}
 
-    DocumentBuilder builder(sys, ctx, document);
-    if (const auto* p = std::get_if<Invoice_Header_Rec*>(&record); p && *p)
+// Builds the document's data into a cleared context with its masks set, and
+// from there into the merge's data.
+bool buildInto(TTemplates& ctx, const OutputRecord& record, bool copy, bool isVoid, MergeData& data)
+{
+    data = MergeData();
+    if (!hasService<TTollisSystem>()) return false;
+    TTollisSystem& sys = TollisSystem();
+    ctx.SetRecord(record);
+    const int type = ctx.Type();
+    if (!ctx.Customer()) return false;
+
+    DocumentBuilder builder(sys, ctx);
+    const OutputRecord& resolved = ctx.Record();
+    if (const auto* p = std::get_if<Invoice_Header_Rec*>(&resolved); p && *p && type == dtInvoice)
         builder.invoice(**p);
-    else if (const auto* q = std::get_if<Quote_Header_Rec*>(&record); q && *q)
+    else if (const auto* q = std::get_if<Quote_Header_Rec*>(&resolved); q && *q && type == dtQuote)
         builder.quote(**q);
-    else if (const auto* n = std::get_if<Credit_Note_Header_Rec*>(&record); n && *n)
+    else if (const auto* n = std::get_if<Credit_Note_Header_Rec*>(&resolved); n && *n && type == dtCreditNote)
         builder.creditNote(**n);
-    else if (const auto* r = std::get_if<Receipt_Header_Rec*>(&record); r && *r)
+    else if (const auto* r = std::get_if<Receipt_Header_Rec*>(&resolved); r && *r && type == dtReceipt)
         builder.receipt(**r);
-    else if (const auto* e = std::get_if<Ledger_Rec*>(&record); e && *e && type == dtStatement)
+    else if (const auto* e = std::get_if<Ledger_Rec*>(&resolved); e && *e && type == dtStatement)
         builder.statement(**e);
     else
         return false;
-    ctx.SetCopy(builder.copy || document.Copy());
-    ctx.SetVoid(builder.isVoid || document.Void());
+    ctx.SetCopy(builder.copy || copy);
+    ctx.SetVoid(builder.isVoid || isVoid);
 
     // Every field's text now, each joined field in its parts; the merge joins
     // them with the separator its template gives.
@@ -717,8 +710,8 @@ bool BuildMergeData(const TDocument& document, const DocumentMasks& masks, Merge
 
     const Company_Rec& co = sys.Company();
     MergeFlags& flags = data.mergeFlags;
-    flags.hideLogo = masks.hideLogo;
-    flags.hideTerms = masks.hideTerms;
+    flags.hideLogo = ctx.hideLogo;
+    flags.hideTerms = ctx.hideTerms;
     flags.copy = ctx.Copy();
     flags.isVoid = ctx.Void();
     flags.remittance = ctx.remittance;
@@ -732,6 +725,36 @@ bool BuildMergeData(const TDocument& document, const DocumentMasks& masks, Merge
     }
     flags.letterheadHeightMm = co.LetterHead_Height;
     flags.amountColumnWidth = ctx.amountColumnWidth;
+    return true;
+}
+
+} // namespace
+
+bool BuildMergeData(const TDocument& document, MergeData& data)
+{
+    DocumentMasks masks;
+    if (const auto* context = dynamic_cast<const TTemplates*>(&document))
+        masks = MasksOf(*context);
+    else if (hasService<TTemplates>())
+        masks = MasksOf(service<TTemplates>());
+    return BuildMergeData(document, masks, data);
+}
+
+bool BuildMergeData(const TDocument& document, const DocumentMasks& masks, MergeData& data)
+{
+    TTemplates ctx;
+    setMasks(ctx, masks);
+    return buildInto(ctx, document.Record(), document.Copy(), document.Void(), data);
+}
+
+bool BuildMergeData(TTemplates& context, MergeData& data)
+{
+    const OutputRecord record = context.Record();
+    context.Clear();
+    if (!buildInto(context, record, false, false, data)) {
+        context.Clear();
+        return false;
+    }
     return true;
 }
 

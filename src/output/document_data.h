@@ -37,6 +37,11 @@ DocumentMasks MasksOf(const TTemplates& context);
 // the viewer may change data.mergeFlags.copy before it merges.
 bool BuildMergeData(const TDocument& document, MergeData& data);
 bool BuildMergeData(const TDocument& document, const DocumentMasks& masks, MergeData& data);
+// The same for the context's own document, with its masks, leaving the
+// context filled as well (texts, tables and what was found on the lines:
+// HasItemCodes, HasTermsText, HasRemittance...), so that the viewer can set
+// its buttons from it. A failure leaves the context cleared.
+bool BuildMergeData(TTemplates& context, MergeData& data);
 
 // Sets the width of every column (hundredths of a per cent of the table
 // width): equal shares, or in proportion to the longest texts with each

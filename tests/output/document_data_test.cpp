@@ -5,6 +5,7 @@
 #include "output/merge_samples.h"
 #include "output/rich_text_support.h"
 #include "output/rtf_reader.h"
+#include "output/style_fixture.h"
 #include "output/style_templates.h"
 #include "output/templates.h"
 
@@ -521,4 +522,61 @@ TEST(DocumentData, NothingToMergeForOtherRecords)
     EXPECT_FALSE(WriteDocumentPdf(TDocument(letter), BuildDefaultStyle(kInvoiceType, QLatin1String(kDefaultStyleName)),
                                   dir.filePath(QStringLiteral("x.pdf")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+class DocumentAddressChoice : public qmtest::StyleFixture
+{
+};
+
+TEST_F(DocumentAddressChoice, DocumentAddressFollowsTheChoiceOfItsType)
+{
+    DocumentCompany c(0);
+    Invoice_Header_Rec* inv = c.invoice(c.acme, d(20, 5, 2024), tileLines());
+    const auto address = [&inv]() {
+        MergeData data;
+        EXPECT_TRUE(BuildMergeData(TDocument(inv), data));
+        return data.fieldText(data.parseField(QStringLiteral("Document Address,")));
+    };
+    EXPECT_EQ(AddressChoice(dtInvoice), 0);
+    EXPECT_EQ(address(), QStringLiteral("PO Box 77, Riverside"));
+
+    SetAddressChoice(dtInvoice, 1);
+    EXPECT_EQ(runtime.applicationSettings().Last_Invoice_Address, QStringLiteral("Street"));
+    EXPECT_EQ(AddressChoice(dtInvoice), 1);
+    EXPECT_EQ(AddressChoice(dtQuote), 0); // each type keeps its own
+    EXPECT_EQ(address(), QStringLiteral("8 Dock Road"));
+
+    runtime.applicationSettings().Last_Invoice_Address = QStringLiteral("STREET");
+    EXPECT_EQ(AddressChoice(dtInvoice), 1);
+    SetAddressChoice(dtInvoice, 0);
+    EXPECT_EQ(runtime.applicationSettings().Last_Invoice_Address, QStringLiteral("Mailing"));
+    EXPECT_EQ(address(), QStringLiteral("PO Box 77, Riverside"));
+    SetAddressChoice(dtInvoice, 5);
+    EXPECT_TRUE(runtime.applicationSettings().Last_Invoice_Address.isEmpty());
+    EXPECT_EQ(AddressChoice(dtLetter), 0);
+}
+
+TEST(DocumentData, TheSharedContextIsFilledForTheViewerAndKeepsItsMasks)
+{
+    DocumentCompany c(0);
+    TTemplates context;
+    context.hideItemCodes = true;
+    context.SetRecord(c.invoice(c.acme, d(20, 5, 2024), tileLines(), false, c.twoPercent));
+    MergeData data;
+    ASSERT_TRUE(BuildMergeData(context, data));
+    EXPECT_TRUE(context.HasItemCodes()); // the lines have codes, though they are hidden
+    EXPECT_TRUE(context.HasTermsText());
+    EXPECT_TRUE(context.HasDocumentFooter());
+    EXPECT_TRUE(context.hideItemCodes);
+    EXPECT_EQ(data.table(MergeTableId::Items)->columns.first().caption, QStringLiteral("Description"));
+
+    // A plain document handed over takes the masks of the context it is.
+    const TDocument& asDocument = context;
+    ASSERT_TRUE(BuildMergeData(asDocument, data));
+    EXPECT_EQ(data.table(MergeTableId::Items)->columns.first().caption, QStringLiteral("Description"));
+
+    context.SetRecord(c.entry(c.acme, d(1, 5, 2024), ldLetter, 1, 1, 0));
+    EXPECT_FALSE(BuildMergeData(context, data));
+    EXPECT_FALSE(context.HasTermsText());
+    EXPECT_FALSE(data.table(MergeTableId::Items));
 }
