@@ -253,7 +253,7 @@ void DocumentBuilder::invoice(const Invoice_Header_Rec& h)
         TMergeTable& footer = ctx_.FooterTable();
         detail(footer, QStringLiteral("Invoice No"), text(29));
         detail(footer, QStringLiteral("Date"), text(34));
-        detail(footer, QStringLiteral("Payment Received"), text(41), 52);
+        detail(footer, QStringLiteral("Payment Received"), text(41));
         detail(footer, QStringLiteral("Paid By"), text(30));
         SizeMergeColumns(footer, false);
     } else {
@@ -266,7 +266,7 @@ void DocumentBuilder::invoice(const Invoice_Header_Rec& h)
             TMergeTable& footer = ctx_.FooterTable();
             detail(footer, QStringLiteral("Invoice No"), text(29));
             detail(footer, QStringLiteral("Due Date"), text(35));
-            detail(footer, QStringLiteral("Amount Payable"), text(36), 52);
+            detail(footer, QStringLiteral("Amount Payable"), text(36));
             if (!text(30).isEmpty()) detail(footer, text(30), text(31), 49);
             detail(footer, QStringLiteral("Amount Paid"), QStringLiteral(" "));
             SizeMergeColumns(footer, false);
@@ -572,11 +572,11 @@ void DocumentBuilder::statement(const Ledger_Rec& entry)
         detail(footer, QStringLiteral("Statement"), text(34));
         if (balance > 0) {
             text(44) = QStringLiteral("REMITTANCE ADVICE");
-            detail(footer, QStringLiteral("Amount Payable"), text(42), 52);
+            detail(footer, QStringLiteral("Amount Payable"), text(42));
             detail(footer, QStringLiteral("Amount Paid"), QStringLiteral(" "));
         } else {
             text(44) = QStringLiteral("NO PAYMENT DUE - ACCOUNT IN CREDIT");
-            detail(footer, QStringLiteral("Credit available"), money(-balance), 52);
+            detail(footer, QStringLiteral("Credit available"), money(-balance));
             detail(footer, QStringLiteral("Amount Paid"), QStringLiteral("No payment due"));
         }
         SizeMergeColumns(footer, false);

@@ -34,7 +34,9 @@ DocumentMasks MasksOf(const TTemplates& context);
 // The masks are those of the document when it is a merge context, else those
 // of the shared context when one is installed. The copy flag comes out set
 // for a printed invoice or credit note and whenever the document is a copy;
-// the viewer may change data.mergeFlags.copy before it merges.
+// the viewer may change data.mergeFlags.copy before it merges. Every text is
+// taken when the data are built, the message and QMRK number of the settings
+// too: a message typed afterwards needs a new build (or data.setText).
 bool BuildMergeData(const TDocument& document, MergeData& data);
 bool BuildMergeData(const TDocument& document, const DocumentMasks& masks, MergeData& data);
 // The same for the context's own document, with its masks, leaving the

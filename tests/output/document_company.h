@@ -22,7 +22,7 @@
 
 namespace qmtest {
 
-struct LineSpec
+struct DocumentLineSpec
 {
     QString code;
     QString description;
@@ -143,18 +143,18 @@ class DocumentCompany
     // The lines with their amounts and the document's totals, tax added to
     // the line amounts.
     template <class Header, class Line>
-    void fill(Header& h, const QList<LineSpec>& lines, qm::Money& sales, qm::Money& tax, qm::Money& total)
+    void fill(Header& h, const QList<DocumentLineSpec>& lines, qm::Money& sales, qm::Money& tax, qm::Money& total)
     {
         using namespace qm;
         QList<DocumentEntryLine> rows;
-        for (const LineSpec& l : lines)
+        for (const DocumentLineSpec& l : lines)
             rows.append(DocumentEntryLine{l.code, l.description, {}, l.unit, l.taxCode, l.quantity, l.price, l.discount});
         const DocumentTotals totals = DocumentCalculator(sys.TaxCategories()).Calc(rows, false, true);
         sales = totals.sales;
         tax = totals.tax;
         total = totals.total;
         for (int i = 0; i < lines.size(); ++i) {
-            const LineSpec& l = lines[i];
+            const DocumentLineSpec& l = lines[i];
             auto line = NewRecord<Line>();
             line->LRN = i + 1;
             line->Sequence_No = i + 1;
@@ -172,7 +172,7 @@ class DocumentCompany
     }
 
     // An invoice of the lines; numbered and posted unless a draft.
-    qm::Invoice_Header_Rec* invoice(qint32 customer, qm::Date date, const QList<LineSpec>& lines, bool draft = false,
+    qm::Invoice_Header_Rec* invoice(qint32 customer, qm::Date date, const QList<DocumentLineSpec>& lines, bool draft = false,
                                     qint32 terms = 0)
     {
         using namespace qm;
@@ -197,7 +197,7 @@ class DocumentCompany
         return raw;
     }
 
-    qm::Quote_Header_Rec* quote(qint32 customer, qm::Date date, const QList<LineSpec>& lines, qint32 number)
+    qm::Quote_Header_Rec* quote(qint32 customer, qm::Date date, const QList<DocumentLineSpec>& lines, qint32 number)
     {
         using namespace qm;
         auto h = NewRecord<Quote_Header_Rec>();
@@ -217,7 +217,7 @@ class DocumentCompany
         return raw;
     }
 
-    qm::Credit_Note_Header_Rec* creditNote(qint32 customer, qm::Date date, const QList<LineSpec>& lines)
+    qm::Credit_Note_Header_Rec* creditNote(qint32 customer, qm::Date date, const QList<DocumentLineSpec>& lines)
     {
         using namespace qm;
         auto h = NewRecord<Credit_Note_Header_Rec>();
@@ -267,7 +267,7 @@ class DocumentCompany
     }
 
     // A cash sale: the invoice paid in full on the spot by its receipt.
-    qm::Invoice_Header_Rec* cashSale(qm::Date date, const QList<LineSpec>& lines, quint8 method)
+    qm::Invoice_Header_Rec* cashSale(qm::Date date, const QList<DocumentLineSpec>& lines, quint8 method)
     {
         qm::Invoice_Header_Rec* inv = invoice(cash, date, lines);
         inv->Payment_Received = inv->Total_Amount_Received = inv->Invoice_Total;

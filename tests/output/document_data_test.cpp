@@ -22,13 +22,13 @@
 using namespace qm;
 using qm::test::d;
 using qmtest::DocumentCompany;
-using qmtest::LineSpec;
+using qmtest::DocumentLineSpec;
 
 namespace {
 
 constexpr quint8 kEftpos = 7;
 
-QList<LineSpec> tileLines()
+QList<DocumentLineSpec> tileLines()
 {
     return {
         {QStringLiteral("TILE-300"), QStringLiteral("Ceramic floor tile 300 mm"), 125000, QStringLiteral("box"), 4850,
@@ -197,7 +197,7 @@ TEST_P(DocumentsOfACountry, EachDocumentCaseRendersWithItsTexts)
 TEST_P(DocumentsOfACountry, StatementAcrossEveryAgingPeriod)
 {
     DocumentCompany c{quint8(GetParam())};
-    const QList<LineSpec> one = {{QString(), QStringLiteral("Tiling work"), 10000, QString(), 10000,
+    const QList<DocumentLineSpec> one = {{QString(), QStringLiteral("Tiling work"), 10000, QString(), 10000,
                                   QStringLiteral("Z")}};
     for (const Date day : {d(10, 2, 2024), d(25, 3, 2024), d(26, 4, 2024), d(12, 5, 2024), d(28, 5, 2024)})
         c.invoice(c.acme, day, one);
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(AustraliaNewZealandUnitedKingdom, DocumentsOfACountry, 
 TEST(DocumentData, ThreePageInvoiceHasTheHeaderFromPageTwoAndTheSlipOnTheLastPage)
 {
     DocumentCompany c(0);
-    QList<LineSpec> lines;
+    QList<DocumentLineSpec> lines;
     for (int i = 1; i <= 75; ++i)
         lines.append({QStringLiteral("HT%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Wall tile, batch %1").arg(i),
                       10000 * (i % 7 + 1), QStringLiteral("box"), 1250, QStringLiteral("S")});
