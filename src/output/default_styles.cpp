@@ -170,7 +170,7 @@ void title(StyleWriter& w)
 // The customer's address on the left, the document details on the right.
 void addressAndDetails(StyleWriter& w, const QString& addressCaption)
 {
-    QTextTable* t = w.table(1, {48, 4, 48});
+    QTextTable* t = w.table(1, {40, 2, 58});
     StyleWriter left = cellWriter(t, 0, 0);
     left.para(block()).text(addressCaption, font(8, true, kMuted));
     left.para(block(Qt::AlignLeft, 40)).field(QStringLiteral("Customer Name"), font(10, true));
@@ -180,9 +180,9 @@ void addressAndDetails(StyleWriter& w, const QString& addressCaption)
     StyleWriter right = cellWriter(t, 0, 2);
     right.para(block(Qt::AlignLeft, 0, 0), font(2));
     QTextTable* d = right.table(2, {100}, true);
-    cellWriter(d, 0, 0).para(block()).text(QStringLiteral("Detail"), font(8, true, kMuted));
+    cellWriter(d, 0, 0).para(block()).text(QStringLiteral("Detail"), font(7, true, kMuted));
     shadeCell(d, 0, 0, kShade);
-    cellWriter(d, 1, 0).para(block()).field(QStringLiteral("Details"), font(10, true));
+    cellWriter(d, 1, 0).para(block()).field(QStringLiteral("Details"), font(9, true));
     shadeCell(d, 1, 0, kShade);
     right.para(block(), font(2));
 }
@@ -250,7 +250,10 @@ void remittanceSlip(StyleWriter& w, const QString& reference)
     w.para(block()).text(QStringLiteral("[*] Document Footer"), font(8, false, kMuted));
     w.para(block(Qt::AlignLeft, 200))
         .field(QStringLiteral("Document Footer"), font(12, true, kAccent))
-        .text(QStringLiteral("    Please return this part with your payment"), font(8, false, kMuted, true));
+        // Only a remittance asks for the part back; a cash sale's receipt
+        // slip stands alone.
+        .field(QStringLiteral("Footer Pay To"), font(8, false, kMuted, true),
+               QStringLiteral("    Please return this part with your payment"));
     QTextTable* parties = w.table(1, {50, 50});
     StyleWriter from = cellWriter(parties, 0, 0);
     from.para(block()).text(QStringLiteral("From"), font(8, true, kMuted));

@@ -241,6 +241,22 @@ MergeFieldMenuGroup group(const QString& caption, std::initializer_list<std::pai
     return g;
 }
 
+int keywordRules(const Name& n, const QString& taxName, bool& credit)
+{
+    if (n.has("company")) return companyRule(n, taxName.toLower());
+    if (n.has("customer")) return customerRule(n);
+    if (n.has("document")) return documentRule(n);
+    if (n.has("items2")) return 61;
+    if (n.has("items")) return 60;
+    if (n.has("item") || n.has("invoice") || n.has("credit")) {
+        credit = n.has("credit");
+        return itemRule(n);
+    }
+    if (n.has("totals")) return n.has("text") ? 72 : 73;
+    if (n.has("due")) return n.has("before") ? 31 : n.has("total") || n.has("amount") ? 42 : 35;
+    return otherRule(n);
+}
+
 } // namespace
 
 const QString& MergeFieldName(int number)
@@ -254,26 +270,14 @@ void ParseMergeField(const QString& name, const QString& taxName, TMergeField& f
     field = TMergeField{};
     const Name n{name.toLower()};
     int number = 0;
-    if (n.has("company")) {
-        number = companyRule(n, taxName.toLower());
-    } else if (n.has("customer")) {
-        number = customerRule(n);
-    } else if (n.has("document")) {
-        number = documentRule(n);
-    } else if (n.has("items2")) {
-        number = 61;
-    } else if (n.has("items")) {
-        number = 60;
-    } else if (n.has("item") || n.has("invoice") || n.has("credit")) {
-        field.credit = n.has("credit");
-        number = itemRule(n);
-    } else if (n.has("totals")) {
-        number = n.has("text") ? 72 : 73;
-    } else if (n.has("due")) {
-        number = n.has("before") ? 31 : n.has("total") || n.has("amount") ? 42 : 35;
-    } else {
-        number = otherRule(n);
-    }
+    // A name of the field table, as the field menu puts it in, is that field:
+    // the keyword rules alone send some of them ("Item Tax Code", "Company
+    // Bank Account Name"...) to a neighbour.
+    const QString trimmed = name.trimmed();
+    for (int i = 1; i < MergeFieldCount && number == 0; ++i)
+        if (names().at(i).compare(trimmed, Qt::CaseInsensitive) == 0) number = i;
+    if (number == 0)
+        number = keywordRules(n, taxName, field.credit);
     field.number = quint8(number);
     if (number == 2 || number == 3 || number == 18 || number == 19 || number == 20)
         field.separator = name.contains(QLatin1Char(',')) ? QStringLiteral(", ") : QStringLiteral("\r");

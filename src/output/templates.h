@@ -87,6 +87,12 @@ class TTemplates : public TDocument
     TMergeTable& TotalsTable();
     TMergeTable& FooterTable();
     bool HasFooterTable() const { return bool(footer_); }
+    // The tables built so far; null for one never asked for.
+    const TMergeTable* ItemsTableIfAny() const { return items_.get(); }
+    const TMergeTable* Items2TableIfAny() const { return items2_.get(); }
+    const TMergeTable* DetailsTableIfAny() const { return details_.get(); }
+    const TMergeTable* TotalsTableIfAny() const { return totals_.get(); }
+    const TMergeTable* FooterTableIfAny() const { return footer_.get(); }
 
     QString& MergeText(int field) { return texts_[size_t(field - 27)]; }
     const QString& MergeText(int field) const { return texts_[size_t(field - 27)]; }
