@@ -92,40 +92,4 @@ QString DefaultEmailSubject(const TDocumentList& list)
     }
 }
 
-namespace {
-
-QString* addressSetting(int type)
-{
-    if (!hasService<TApplicationSettings>()) return nullptr;
-    TApplicationSettings& s = GetApplicationSettings();
-    switch (type) {
-    case dtInvoice:
-        return &s.Last_Invoice_Address;
-    case dtReceipt:
-        return &s.Last_Receipt_Address;
-    case dtQuote:
-        return &s.Last_Quote_Address;
-    case dtCreditNote:
-        return &s.Last_CreditNote_Address;
-    case dtStatement:
-        return &s.Last_Statement_Address;
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
-
-QString AddressChoice(int type)
-{
-    const QString* setting = addressSetting(type);
-    if (setting && setting->compare(QLatin1String("Street"), Qt::CaseInsensitive) == 0) return QStringLiteral("Street");
-    return QStringLiteral("Mailing");
-}
-
-void SetAddressChoice(int type, const QString& choice)
-{
-    if (QString* setting = addressSetting(type)) *setting = choice;
-}
-
 } // namespace qm

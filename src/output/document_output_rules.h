@@ -40,9 +40,5 @@ QString QmrkNumberError();
 // mixed run.
 QString DefaultEmailSubject(const TDocumentList& list);
 
-// The address choice of a document type as the viewer's "Address:" box and
-// the merge keep it ("Mailing" or "Street").
-QString AddressChoice(int type);
-void SetAddressChoice(int type, const QString& choice);
 
 } // namespace qm

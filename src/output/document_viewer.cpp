@@ -130,7 +130,7 @@ struct TRTFViewerForm::Rendering : PageSource
 
 TRTFViewerForm::TRTFViewerForm(DocumentDataBuilder builder, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow()),
-      builder_(builder ? std::move(builder) : DocumentDataBuilder(BuildMergeData)),
+      builder_(builder ? std::move(builder) : DocumentDataBuilder([](const TDocument& d, MergeData& m) { return BuildMergeData(d, m); })),
       pdf_(std::make_unique<QPdfDocument>())
 {
     setObjectName(QStringLiteral("RTFViewerForm"));
@@ -526,7 +526,7 @@ void TRTFViewerForm::prepareRendering()
     firstRendered_ = true;
     styleName_ = StyleFullName(cbStyles_->currentText(), cbVariant_->currentText());
     loading_ = true;
-    cbAddress_->setCurrentText(AddressChoice(type));
+    cbAddress_->setCurrentIndex(AddressChoice(type));
     loading_ = false;
     GetTemplates().SetCopy(copy_);
 }
@@ -737,7 +737,7 @@ void TRTFViewerForm::maskClicked(QAction* action)
 void TRTFViewerForm::addressChosen(int index)
 {
     if (loading_ || index < 0) return;
-    SetAddressChoice(DocumentType(record_), cbAddress_->itemText(index));
+    SetAddressChoice(DocumentType(record_), index);
     if (viewMode_ == vmRtf) setPending();
 }
 

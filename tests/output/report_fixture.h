@@ -4,6 +4,7 @@
 // it: a data root of its own, fake printers and mail program, a fixed clock
 // and scripted answers.
 
+#include "common/fake_output.h"
 #include "common/test_support.h"
 #include "frame/scripted_responder.h"
 #include "frame/shared_dialogs.h"
@@ -32,91 +33,6 @@
 #include <optional>
 
 namespace qm::test {
-
-// Printers that print into images, so a print job runs the painter; with a
-// PDF folder each job is also written there as a PDF file ("job1.pdf"...),
-// painted as a printer would paint it.
-class FakePrinters : public Printers
-{
-public:
-    QStringList names{QStringLiteral("Office Laser"), QStringLiteral("Label Printer")};
-    QString defaultName = QStringLiteral("Office Laser");
-    QMap<QString, QStringList> bins;
-    bool fail = false;
-    QString pdfFolder;
-    struct Job
-    {
-        QString printer;
-        QString title;
-        int pages = 0;
-        bool blackOnly = false;
-        QSizeF paper;
-        bool landscape = false;
-        QString paperSource;
-        bool fromPrintableOrigin = false;
-        QString pdf;
-    };
-    QList<Job> jobs;
-
-    QStringList printerNames() const override { return names; }
-    QString defaultPrinterName() const override { return defaultName; }
-    QStringList binNames(const QString& printer) const override { return bins.value(printer); }
-    bool print(const PrintJob& job) override
-    {
-        if (fail || !names.contains(job.printerName))
-            return false;
-        QSizeF paper = job.pageSizeInches;
-        if (job.landscape)
-            paper.transpose();
-        for (int page = 0; page < job.pageCount; ++page) {
-            QImage sheet(int(paper.width() * 50), int(paper.height() * 50), QImage::Format_RGB32);
-            sheet.fill(Qt::white);
-            QPainter painter(&sheet);
-            job.paintPage(painter, page, QRectF(QPointF(0, 0), QSizeF(sheet.size())));
-        }
-        QString pdf;
-        if (!pdfFolder.isEmpty()) {
-            pdf = pdfFolder + QStringLiteral("/job%1.pdf").arg(jobs.size() + 1);
-            QPdfWriter writer(pdf);
-            writer.setResolution(1200);
-            writer.setPageSize(QPageSize(job.pageSizeInches, QPageSize::Inch));
-            writer.setPageOrientation(job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-            writer.setPageMargins(QMarginsF());
-            QPainter painter(&writer);
-            const QRectF sheet(QPointF(0, 0), paper * writer.resolution());
-            for (int page = 0; page < job.pageCount; ++page) {
-                if (page > 0)
-                    writer.newPage();
-                painter.save();
-                job.paintPage(painter, page, sheet);
-                painter.restore();
-            }
-        }
-        jobs.append({job.printerName, job.title, job.pageCount, job.blackOnly, job.pageSizeInches, job.landscape,
-                     job.paperSource, job.fromPrintableOrigin, pdf});
-        return true;
-    }
-};
-
-// A mail program that keeps what it was handed, with the attachments' bytes
-// as they were at that moment.
-class FakeMail : public MailClient
-{
-public:
-    bool ok = true;
-    QList<MailMessage> sent;
-    QList<QByteArray> attached;
-    MailHandOff compose(const MailMessage& message) override
-    {
-        sent.append(message);
-        for (const QString& file : message.attachments)
-            attached.append(readAll(file));
-        MailHandOff handOff;
-        handOff.outcome = MailHandOff::Outcome::Done;
-        handOff.exitCode = ok ? 0 : 1;
-        return handOff;
-    }
-};
 
 inline void writeFile(const QString& name, const QByteArray& bytes)
 {
