@@ -50,6 +50,7 @@ TListCreditNotesForm::TListCreditNotesForm(QWidget* parent) : TDocumentListForm(
     connect(acVoidCreditNote_, &QAction::triggered, this, [this] { Guarded([this] { VoidCreditNoteExecute(); }); });
     connect(acPrintPending_, &QAction::triggered, this, [this] { Guarded([this] { PrintPendingExecute(); }); });
 
+    SetCountTest(isUnprinted);
     UpdateTitle();
     ShowWhenInstalled();
     InvalidateSelection();
@@ -79,7 +80,7 @@ void TListCreditNotesForm::ShowInstalledActions()
 
 int TListCreditNotesForm::UnprintedCount() const
 {
-    return CountShown(isUnprinted);
+    return CountShown();
 }
 
 void TListCreditNotesForm::updatePendingCaption()

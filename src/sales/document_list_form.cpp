@@ -84,7 +84,15 @@ TDocumentListForm::TDocumentListForm(DocumentListKind kind, QWidget* parent)
     ApplyColourScheme(this);
 }
 
-TDocumentListForm::~TDocumentListForm() = default;
+TDocumentListForm::~TDocumentListForm()
+{
+    // The grid, its rows and the spec they read go before the base class
+    // closes the window, which would otherwise repaint from a spec already
+    // gone.
+    delete grid_;
+    delete proxy_;
+    delete model_;
+}
 
 TTollisSystem& TDocumentListForm::system() const
 {
@@ -115,20 +123,64 @@ void TDocumentListForm::setupGrid()
     QHeaderView* header = grid_->horizontalHeader();
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Never narrower than the column's heading.
     for (int column = 0; column < spec_->columnCount(); ++column)
-        grid_->setColumnWidth(column, spec_->columnWidth(column));
+        grid_->setColumnWidth(column, std::max(spec_->columnWidth(column),
+                                               header->fontMetrics().horizontalAdvance(spec_->header(column)) + 16));
     // The Name column takes the width the others leave.
     header->setSectionResizeMode(2, QHeaderView::Stretch);
     header->setSortIndicator(0, Qt::AscendingOrder);
     grid_->setSortingEnabled(true);
     HookGrid(grid_);
     SetFirstControl(grid_);
+    // A new filter or order rebuilds the rows; the selected documents stay
+    // selected wherever they are now, and the view stays where it was.
+    connect(proxy_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { keepSelection(); });
+    connect(proxy_, &QAbstractItemModel::modelReset, this, [this] { restoreSelection(); });
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         Guarded([&] {
             ViewRow(index.row());
             InvalidateSelection();
         });
     });
+}
+
+void TDocumentListForm::keepSelection()
+{
+    keptSelection_.clear();
+    QItemSelectionModel* selection = grid_->selectionModel();
+    if (!selection) return;
+    for (const QItemSelectionRange& range : selection->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (void* record = RecordOfRow(row)) keptSelection_ << record;
+    keptCurrent_ = grid_->currentIndex().isValid() ? RecordOfRow(grid_->currentIndex().row()) : nullptr;
+}
+
+void TDocumentListForm::restoreSelection()
+{
+    QItemSelectionModel* selectionModel = grid_->selectionModel();
+    if (!selectionModel) return;
+    QList<int> rows;
+    for (void* record : keptSelection_) {
+        const int row = RowOfRecord(record);
+        if (row >= 0) rows << row;
+    }
+    keptSelection_.clear();
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    const int lastColumn = proxy_->columnCount() - 1;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        selection.select(proxy_->index(rows[i], 0), proxy_->index(rows[j], lastColumn));
+        i = j + 1;
+    }
+    const int current = keptCurrent_ ? RowOfRecord(keptCurrent_) : -1;
+    keptCurrent_ = nullptr;
+    if (current >= 0) selectionModel->setCurrentIndex(proxy_->index(current, 0), QItemSelectionModel::NoUpdate);
+    if (!selection.isEmpty()) selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+    SetSelectionChanged(true);
 }
 
 void TDocumentListForm::setupFilter()
@@ -276,18 +328,20 @@ QList<void*> TDocumentListForm::ShownRecords(const std::function<bool(const void
     return records;
 }
 
-int TDocumentListForm::CountShown(const std::function<bool(const void*)>& test) const
+int TDocumentListForm::CountShown() const
 {
-    if (shownCount_ < 0) {
+    if (!countTest_) return 0;
+    if (!countsKnown_) {
+        counted_.clear();
         const DocumentListContext& context = model_->context();
-        int n = 0;
         for (int row = 0; row < model_->rowCount(); ++row) {
             const void* record = model_->recordAt(row);
-            if (test(record) && spec_->passes(record, proxy_->filterIndex(), context.historyStart)) ++n;
+            if (countTest_(record) && spec_->passes(record, proxy_->filterIndex(), context.historyStart))
+                counted_.insert(record);
         }
-        shownCount_ = n;
+        countsKnown_ = true;
     }
-    return shownCount_;
+    return int(counted_.size());
 }
 
 qint32 TDocumentListForm::LrnAbove(int topRow) const
@@ -575,9 +629,20 @@ bool TDocumentListForm::HandleMessage(ProgramMessage& message)
 {
     const int number = message.number();
     if (number == ChangeMessage()) {
-        if (message.kind() == ckDeleted && message.data() == selectedRecord()) SetSelectedRecord(nullptr);
-        model_->HandleChange(message.kind(), message.data());
-        ForgetCounts();
+        const void* record = message.data();
+        if (message.kind() == ckDeleted && record == selectedRecord()) SetSelectedRecord(nullptr);
+        model_->HandleChange(message.kind(), record);
+        if (countsKnown_ && record && (message.kind() == ckAdded || message.kind() == ckChanged)) {
+            if (countTest_ && countTest_(record) &&
+                spec_->passes(record, proxy_->filterIndex(), model_->context().historyStart))
+                counted_.insert(record);
+            else
+                counted_.remove(record);
+        } else if (countsKnown_ && record && message.kind() == ckDeleted) {
+            counted_.remove(record);
+        } else {
+            ForgetCounts();
+        }
         InvalidateSelection();
         return true;
     }

@@ -6,6 +6,7 @@
 
 #include <QKeySequence>
 #include <QList>
+#include <QSet>
 
 #include <functional>
 
@@ -146,12 +147,17 @@ class TDocumentListForm : public TRzChildGroupBarForm
 
     // The documents the grid shows that the test accepts, in grid order.
     QList<void*> ShownRecords(const std::function<bool(const void*)>& test) const;
-    // How many of them there are; kept until the list or the filter changes.
-    int CountShown(const std::function<bool(const void*)>& test) const;
-    void ForgetCounts() { shownCount_ = -1; }
+    // How many documents the grid shows that pass the count test (drafts,
+    // unprinted credit notes). Worked out once per filter or refresh, then
+    // kept up to date one changed document at a time.
+    void SetCountTest(std::function<bool(const void*)> test) { countTest_ = std::move(test); }
+    int CountShown() const;
+    void ForgetCounts() { countsKnown_ = false; }
 
   private:
     void setupGrid();
+    void keepSelection();
+    void restoreSelection();
     void setupFilter();
 
     DocumentListKind kind_;
@@ -171,7 +177,11 @@ class TDocumentListForm : public TRzChildGroupBarForm
     QAction* acLearn_ = nullptr;
     QAction* acWriteGrid_ = nullptr;
     int helpContext_ = 0;
-    mutable int shownCount_ = -1;
+    std::function<bool(const void*)> countTest_;
+    mutable QSet<const void*> counted_;
+    mutable bool countsKnown_ = false;
+    QList<void*> keptSelection_;
+    void* keptCurrent_ = nullptr;
 };
 
 } // namespace qm

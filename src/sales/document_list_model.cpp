@@ -7,6 +7,8 @@
 
 #include <QBrush>
 
+#include <algorithm>
+
 namespace qm {
 
 DocumentListModel::DocumentListModel(const DocumentListSpec& spec, TTollisSystem& system, QObject* parent)
@@ -146,44 +148,176 @@ void DocumentListModel::HandleChange(quint8 kind, const void* record)
 // ---------------------------------------------------------------------------
 
 DocumentListProxy::DocumentListProxy(DocumentListModel* model, QObject* parent)
-    : QSortFilterProxyModel(parent), model_(model)
+    : QAbstractTableModel(parent), model_(model)
 {
-    setDynamicSortFilter(true);
-    setSourceModel(model);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { rebuild(); });
+    connect(model_, &QAbstractItemModel::dataChanged, this, &DocumentListProxy::sourceDataChanged);
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { sourceRowsInserted(first, last); });
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { sourceRowsAboutToBeRemoved(first, last); });
+    rebuild();
+}
+
+int DocumentListProxy::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int DocumentListProxy::columnCount(const QModelIndex& parent) const
+{
+    return model_->columnCount(parent);
+}
+
+QVariant DocumentListProxy::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+    return model_->data(model_->index(model_->rowOf(rows_[size_t(index.row())]), index.column()), role);
+}
+
+QVariant DocumentListProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    return model_->headerData(section, orientation, role);
+}
+
+void DocumentListProxy::sort(int column, Qt::SortOrder order)
+{
+    // The rows are always kept in order: the same order again changes nothing.
+    if (column < 0 || column >= model_->columnCount() || (column == sortColumn_ && order == order_)) return;
+    sortColumn_ = column;
+    order_ = order;
+    rebuild();
 }
 
 void DocumentListProxy::SetFilterIndex(int index)
 {
     filter_ = index;
     model_->RefreshDates();
-    invalidateFilter();
+    rebuild();
 }
 
 void* DocumentListProxy::recordAt(int proxyRow) const
 {
-    if (proxyRow < 0 || proxyRow >= rowCount()) return nullptr;
-    return model_->recordAt(mapToSource(index(proxyRow, 0)).row());
+    return proxyRow >= 0 && proxyRow < int(rows_.size()) ? rows_[size_t(proxyRow)] : nullptr;
 }
 
 int DocumentListProxy::proxyRowOf(const void* record) const
 {
-    const int row = model_->rowOf(record);
-    if (row < 0) return -1;
-    return mapFromSource(model_->index(row, 0)).row();
+    if (!record) return -1;
+    // The rows are in a strict order (ties end on the record number), so an
+    // unchanged record is found by halving; a changed one by looking.
+    const int at = insertPosition(record);
+    if (at < int(rows_.size()) && rows_[size_t(at)] == record) return at;
+    const auto it = std::find(rows_.begin(), rows_.end(), record);
+    return it == rows_.end() ? -1 : int(it - rows_.begin());
 }
 
-bool DocumentListProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+bool DocumentListProxy::passes(const void* record) const
 {
-    const void* record = model_->recordAt(sourceRow);
     return record && model_->spec().passes(record, filter_, model_->context().historyStart);
 }
 
-bool DocumentListProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+bool DocumentListProxy::before(const void* a, const void* b) const
 {
-    const void* a = model_->recordAt(left.row());
-    const void* b = model_->recordAt(right.row());
-    if (!a || !b) return !a && b;
-    return model_->spec().compare(model_->context(), a, b, left.column()) < 0;
+    const int c = model_->spec().compare(model_->context(), a, b, sortColumn_);
+    return order_ == Qt::AscendingOrder ? c < 0 : c > 0;
+}
+
+int DocumentListProxy::insertPosition(const void* record) const
+{
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), record,
+                                     [this](const void* row, const void* key) { return before(row, key); });
+    return int(it - rows_.begin());
+}
+
+void DocumentListProxy::rebuild()
+{
+    beginResetModel();
+    rows_.clear();
+    const int n = model_->rowCount();
+    rows_.reserve(size_t(n));
+    for (int row = 0; row < n; ++row) {
+        void* record = model_->recordAt(row);
+        if (passes(record)) rows_.push_back(record);
+    }
+    // The order is strict and total, so a plain sort is stable enough.
+    std::sort(rows_.begin(), rows_.end(), [this](const void* a, const void* b) { return before(a, b); });
+    endResetModel();
+}
+
+void DocumentListProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid()) return;
+    if (bottomRight.row() > topLeft.row()) {
+        // Many rows at once (customers renamed): order and membership afresh
+        // when they can have changed, else just repaint.
+        if (sortColumn_ >= topLeft.column() && sortColumn_ <= bottomRight.column())
+            rebuild();
+        else if (!rows_.empty())
+            emit dataChanged(index(0, topLeft.column()), index(int(rows_.size()) - 1, bottomRight.column()));
+        return;
+    }
+    void* record = model_->recordAt(topLeft.row());
+    if (!record) return;
+    const auto it = std::find(rows_.begin(), rows_.end(), record);
+    const int at = it == rows_.end() ? -1 : int(it - rows_.begin());
+    const bool shown = passes(record);
+    if (at < 0) {
+        if (!shown) return;
+        const int to = insertPosition(record);
+        beginInsertRows(QModelIndex(), to, to);
+        rows_.insert(rows_.begin() + to, record);
+        endInsertRows();
+        return;
+    }
+    if (!shown) {
+        beginRemoveRows(QModelIndex(), at, at);
+        rows_.erase(rows_.begin() + at);
+        endRemoveRows();
+        return;
+    }
+    const bool inPlace = (at == 0 || before(rows_[size_t(at - 1)], record)) &&
+                         (at + 1 >= int(rows_.size()) || before(record, rows_[size_t(at + 1)]));
+    if (!inPlace) {
+        // Where it goes among the others, counted without it.
+        rows_.erase(rows_.begin() + at);
+        const int to = insertPosition(record);
+        rows_.insert(rows_.begin() + at, record);
+        if (to != at) {
+            // Moving keeps the row's selection with it.
+            beginMoveRows(QModelIndex(), at, at, QModelIndex(), to > at ? to + 1 : to);
+            rows_.erase(rows_.begin() + at);
+            rows_.insert(rows_.begin() + to, record);
+            endMoveRows();
+        }
+    }
+    const int now = inPlace ? at : proxyRowOf(record);
+    emit dataChanged(index(now, 0), index(now, columnCount() - 1));
+}
+
+void DocumentListProxy::sourceRowsInserted(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        void* record = model_->recordAt(row);
+        if (!passes(record)) continue;
+        const int to = insertPosition(record);
+        beginInsertRows(QModelIndex(), to, to);
+        rows_.insert(rows_.begin() + to, record);
+        endInsertRows();
+    }
+}
+
+void DocumentListProxy::sourceRowsAboutToBeRemoved(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        const void* record = model_->recordAt(row);
+        const auto it = std::find(rows_.begin(), rows_.end(), record);
+        if (it == rows_.end()) continue;
+        const int at = int(it - rows_.begin());
+        beginRemoveRows(QModelIndex(), at, at);
+        rows_.erase(rows_.begin() + at);
+        endRemoveRows();
+    }
 }
 
 } // namespace qm

@@ -4,7 +4,6 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QSortFilterProxyModel>
 
 #include <vector>
 
@@ -60,27 +59,47 @@ class DocumentListModel : public QAbstractTableModel
     QIcon noteIcon_;
 };
 
-// The filter and the order of a list: a filter index of the list's spec and
-// the column order of DocumentListSpec::compare, exact on amounts.
-class DocumentListProxy : public QSortFilterProxyModel
+// The filter and the order of a list over its model: the records that pass
+// the filter index, in the column order of DocumentListSpec::compare (exact
+// on amounts). A filter or sort change rebuilds the row list in one pass and
+// resets the view (a reset costs the view nothing per row, where a layout
+// change walks every row of its headers); a changed document moves only its
+// own row, an added or deleted one inserts or removes only its own.
+class DocumentListProxy : public QAbstractTableModel
 {
     Q_OBJECT
   public:
     explicit DocumentListProxy(DocumentListModel* model, QObject* parent = nullptr);
 
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
     void SetFilterIndex(int index);
     int filterIndex() const { return filter_; }
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return order_; }
 
     void* recordAt(int proxyRow) const;
     int proxyRowOf(const void* record) const;
 
-  protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-
   private:
+    bool passes(const void* record) const;
+    // a before b in the order shown.
+    bool before(const void* a, const void* b) const;
+    int insertPosition(const void* record) const;
+    void rebuild();
+    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void sourceRowsInserted(int first, int last);
+    void sourceRowsAboutToBeRemoved(int first, int last);
+
     DocumentListModel* model_;
+    std::vector<void*> rows_;
     int filter_ = 0;
+    int sortColumn_ = 0;
+    Qt::SortOrder order_ = Qt::AscendingOrder;
 };
 
 } // namespace qm

@@ -59,6 +59,7 @@ TInvoiceListForm::TInvoiceListForm(QWidget* parent) : TDocumentListForm(Document
     connect(acDeleteInvoice_, &QAction::triggered, this, [this] { Guarded([this] { DeleteInvoiceExecute(); }); });
     connect(acPrintPending_, &QAction::triggered, this, [this] { Guarded([this] { PrintPendingExecute(); }); });
 
+    SetCountTest(isDraftInvoice);
     UpdateTitle();
     ShowWhenInstalled();
     InvalidateSelection();
@@ -91,7 +92,7 @@ void TInvoiceListForm::ShowInstalledActions()
 
 int TInvoiceListForm::DraftCount() const
 {
-    return CountShown(isDraftInvoice);
+    return CountShown();
 }
 
 void TInvoiceListForm::SelectionChanged()

@@ -635,6 +635,34 @@ TEST(QuoteListDelete, QuotesGoWithTheirLedgerEntries)
     EXPECT_NO_THROW(w.co.sys.Validate());
 }
 
+TEST(DocumentListRecheck, ActionsCheckTheirRulesOnTheSelectionWhenTheyRun)
+{
+    ListWorld w;
+    SalesVoidEntry voids(&w.window);
+    ServiceInstall<VoidEntry> useVoids(voids);
+    w.draft(w.co.acme, d(1, 2, 2024), 100);
+    w.draft(w.co.acme, d(2, 2, 2024), 100);
+    w.co.invoice(w.co.acme, d(3, 2, 2024), 100);
+    auto* screen = w.open<TInvoiceListForm>();
+    selectRows(screen, {0, 1});
+    ASSERT_TRUE(screen->acDeleteInvoice()->isEnabled());
+    // The selection grows to a numbered invoice before the idle update ran:
+    // the action must not take the stale state for granted.
+    screen->grid()->selectionModel()->select(screen->proxy()->index(2, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    screen->acDeleteInvoice()->trigger();
+    EXPECT_EQ(w.co.sys.Invoices().Count(), 3);
+    EXPECT_TRUE(w.answers.messages.isEmpty());
+
+    Receipt_Header_Rec* receipt = w.receipt(w.co.acme, d(1, 2, 2024), 500, 1, 7);
+    auto* receipts = w.open<TListReceiptsForm>();
+    receipts->UpdateActionsNow();
+    ASSERT_TRUE(receipts->acVoidReceipt()->isEnabled());
+    receipt->DateVoided = d(5, 2, 2024); // voided elsewhere since
+    receipts->acVoidReceipt()->trigger();
+    EXPECT_TRUE(w.answers.dialogs.isEmpty());
+}
+
 // ---------------------------------------------------------------------------
 // Finalising and output
 
