@@ -203,7 +203,9 @@ void* DocumentListProxy::recordAt(int proxyRow) const
 
 int DocumentListProxy::proxyRowOf(const void* record) const
 {
-    if (!record) return -1;
+    // A record the list no longer holds (deleted, or the company replaced)
+    // is never looked at.
+    if (!record || model_->rowOf(record) < 0) return -1;
     // The rows are in a strict order (ties end on the record number), so an
     // unchanged record is found by halving; a changed one by looking.
     const int at = insertPosition(record);

@@ -369,6 +369,25 @@ TEST(DocumentListOrder, PostedInvoiceUpdatesItsRowOnly)
     EXPECT_EQ(screen->proxy()->index(screen->RowOfRecord(draft), 7).data().toString(), QStringLiteral("Finalized"));
 }
 
+TEST(DocumentListOrder, AnotherCompanyReplacesEveryRow)
+{
+    ListWorld w;
+    w.co.invoice(w.co.acme, d(1, 2, 2024), 100);
+    w.co.invoice(w.co.beta, d(2, 2, 2024), 200);
+    auto* screen = w.open<TInvoiceListForm>();
+    selectRows(screen, {0, 1});
+    // The old records are gone before the screens hear of the new company.
+    w.co.sys.Invoices().FreeAll();
+    Invoice_Header_Rec* fresh = w.co.invoice(w.co.beta, d(3, 2, 2024), 300);
+    w.co.sys.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+    ASSERT_EQ(screen->RowCount(), 1);
+    EXPECT_EQ(screen->RecordOfRow(0), fresh);
+    // Only records of the new company can be selected (the allocator may
+    // hand the new invoice an old one's address).
+    screen->UpdateActionsNow();
+    EXPECT_TRUE(screen->SelectedDocument() == nullptr || screen->SelectedDocument() == fresh);
+}
+
 // ---------------------------------------------------------------------------
 // Action states and captions
 
