@@ -105,7 +105,9 @@ public:
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        const QString text = opt.text;
+        // The raw text: the display text has its line breaks turned into
+        // separators the HTML reader ignores.
+        const QString text = index.data(Qt::DisplayRole).toString();
         opt.text.clear();
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
@@ -269,8 +271,10 @@ TCustomerForm::TCustomerForm(QWidget* parent) : TMasterListForm(parent)
     SetFirstControl(grid());
 
     RefreshBalancesAtSessionDate(system());
+    // Without a filter the manager fills nothing: the first fill comes with
+    // the filter chosen below.
     customers_ = std::make_unique<TGridManager>(
-        grid(), [](const void*) { return true; }, [this](int row) { fillCustomerRow(row); }, &system().Customers());
+        grid(), nullptr, [this](int row) { fillCustomerRow(row); }, &system().Customers());
     customers_->SetAutoSort(false);
     SetManager(customers_.get());
     customers_->SetOnRefresh([this] { filterChanged(); });
@@ -286,6 +290,11 @@ TCustomerForm::TCustomerForm(QWidget* parent) : TMasterListForm(parent)
     fillingCombo_ = true;
     cbFilter()->clear();
     cbFilter()->addItems(CustomerFilterTexts(system()));
+    if (hasService<TdmCommon>()) {
+        cbFilter()->setItemIcon(0, GetCommonData().NormalImage(1));
+        for (int i = 2; i <= 4; ++i)
+            cbFilter()->setItemIcon(i, GetCommonData().NormalImage(13));
+    }
     fillingCombo_ = false;
     cbFilter()->setCurrentIndex(0);
     SetFilterIndex(0);
@@ -527,9 +536,10 @@ void TCustomerForm::fillCustomerRow(int row)
     auto* customer = const_cast<TCustomer*>(asCustomer(RecordOfRow(row)));
     if (!customer)
         return;
-    // A whole rebuild follows a refresh of every balance; a single row is
-    // worked out afresh as it is filled.
-    if (!bulkFill_ && system().Company().Current_Processing_Date > 0)
+    // A rebuild shows balances that were refreshed before the filter judged
+    // them; a single changed customer is worked out afresh as its row is
+    // filled (an opening balance changed in its dialog, say).
+    if (refreshRow_ && system().Company().Current_Processing_Date > 0)
         RefreshCustomerBalance(system(), *customer, system().Company().Current_Processing_Date);
     FillRowCells(row, CustomerRowTexts(system(), *customer), 0x3F8u);
     setNoteIcon(grid(), row, CustomerHasNote(*customer));
@@ -581,11 +591,20 @@ void TCustomerForm::updatePeriodHeaders()
 void TCustomerForm::SetFilterIndex(int index)
 {
     filterIndex_ = index;
-    const Date today = JulToday();
-    const auto filter = MakeCustomerFilter(system(), index, today);
-    customers_->SetTypedFilter<TCustomer>(filter);
+    refreshRecentInvoices();
+    customers_->SetTypedFilter<TCustomer>(
+        [this](const TCustomer& customer) { return CustomerFilterPasses(customer, filterIndex_, recent_); });
     WriteCompanyIniInteger(QLatin1String(kFilterSection), QLatin1String(kFilterKey), index);
     InvalidateSelection();
+}
+
+void TCustomerForm::refreshRecentInvoices()
+{
+    // Only the active and inactive filters ask; the scan covers every invoice.
+    if (filterIndex_ == 5 || filterIndex_ == 6)
+        recent_ = CustomersWithRecentInvoices(system(), JulToday());
+    else
+        recent_.clear();
 }
 
 void TCustomerForm::bindCompany()
@@ -810,10 +829,28 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
     case WM_CUSTOMERS_CHANGED:
         if (message.kind() == ckDeleted && message.data() == selectedRecord())
             SetSelectedRecord(nullptr);
-        customers_->HandleMessage(message);
+        if (message.data() && (message.kind() == ckChanged || message.kind() == ckAdded)) {
+            refreshRow_ = true;
+            struct Reset
+            {
+                bool& flag;
+                ~Reset() { flag = false; }
+            } reset{refreshRow_};
+            auto* customer = static_cast<TCustomer*>(const_cast<void*>(message.data()));
+            // The filter judges the balances before the row is filled.
+            if (system().Company().Current_Processing_Date > 0)
+                RefreshCustomerBalance(system(), *customer, system().Company().Current_Processing_Date);
+            customers_->HandleMessage(message);
+        } else {
+            customers_->HandleMessage(message);
+        }
         InvalidateSelection();
         return true;
     case WM_INVOICES_CHANGED:
+        // An invoice may make its customer active before the cascade
+        // brings the customer's row up to date.
+        refreshRecentInvoices();
+        return true;
     case WM_QUOTES_CHANGED:
     case WM_RECEIPTS_CHANGED:
     case WM_CREDIT_NOTES_CHANGED:

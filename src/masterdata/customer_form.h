@@ -132,6 +132,7 @@ private:
     void updateFilterTexts();
     void updatePeriodHeaders();
     void bindCompany();
+    void refreshRecentInvoices();
     void rebindLedgerGrid();
     void filterChanged();
     void updateLedgerActions();
@@ -153,8 +154,9 @@ private:
     QMenu* pmCustomer_ = nullptr;
     QMenu* pmLedger_ = nullptr;
     int filterIndex_ = 0;
+    QSet<qint32> recent_;
     bool fillingCombo_ = false;
-    bool bulkFill_ = false;
+    bool refreshRow_ = false;
     bool ledgerMouseDown_ = false;
     bool busy_ = false;
     LedgerActionStates ledgerStates_;

@@ -99,7 +99,7 @@ bool CustomerFilterPasses(const TCustomer& customer, int index, const QSet<qint3
         return c.Tagged_For_Deletion;
     if (c.Tagged_For_Deletion)
         return false;
-    const bool active = [&] { return recent.contains(c.LRN) || c.Total_Balance == 0; }();
+    const bool active = recent.contains(c.LRN) || c.Total_Balance == 0;
     switch (index) {
     case 1: return agedSum(c, 0) > 0;
     case 2: return agedSum(c, 1) > 0;
@@ -109,16 +109,6 @@ bool CustomerFilterPasses(const TCustomer& customer, int index, const QSet<qint3
     case 6: return active;
     default: return true;
     }
-}
-
-std::function<bool(const TCustomer&)> MakeCustomerFilter(const TTollisSystem& system, int index, Date today)
-{
-    QSet<qint32> recent;
-    if (index == 5 || index == 6)
-        recent = CustomersWithRecentInvoices(system, today);
-    return [index, recent = std::move(recent)](const TCustomer& customer) {
-        return CustomerFilterPasses(customer, index, recent);
-    };
 }
 
 // ---- Customer selection and tasks --------------------------------------

@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 
 namespace qm {
 
@@ -41,10 +40,6 @@ QSet<qint32> CustomersWithRecentInvoices(const TTollisSystem& system, Date today
 // not tagged. `recent` is CustomersWithRecentInvoices, needed by the active
 // and inactive filters only.
 bool CustomerFilterPasses(const TCustomer& customer, int index, const QSet<qint32>& recent);
-
-// The filter at `index` as one function over the company; the recent-invoice
-// scan is made once here, not once per customer.
-std::function<bool(const TCustomer&)> MakeCustomerFilter(const TTollisSystem& system, int index, Date today);
 
 // ---- Customer selection and tasks --------------------------------------
 
