@@ -1,6 +1,7 @@
 #include "core/day_dates.h"
 #include "frame/document_output.h"
 #include "frame/grid_manager.h"
+#include "frame/edit_note_form.h"
 #include "masterdata/customer_cascade.h"
 #include "masterdata/customer_form.h"
 #include "masterdata/customer_screen_rules.h"
@@ -570,6 +571,61 @@ TEST(CustomerScreen, PrintingOnlyANoteTellsThereIsNothing)
     ASSERT_EQ(k.answers.messages.size(), 1);
     EXPECT_EQ(k.answers.messages[0].text, QStringLiteral("No selected document(s) available."));
     EXPECT_EQ(output.runs, 0);
+}
+
+TEST(CustomerScreen, EmailAsksForAMissingAddressAndOpensAnEncodedMailto)
+{
+    Customers k;
+    k.open();
+    QList<QUrl> opened;
+    TCustomerForm::SetUrlOpener([&](const QUrl& url) { opened << url; });
+    k.selectCustomer(k.bolt);
+
+    // Cancelled: nothing stored, nothing opened.
+    k.answers.pushInput(std::nullopt);
+    k.screen->EMailExecute();
+    EXPECT_TRUE(k.bolt->Rec.Email_Address.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+
+    // An address that would end the link or add a header is encoded.
+    k.answers.pushInput(QStringLiteral("sales dept@bolt.com?bcc=x@y.com"));
+    k.screen->EMailExecute();
+    ASSERT_EQ(k.answers.inputs.size(), 2);
+    EXPECT_EQ(k.bolt->Rec.Email_Address.text(), QStringLiteral("sales dept@bolt.com?bcc=x@y.com"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(opened[0].toEncoded(), QByteArray("mailto:sales%20dept@bolt.com%3Fbcc=x@y.com"));
+    EXPECT_TRUE(opened[0].query().isEmpty());
+
+    // The cash-sale customer is never e-mailed.
+    k.selectCustomer(k.cash);
+    k.screen->EMailExecute();
+    EXPECT_EQ(opened.size(), 1);
+    TCustomerForm::SetUrlOpener(nullptr);
+}
+
+TEST(CustomerScreen, AttachingANoteToALedgerInvoiceShowsTheNoteImage)
+{
+    Customers k;
+    Invoice_Header_Rec* invoice = k.addInvoice(k.acme->Rec.LRN, "X", 0);
+    invoice->Reference_No = 12;
+    k.post(k.acme, ldInvoice, invoice->LRN, 12, 500, d(1, 3, 2024));
+    k.open();
+    k.selectCustomer(k.acme);
+    k.screen->gdLedger()->selectRow(0);
+    k.screen->UpdateNow();
+    EXPECT_EQ(k.screen->acAttachLedgerNotes()->text(), QStringLiteral("Attach a note to this invoice"));
+    EXPECT_EQ(k.screen->acDeleteDocument()->text(), QStringLiteral("Void this invoice"));
+    k.onDialog<TEditNoteForm>([](TEditNoteForm& form) {
+        form.SetNoteText(QStringLiteral("Delivered to the back door"));
+        return int(QDialog::Accepted);
+    });
+    k.screen->acAttachLedgerNotes()->trigger();
+    EXPECT_EQ(invoice->Information, QByteArray("Delivered to the back door"));
+    EXPECT_FALSE(k.screen->gdLedger()->item(0, 0)->icon().isNull());
+    k.screen->gdLedger()->selectRow(0);
+    k.screen->UpdateNow();
+    EXPECT_EQ(k.screen->acAttachLedgerNotes()->text(), QStringLiteral("Edit the note attached to this invoice"));
 }
 
 } // namespace
