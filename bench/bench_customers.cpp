@@ -37,7 +37,7 @@ struct Fixture
             c.Current_Processing_Date = dateOf(Invoices - 1) + 10;
         // One customer with a long history: entries of the company's
         // invoices, so each row looks its document up as usual.
-        big = sys.Customers().Customer_At(0);
+        big = sys.Customers().Customer_At(Customers / 2);
         for (int n = 0; n < BigLedger; ++n) {
             auto e = New_Ledger_Rec();
             e->Customer = big->Rec.LRN;
@@ -113,16 +113,17 @@ void BM_ChangeFilter(benchmark::State& state)
 {
     Screen s;
     const int index = int(state.range(0));
+    int shown = 0;
     for (auto _ : state) {
         s.screen->SetFilterIndex(index);
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(s.screen->gdCustomers()->rowCount());
+        shown = s.screen->gdCustomers()->rowCount();
         state.PauseTiming();
         s.screen->SetFilterIndex(0);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["rows"] = double(s.screen->gdCustomers()->rowCount());
+    state.counters["rows"] = double(shown);
 }
 
 // Back to "All Customers" from a filter that shows few.
