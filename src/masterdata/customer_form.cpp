@@ -254,6 +254,39 @@ OutputRecord outputRecordOf(TTollisSystem& system, Ledger_Rec* entry)
     }
 }
 
+// The customer grid's binding. A rebuild (a new filter, a refresh) keeps
+// the rows' cells and writes only the texts that differ: ten thousand
+// customers are a hundred thousand cells, and making them afresh for each
+// filter costs more than the user should wait.
+class CustomerGridManager : public TGridManager
+{
+public:
+    using TGridManager::TGridManager;
+
+    void Refresh() override
+    {
+        keepCells_ = true;
+        struct Reset
+        {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{keepCells_};
+        TGridManager::Refresh();
+    }
+
+    void ClearItems() override
+    {
+        if (!keepCells_ || !grid()) {
+            TGridManager::ClearItems();
+            return;
+        }
+        grid()->setRowCount(int(FilteredItems().size()));
+    }
+
+private:
+    bool keepCells_ = false;
+};
+
 } // namespace
 
 void TCustomerForm::SetUrlOpener(UrlOpener opener)
@@ -273,7 +306,7 @@ TCustomerForm::TCustomerForm(QWidget* parent) : TMasterListForm(parent)
     RefreshBalancesAtSessionDate(system());
     // Without a filter the manager fills nothing: the first fill comes with
     // the filter chosen below.
-    customers_ = std::make_unique<TGridManager>(
+    customers_ = std::make_unique<CustomerGridManager>(
         grid(), nullptr, [this](int row) { fillCustomerRow(row); }, &system().Customers());
     customers_->SetAutoSort(false);
     SetManager(customers_.get());

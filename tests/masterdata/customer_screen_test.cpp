@@ -573,6 +573,34 @@ TEST(CustomerScreen, PrintingOnlyANoteTellsThereIsNothing)
     EXPECT_EQ(output.runs, 0);
 }
 
+TEST(CustomerScreen, AFilterChangeRewritesTheRowsItKeeps)
+{
+    Customers k;
+    k.acme->Rec.Notes = "Call first";
+    k.post(k.bolt, ldInvoice, 0, 1, 700, d(1, 3, 2024));
+    k.open();
+    QTableWidget* grid = k.screen->gdCustomers();
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_FALSE(grid->item(k.rowOf(k.acme), 0)->icon().isNull());
+
+    k.screen->cbFilter()->setCurrentIndex(1); // "Current Due"
+    settle();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(TGridManager::ItemAt(grid, 0), k.bolt);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("BOLT "));
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("$7.00"));
+    EXPECT_TRUE(grid->item(0, 0)->icon().isNull());
+
+    k.screen->cbFilter()->setCurrentIndex(0);
+    settle();
+    ASSERT_EQ(grid->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const auto* customer = static_cast<const TCustomer*>(TGridManager::ItemAt(grid, row));
+        EXPECT_EQ(grid->item(row, 0)->text(), customer->Rec.Code.text() + QLatin1Char(' '));
+        EXPECT_EQ(grid->item(row, 0)->icon().isNull(), customer->Rec.Notes.isEmpty());
+    }
+}
+
 TEST(CustomerScreen, EmailAsksForAMissingAddressAndOpensAnEncodedMailto)
 {
     Customers k;
