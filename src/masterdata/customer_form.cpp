@@ -574,7 +574,12 @@ void TCustomerForm::fillCustomerRow(int row)
     // filled (an opening balance changed in its dialog, say).
     if (refreshRow_ && system().Company().Current_Processing_Date > 0)
         RefreshCustomerBalance(system(), *customer, system().Company().Current_Processing_Date);
-    FillRowCells(row, CustomerRowTexts(system(), *customer), 0x3F8u);
+    // A customer's texts are kept until a change message names it (or every
+    // customer), so a new filter only moves texts between rows.
+    auto cached = rowTexts_.find(customer);
+    if (refreshRow_ || cached == rowTexts_.end())
+        cached = rowTexts_.insert(customer, CustomerRowTexts(system(), *customer));
+    FillRowCells(row, *cached, 0x3F8u);
     setNoteIcon(grid(), row, CustomerHasNote(*customer));
     fitRow(grid(), row);
 }
@@ -862,6 +867,10 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
     case WM_CUSTOMERS_CHANGED:
         if (message.kind() == ckDeleted && message.data() == selectedRecord())
             SetSelectedRecord(nullptr);
+        if (!message.data())
+            rowTexts_.clear();
+        else if (message.kind() == ckDeleted)
+            rowTexts_.remove(static_cast<const TCustomer*>(message.data()));
         if (message.data() && (message.kind() == ckChanged || message.kind() == ckAdded)) {
             refreshRow_ = true;
             struct Reset
@@ -890,6 +899,7 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
         // The change cascade turns these into ledger and customer changes.
         return true;
     case WM_PROCESSING_DATE_CHANGED:
+        rowTexts_.clear();
         updateFilterTexts();
         RefreshBalancesAtSessionDate(system());
         system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckRefresh, nullptr);
@@ -897,6 +907,7 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
         InvalidateSelection();
         return true;
     case WM_COMPANY_CHANGED:
+        rowTexts_.clear();
         bindCompany();
         updateFilterTexts();
         updatePeriodHeaders();
@@ -904,6 +915,9 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
         InvalidateSelection();
         return true;
     case WM_COMPANY_DETAILS_CHANGED:
+        // The country, and with it the currency symbol, may have changed.
+        rowTexts_.clear();
+        customers_->Invalidate();
         updateTitle();
         return true;
     default:

@@ -3,6 +3,8 @@
 #include "masterdata/customer_screen_rules.h"
 #include "masterdata/master_list_screen.h"
 
+#include <QHash>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -155,6 +157,7 @@ private:
     QMenu* pmLedger_ = nullptr;
     int filterIndex_ = 0;
     QSet<qint32> recent_;
+    QHash<const TCustomer*, QStringList> rowTexts_;
     bool fillingCombo_ = false;
     bool refreshRow_ = false;
     bool ledgerMouseDown_ = false;
