@@ -4,7 +4,9 @@
 #include "masterdata/account_picker.h"
 #include "masterdata/chart_form.h"
 #include "masterdata/chart_rules.h"
+#include "masterdata/customer_cascade.h"
 #include "masterdata/customer_dialog.h"
+#include "masterdata/customer_form.h"
 #include "masterdata/item_dialog.h"
 #include "masterdata/item_form.h"
 #include "masterdata/payment_terms_dialog.h"
@@ -17,6 +19,7 @@ namespace qm {
 
 void RegisterMasterDataScreens(ScreenRegistry& screens)
 {
+    screens.Register<TCustomerForm>(QStringLiteral("CustomerForm"));
     screens.Register<TItemForm>(QStringLiteral("ItemForm"));
     screens.Register<TTaxForm>(QStringLiteral("TaxForm"));
     screens.Register<TPaymentTermsForm>(QStringLiteral("PaymentTermsForm"));
@@ -81,6 +84,11 @@ void MasterDataSetup::Install(QWidget* mainWindow, const ScreenRegistry& screens
 {
     dialogs_.SetAccountPicker(new TChildFormDialog(screens, &system, mainWindow));
     install_ = std::make_unique<ServiceInstall<MasterDataEntry>>(dialogs_);
+    // The cascade goes with the main window, before the system object.
+    new CustomerChangeCascade(system, mainWindow);
+    const bool letters = screens.IsRegistered(QStringLiteral("LetterWritingForm"));
+    links_.lettersAvailable = [letters] { return letters; };
+    linksInstall_ = std::make_unique<ServiceInstall<CustomerScreenLinks>>(links_);
 }
 
 } // namespace qm

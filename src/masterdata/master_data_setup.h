@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/customer_screen_links.h"
 #include "frame/master_data_entry.h"
 
 #include <QPointer>
@@ -14,7 +15,8 @@ class ScreenRegistry;
 class TChildFormDialog;
 class TTollisSystem;
 
-// The master-data screens the main window creates by name ("ItemForm",
+// The master-data screens the main window creates by name ("CustomerForm",
+// "ItemForm",
 // "TaxForm", "PaymentTermsForm") and the chart screen the account picker
 // hosts ("ChartForm").
 void RegisterMasterDataScreens(ScreenRegistry& screens);
@@ -44,8 +46,10 @@ private:
 };
 
 // What main puts in place once the main window exists: the account picker,
-// made on the main window (it lives as long as the window), and the entry
-// points, installed until this object goes.
+// made on the main window (it lives as long as the window), the entry
+// points, installed until this object goes, the customer change cascade (it
+// goes with the main window) and the customer screen's links, which offer
+// letters when the letter screen is registered.
 class MasterDataSetup
 {
 public:
@@ -61,6 +65,8 @@ public:
 private:
     MasterDataDialogs dialogs_;
     std::unique_ptr<ServiceInstall<MasterDataEntry>> install_;
+    CustomerScreenLinks links_;
+    std::unique_ptr<ServiceInstall<CustomerScreenLinks>> linksInstall_;
 };
 
 } // namespace qm

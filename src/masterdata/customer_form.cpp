@@ -1,0 +1,1455 @@
+#include "masterdata/customer_form.h"
+
+#include "core/checks.h"
+#include "core/text_codec.h"
+#include "frame/common_data.h"
+#include "frame/customer_screen_links.h"
+#include "frame/document_output.h"
+#include "frame/edit_note_form.h"
+#include "frame/grid_manager.h"
+#include "frame/help.h"
+#include "frame/input_box.h"
+#include "frame/label_envelope_launchers.h"
+#include "frame/master_data_entry.h"
+#include "frame/company_ini.h"
+#include "frame/report_launchers.h"
+#include "frame/shared_dialogs.h"
+#include "frame/statement_launcher.h"
+#include "frame/task_pane.h"
+#include "frame/void_entry.h"
+#include "masterdata/hint_texts.h"
+#include "masterdata/master_data_rules.h"
+#include "settings/debug_trace.h"
+#include "store/balances.h"
+#include "store/document_archive.h"
+#include "store/tollis_system.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+constexpr int kCustomerHelp = 19;
+constexpr quint32 kFromCustomerScreen = MakeEnterParam(eaNew, 1);
+constexpr const char* kFilterSection = "FilterSettings";
+constexpr const char* kFilterKey = "CustomerFilter";
+
+TCustomerForm::UrlOpener& urlOpener()
+{
+    static TCustomerForm::UrlOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+const TCustomer* asCustomer(const void* record)
+{
+    return static_cast<const TCustomer*>(record);
+}
+
+QString cellHtml(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return text;
+}
+
+QString hintHtml(QString text)
+{
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("<br>"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("<br>"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return QStringLiteral("<qt>") + text + QStringLiteral("</qt>");
+}
+
+void prepareDocument(QTextDocument& doc, const QStyleOptionViewItem& option, const QString& text)
+{
+    doc.setDefaultFont(option.font);
+    doc.setDocumentMargin(3);
+    doc.setHtml(cellHtml(text));
+    doc.setTextWidth(option.rect.width());
+}
+
+// The rich-text cells of the customer grid: the record text in them is
+// escaped before it gets here, so only our own tags take effect.
+class CustomerHtmlDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        // The raw text: the display text has its line breaks turned into
+        // separators the HTML reader ignores.
+        const QString text = index.data(Qt::DisplayRole).toString();
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        QTextDocument doc;
+        prepareDocument(doc, option, text);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = option.palette;
+        if (option.state & QStyle::State_Selected)
+            context.palette.setColor(QPalette::Text, option.palette.color(QPalette::HighlightedText));
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        painter->setClipRect(QRect(QPoint(0, 0), option.rect.size()));
+        doc.documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QTextDocument doc;
+        prepareDocument(doc, option, index.data().toString());
+        return QSize(int(doc.idealWidth()), int(doc.size().height()));
+    }
+};
+
+// The voided ledger entries' comments are drawn red.
+class LedgerCommentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto* entry = static_cast<const Ledger_Rec*>(TGridManager::ItemAt(
+            qobject_cast<const QTableWidget*>(option->widget), index.row()));
+        if (entry && entry->Voided)
+            option->palette.setColor(QPalette::Text, Qt::red);
+    }
+};
+
+QIcon noteIcon()
+{
+    if (hasService<TdmCommon>() && !GetCommonData().ilNote().isEmpty())
+        return GetCommonData().ilNote().first();
+    return QIcon(QStringLiteral(":/common/icons/note.png"));
+}
+
+// The texts into a row's cells, each cell knowing the row's record for the
+// sort; cells are reused when the row is filled again.
+void fillCells(QTableWidget* grid, int row, const QStringList& texts, quint32 rightAligned, const RecordOrder* order)
+{
+    const void* record = TGridManager::ItemAt(grid, row);
+    for (int column = 0; column < texts.size() && column < grid->columnCount(); ++column) {
+        const Qt::Alignment alignment =
+            (rightAligned & (1u << column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+        QTableWidgetItem* cell = grid->item(row, column);
+        if (cell && cell->type() == RecordCell::CellType) {
+            static_cast<RecordCell*>(cell)->setRecord(record);
+            if (cell->text() != texts[column])
+                cell->setText(texts[column]);
+            continue;
+        }
+        auto* fresh = new RecordCell(record, column, order);
+        if (cell)
+            static_cast<QTableWidgetItem&>(*fresh) = *cell;
+        fresh->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        fresh->setText(texts[column]);
+        fresh->setTextAlignment(alignment);
+        grid->setItem(row, column, fresh);
+    }
+}
+
+void setNoteIcon(QTableWidget* grid, int row, bool note)
+{
+    QTableWidgetItem* cell = grid->item(row, 0);
+    if (!cell)
+        return;
+    const bool has = !cell->icon().isNull();
+    if (has != note)
+        cell->setIcon(note ? noteIcon() : QIcon());
+}
+
+void fitRow(QTableWidget* grid, int row)
+{
+    int lines = 1;
+    for (int column = 0; column < grid->columnCount(); ++column)
+        if (const QTableWidgetItem* cell = grid->item(row, column))
+            lines = std::max(lines, int(cell->text().count(u'\n')) + 1);
+    const int height = std::max(grid->fontMetrics().lineSpacing() * lines + 8, 21);
+    if (grid->rowHeight(row) != height)
+        grid->setRowHeight(row, height);
+}
+
+void setupGrid(QTableWidget* grid, int columns, const std::function<QString(int)>& header)
+{
+    grid->setColumnCount(columns);
+    QStringList headers;
+    for (int c = 0; c < columns; ++c)
+        headers << header(c);
+    grid->setHorizontalHeaderLabels(headers);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setWordWrap(true);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->setTabKeyNavigation(false);
+    grid->verticalHeader()->setDefaultSectionSize(21);
+    grid->verticalHeader()->setMinimumSectionSize(21);
+    grid->setMouseTracking(true);
+}
+
+// The output record a ledger entry stands for: its document, or the entry
+// itself for a letter or a statement; nothing for the other kinds.
+OutputRecord outputRecordOf(TTollisSystem& system, Ledger_Rec* entry)
+{
+    switch (entry->Document_Type) {
+    case ldQuote:
+        if (Quote_Header_Rec* q = system.Quotes().FindByLRN(entry->Document_ID))
+            return q;
+        return std::monostate{};
+    case ldInvoice:
+        if (Invoice_Header_Rec* i = system.Invoices().FindByLRN(entry->Document_ID))
+            return i;
+        return std::monostate{};
+    case ldCreditNote:
+        if (Credit_Note_Header_Rec* c = system.CreditNotes().FindByLRN(entry->Document_ID))
+            return c;
+        return std::monostate{};
+    case ldReceipt:
+    case ldDiscount:
+        if (Receipt_Header_Rec* r = system.Receipts().FindByLRN(entry->Document_ID))
+            return r;
+        return std::monostate{};
+    case ldLetter:
+    case ldStatement:
+        return entry;
+    default:
+        return std::monostate{};
+    }
+}
+
+// The customer grid's binding. A rebuild (a new filter, a refresh) keeps
+// the rows' cells and writes only the texts that differ: ten thousand
+// customers are a hundred thousand cells, and making them afresh for each
+// filter costs more than the user should wait.
+class CustomerGridManager : public TGridManager
+{
+public:
+    using TGridManager::TGridManager;
+
+    void Refresh() override
+    {
+        keepCells_ = true;
+        struct Reset
+        {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{keepCells_};
+        TGridManager::Refresh();
+    }
+
+    void ClearItems() override
+    {
+        if (!keepCells_ || !grid()) {
+            TGridManager::ClearItems();
+            return;
+        }
+        grid()->setRowCount(int(FilteredItems().size()));
+    }
+
+private:
+    bool keepCells_ = false;
+};
+
+} // namespace
+
+void TCustomerForm::SetUrlOpener(UrlOpener opener)
+{
+    urlOpener() = opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+TCustomerForm::TCustomerForm(QWidget* parent) : TMasterListForm(parent)
+{
+    setObjectName(QStringLiteral("CustomerForm"));
+    DebugMsg(QStringLiteral("TCustomerForm.FormCreate"));
+    SetHelpContext(this, kCustomerHelp);
+    buildActions();
+    buildLayout();
+    SetFirstControl(grid());
+
+    RefreshBalancesAtSessionDate(system());
+    // Without a filter the manager fills nothing: the first fill comes with
+    // the filter chosen below.
+    customers_ = std::make_unique<CustomerGridManager>(
+        grid(), nullptr, [this](int row) { fillCustomerRow(row); }, &system().Customers());
+    customers_->SetAutoSort(false);
+    SetManager(customers_.get());
+    customers_->SetOnRefresh([this] { filterChanged(); });
+    connect(this, &TRzChildGroupBarForm::OnSelectedRecordChanged, this,
+            [this] { Guarded([this] { rebindLedgerGrid(); }); });
+
+    ledger_ = std::make_unique<TGridManager>(
+        gdLedger_, nullptr, [this](int row) { fillLedgerRow(row); }, static_cast<const TCustomerLedgerView*>(nullptr));
+    ledger_->SetAutoSort(false);
+    ledger_->SetTypedFilter<Ledger_Rec>([this](const Ledger_Rec& entry) { return LedgerRowPasses(entry, ShowOptions()); });
+
+    pnlFilter()->show();
+    fillingCombo_ = true;
+    cbFilter()->clear();
+    cbFilter()->addItems(CustomerFilterTexts(system()));
+    if (hasService<TdmCommon>()) {
+        cbFilter()->setItemIcon(0, GetCommonData().NormalImage(1));
+        for (int i = 2; i <= 4; ++i)
+            cbFilter()->setItemIcon(i, GetCommonData().NormalImage(13));
+    }
+    fillingCombo_ = false;
+    cbFilter()->setCurrentIndex(0);
+    SetFilterIndex(0);
+    connect(cbFilter(), &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!fillingCombo_)
+            Guarded([&] { SetFilterIndex(index); });
+    });
+    updateTitle();
+    updatePeriodHeaders();
+    showOfferedTasks();
+    InvalidateSelection();
+}
+
+TCustomerForm::~TCustomerForm()
+{
+    SetManager(nullptr);
+    customers_.reset();
+    ledger_.reset();
+}
+
+void TCustomerForm::buildActions()
+{
+    acAddCustomer_ = MakeAction(QStringLiteral("acAddCustomer"), QStringLiteral("&Add a new customer"),
+                                {QKeySequence(Qt::Key_Insert)});
+    acEditCustomer_ = MakeAction(QStringLiteral("acEditCustomer"), QStringLiteral("Change this customer"));
+    acDeleteCustomer_ = MakeAction(QStringLiteral("acDeleteCustomer"), QStringLiteral("Delete customer(s)"),
+                                   {QKeySequence(Qt::Key_Delete)});
+    acUndelete_ = MakeAction(QStringLiteral("acUndelete"), QStringLiteral("Undelete customer(s)"));
+    acLearn_ = MakeAction(QStringLiteral("acLearn"), QStringLiteral("Learn about customers"), {QKeySequence(Qt::Key_F1)});
+    acListCustomers_ = MakeAction(QStringLiteral("acListCustomers"), QStringLiteral("Print customer list"),
+                                  {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    acAttachNotes_ = MakeAction(QStringLiteral("acAttachNotes"), QStringLiteral("&Attach a note to this customer"),
+                                {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    acEMail_ = MakeAction(QStringLiteral("acEMail"), QStringLiteral("Send an &email to this customer"),
+                          {QKeySequence(Qt::CTRL | Qt::Key_M)});
+    acAddressLabels_ = MakeAction(QStringLiteral("acAddressLabels"), QStringLiteral("Print an address label for customer(s)"));
+    acReprint_ = MakeAction(QStringLiteral("acReprint"), QStringLiteral("Print document(s)"));
+    acFaxDocuments_ = MakeAction(QStringLiteral("acFaxDocuments"), QStringLiteral("Fax document(s)"));
+    acEmailDocs_ = MakeAction(QStringLiteral("acEmailDocs"), QStringLiteral("Email document(s)"));
+    acOverdueList_ = MakeAction(QStringLiteral("acOverdueList"), QStringLiteral("Print overdue customers"));
+    acEnvelope_ = MakeAction(QStringLiteral("acEnvelope"), QStringLiteral("Print an envelope for customer(s)"));
+    acWriteLetter_ = MakeAction(QStringLiteral("acWriteLetter"), QStringLiteral("Write a letter to customer(s)"));
+    acSelectAll_ = MakeAction(QStringLiteral("acSelectAll"), QStringLiteral("Select all customers"),
+                              {QKeySequence(Qt::CTRL | Qt::Key_A)});
+    acAgedBalances_ = MakeAction(QStringLiteral("acAgedBalances"), QStringLiteral("Print aged balances"));
+    acLedger_ = MakeAction(QStringLiteral("acLedger"), QStringLiteral("Print ledger for this customer"));
+    acDetailedAged_ = MakeAction(QStringLiteral("acDetailedAged"), QStringLiteral("Print detailed aged balances"));
+    acWriteGrid_ = MakeAction(QStringLiteral("acWriteGrid"), QStringLiteral("Write grids to file"),
+                              {QKeySequence(Qt::CTRL | Qt::Key_W)});
+    avViewLedgerDocs_ = MakeAction(QStringLiteral("avViewLedgerDocs"), QString());
+    acPrintStatements_ = MakeAction(QStringLiteral("acPrintStatements"), QStringLiteral("Print a statement for customer(s)"));
+    acDeleteDocument_ = MakeAction(QStringLiteral("acDeleteDocument"), QStringLiteral("Delete Document"));
+    acAttachLedgerNotes_ = MakeAction(QStringLiteral("acAttachLedgerNotes"), QStringLiteral("Edit notes for this document"));
+    acUndelete_->setVisible(false);
+
+    miAddInvoice_ = new QAction(QStringLiteral("Add a new Invoice"), this);
+    miAddQuote_ = new QAction(QStringLiteral("Add a new Quote"), this);
+    miAddReceipt_ = new QAction(QStringLiteral("Add a new Receipt"), this);
+    miAddCreditNote_ = new QAction(QStringLiteral("Add a new Credit Note"), this);
+
+    THyGroupBar* tasks = gbTasks();
+    const int maintain = tasks->addGroup(QStringLiteral("Customer Maintenance"));
+    for (QAction* a : {acAddCustomer_, acEditCustomer_, acDeleteCustomer_, acUndelete_})
+        tasks->addItem(maintain, a);
+    tasks->addSeparator(maintain);
+    for (QAction* a : {acWriteLetter_, acPrintStatements_, acEMail_, acAttachNotes_})
+        tasks->addItem(maintain, a);
+    tasks->addSeparator(maintain);
+    for (QAction* a : {acReprint_, acEmailDocs_, acFaxDocuments_, acAttachLedgerNotes_, acDeleteDocument_})
+        tasks->addItem(maintain, a);
+    tasks->addSeparator(maintain);
+    tasks->addItem(maintain, acSelectAll_);
+    if (hasService<TdmCommon>()) {
+        tasks->addSeparator(maintain);
+        tasks->addItem(maintain, GetCommonData().acSessionDate());
+    }
+    tasks->addSeparator(maintain);
+    tasks->addItem(maintain, acLearn_);
+    tasks->addItem(maintain, acWriteGrid_);
+    const int reports = tasks->addGroup(QStringLiteral("Customer Reports"));
+    for (QAction* a : {acListCustomers_, acAgedBalances_, acDetailedAged_, acOverdueList_, acLedger_})
+        tasks->addItem(reports, a);
+    tasks->addSeparator(reports);
+    tasks->addItem(reports, acAddressLabels_);
+    tasks->addItem(reports, acEnvelope_);
+
+    const auto on = [this](QAction* action, std::function<void()> f) {
+        connect(action, &QAction::triggered, this, [f = std::move(f)] { Guarded(f); });
+    };
+    on(acAddCustomer_, [this] { AddCustomerExecute(); });
+    on(acEditCustomer_, [this] { EditCustomerExecute(); });
+    on(acDeleteCustomer_, [this] { DeleteCustomerExecute(); });
+    on(acUndelete_, [this] { UndeleteExecute(); });
+    on(acSelectAll_, [this] { SelectAllExecute(); });
+    on(acAttachNotes_, [this] { AttachNotesExecute(); });
+    on(acEMail_, [this] { EMailExecute(); });
+    on(acWriteLetter_, [this] { WriteLetterExecute(); });
+    on(acAddressLabels_, [this] { AddressLabelsExecute(); });
+    on(acEnvelope_, [this] { EnvelopeExecute(); });
+    on(acPrintStatements_, [this] { PrintStatementsExecute(); });
+    on(acListCustomers_, [] { GetReportLaunchers().PrintCustomerList(); });
+    on(acAgedBalances_, [] { GetReportLaunchers().PrintAgedBalances(); });
+    on(acDetailedAged_, [] { GetReportLaunchers().PrintDetailedAgedBalances(); });
+    on(acOverdueList_, [] { GetReportLaunchers().PrintOverdueInvoices(); });
+    on(acLedger_, [this] { LedgerReportExecute(); });
+    on(acLearn_, [] { ShowHelpContext(kCustomerHelp); });
+    on(acWriteGrid_, [this] { writeGrids(); });
+    on(acReprint_, [this] { OutputLedgerDocuments(1); });
+    on(acEmailDocs_, [this] { OutputLedgerDocuments(2); });
+    on(acFaxDocuments_, [this] { OutputLedgerDocuments(3); });
+    on(acAttachLedgerNotes_, [this] { AttachLedgerNotesExecute(); });
+    on(acDeleteDocument_, [this] { DeleteDocumentExecute(); });
+    on(avViewLedgerDocs_, [this] { ViewLedgerDocsExecute(); });
+    on(miAddInvoice_, [this] { AddDocumentExecute(WM_ENTER_INVOICE); });
+    on(miAddQuote_, [this] { AddDocumentExecute(WM_ENTER_QUOTE); });
+    on(miAddReceipt_, [this] { AddDocumentExecute(WM_ENTER_RECEIPT); });
+    on(miAddCreditNote_, [this] { AddDocumentExecute(WM_ENTER_CREDIT_NOTE); });
+}
+
+void TCustomerForm::buildLayout()
+{
+    SetupGrid({}, true);
+    setupGrid(grid(), CustomerColumnCount, CustomerColumnHeader);
+    SetRecordOrder([](const void* a, const void* b, int column) {
+        return CompareCustomerColumn(*asCustomer(a), *asCustomer(b), column);
+    });
+    static const int customerWidths[CustomerColumnCount] = {100, 200, 200, 120, 120, 120, 120, 120, 120, 120};
+    for (int c = 0; c < CustomerColumnCount; ++c)
+        grid()->setColumnWidth(c, customerWidths[c]);
+    grid()->horizontalHeader()->setStretchLastSection(false);
+    auto* html = new CustomerHtmlDelegate(grid());
+    grid()->setItemDelegateForColumn(1, html);
+    grid()->setItemDelegateForColumn(2, html);
+    grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // The one grid of the list screen goes into the upper part of a splitter
+    // whose lower part shows the ledger.
+    QLayout* layout = pnlRight()->layout();
+    layout->removeWidget(grid());
+    gridSplitter_ = new QSplitter(Qt::Vertical, pnlRight());
+    gridSplitter_->setChildrenCollapsible(false);
+    layout->addWidget(gridSplitter_);
+    gridSplitter_->addWidget(grid());
+    auto* lower = new QWidget(gridSplitter_);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* options = new QWidget(lower);
+    options->setObjectName(QStringLiteral("pnlShowOptions"));
+    auto* optionsLayout = new QHBoxLayout(options);
+    optionsLayout->setContentsMargins(4, 2, 4, 2);
+    optionsLayout->addWidget(new QLabel(QStringLiteral("Show:"), options));
+    chLetters_ = new QCheckBox(QStringLiteral("Letters"), options);
+    chQuotes_ = new QCheckBox(QStringLiteral("Quotes"), options);
+    chStatements_ = new QCheckBox(QStringLiteral("Statements"), options);
+    chVoided_ = new QCheckBox(QStringLiteral("Voided"), options);
+    for (QCheckBox* box : {chLetters_, chQuotes_, chStatements_, chVoided_}) {
+        box->setChecked(box != chVoided_);
+        optionsLayout->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [this] {
+            Guarded([this] {
+                ledger_->Invalidate();
+                SetTasksChanged(true);
+            });
+        });
+    }
+    optionsLayout->addStretch(1);
+    lowerLayout->addWidget(options);
+    gdLedger_ = new QTableWidget(lower);
+    gdLedger_->setObjectName(QStringLiteral("gdLedger"));
+    lowerLayout->addWidget(gdLedger_);
+    gridSplitter_->setStretchFactor(0, 1);
+    gridSplitter_->setStretchFactor(1, 1);
+
+    setupGrid(gdLedger_, LedgerColumnCount, LedgerColumnHeader);
+    static const int ledgerWidths[LedgerColumnCount] = {90, 100, 115, 120, 120, 120, 90, 210};
+    for (int c = 0; c < LedgerColumnCount; ++c)
+        gdLedger_->setColumnWidth(c, ledgerWidths[c]);
+    gdLedger_->setItemDelegateForColumn(7, new LedgerCommentDelegate(gdLedger_));
+    gdLedger_->setContextMenuPolicy(Qt::CustomContextMenu);
+    ledgerOrder_ = [this](const void* a, const void* b, int column) {
+        return CompareLedgerColumn(system(), *static_cast<const Ledger_Rec*>(a), *static_cast<const Ledger_Rec*>(b),
+                                   column);
+    };
+    QHeaderView* header = gdLedger_->horizontalHeader();
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        Guarded([&] {
+            QHeaderView* h = gdLedger_->horizontalHeader();
+            const bool same = h->isSortIndicatorShown() && h->sortIndicatorSection() == section;
+            const Qt::SortOrder order =
+                same && h->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+            h->setSortIndicator(section, order);
+            h->setSortIndicatorShown(true);
+            gdLedger_->sortItems(section, order);
+        });
+    });
+    gdLedger_->installEventFilter(this);
+    gdLedger_->viewport()->installEventFilter(this);
+    const auto ledgerMoved = [this] {
+        SetTasksChanged(true);
+    };
+    connect(gdLedger_->selectionModel(), &QItemSelectionModel::selectionChanged, this, ledgerMoved);
+    connect(gdLedger_->selectionModel(), &QItemSelectionModel::currentChanged, this, ledgerMoved);
+
+    pmCustomer_ = new QMenu(this);
+    pmCustomer_->addActions({miAddInvoice_, miAddQuote_, miAddReceipt_, miAddCreditNote_});
+    pmLedger_ = new QMenu(this);
+    pmLedger_->addActions({acReprint_, acFaxDocuments_, acEmailDocs_});
+    connect(grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateNow();
+        pmCustomer_->popup(grid()->viewport()->mapToGlobal(at));
+    });
+    connect(gdLedger_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateNow();
+        pmLedger_->popup(gdLedger_->viewport()->mapToGlobal(at));
+    });
+    connect(grid(), &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { Guarded([&] { CustomerDoubleClicked(row); }); });
+    connect(gdLedger_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
+        ledgerMouseDown_ = false;
+        Guarded([this] { ViewLedgerDocsExecute(); });
+    });
+}
+
+bool TCustomerForm::ReleaseOnHide() const
+{
+    return TestingSwitch();
+}
+
+QString TCustomerForm::EntityName(bool capitalise, bool plural) const
+{
+    return EntityNameText(QStringLiteral("customer"), capitalise, plural);
+}
+
+// ---- Filling ------------------------------------------------------------
+
+void TCustomerForm::fillCustomerRow(int row)
+{
+    auto* customer = const_cast<TCustomer*>(asCustomer(RecordOfRow(row)));
+    if (!customer)
+        return;
+    // A rebuild shows balances that were refreshed before the filter judged
+    // them; a single changed customer is worked out afresh as its row is
+    // filled (an opening balance changed in its dialog, say).
+    if (refreshRow_ && system().Company().Current_Processing_Date > 0)
+        RefreshCustomerBalance(system(), *customer, system().Company().Current_Processing_Date);
+    // A customer's texts are kept until a change message names it (or every
+    // customer), so a new filter only moves texts between rows.
+    auto cached = rowTexts_.find(customer);
+    if (refreshRow_ || cached == rowTexts_.end())
+        cached = rowTexts_.insert(customer, CustomerRowTexts(system(), *customer));
+    FillRowCells(row, *cached, 0x3F8u);
+    setNoteIcon(grid(), row, CustomerHasNote(*customer));
+    fitRow(grid(), row);
+}
+
+void TCustomerForm::fillLedgerRow(int row)
+{
+    const Ledger_Rec* entry = ledgerEntryOfRow(row);
+    if (!entry)
+        return;
+    fillCells(gdLedger_, row, LedgerRowTexts(system(), *entry), 0x38u, &ledgerOrder_);
+    setNoteIcon(gdLedger_, row, LedgerEntryHasNote(system(), *entry));
+    fitRow(gdLedger_, row);
+}
+
+const Ledger_Rec* TCustomerForm::ledgerEntryOfRow(int row) const
+{
+    return static_cast<const Ledger_Rec*>(TGridManager::ItemAt(gdLedger_, row));
+}
+
+void TCustomerForm::updateTitle()
+{
+    SetTitle(ScreenTitle(system().Company().Company_Name.text(), EntityName(true, true)));
+}
+
+void TCustomerForm::updateFilterTexts()
+{
+    if (system().Company().Current_Processing_Date <= 0)
+        return;
+    const QStringList texts = CustomerFilterTexts(system());
+    fillingCombo_ = true;
+    for (int i = 4; i >= 2; --i)
+        cbFilter()->setItemText(i, texts[i]);
+    fillingCombo_ = false;
+}
+
+void TCustomerForm::updatePeriodHeaders()
+{
+    const Date date = system().Company().Current_Processing_Date;
+    for (int period = 0; period < 4; ++period) {
+        QTableWidgetItem* header = grid()->horizontalHeaderItem(4 + period);
+        if (!header)
+            continue;
+        header->setText(date > 0 ? PeriodName(system(), -period, date) : CustomerColumnHeader(4 + period));
+    }
+}
+
+void TCustomerForm::SetFilterIndex(int index)
+{
+    filterIndex_ = index;
+    refreshRecentInvoices();
+    customers_->SetTypedFilter<TCustomer>(
+        [this](const TCustomer& customer) { return CustomerFilterPasses(customer, filterIndex_, recent_); });
+    WriteCompanyIniInteger(QLatin1String(kFilterSection), QLatin1String(kFilterKey), index);
+    InvalidateSelection();
+}
+
+void TCustomerForm::refreshRecentInvoices()
+{
+    // Only the active and inactive filters ask; the scan covers every invoice.
+    if (filterIndex_ == 5 || filterIndex_ == 6)
+        recent_ = CustomersWithRecentInvoices(system(), JulToday());
+    else
+        recent_.clear();
+}
+
+void TCustomerForm::bindCompany()
+{
+    SetSelectedRecord(nullptr);
+    customers_->Clear();
+    customers_->BeginUpdate();
+    struct End
+    {
+        TGridManager* m;
+        ~End() { m->EndUpdate(); }
+    } end{customers_.get()};
+    customers_->SetCollection(&system().Customers());
+    RefreshBalancesAtSessionDate(system());
+    const int index = ReadCompanyIniInteger(QLatin1String(kFilterSection), QLatin1String(kFilterKey), 0);
+    fillingCombo_ = true;
+    cbFilter()->setCurrentIndex(index >= 0 && index < CustomerFilterCount ? index : -1);
+    fillingCombo_ = false;
+    SetFilterIndex(index);
+    customers_->Invalidate();
+}
+
+void TCustomerForm::filterChanged()
+{
+    if (grid()->isVisible())
+        grid()->setFocus();
+    const void* selected = selectedRecord();
+    const int row = selected ? customers_->RowOfItem(selected) : -1;
+    if (row >= 0)
+        SelectOnlyRow(row);
+    else if (grid()->rowCount() > 0)
+        SelectOnlyRow(0);
+    SetSelectionChanged(true);
+}
+
+void TCustomerForm::rebindLedgerGrid()
+{
+    auto* customer = const_cast<TCustomer*>(SelectedCustomer());
+    system().SetCurrentLedgerEntry(nullptr);
+    if (!customer) {
+        ledger_->SetSource(nullptr);
+        ledger_->Refresh();
+        SetTasksChanged(true);
+        return;
+    }
+    customer->Invalidate();
+    customer->EnsureLoaded();
+    if (system().Company().Current_Processing_Date > 0)
+        RefreshCustomerBalance(system(), *customer, system().Company().Current_Processing_Date);
+    ledger_->SetCollection(&customer->LedgerView());
+    ledger_->Refresh();
+    SetTasksChanged(true);
+}
+
+// ---- Selection and tasks --------------------------------------------------
+
+const TCustomer* TCustomerForm::SelectedCustomer() const
+{
+    return asCustomer(selectedRecord());
+}
+
+LedgerShowOptions TCustomerForm::ShowOptions() const
+{
+    return {chLetters_->isChecked(), chQuotes_->isChecked(), chStatements_->isChecked(), chVoided_->isChecked()};
+}
+
+void TCustomerForm::SelectionChanged()
+{
+    QList<const TCustomer*> customers;
+    for (const void* r : CountedRecords())
+        customers << asCustomer(r);
+    const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN);
+    acDeleteCustomer_->setEnabled(scan.state != 0 && scan.deletable);
+    acDeleteCustomer_->setText(DeleteCustomerCaption(scan));
+    SetCustomerSelection(scan.state);
+    SetRowSelection(scan.state);
+    SetSelectedRecord(scan.state == 1 ? customers[scan.remembered] : nullptr);
+    SetTasksChanged(true);
+}
+
+void TCustomerForm::UpdateTasks()
+{
+    QList<const TCustomer*> customers;
+    for (const void* r : CountedRecords())
+        customers << asCustomer(r);
+    const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN);
+    const CustomerTaskStates t = CustomerTasks(filterIndex_, scan, SelectedCustomer(),
+                                               system().Company().Cash_Sales_Customer_LRN, RecordOfRow(0) != nullptr);
+    acUndelete_->setVisible(t.undeleteVisible);
+    acUndelete_->setEnabled(t.undeleteEnabled);
+    for (QAction* a : {acAddCustomer_, acEditCustomer_, acDeleteCustomer_})
+        a->setVisible(t.maintainVisible);
+    if (t.deletedFilter) {
+        for (QAction* a : {miAddInvoice_, miAddQuote_, miAddReceipt_, miAddCreditNote_})
+            a->setEnabled(false);
+        updateLedgerActions();
+        showOfferedTasks();
+        return;
+    }
+    acEditCustomer_->setEnabled(t.editCustomer);
+    acDeleteCustomer_->setEnabled(t.deleteCustomer);
+    acDeleteCustomer_->setText(t.deleteCaption);
+    acAttachNotes_->setEnabled(t.attachNotes);
+    acAttachNotes_->setText(t.attachNotesCaption);
+    acEMail_->setEnabled(t.email);
+    for (QAction* a : {acEnvelope_, acAddressLabels_, acWriteLetter_})
+        a->setEnabled(t.envelopeLabelsLetter);
+    acPrintStatements_->setEnabled(t.statements);
+    acLedger_->setEnabled(t.ledgerReport);
+    miAddInvoice_->setEnabled(t.addInvoice);
+    for (QAction* a : {miAddQuote_, miAddReceipt_, miAddCreditNote_})
+        a->setEnabled(t.addOtherDocuments);
+    acSelectAll_->setEnabled(grid()->rowCount() > 0);
+    updateLedgerActions();
+    if (!t.documents)
+        for (QAction* a : {acReprint_, acEmailDocs_, acFaxDocuments_})
+            a->setEnabled(false);
+    showOfferedTasks();
+}
+
+QList<int> TCustomerForm::SelectedLedgerRows() const
+{
+    QSet<int> rows;
+    if (QItemSelectionModel* selection = gdLedger_->selectionModel())
+        for (const QModelIndex& index : selection->selectedRows())
+            rows.insert(index.row());
+    if (ledgerMouseDown_ && gdLedger_->currentRow() >= 0)
+        rows.insert(gdLedger_->currentRow());
+    QList<int> counted;
+    for (int row : rows)
+        if (ledgerEntryOfRow(row))
+            counted << row;
+    std::sort(counted.begin(), counted.end());
+    return counted;
+}
+
+QList<const Ledger_Rec*> TCustomerForm::SelectedLedgerEntries() const
+{
+    QList<const Ledger_Rec*> entries;
+    for (int row : SelectedLedgerRows())
+        entries << ledgerEntryOfRow(row);
+    return entries;
+}
+
+void TCustomerForm::updateLedgerActions()
+{
+    const QList<int> rows = SelectedLedgerRows();
+    QList<const Ledger_Rec*> entries;
+    for (int row : rows)
+        entries << ledgerEntryOfRow(row);
+    ledgerScan_ = ScanLedgerSelection(entries);
+    system().SetCurrentLedgerEntry(ledgerScan_.state == 1 ? const_cast<Ledger_Rec*>(ledgerScan_.current) : nullptr);
+    bool hasNote = false;
+    if (ledgerScan_.state == 1 && ledgerScan_.remembered >= 0)
+        if (QTableWidgetItem* cell = gdLedger_->item(rows[ledgerScan_.remembered], 0))
+            hasNote = !cell->icon().isNull();
+    ledgerStates_ = LedgerActions(ledgerScan_, hasNote);
+    for (QAction* a : {acReprint_, acEmailDocs_, acFaxDocuments_})
+        a->setEnabled(ledgerStates_.output);
+    acDeleteDocument_->setEnabled(ledgerStates_.deleteDocument);
+    acDeleteDocument_->setText(ledgerStates_.deleteCaption);
+    acAttachLedgerNotes_->setEnabled(ledgerStates_.attachNotes);
+    acAttachLedgerNotes_->setText(ledgerStates_.attachNotesCaption);
+}
+
+void TCustomerForm::showOfferedTasks()
+{
+    const bool reports = hasService<ReportLaunchers>();
+    for (QAction* a : {acListCustomers_, acAgedBalances_, acDetailedAged_, acOverdueList_, acLedger_})
+        a->setVisible(reports);
+    const bool labels = hasService<LabelEnvelopeLaunchers>();
+    acAddressLabels_->setVisible(labels);
+    acEnvelope_->setVisible(labels);
+    acPrintStatements_->setVisible(hasService<StatementLauncher>() && GetStatementLauncher().StatementsAvailable());
+    acWriteLetter_->setVisible(CustomerLettersAvailable());
+    const bool output = HasDocumentOutput();
+    for (QAction* a : {acReprint_, acEmailDocs_, acFaxDocuments_})
+        a->setVisible(output);
+    acAddCustomer_->setEnabled(acAddCustomer_->isVisible() && hasService<MasterDataEntry>());
+    acWriteGrid_->setVisible(TestingSwitch());
+    acWriteGrid_->setEnabled(TestingSwitch());
+    acLearn_->setEnabled(HelpAvailable());
+}
+
+void TCustomerForm::UpdateNow()
+{
+    InvalidateSelection();
+    UpdateActions();
+}
+
+void TCustomerForm::FormShow()
+{
+    TMasterListForm::FormShow();
+    gbTasks()->scrollToTop();
+    updateFilterTexts();
+    updatePeriodHeaders();
+    if (!SelectedCustomer() && grid()->rowCount() > 0 && !grid()->selectionModel()->hasSelection())
+        SelectOnlyRow(0);
+    grid()->setFocus();
+    showOfferedTasks();
+    InvalidateSelection();
+}
+
+// ---- Messages --------------------------------------------------------------
+
+bool TCustomerForm::HandleMessage(ProgramMessage& message)
+{
+    switch (message.number()) {
+    case WM_LEDGER_CHANGED:
+        if (message.kind() == ckDeleted && message.data()) {
+            // The entry goes at once; the rows around it stay as they are,
+            // selection included, so the caller may go on with them.
+            if (system().CurrentLedgerEntry() == message.data())
+                system().SetCurrentLedgerEntry(nullptr);
+            ledger_->ItemDeleted(message.data());
+            if (busy_)
+                return true;
+        }
+        if (!busy_)
+            rebindLedgerGrid();
+        return true;
+    case WM_CUSTOMERS_CHANGED:
+        if (message.kind() == ckDeleted && message.data() == selectedRecord())
+            SetSelectedRecord(nullptr);
+        if (!message.data())
+            rowTexts_.clear();
+        else if (message.kind() == ckDeleted)
+            rowTexts_.remove(static_cast<const TCustomer*>(message.data()));
+        if (message.data() && (message.kind() == ckChanged || message.kind() == ckAdded)) {
+            refreshRow_ = true;
+            struct Reset
+            {
+                bool& flag;
+                ~Reset() { flag = false; }
+            } reset{refreshRow_};
+            auto* customer = static_cast<TCustomer*>(const_cast<void*>(message.data()));
+            // The filter judges the balances before the row is filled.
+            if (system().Company().Current_Processing_Date > 0)
+                RefreshCustomerBalance(system(), *customer, system().Company().Current_Processing_Date);
+            customers_->HandleMessage(message);
+        } else {
+            customers_->HandleMessage(message);
+        }
+        InvalidateSelection();
+        return true;
+    case WM_INVOICES_CHANGED:
+        // An invoice may make its customer active before the cascade
+        // brings the customer's row up to date.
+        refreshRecentInvoices();
+        return true;
+    case WM_QUOTES_CHANGED:
+    case WM_RECEIPTS_CHANGED:
+    case WM_CREDIT_NOTES_CHANGED:
+        // The change cascade turns these into ledger and customer changes.
+        return true;
+    case WM_PROCESSING_DATE_CHANGED:
+        rowTexts_.clear();
+        updateFilterTexts();
+        RefreshBalancesAtSessionDate(system());
+        system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckRefresh, nullptr);
+        updatePeriodHeaders();
+        InvalidateSelection();
+        return true;
+    case WM_COMPANY_CHANGED:
+        rowTexts_.clear();
+        bindCompany();
+        updateFilterTexts();
+        updatePeriodHeaders();
+        updateTitle();
+        InvalidateSelection();
+        return true;
+    case WM_COMPANY_DETAILS_CHANGED:
+        // The country, and with it the currency symbol, may have changed.
+        rowTexts_.clear();
+        customers_->Invalidate();
+        updateTitle();
+        return true;
+    default:
+        return TMasterListForm::HandleMessage(message);
+    }
+}
+
+bool TCustomerForm::linkClicked(QTableWidget* table, const QPoint& position, QString& href) const
+{
+    const QModelIndex index = table->indexAt(position);
+    if (!index.isValid() || (index.column() != 1 && index.column() != 2))
+        return false;
+    QStyleOptionViewItem option;
+    option.font = table->font();
+    option.rect = table->visualRect(index);
+    QTextDocument doc;
+    prepareDocument(doc, option, index.data().toString());
+    href = doc.documentLayout()->anchorAt(QPointF(position - option.rect.topLeft()));
+    return !href.isEmpty();
+}
+
+bool TCustomerForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (!gdLedger_ || !customers_)
+        return TMasterListForm::eventFilter(watched, e);
+    if (watched == grid()->viewport()) {
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            const QModelIndex index = grid()->indexAt(help->pos());
+            const TCustomer* customer = asCustomer(RecordOfRow(index.row()));
+            const QString hint = customer ? CustomerCellHint(*customer, index.column()) : QString();
+            if (hint.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), hintHtml(hint), grid()->viewport());
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(e);
+            QString href;
+            // A link is followed only with Shift held, so a plain click
+            // always just selects the row.
+            if ((mouse->modifiers() & Qt::ShiftModifier) && linkClicked(grid(), mouse->position().toPoint(), href))
+                if (const std::optional<QUrl> url = OpenableHintLink(href))
+                    urlOpener()(*url);
+        }
+    } else if (watched == gdLedger_->viewport()) {
+        switch (e->type()) {
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(e);
+            const QModelIndex index = gdLedger_->indexAt(help->pos());
+            const Ledger_Rec* entry = ledgerEntryOfRow(index.row());
+            const QString hint = entry ? LedgerCellHint(system(), *entry, index.column()) : QString();
+            if (hint.trimmed().isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), hintHtml(hint), gdLedger_->viewport());
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+            ledgerMouseDown_ = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            ledgerMouseDown_ = false;
+            SetTasksChanged(true);
+            break;
+        default:
+            break;
+        }
+    } else if (watched == gdLedger_ && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            SetFirstControl(gdLedger_);
+            Guarded([this] { ViewLedgerDocsExecute(); });
+            return true;
+        }
+        if (IsNavigationKey(key->key()))
+            SetTasksChanged(true);
+    }
+    if (watched == grid() && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && RecordOfRow(grid()->currentRow())) {
+            SetFirstControl(grid());
+            Guarded([this] { EditCustomerExecute(); });
+            return true;
+        }
+    }
+    return TMasterListForm::eventFilter(watched, e);
+}
+
+// ---- Customer actions ------------------------------------------------------
+
+void TCustomerForm::postToMain(int message, quint32 wParam, const TCustomer* customer)
+{
+    PostProgramMessage(window(), message, wParam,
+                       customer ? MakeRecordRef(Customer_Rec::BeginToken, customer->Rec.LRN) : RecordRef{});
+}
+
+void TCustomerForm::AddCustomerExecute()
+{
+    if (busy_ || filterIndex_ == DeletedCustomersFilter || !hasService<MasterDataEntry>())
+        return;
+    if (GetMasterDataEntry().AddCustomer(this) != -1)
+        PostSaveData();
+}
+
+void TCustomerForm::EditCustomerExecute()
+{
+    if (busy_ || filterIndex_ == DeletedCustomersFilter)
+        return;
+    const QList<int> rows = CountedRows();
+    if (rows.size() != 1)
+        return;
+    EditCustomerRow(rows.first());
+    InvalidateSelection();
+}
+
+void TCustomerForm::EditCustomerRow(int row)
+{
+    auto* customer = const_cast<TCustomer*>(asCustomer(RecordOfRow(row)));
+    if (!customer || customer->Rec.LRN == system().Company().Cash_Sales_Customer_LRN ||
+        !hasService<MasterDataEntry>())
+        return;
+    if (GetMasterDataEntry().EditCustomer(this, *customer)) {
+        system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckRefresh, nullptr);
+        PostSaveData();
+    }
+}
+
+void TCustomerForm::CustomerDoubleClicked(int row)
+{
+    const TCustomer* customer = asCustomer(RecordOfRow(row));
+    if (!customer)
+        return;
+    if (customer->Rec.LRN == system().Company().Cash_Sales_Customer_LRN) {
+        if (filterIndex_ != DeletedCustomersFilter)
+            postToMain(WM_ENTER_INVOICE, kFromCustomerScreen, customer);
+        return;
+    }
+    if (filterIndex_ != DeletedCustomersFilter)
+        EditCustomerRow(row);
+}
+
+void TCustomerForm::DeleteCustomerExecute()
+{
+    if (busy_ || filterIndex_ == DeletedCustomersFilter)
+        return;
+    QList<const TCustomer*> customers;
+    for (const void* r : GridSelectedRecords())
+        customers << asCustomer(r);
+    TmtCheck::IsNotZero(customers.size(), QStringLiteral("SelectedCustomerCount"),
+                        QStringLiteral("TCustomerForm.acDeleteCustomerExecute"));
+    // The rule is checked on what is selected now: a shortcut can run the
+    // action before the idle update has disabled it.
+    const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN);
+    bool deletable = scan.deletable;
+    for (const TCustomer* c : customers)
+        deletable = deletable && c->Rec.Aged_Total == 0 && c->Rec.LRN != system().Company().Cash_Sales_Customer_LRN;
+    if (!deletable) {
+        InvalidateSelection();
+        return;
+    }
+    const CustomerQuestion q = DeleteCustomersQuestion(int(customers.size()));
+    if (!AskYesNoCustom(q.caption, q.text, q.confirm, QStringLiteral("Cancel"), mrNo))
+        return;
+    for (int i = int(customers.size()) - 1; i >= 0; --i)
+        const_cast<TCustomer*>(customers[i])->Rec.Tagged_For_Deletion = true;
+    for (int i = int(customers.size()) - 1; i >= 0; --i)
+        system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckChanged, const_cast<TCustomer*>(customers[i]));
+    PostSaveData();
+}
+
+void TCustomerForm::UndeleteExecute()
+{
+    if (busy_ || filterIndex_ != DeletedCustomersFilter)
+        return;
+    const QList<const void*> records = GridSelectedRecords();
+    if (records.isEmpty())
+        return;
+    for (const void* r : records)
+        const_cast<TCustomer*>(asCustomer(r))->Rec.Tagged_For_Deletion = false;
+    SetSelectedRecord(nullptr);
+    system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckRefresh, nullptr);
+    PostSaveData();
+}
+
+void TCustomerForm::SelectAllExecute()
+{
+    QItemSelection selection;
+    const qint32 cash = system().Company().Cash_Sales_Customer_LRN;
+    const int last = grid()->columnCount() - 1;
+    int start = -1;
+    const auto close = [&](int end) {
+        if (start >= 0)
+            selection.select(grid()->model()->index(start, 0), grid()->model()->index(end, last));
+        start = -1;
+    };
+    for (int row = 0; row < grid()->rowCount(); ++row) {
+        const TCustomer* customer = asCustomer(RecordOfRow(row));
+        if (customer && customer->Rec.LRN != cash) {
+            if (start < 0)
+                start = row;
+        } else {
+            close(row - 1);
+        }
+    }
+    close(grid()->rowCount() - 1);
+    grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    InvalidateSelection();
+}
+
+void TCustomerForm::AddDocumentExecute(int message)
+{
+    UpdateNow();
+    const TCustomer* customer = SelectedCustomer();
+    if (!customer || filterIndex_ == DeletedCustomersFilter)
+        return;
+    const bool cash = customer->Rec.LRN == system().Company().Cash_Sales_Customer_LRN;
+    if (cash && message != WM_ENTER_INVOICE)
+        return;
+    postToMain(message, kFromCustomerScreen, customer);
+}
+
+QList<TCustomer*> TCustomerForm::SelectedCustomerList(bool includeCashSale) const
+{
+    for (TCustomer* c : system().Customers())
+        c->Rec.Selected = false;
+    QList<TCustomer*> list;
+    TCustomerView view;
+    for (const void* r : CountedRecords()) {
+        auto* customer = const_cast<TCustomer*>(asCustomer(r));
+        if (!includeCashSale && customer->Rec.Code.text() == QLatin1String("CASHSALE"))
+            continue;
+        customer->Rec.Selected = true;
+        list << customer;
+        view.Add(customer);
+    }
+    if (hasService<TdmCommon>())
+        GetCommonData().SetSelectedCustomers(&view);
+    return list;
+}
+
+void TCustomerForm::AttachNotesExecute()
+{
+    UpdateNow();
+    auto* customer = const_cast<TCustomer*>(SelectedCustomer());
+    if (!customer || customer->Rec.LRN == system().Company().Cash_Sales_Customer_LRN)
+        return;
+    QString note = FromWin1252(customer->Rec.Notes);
+    if (EditNote(note, QString(), 0, this)) {
+        customer->Rec.Notes = ToWin1252(note);
+        system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckChanged, customer);
+    }
+}
+
+void TCustomerForm::EMailExecute()
+{
+    UpdateNow();
+    auto* customer = const_cast<TCustomer*>(SelectedCustomer());
+    if (!customer || customer->Rec.LRN == system().Company().Cash_Sales_Customer_LRN)
+        return;
+    if (customer->Rec.Email_Address.isEmpty())
+        customer->Rec.Email_Address.setText(AskEmailOrFax(0, customer->Rec.Name.text()).left(60));
+    const QString address = customer->Rec.Email_Address.text().trimmed();
+    if (address.isEmpty())
+        return;
+    system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckChanged, customer);
+    if (const std::optional<QUrl> url = OpenableHintLink(MailtoHref(address)))
+        urlOpener()(*url);
+}
+
+void TCustomerForm::WriteLetterExecute()
+{
+    if (!CustomerLettersAvailable())
+        return;
+    UpdateNow();
+    if (SelectedCustomerList(false).isEmpty())
+        return;
+    PostProgramMessage(window(), WM_SHOW_CHILD, 0x10000u);
+}
+
+void TCustomerForm::AddressLabelsExecute()
+{
+    if (!hasService<LabelEnvelopeLaunchers>())
+        return;
+    UpdateNow();
+    const QList<TCustomer*> list = SelectedCustomerList(false);
+    if (list.isEmpty())
+        return;
+    TCustomerView view;
+    for (TCustomer* c : list)
+        view.Add(c);
+    GetLabelEnvelopeLaunchers().PrintAddressLabels(view);
+}
+
+void TCustomerForm::EnvelopeExecute()
+{
+    if (!hasService<LabelEnvelopeLaunchers>())
+        return;
+    UpdateNow();
+    const QList<TCustomer*> list = SelectedCustomerList(false);
+    if (list.isEmpty())
+        return;
+    TCustomerView view;
+    for (TCustomer* c : list)
+        view.Add(c);
+    GetLabelEnvelopeLaunchers().PrintEnvelopes(view);
+}
+
+void TCustomerForm::PrintStatementsExecute()
+{
+    if (!hasService<StatementLauncher>())
+        return;
+    UpdateNow();
+    StatementRunRequest request;
+    request.parent = this;
+    request.selected = true;
+    request.customers = SelectedCustomerList(false);
+    if (request.customers.isEmpty())
+        return;
+    GetStatementLauncher().PrintStatements(request);
+}
+
+void TCustomerForm::LedgerReportExecute()
+{
+    UpdateNow();
+    if (const TCustomer* customer = SelectedCustomer())
+        GetReportLaunchers().PrintLedgerReport(*customer);
+}
+
+// ---- Ledger actions ------------------------------------------------------
+
+void TCustomerForm::OutputLedgerDocuments(int mode)
+{
+    if (!SelectedCustomer() || !HasDocumentOutput())
+        return;
+    QList<OutputRecord> records;
+    QSet<const void*> seen;
+    QItemSelectionModel* selection = gdLedger_->selectionModel();
+    for (int row = 0; row < gdLedger_->rowCount(); ++row) {
+        if (!selection->isRowSelected(row, QModelIndex()))
+            continue;
+        auto* entry = const_cast<Ledger_Rec*>(ledgerEntryOfRow(row));
+        if (!entry || entry->Document_Type == 3 || entry->Document_Type == 5 || entry->Document_Type == 7)
+            continue;
+        const OutputRecord record = outputRecordOf(system(), entry);
+        const void* pointer = RecordPointer(record);
+        if (!pointer || seen.contains(pointer))
+            continue;
+        seen.insert(pointer);
+        records << record;
+    }
+    if (records.isEmpty()) {
+        ShowInformation(QStringLiteral("Email Documents"), QStringLiteral("No selected document(s) available."));
+        return;
+    }
+    const DocumentOutput::Mode modes[] = {DocumentOutput::Mode::View, DocumentOutput::Mode::Print,
+                                          DocumentOutput::Mode::Email, DocumentOutput::Mode::Fax};
+    service<DocumentOutput>().OutputDocuments(this, records, modes[std::clamp(mode, 0, 3)]);
+}
+
+void TCustomerForm::ViewLedgerDocsExecute()
+{
+    if (SelectedLedgerRows().isEmpty())
+        return;
+    OutputLedgerDocuments(0);
+    InvalidateSelection();
+}
+
+void TCustomerForm::AttachLedgerNotesExecute()
+{
+    updateLedgerActions();
+    auto* entry = const_cast<Ledger_Rec*>(ledgerScan_.current);
+    if (!entry || ledgerScan_.state != 1)
+        return;
+    QByteArray* information = nullptr;
+    int message = 0;
+    switch (entry->Document_Type) {
+    case ldQuote:
+        if (Quote_Header_Rec* q = system().Quotes().FindByLRN(entry->Document_ID))
+            information = &q->Information, message = WM_QUOTES_CHANGED;
+        break;
+    case ldInvoice:
+        if (Invoice_Header_Rec* i = system().Invoices().FindByLRN(entry->Document_ID))
+            information = &i->Information, message = WM_INVOICES_CHANGED;
+        break;
+    case ldCreditNote:
+        if (Credit_Note_Header_Rec* c = system().CreditNotes().FindByLRN(entry->Document_ID))
+            information = &c->Information, message = WM_CREDIT_NOTES_CHANGED;
+        break;
+    case ldReceipt:
+        if (Receipt_Header_Rec* r = system().Receipts().FindByLRN(entry->Document_ID))
+            information = &r->Information, message = WM_RECEIPTS_CHANGED;
+        break;
+    default:
+        break;
+    }
+    if (!information)
+        return;
+    QString text = FromWin1252(*information);
+    const bool hadText = !text.isEmpty();
+    if (!EditNote(text, QString(), LedgerNoteHelpContext(entry->Document_Type), this))
+        return;
+    *information = ToWin1252(text);
+    if (hadText != !text.isEmpty()) {
+        const int row = ledger_->RowOfItem(entry);
+        if (row >= 0)
+            setNoteIcon(gdLedger_, row, LedgerEntryHasNote(system(), *entry));
+        gdLedger_->viewport()->update();
+        system().BroadcastMessage(quint32(message), ckRefresh, nullptr);
+        SetTasksChanged(true);
+    }
+}
+
+void TCustomerForm::DeleteDocumentExecute()
+{
+    if (busy_)
+        return;
+    // The entries are taken before anything is deleted: each deletion is
+    // announced, and the grid must not lose the rest of the selection.
+    const QList<int> rows = SelectedLedgerRows();
+    QList<Ledger_Rec*> entries;
+    QList<const Ledger_Rec*> scanned;
+    for (int row : rows) {
+        entries << const_cast<Ledger_Rec*>(ledgerEntryOfRow(row));
+        scanned << entries.last();
+    }
+    const LedgerSelectionScan scan = ScanLedgerSelection(scanned);
+    if (scan.state == 0)
+        return;
+    if (scan.voidable && scan.current) {
+        if (!hasService<VoidEntry>())
+            return;
+        auto* entry = const_cast<Ledger_Rec*>(scan.current);
+        GetVoidEntry().VoidDocument(this, entry);
+        entry->Running_Balance = 0;
+        system().BroadcastMessage(WM_LEDGER_CHANGED, ckRefresh, entry);
+        return;
+    }
+    // Checked again on the records themselves: nothing but quotes, letters
+    // and statements is ever deleted here.
+    for (const Ledger_Rec* e : scanned)
+        if (e->Document_Type != 5 && !LedgerKindDeletable(e->Document_Type))
+            return;
+    bool confirmed = false;
+    if (entries.size() > 1) {
+        if (!AskYesNoCustom(QStringLiteral("Delete Documents?"),
+                            QStringLiteral("Do you want to delete the selected documents?"),
+                            QStringLiteral("Delete Documents"), QStringLiteral("Cancel"), mrNo))
+            return;
+        confirmed = true;
+    }
+    busy_ = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{busy_};
+    int lastDeletedRow = -1;
+    for (int i = int(entries.size()) - 1; i >= 0; --i) {
+        Ledger_Rec* entry = entries[i];
+        const int kind = entry->Document_Type;
+        if (kind == ldQuote) {
+            if (!confirmed)
+                confirmed = AskYesNoCustom(QStringLiteral("Delete Quote"),
+                                           QStringLiteral("Do you want to delete the selected Quote?"),
+                                           QStringLiteral("Delete Quote"), QStringLiteral("Cancel"), mrNo);
+            if (!confirmed)
+                continue;
+            lastDeletedRow = rows[i];
+            if (Quote_Header_Rec* quote = system().Quotes().FindByLRN(entry->Document_ID)) {
+                system().BroadcastMessage(WM_QUOTES_CHANGED, ckDeleted, quote);
+                system().Quotes().DeleteAndFree(quote);
+            }
+        } else if (kind == ldLetter || kind == ldStatement) {
+            if (!confirmed) {
+                const bool letter = kind == ldLetter;
+                confirmed = AskYesNoCustom(
+                    letter ? QStringLiteral("Delete letter") : QStringLiteral("Delete statement"),
+                    letter ? QStringLiteral("Do you want to delete the selected letter?")
+                           : QStringLiteral("Do you want to delete the selected statement?"),
+                    letter ? QStringLiteral("Delete Letter") : QStringLiteral("Delete Statement"),
+                    QStringLiteral("Cancel"), mrNo);
+            }
+            if (!confirmed)
+                continue;
+            lastDeletedRow = rows[i];
+            const QString file = ArchiveFileName(system(), OutputRecord(entry), 0);
+            if (!file.isEmpty() && QFile::exists(file))
+                QFile::remove(file);
+        } else {
+            continue;
+        }
+        std::unique_ptr<Ledger_Rec> removed = system().Ledger().Delete(entry);
+        system().Ledger().SetCustomerIndexValid(false);
+        system().BroadcastMessage(WM_LEDGER_CHANGED, ckDeleted, entry);
+    }
+    busy_ = false;
+    if (lastDeletedRow < 0)
+        return;
+    PostSaveData();
+    rebindLedgerGrid();
+    const int row = std::min(lastDeletedRow, gdLedger_->rowCount() - 1);
+    if (row >= 0) {
+        gdLedger_->clearSelection();
+        gdLedger_->setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
+// ---- Grid dump -----------------------------------------------------------
+
+void TCustomerForm::writeGrids()
+{
+    if (!TestingSwitch())
+        return;
+    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const auto dump = [](QTableWidget* table, const QString& name, const QList<int>& columns) {
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            throw Exception(QStringLiteral("Cannot create file %1").arg(name));
+        QTextStream out(&file);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (!TGridManager::ItemAt(table, row))
+                continue;
+            QStringList cells;
+            for (int column : columns)
+                cells << (table->item(row, column) ? table->item(row, column)->text().trimmed() : QString());
+            out << cells.join(QLatin1Char(',')) << '\n';
+        }
+    };
+    dump(grid(), folder + QStringLiteral("customers.txt"), {0, 3, 4, 5, 6, 7});
+    dump(gdLedger_, folder + QStringLiteral("ledger.txt"), {0, 1, 2, 3, 4, 5, 6, 7});
+}
+
+} // namespace qm

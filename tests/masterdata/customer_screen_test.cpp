@@ -1,0 +1,660 @@
+#include "core/day_dates.h"
+#include "frame/document_output.h"
+#include "frame/grid_manager.h"
+#include "frame/edit_note_form.h"
+#include "masterdata/customer_cascade.h"
+#include "masterdata/customer_form.h"
+#include "masterdata/customer_screen_rules.h"
+#include "masterdata_fixture.h"
+#include "store/balances.h"
+#include "store/ledger_records.h"
+#include "store/quote_records.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+using test::MasterData;
+using test::settle;
+
+TCustomer* plainCustomer(const char* code)
+{
+    static std::vector<std::unique_ptr<TCustomer>> kept;
+    kept.push_back(std::make_unique<TCustomer>());
+    kept.back()->Rec.Code.setText(QLatin1String(code));
+    return kept.back().get();
+}
+
+// ---- Rules without a window ----------------------------------------------
+
+TEST(CustomerScreenRules, EightFiltersAndAnIndexOutOfRange)
+{
+    struct Case
+    {
+        const char* name;
+        Money current, minus1, minus2, minus3, total;
+        bool tagged, recent;
+        bool passes[9]; // filters 0..7, then an index out of range
+    };
+    const Case cases[] = {
+        {"clear", 0, 0, 0, 0, 0, false, false, {1, 0, 0, 0, 0, 0, 1, 0, 1}},
+        {"current", 500, 0, 0, 0, 500, false, true, {1, 1, 0, 0, 0, 0, 1, 0, 1}},
+        {"one period", 0, 300, 0, 0, 300, false, false, {1, 1, 1, 0, 0, 1, 0, 0, 1}},
+        {"two periods", 0, 0, 200, 0, 200, false, false, {1, 1, 1, 1, 0, 1, 0, 0, 1}},
+        {"three periods", 0, 0, 0, 100, 100, false, true, {1, 1, 1, 1, 1, 0, 1, 0, 1}},
+        {"in credit", -100, 0, 0, 0, -100, false, false, {1, 0, 0, 0, 0, 1, 0, 0, 1}},
+        {"tagged", 0, 0, 0, 900, 900, true, true, {0, 0, 0, 0, 0, 0, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        TCustomer* customer = plainCustomer(c.name);
+        customer->Rec.LRN = 77;
+        customer->Rec.Current_Balance = c.current;
+        customer->Rec.Minus_1_Balance = c.minus1;
+        customer->Rec.Minus_2_Balance = c.minus2;
+        customer->Rec.Minus_3_Balance = c.minus3;
+        customer->Rec.Total_Balance = c.total;
+        customer->Rec.Tagged_For_Deletion = c.tagged;
+        QSet<qint32> recent;
+        if (c.recent)
+            recent.insert(77);
+        for (int index = 0; index < 8; ++index)
+            EXPECT_EQ(CustomerFilterPasses(*customer, index, recent), c.passes[index]) << c.name << " " << index;
+        EXPECT_EQ(CustomerFilterPasses(*customer, 12, recent), c.passes[8]) << c.name;
+        EXPECT_EQ(CustomerFilterPasses(*customer, -1, recent), c.passes[8]) << c.name;
+    }
+}
+
+TEST(CustomerScreenRules, RecentInvoicesAreFinalisedNotVoidedAndUnderNinetyDays)
+{
+    MasterData k;
+    const Date today = d(1, 6, 2024);
+    const auto invoice = [&](qint32 customer, Date date, qint32 number, Date voided) {
+        Invoice_Header_Rec* h = k.addInvoice(customer, "X", 0);
+        h->Date = date;
+        h->Reference_No = number;
+        h->DateVoided = voided;
+    };
+    invoice(1, today - 89, 1, 0);
+    invoice(2, today - 90, 2, 0);
+    invoice(3, today - 5, 0, 0);
+    invoice(4, today - 5, 4, today);
+    EXPECT_EQ(CustomersWithRecentInvoices(k.system, today), QSet<qint32>{1});
+}
+
+TEST(CustomerScreenRules, SelectionCaptionsAndTaskStates)
+{
+    const qint32 cash = 9;
+    TCustomer* clear = plainCustomer("CLEAR");
+    clear->Rec.LRN = 1;
+    TCustomer* owing = plainCustomer("OWING");
+    owing->Rec.LRN = 2;
+    owing->Rec.Aged_Total = 1500;
+    owing->Rec.Notes = "Rings on Fridays";
+    TCustomer* cashSale = plainCustomer("CASHSALE");
+    cashSale->Rec.LRN = cash;
+
+    struct Case
+    {
+        const char* name;
+        QList<const TCustomer*> selected;
+        quint8 state;
+        bool deletable;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"none", {}, 0, true, "Delete customer(s)"},
+        {"one clear", {clear}, 1, true, "Delete customer(s)"},
+        {"one owing", {owing}, 1, false, "Cannot delete customer(s) (balance is not zero)"},
+        {"cash sale", {cashSale}, 1, false, "Cannot delete customer(s) (cash sales)"},
+        {"two clear", {clear, clear}, 2, true, "Delete customer(s)"},
+        {"owing among", {clear, owing}, 2, false, "Cannot delete customer(s) (some have non-zero balances)"},
+        {"cash among", {clear, cashSale}, 2, false,
+         "Cannot delete customer(s) (some have non-zero balances or are cash sales)"},
+        // The scan stops at the owing customer: the cash sale below it does
+        // not change the caption.
+        {"cash below", {clear, clear, owing, cashSale}, 2, false,
+         "Cannot delete customer(s) (some have non-zero balances)"},
+    };
+    for (const Case& c : cases) {
+        const CustomerSelectionScan scan = ScanCustomerSelection(c.selected, cash);
+        EXPECT_EQ(scan.state, c.state) << c.name;
+        EXPECT_EQ(scan.deletable, c.deletable) << c.name;
+        EXPECT_EQ(DeleteCustomerCaption(scan), QLatin1String(c.caption)) << c.name;
+    }
+
+    // The task table: none, one, the cash sale, several.
+    const auto tasks = [&](QList<const TCustomer*> selected, int filter = 0) {
+        const CustomerSelectionScan scan = ScanCustomerSelection(selected, cash);
+        return CustomerTasks(filter, scan, scan.state == 1 ? selected[scan.remembered] : nullptr, cash, true);
+    };
+    const CustomerTaskStates none = tasks({});
+    EXPECT_FALSE(none.editCustomer || none.deleteCustomer || none.attachNotes || none.email ||
+                 none.envelopeLabelsLetter || none.statements || none.ledgerReport || none.addInvoice);
+    const CustomerTaskStates one = tasks({owing});
+    EXPECT_TRUE(one.editCustomer && one.attachNotes && one.email && one.envelopeLabelsLetter && one.statements &&
+                one.ledgerReport && one.documents && one.addInvoice && one.addOtherDocuments);
+    EXPECT_FALSE(one.deleteCustomer);
+    EXPECT_EQ(one.attachNotesCaption, QStringLiteral("Edit the note attached to this customer"));
+    EXPECT_EQ(tasks({clear}).attachNotesCaption, QStringLiteral("Attach a note to this customer"));
+    const CustomerTaskStates cashOnly = tasks({cashSale});
+    EXPECT_FALSE(cashOnly.editCustomer || cashOnly.deleteCustomer || cashOnly.attachNotes || cashOnly.email ||
+                 cashOnly.envelopeLabelsLetter || cashOnly.statements || cashOnly.addOtherDocuments);
+    EXPECT_TRUE(cashOnly.addInvoice && cashOnly.ledgerReport && cashOnly.documents);
+    const CustomerTaskStates several = tasks({clear, owing});
+    EXPECT_FALSE(several.editCustomer || several.attachNotes || several.email || several.ledgerReport ||
+                 several.documents || several.addInvoice);
+    EXPECT_TRUE(several.envelopeLabelsLetter && several.statements);
+    const CustomerTaskStates deleted = tasks({clear}, DeletedCustomersFilter);
+    EXPECT_TRUE(deleted.undeleteVisible && deleted.undeleteEnabled);
+    EXPECT_FALSE(deleted.maintainVisible || deleted.addInvoice);
+
+    EXPECT_EQ(DeleteCustomersQuestion(1).caption, QStringLiteral("Delete Customer?"));
+    EXPECT_EQ(DeleteCustomersQuestion(3).caption, QStringLiteral("Delete 3 Customers?"));
+    EXPECT_EQ(DeleteCustomersQuestion(3).confirm, QStringLiteral("Delete Customers"));
+}
+
+Ledger_Rec entryOf(int kind, bool voided = false)
+{
+    Ledger_Rec e;
+    e.Document_Type = quint8(kind);
+    e.Voided = voided;
+    return e;
+}
+
+TEST(CustomerScreenRules, LedgerRowFilter)
+{
+    struct Case
+    {
+        int kind;
+        bool voided;
+        bool shownByDefault;
+        bool shownWithAllOff; // letters, quotes, statements and voided all unticked
+    };
+    const Case cases[] = {{ldInvoice, false, true, true},  {ldInvoice, true, false, false},
+                          {ldLetter, false, true, false},  {ldQuote, false, true, false},
+                          {ldStatement, false, true, false}, {ldReceipt, true, false, false},
+                          {5, false, true, true}};
+    const LedgerShowOptions byDefault;
+    const LedgerShowOptions allOff{false, false, false, false};
+    const LedgerShowOptions allOn{true, true, true, true};
+    for (const Case& c : cases) {
+        const Ledger_Rec e = entryOf(c.kind, c.voided);
+        EXPECT_EQ(LedgerRowPasses(e, byDefault), c.shownByDefault) << c.kind;
+        EXPECT_EQ(LedgerRowPasses(e, allOff), c.shownWithAllOff) << c.kind;
+        EXPECT_TRUE(LedgerRowPasses(e, allOn)) << c.kind;
+    }
+}
+
+TEST(CustomerScreenRules, LedgerActionCaptions)
+{
+    Ledger_Rec invoice = entryOf(ldInvoice), voidedInvoice = entryOf(ldInvoice, true);
+    Ledger_Rec credit = entryOf(ldCreditNote), receipt = entryOf(ldReceipt);
+    Ledger_Rec quote = entryOf(ldQuote), quote2 = entryOf(ldQuote), statement = entryOf(ldStatement);
+    Ledger_Rec note = entryOf(5), adjust = entryOf(3);
+    struct Case
+    {
+        const char* name;
+        QList<const Ledger_Rec*> selected;
+        bool hasNote;
+        bool output, deleteOn;
+        const char* deleteCaption;
+        bool notesOn;
+        const char* notesCaption;
+    };
+    const Case cases[] = {
+        {"none", {}, false, false, false, "Delete Document", false, "Edit notes for this document"},
+        {"only a note", {&note}, false, false, false, "Delete Document", false, "Edit notes for this document"},
+        {"invoice", {&invoice}, false, true, true, "Void this invoice", true, "Attach a note to this invoice"},
+        {"invoice with note", {&invoice}, true, true, true, "Void this invoice", true,
+         "Edit the note attached to this invoice"},
+        {"credit note", {&credit}, false, true, true, "Void this credit note", true,
+         "Attach a note to this credit note"},
+        {"receipt", {&receipt}, true, true, true, "Void this receipt", true, "Edit the note attached to this receipt"},
+        {"voided invoice", {&voidedInvoice}, false, true, false, "Delete document(s)", false,
+         "Edit notes for this document"},
+        {"quote", {&quote}, false, true, true, "Delete document(s)", true, "Attach a note to this quote"},
+        {"two quotes and a statement", {&quote, &quote2, &statement}, false, true, true, "Delete document(s)", false,
+         "Edit notes for this document"},
+        {"an invoice among them", {&quote, &invoice, &statement}, false, true, false, "Delete document(s)", false,
+         "Edit notes for this document"},
+        {"an invoice last", {&quote, &statement, &invoice}, false, true, false, "Delete document(s)", false,
+         "Edit notes for this document"},
+        {"adjustment", {&adjust}, false, true, false, "Delete document(s)", false, "Edit notes for this document"},
+    };
+    for (const Case& c : cases) {
+        const LedgerActionStates a = LedgerActions(ScanLedgerSelection(c.selected), c.hasNote);
+        EXPECT_EQ(a.output, c.output) << c.name;
+        EXPECT_EQ(a.deleteDocument, c.deleteOn) << c.name;
+        EXPECT_EQ(a.deleteCaption, QLatin1String(c.deleteCaption)) << c.name;
+        EXPECT_EQ(a.attachNotes, c.notesOn) << c.name;
+        EXPECT_EQ(a.attachNotesCaption, QLatin1String(c.notesCaption)) << c.name;
+    }
+}
+
+TEST(CustomerScreenRules, MoneyColumnsSortOnExactAmounts)
+{
+    // Two balances a single-precision float cannot tell apart.
+    TCustomer* a = plainCustomer("A");
+    TCustomer* b = plainCustomer("B");
+    a->Rec.Total_Balance = 1000000001;
+    b->Rec.Total_Balance = 1000000000;
+    EXPECT_GT(CompareCustomerColumn(*a, *b, 3), 0);
+    EXPECT_LT(CompareCustomerColumn(*b, *a, 3), 0);
+    // Equal amounts fall back on the code.
+    b->Rec.Total_Balance = a->Rec.Total_Balance;
+    EXPECT_LT(CompareCustomerColumn(*a, *b, 3), 0);
+}
+
+TEST(CustomerScreenRules, RecordTextIsEscapedInCellsAndHints)
+{
+    MasterData k;
+    TCustomer* c = k.addCustomer("EVIL", "<img src=x> & Co");
+    c->Rec.Email_Address.setText(QStringLiteral("a\"><b>@x.com"));
+    c->Rec.Notes = "<script>";
+    const QStringList texts = CustomerRowTexts(k.system, *c);
+    EXPECT_FALSE(texts[1].contains(QStringLiteral("<img")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("&lt;img")));
+    EXPECT_FALSE(texts[2].contains(QStringLiteral("\"><b>")));
+    EXPECT_EQ(CustomerCellHint(*c, 0), QStringLiteral("&lt;script&gt;"));
+    EXPECT_TRUE(CustomerCellHint(*c, 2).contains(QStringLiteral("<B>Shift + click to follow link</B>")));
+    EXPECT_FALSE(CustomerCellHint(*c, 2).contains(QStringLiteral("<b>@")));
+}
+
+// ---- The screen ------------------------------------------------------------
+
+// Records the program messages the screen posts to the main window.
+class PostRecorder : public QObject
+{
+public:
+    struct Post
+    {
+        int number;
+        quint32 wParam;
+        RecordRef record;
+    };
+    QList<Post> posts;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (const ProgramMessage* m = AsProgramMessage(e); m && m->number() != WM_SAVE_DATA)
+            posts << Post{m->number(), m->wParam(), m->record()};
+        return false;
+    }
+};
+
+struct Customers : MasterData
+{
+    CustomerChangeCascade cascade{system};
+    PostRecorder recorder;
+    TCustomer* acme = addCustomer("ACME", "Acme Pty Ltd");
+    TCustomer* bolt = addCustomer("BOLT", "Bolt Brothers");
+    TCustomer* cash = addCustomer("CASHSALE", "Cash Sales");
+    TCustomerForm* screen = nullptr;
+
+    Customers()
+    {
+        system.Company().Cash_Sales_Customer_LRN = cash->Rec.LRN;
+        window.installEventFilter(&recorder);
+    }
+
+    void open()
+    {
+        screen = show<TCustomerForm>("CustomerForm");
+        ASSERT_TRUE(screen);
+        system.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+        settle();
+    }
+
+    Ledger_Rec* post(TCustomer* customer, int kind, qint32 documentId, qint32 reference, Money amount, Date date)
+    {
+        auto e = New_Ledger_Rec();
+        e->Customer = customer->Rec.LRN;
+        e->Date = date;
+        e->Document_Type = quint8(kind);
+        e->Document_ID = documentId;
+        e->Reference = reference;
+        e->Amount = amount;
+        Ledger_Rec* raw = e.get();
+        system.Ledger().Add(std::move(e));
+        return raw;
+    }
+
+    Quote_Header_Rec* quote(TCustomer* customer)
+    {
+        auto q = New_Quote_Header_Rec();
+        q->Customer = customer->Rec.LRN;
+        q->Date = d(2, 3, 2024);
+        Quote_Header_Rec* raw = q.get();
+        system.Quotes().Add(std::move(q));
+        return raw;
+    }
+
+    int rowOf(const TCustomer* customer) const
+    {
+        for (int row = 0; row < screen->gdCustomers()->rowCount(); ++row)
+            if (TGridManager::ItemAt(screen->gdCustomers(), row) == customer)
+                return row;
+        return -1;
+    }
+
+    void selectCustomer(const TCustomer* customer)
+    {
+        const int row = rowOf(customer);
+        ASSERT_GE(row, 0);
+        screen->gdCustomers()->clearSelection();
+        screen->gdCustomers()->setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        screen->UpdateNow();
+    }
+};
+
+TEST(CustomerScreen, ShowsCustomersWithBalancesAndTheSelectedLedger)
+{
+    Customers k;
+    Invoice_Header_Rec* invoice = k.addInvoice(k.acme->Rec.LRN, "X", 0);
+    invoice->Reference_No = 101;
+    invoice->Date = d(1, 3, 2024);
+    k.post(k.acme, ldInvoice, invoice->LRN, 101, 12345, d(1, 3, 2024));
+    k.post(k.acme, ldReceipt, 0, 7, -2345, d(5, 3, 2024));
+    k.open();
+    QTableWidget* grid = k.screen->gdCustomers();
+    EXPECT_EQ(k.screen->title(), QStringLiteral("Harbour Tools Pty Ltd - Customers"));
+    ASSERT_EQ(grid->rowCount(), 3);
+    const int row = k.rowOf(k.acme);
+    EXPECT_EQ(grid->item(row, 0)->text(), QStringLiteral("ACME "));
+    EXPECT_EQ(grid->item(row, 3)->text(), QStringLiteral("$100.00"));
+    EXPECT_TRUE(grid->item(row, 1)->text().startsWith(QStringLiteral("<B>Acme Pty Ltd</B>")));
+    k.selectCustomer(k.acme);
+    QTableWidget* ledger = k.screen->gdLedger();
+    ASSERT_EQ(ledger->rowCount(), 2);
+    EXPECT_EQ(ledger->item(0, 1)->text(), QStringLiteral("Invoice"));
+    EXPECT_EQ(ledger->item(0, 3)->text(), QStringLiteral("$123.45"));
+    EXPECT_EQ(ledger->item(1, 4)->text(), QStringLiteral("$23.45"));
+    EXPECT_EQ(ledger->item(1, 5)->text(), QStringLiteral("$100.00"));
+}
+
+TEST(CustomerScreen, APostedInvoiceUpdatesTheRowAndTheLedgerThroughTheCascade)
+{
+    Customers k;
+    k.open();
+    k.selectCustomer(k.bolt);
+    const int row = k.rowOf(k.bolt);
+    EXPECT_EQ(k.screen->gdCustomers()->item(row, 3)->text(), QStringLiteral("$0.00"));
+    EXPECT_EQ(k.screen->gdLedger()->rowCount(), 0);
+
+    // What the invoice entry screen does when it finalises.
+    Invoice_Header_Rec* invoice = k.addInvoice(k.bolt->Rec.LRN, "X", 0);
+    invoice->Reference_No = 55;
+    invoice->Date = d(10, 3, 2024);
+    k.post(k.bolt, ldInvoice, invoice->LRN, 55, 9900, d(10, 3, 2024));
+    k.system.BroadcastMessage(WM_INVOICES_CHANGED, ckChanged, invoice);
+
+    EXPECT_EQ(k.screen->gdCustomers()->item(k.rowOf(k.bolt), 3)->text(), QStringLiteral("$99.00"));
+    EXPECT_EQ(k.bolt->Rec.Total_Balance, 9900);
+    ASSERT_EQ(k.screen->gdLedger()->rowCount(), 1);
+    EXPECT_EQ(k.screen->gdLedger()->item(0, 2)->text(), QStringLiteral("55"));
+}
+
+TEST(CustomerScreen, TheCascadeRunsWithoutTheScreen)
+{
+    Customers k;
+    Invoice_Header_Rec* invoice = k.addInvoice(k.bolt->Rec.LRN, "X", 0);
+    invoice->Reference_No = 56;
+    k.post(k.bolt, ldInvoice, invoice->LRN, 56, 500, d(10, 3, 2024));
+    k.system.BroadcastMessage(WM_INVOICES_CHANGED, ckChanged, invoice);
+    EXPECT_EQ(k.bolt->Rec.Total_Balance, 500);
+    EXPECT_EQ(k.bolt->LedgerView().Count(), 1);
+}
+
+TEST(CustomerScreen, DeletingThreeSelectedDocumentsDeletesThree)
+{
+    Customers k;
+    Quote_Header_Rec* q1 = k.quote(k.acme);
+    Quote_Header_Rec* q2 = k.quote(k.acme);
+    k.post(k.acme, ldQuote, q1->LRN, 1, 1000, d(2, 3, 2024));
+    k.post(k.acme, ldQuote, q2->LRN, 2, 2000, d(3, 3, 2024));
+    k.post(k.acme, ldStatement, 0, 3, 0, d(4, 3, 2024));
+    k.post(k.acme, ldLetter, 0, 4, 0, d(5, 3, 2024)); // stays
+    k.open();
+    k.selectCustomer(k.acme);
+    QTableWidget* ledger = k.screen->gdLedger();
+    ASSERT_EQ(ledger->rowCount(), 4);
+    ledger->clearSelection();
+    for (int row = 0; row < 3; ++row)
+        ledger->selectionModel()->select(ledger->model()->index(row, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    k.screen->UpdateNow();
+    EXPECT_TRUE(k.screen->acDeleteDocument()->isEnabled());
+    EXPECT_EQ(k.screen->acDeleteDocument()->text(), QStringLiteral("Delete document(s)"));
+
+    k.answers.pushAnswer(mrYes);
+    k.screen->acDeleteDocument()->trigger();
+    ASSERT_EQ(k.answers.messages.size(), 1);
+    EXPECT_EQ(k.answers.messages[0].caption, QStringLiteral("Delete Documents?"));
+    EXPECT_EQ(k.system.Ledger().Count(), 1);
+    EXPECT_EQ(k.system.Quotes().Count(), 0);
+    EXPECT_EQ(ledger->rowCount(), 1);
+    EXPECT_EQ(ledger->item(0, 1)->text(), QStringLiteral("Letter"));
+    settle();
+    EXPECT_EQ(k.window.saves, 1);
+}
+
+TEST(CustomerScreen, CancelDeletesNothing)
+{
+    Customers k;
+    Quote_Header_Rec* q1 = k.quote(k.acme);
+    k.post(k.acme, ldQuote, q1->LRN, 1, 1000, d(2, 3, 2024));
+    k.open();
+    k.selectCustomer(k.acme);
+    k.screen->gdLedger()->selectRow(0);
+    k.screen->UpdateNow();
+    k.answers.pushAnswer(mrNo);
+    k.screen->acDeleteDocument()->trigger();
+    EXPECT_EQ(k.answers.messages.at(0).caption, QStringLiteral("Delete Quote"));
+    EXPECT_EQ(k.system.Ledger().Count(), 1);
+    EXPECT_EQ(k.system.Quotes().Count(), 1);
+    settle();
+    EXPECT_EQ(k.window.saves, 0);
+}
+
+TEST(CustomerScreen, TheCashSaleRowDisablesDeleteAndAShortcutCannotTagIt)
+{
+    Customers k;
+    k.open();
+    k.selectCustomer(k.cash);
+    EXPECT_FALSE(k.screen->acDeleteCustomer()->isEnabled());
+    EXPECT_EQ(k.screen->acDeleteCustomer()->text(), QStringLiteral("Cannot delete customer(s) (cash sales)"));
+    EXPECT_FALSE(k.screen->acEditCustomer()->isEnabled());
+    EXPECT_FALSE(k.screen->acEMail()->isEnabled());
+    EXPECT_TRUE(k.screen->miAddInvoice()->isEnabled());
+    EXPECT_FALSE(k.screen->miAddQuote()->isEnabled());
+    // Run directly, as a shortcut would before the idle update: no question,
+    // nothing tagged.
+    k.screen->DeleteCustomerExecute();
+    EXPECT_FALSE(k.cash->Rec.Tagged_For_Deletion);
+    EXPECT_TRUE(k.answers.messages.isEmpty());
+}
+
+TEST(CustomerScreen, DoubleClickOnTheCashSaleRowStartsAnInvoice)
+{
+    Customers k;
+    k.open();
+    k.selectCustomer(k.cash);
+    QTableWidget* grid = k.screen->gdCustomers();
+    const int row = k.rowOf(k.cash);
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    // A double click as the window system delivers it: press, release,
+    // then the double click.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    settle();
+    ASSERT_EQ(k.recorder.posts.size(), 1);
+    EXPECT_EQ(k.recorder.posts[0].number, int(WM_ENTER_INVOICE));
+    EXPECT_EQ(k.recorder.posts[0].wParam, 0x10000u);
+    EXPECT_EQ(k.recorder.posts[0].record.lrn, k.cash->Rec.LRN);
+    EXPECT_EQ(k.recorder.posts[0].record.recordType, Customer_Rec::BeginToken);
+}
+
+TEST(CustomerScreen, DeletingTagsAndTheDeletedFilterUndeletes)
+{
+    Customers k;
+    k.open();
+    k.selectCustomer(k.bolt);
+    EXPECT_TRUE(k.screen->acDeleteCustomer()->isEnabled());
+    k.answers.pushAnswer(mrYes);
+    k.screen->acDeleteCustomer()->trigger();
+    EXPECT_EQ(k.answers.messages.at(0).caption, QStringLiteral("Delete Customer?"));
+    EXPECT_TRUE(k.bolt->Rec.Tagged_For_Deletion);
+    EXPECT_EQ(k.rowOf(k.bolt), -1);
+
+    k.screen->cbFilter()->setCurrentIndex(DeletedCustomersFilter);
+    settle();
+    ASSERT_EQ(k.screen->gdCustomers()->rowCount(), 1);
+    k.screen->UpdateNow();
+    EXPECT_FALSE(k.screen->acAddCustomer()->isVisible());
+    EXPECT_TRUE(k.screen->acUndelete()->isVisible());
+    EXPECT_FALSE(k.screen->miAddInvoice()->isEnabled());
+    k.screen->gdCustomers()->selectRow(0);
+    k.screen->acUndelete()->trigger();
+    EXPECT_FALSE(k.bolt->Rec.Tagged_For_Deletion);
+    EXPECT_EQ(k.screen->gdCustomers()->rowCount(), 0);
+    settle();
+    EXPECT_EQ(k.window.saves, 2);
+}
+
+TEST(CustomerScreen, SelectAllLeavesTheCashSaleOut)
+{
+    Customers k;
+    k.open();
+    k.screen->acSelectAll()->trigger();
+    const QList<TCustomer*> selected = k.screen->SelectedCustomerList(true);
+    EXPECT_EQ(selected.size(), 2);
+    EXPECT_FALSE(selected.contains(k.cash));
+}
+
+TEST(CustomerScreen, VoidedTickShowsVoidedEntries)
+{
+    Customers k;
+    k.post(k.acme, ldInvoice, 0, 9, 100, d(1, 3, 2024))->Voided = true;
+    k.post(k.acme, ldInvoice, 0, 10, 200, d(2, 3, 2024));
+    k.open();
+    k.selectCustomer(k.acme);
+    EXPECT_EQ(k.screen->gdLedger()->rowCount(), 1);
+    k.screen->chVoided()->setChecked(true);
+    EXPECT_EQ(k.screen->gdLedger()->rowCount(), 2);
+}
+
+TEST(CustomerScreen, PrintingOnlyANoteTellsThereIsNothing)
+{
+    Customers k;
+    k.post(k.acme, 5, 0, 0, 0, d(1, 3, 2024));
+    k.open();
+    k.selectCustomer(k.acme);
+    k.screen->gdLedger()->selectRow(0);
+    struct Output : DocumentOutput
+    {
+        int runs = 0;
+        void ViewDocument(QWidget*, const OutputRecord&) override {}
+        void OutputDocuments(QWidget*, const QList<OutputRecord>&, Mode) override { ++runs; }
+    } output;
+    ServiceInstall<DocumentOutput> install(output);
+    k.answers.pushAnswer(mrOk);
+    k.screen->OutputLedgerDocuments(1);
+    ASSERT_EQ(k.answers.messages.size(), 1);
+    EXPECT_EQ(k.answers.messages[0].text, QStringLiteral("No selected document(s) available."));
+    EXPECT_EQ(output.runs, 0);
+}
+
+TEST(CustomerScreen, AFilterChangeRewritesTheRowsItKeeps)
+{
+    Customers k;
+    k.acme->Rec.Notes = "Call first";
+    k.post(k.bolt, ldInvoice, 0, 1, 700, d(1, 3, 2024));
+    k.open();
+    QTableWidget* grid = k.screen->gdCustomers();
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_FALSE(grid->item(k.rowOf(k.acme), 0)->icon().isNull());
+
+    k.screen->cbFilter()->setCurrentIndex(1); // "Current Due"
+    settle();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(TGridManager::ItemAt(grid, 0), k.bolt);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("BOLT "));
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("$7.00"));
+    EXPECT_TRUE(grid->item(0, 0)->icon().isNull());
+
+    k.screen->cbFilter()->setCurrentIndex(0);
+    settle();
+    ASSERT_EQ(grid->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const auto* customer = static_cast<const TCustomer*>(TGridManager::ItemAt(grid, row));
+        EXPECT_EQ(grid->item(row, 0)->text(), customer->Rec.Code.text() + QLatin1Char(' '));
+        EXPECT_EQ(grid->item(row, 0)->icon().isNull(), customer->Rec.Notes.isEmpty());
+    }
+}
+
+TEST(CustomerScreen, EmailAsksForAMissingAddressAndOpensAnEncodedMailto)
+{
+    Customers k;
+    k.open();
+    QList<QUrl> opened;
+    TCustomerForm::SetUrlOpener([&](const QUrl& url) { opened << url; });
+    k.selectCustomer(k.bolt);
+
+    // Cancelled: nothing stored, nothing opened.
+    k.answers.pushInput(std::nullopt);
+    k.screen->EMailExecute();
+    EXPECT_TRUE(k.bolt->Rec.Email_Address.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+
+    // An address that would end the link or add a header is encoded.
+    k.answers.pushInput(QStringLiteral("sales dept@bolt.com?bcc=x@y.com"));
+    k.screen->EMailExecute();
+    ASSERT_EQ(k.answers.inputs.size(), 2);
+    EXPECT_EQ(k.bolt->Rec.Email_Address.text(), QStringLiteral("sales dept@bolt.com?bcc=x@y.com"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(opened[0].toEncoded(), QByteArray("mailto:sales%20dept@bolt.com%3Fbcc=x@y.com"));
+    EXPECT_TRUE(opened[0].query().isEmpty());
+
+    // The cash-sale customer is never e-mailed.
+    k.selectCustomer(k.cash);
+    k.screen->EMailExecute();
+    EXPECT_EQ(opened.size(), 1);
+    TCustomerForm::SetUrlOpener(nullptr);
+}
+
+TEST(CustomerScreen, AttachingANoteToALedgerInvoiceShowsTheNoteImage)
+{
+    Customers k;
+    Invoice_Header_Rec* invoice = k.addInvoice(k.acme->Rec.LRN, "X", 0);
+    invoice->Reference_No = 12;
+    k.post(k.acme, ldInvoice, invoice->LRN, 12, 500, d(1, 3, 2024));
+    k.open();
+    k.selectCustomer(k.acme);
+    k.screen->gdLedger()->selectRow(0);
+    k.screen->UpdateNow();
+    EXPECT_EQ(k.screen->acAttachLedgerNotes()->text(), QStringLiteral("Attach a note to this invoice"));
+    EXPECT_EQ(k.screen->acDeleteDocument()->text(), QStringLiteral("Void this invoice"));
+    k.onDialog<TEditNoteForm>([](TEditNoteForm& form) {
+        form.SetNoteText(QStringLiteral("Delivered to the back door"));
+        return int(QDialog::Accepted);
+    });
+    k.screen->acAttachLedgerNotes()->trigger();
+    EXPECT_EQ(invoice->Information, QByteArray("Delivered to the back door"));
+    EXPECT_FALSE(k.screen->gdLedger()->item(0, 0)->icon().isNull());
+    k.screen->gdLedger()->selectRow(0);
+    k.screen->UpdateNow();
+    EXPECT_EQ(k.screen->acAttachLedgerNotes()->text(), QStringLiteral("Edit the note attached to this invoice"));
+}
+
+} // namespace
+} // namespace qm
