@@ -97,7 +97,10 @@ void THyGroupBar::updateGroup(int group)
     bool anyShown = false;
     QWidget* pendingGap = nullptr;
     for (QWidget* entry : g.entries) {
-        const int index = int(g.buttons.indexOf(static_cast<QToolButton*>(entry)));
+        // Gaps are plain widgets: compare addresses without claiming a type.
+        int index = -1;
+        for (int i = 0; i < g.buttons.size(); ++i)
+            if (static_cast<QWidget*>(g.buttons[i]) == entry) index = i;
         if (index < 0) {
             entry->setVisible(false);
             if (anyShown)

@@ -5,6 +5,7 @@
 // tasks are called then, which ledger entries are shown, the texts of the two
 // grids' rows and hints, and the order of their columns.
 
+#include "core/day_dates.h"
 #include "core/money.h"
 
 #include <QList>

@@ -3,33 +3,44 @@
 // driven offscreen with every question scripted. After each step the company
 // file on disk reloads and passes its checks; at the end the program is
 // started again on the same data root and finds everything as it was.
-#include "qmark_fixtures.h"
 #include "common/fake_output.h"
 #include "common/test_support.h"
+#include "qmark_fixtures.h"
 
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/runtime.h"
 #include "app/startup.h"
+#include "frame/document_output.h"
 #include "frame/frame_host.h"
 #include "frame/master_data_entry.h"
+#include "frame/msg_as_hint.h"
 #include "masterdata/customer_dialog.h"
+#include "masterdata/decimal_edit.h"
 #include "masterdata/item_dialog.h"
 #include "masterdata/payment_terms_dialog.h"
 #include "masterdata/tax_dialog.h"
+#include "output/document_viewer.h"
 #include "platform/clock.h"
+#include "sales/document_changes.h"
 #include "sales/document_grid.h"
 #include "sales/invoice_entry_form.h"
 #include "settings/company_list.h"
 #include "store/customer.h"
+#include "store/document_archive.h"
+#include "store/numbering.h"
+#include "store/receipt_posting.h"
 #include "store/token_stream.h"
 #include "store/tollis_system.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -108,7 +119,8 @@ struct ProgramDay
         {
             window().SaveData();
             settleE2E();
-            const QString file = GetCompanyListManager().FindByGUID(GetCompanyListManager().CurrentGUID())->GetDataFileName();
+            const QString file =
+                GetCompanyListManager().FindByGUID(GetCompanyListManager().CurrentGUID())->GetDataFileName();
             TTollisSystem disk(QStringLiteral("{00000000-0000-0000-0000-00000000E2E0}"));
             TIOStream stream(readAll(file));
             ASSERT_NO_THROW(disk.Open(stream)) << file.toStdString();
@@ -123,17 +135,192 @@ struct ProgramDay
     };
 };
 
+// The text of a printed PDF, or empty when pdftotext is missing.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// What the hints on the screen say.
+QString hintsOf(QWidget& window)
+{
+    QStringList texts;
+    for (TMsgAsHint* hint : window.findChildren<TMsgAsHint*>())
+        if (!hint->text().isEmpty()) texts << hint->text();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* hint = qobject_cast<TMsgAsHint*>(w); hint && !hint->text().isEmpty()) texts << hint->text();
+    return texts.join(QStringLiteral(" / "));
+}
+
+// Types into one cell of the entry grid and ends with Enter.
+void typeCell(TDocumentGrid* grid, int row, int column, const QString& text)
+{
+    grid->SetCurrentCell(row, column);
+    const QModelIndex index = grid->Model()->index(row - 1, column);
+    grid->edit(index);
+    QWidget* editor = grid->indexWidget(index);
+    ASSERT_TRUE(editor) << row << " " << column;
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) line = box->lineEdit();
+    ASSERT_TRUE(line);
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    settleE2E();
+}
+
 TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
 {
     ProgramDay day;
+    qint32 acmeLrn = 0;
     {
         ProgramDay::Run run(day);
         ASSERT_EQ(run.session->Start(), QmarkSession::Outcome::Running);
         settleE2E();
-        EXPECT_EQ(run.sys().Company().Company_Name.text(), QStringLiteral("Harbour Tiles Pty Ltd"));
+        TTollisSystem& sys = run.sys();
+        EXPECT_EQ(sys.Company().Company_Name.text(), QStringLiteral("Harbour Tiles Pty Ltd"));
         run.saveAndCheck();
+
+        // Reference data through the dialogs the screens open.
+        MasterDataEntry& entry = GetMasterDataEntry();
+        run.window().Action(QStringLiteral("acTax"))->trigger();
+        settleE2E();
+        day.answers.pushDialog([](QDialog& d) {
+            auto& f = dynamic_cast<TEditTaxCategoryForm&>(d);
+            QTest::keyClicks(f.eCode(), QStringLiteral("T"));
+            f.eDesc()->setText(QStringLiteral("Tiles and fittings"));
+            f.ceRate()->setText(QStringLiteral("10"));
+            f.okButton()->click();
+            return f.result();
+        });
+        const qint32 gst = entry.AddTaxCategory(&run.window());
+        ASSERT_GT(gst, 0);
+        day.answers.pushDialog([](QDialog& d) {
+            auto& f = dynamic_cast<TEditPaymentTermsForm&>(d);
+            QTest::keyClicks(f.eCode(), QStringLiteral("N30"));
+            f.eDescription()->setText(QStringLiteral("Net 30 days"));
+            f.ceDueDay()->setText(QStringLiteral("30"));
+            f.ceDiscount()->setText(QStringLiteral("2.5"));
+            f.ceDiscountDays()->setText(QStringLiteral("7"));
+            f.okButton()->click();
+            return f.result();
+        });
+        ASSERT_GT(entry.AddPaymentTerms(&run.window()), 0);
+        day.answers.pushDialog([gst](QDialog& d) {
+            auto& f = dynamic_cast<TEditItemForm&>(d);
+            QTest::keyClicks(f.eCode(), QStringLiteral("TILE"));
+            f.meDescription()->setPlainText(QStringLiteral("Terracotta tile"));
+            f.ceUnitPrice()->setText(QStringLiteral("4.50"));
+            f.SelectTaxCategory(gst);
+            f.okButton()->click();
+            return f.result();
+        });
+        ASSERT_TRUE(entry.AddItem(&run.window()));
+        for (const auto& [code, name] :
+             {std::pair{"ACME", "Acme Builders"}, std::pair{"BAYS", "Bayside Renovations"}}) {
+            day.answers.pushDialog([code, name](QDialog& d) {
+                auto& f = dynamic_cast<TEditCustomerForm&>(d);
+                QTest::keyClicks(f.eCode(), QLatin1String(code));
+                f.editor("eName")->setText(QLatin1String(name));
+                f.editor("eAddress_I1")->setText(QStringLiteral("1 Quay Street"));
+                f.okButton()->click();
+                return f.result();
+            });
+            ASSERT_GT(entry.AddCustomer(&run.window()), 0) << code;
+        }
+        acmeLrn = sys.Customers().FindByCode(QStringLiteral("ACME"))->Rec.LRN;
+        run.saveAndCheck();
+
+        // An invoice typed into invoice entry; the Invoices action shows the
+        // list, from which a new invoice is entered.
+        run.window().Action(QStringLiteral("acInvoices"))->trigger();
+        settleE2E();
+        EXPECT_TRUE(run.window().findChild<QWidget*>(QStringLiteral("InvoiceListForm")));
+        run.window().ShowChildForm(QStringLiteral("InvoiceEntryForm"));
+        settleE2E();
+        auto* invoice = run.window().findChild<TInvoiceEntryForm*>();
+        ASSERT_TRUE(invoice);
+        invoice->cbPrint()->setChecked(false);
+        invoice->cbCustomers()->setEditText(QStringLiteral("ACME"));
+        settleE2E();
+        typeCell(invoice->gdDetails(), 1, gcItem, QStringLiteral("TILE"));
+        typeCell(invoice->gdDetails(), 1, gcQuantity, QStringLiteral("200"));
+        // A new customer has no terms of its own: the invoice names them.
+        const int terms = invoice->eTerms()->findText(QStringLiteral("Net 30 days"), Qt::MatchContains);
+        ASSERT_GE(terms, 0);
+        invoice->eTerms()->setCurrentIndex(terms);
+        invoice->btnSaveClick();
+        settleE2E();
+        ASSERT_EQ(sys.Invoices().Count(), 1)
+            << invoice->liName()->text().toStdString() << " | "
+            << invoice->gdDetails()->Model()->CellText(1, gcItem).toStdString();
+        Invoice_Header_Rec* first = sys.Invoices().Invoice_Header_At(0);
+        EXPECT_EQ(first->Reference_No, 1);
+        EXPECT_EQ(first->Invoice_Total, 99000); // 200 x 4.50 + 10 % GST
+        run.saveAndCheck();
+
+        // Printed from the viewer to a printer that keeps PDFs.
+        day.answers.pushDialog([](QDialog& dialog) {
+            auto& viewer = dynamic_cast<TRTFViewerForm&>(dialog);
+            viewer.Action(QStringLiteral("tiPrint"))->trigger();
+            return viewer.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        });
+        service<DocumentOutput>().OutputDocuments(&run.window(), {OutputRecord(first)},
+                                                  DocumentOutput::Mode::Print);
+        settleE2E();
+        ASSERT_EQ(run.printers.jobs.size(), 1);
+        EXPECT_EQ(run.printers.jobs[0].pages, 1);
+        const QString printed = pdfText(ArchiveFileName(sys, first, 1));
+        EXPECT_TRUE(printed.contains(QStringLiteral("Acme Builders"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("990.00"))) << printed.toStdString();
+        EXPECT_TRUE(first->Printed);
+
+        // Paid on the day, less the settlement discount.
+        ReceiptPosting pay;
+        pay.customer = acmeLrn;
+        pay.number = NextReceiptNumber(sys);
+        pay.date = first->Date;
+        pay.received = 96525;
+        pay.invoices.push_back({first->LRN, 96525, 2475});
+        ASSERT_EQ(ReceiptPostingProblem(sys, pay), QString());
+        PostedReceipt posted = PostReceipt(sys, pay);
+        AnnounceReceipt(sys, posted);
+        settleE2E();
+        EXPECT_EQ(first->Balance, 0);
+        run.saveAndCheck();
+        EXPECT_EQ(sys.Customers().FindByLRN(acmeLrn)->Rec.Total_Balance, 0);
+
+        // A backup of every company into a folder of its own.
+        const QString backups = day.dir.filePath(QStringLiteral("usb"));
+        day.answers.pushDialog([backups](QDialog& d) {
+            d.findChild<QLineEdit*>(QStringLiteral("ceFolder"))->setText(backups);
+            return int(mrOk);
+        });
+        day.answers.pushAnswer(mrYes);    // "Create Folder"
+        day.answers.pushAnswer(mrCancel); // "Close"
+        run.window().Action(QStringLiteral("acBackupAll"))->trigger();
+        settleE2E();
+        EXPECT_EQ(day.answers.messages.last().caption, QStringLiteral("Backup Completed OK"));
+        EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*.zip")}).size(), 1);
         run.close();
     }
+
+    // Started again on the same data root: everything is as it was.
+    ProgramDay::Run again(day);
+    ASSERT_EQ(again.session->Start(), QmarkSession::Outcome::Running);
+    settleE2E();
+    TTollisSystem& sys = again.sys();
+    EXPECT_EQ(sys.Company().Company_Name.text(), QStringLiteral("Harbour Tiles Pty Ltd"));
+    EXPECT_EQ(sys.Customers().Count(), 3); // with the cash-sale customer
+    ASSERT_EQ(sys.Invoices().Count(), 1);
+    EXPECT_EQ(sys.Invoices().Invoice_Header_At(0)->Balance, 0);
+    EXPECT_TRUE(sys.Invoices().Invoice_Header_At(0)->Printed);
+    EXPECT_EQ(sys.Receipts().Count(), 1);
+    EXPECT_NO_THROW(sys.Validate());
+    again.close();
 }
 
 } // namespace
