@@ -1,25 +1,10 @@
 #include "output/document.h"
 
+#include "store/archived_pdfs.h"
 #include "store/document_rules.h"
 #include "store/tollis_system.h"
 
 namespace qm {
-
-namespace {
-
-OutputRecord fromDocument(const DocumentRecord& document)
-{
-    return std::visit(
-        [](auto r) -> OutputRecord {
-            if constexpr (std::is_same_v<decltype(r), std::monostate>)
-                return {};
-            else
-                return r;
-        },
-        document);
-}
-
-} // namespace
 
 TDocument::TDocument(const OutputRecord& record)
 {
@@ -39,7 +24,7 @@ void TDocument::SetRecord(const OutputRecord& record)
             if constexpr (std::is_same_v<decltype(r), std::monostate>)
                 return {};
             else
-                return r ? fromDocument(DocumentOfRecord(sys, r)) : OutputRecord{};
+                return r ? OutputRecordOf(DocumentOfRecord(sys, r)) : OutputRecord{};
         },
         record);
     if (!std::holds_alternative<std::monostate>(behind)) {

@@ -172,19 +172,12 @@ TRTFViewerForm::~TRTFViewerForm()
 
 QAction* TRTFViewerForm::makeAction(QToolBar* bar, const QString& name, const QString& caption, bool checkable)
 {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setCheckable(checkable);
-    bar->addAction(action);
-    actions_.append(action);
-    return action;
+    return AddNamedAction(this, bar, actions_, name, caption, checkable);
 }
 
 QAction* TRTFViewerForm::Action(const QString& name) const
 {
-    for (QAction* a : actions_)
-        if (a->objectName() == name) return a;
-    return nullptr;
+    return FindNamedAction(actions_, name);
 }
 
 void TRTFViewerForm::buildTools()

@@ -121,19 +121,12 @@ TLabelPreviewForm::~TLabelPreviewForm() = default;
 
 QAction* TLabelPreviewForm::makeAction(QToolBar* bar, const QString& name, const QString& caption)
 {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    bar->addAction(action);
-    actions_.append(action);
-    return action;
+    return AddNamedAction(this, bar, actions_, name, caption);
 }
 
 QAction* TLabelPreviewForm::Action(const QString& name) const
 {
-    for (QAction* a : actions_)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
+    return FindNamedAction(actions_, name);
 }
 
 void TLabelPreviewForm::updateNavigation()

@@ -1,11 +1,13 @@
 #include "output/page_view.h"
 
+#include <QAction>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -268,6 +270,24 @@ void PageView::keyPressEvent(QKeyEvent* event)
 void PageView::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+QAction* AddNamedAction(QObject* owner, QToolBar* bar, QList<QAction*>& actions, const QString& name,
+                        const QString& caption, bool checkable)
+{
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(name);
+    action->setCheckable(checkable);
+    bar->addAction(action);
+    actions.append(action);
+    return action;
+}
+
+QAction* FindNamedAction(const QList<QAction*>& actions, const QString& name)
+{
+    for (QAction* a : actions)
+        if (a->objectName() == name) return a;
+    return nullptr;
 }
 
 } // namespace qm

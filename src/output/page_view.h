@@ -26,13 +26,16 @@
 // place on a resize; paging starts each page at its top.
 
 #include <QAbstractScrollArea>
+#include <QList>
 #include <QMarginsF>
 #include <QPointer>
 #include <QSizeF>
 
 #include <memory>
 
+class QAction;
 class QPainter;
+class QToolBar;
 class QPdfDocument;
 
 namespace qm {
@@ -146,5 +149,11 @@ private:
     Fit fit_ = Fit::None;
     bool showMargins_ = false;
 };
+
+// The tool-bar actions of the preview windows, found again by their names
+// (the tests and the screens' own code press them by name).
+QAction* AddNamedAction(QObject* owner, QToolBar* bar, QList<QAction*>& actions, const QString& name,
+                        const QString& caption, bool checkable = false);
+QAction* FindNamedAction(const QList<QAction*>& actions, const QString& name);
 
 } // namespace qm

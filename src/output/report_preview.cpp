@@ -208,19 +208,12 @@ TPreviewForm::~TPreviewForm() = default;
 
 QAction* TPreviewForm::makeAction(QToolBar* bar, const QString& name, const QString& caption)
 {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    bar->addAction(action);
-    actions_.append(action);
-    return action;
+    return AddNamedAction(this, bar, actions_, name, caption);
 }
 
 QAction* TPreviewForm::Action(const QString& name) const
 {
-    for (QAction* a : actions_)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
+    return FindNamedAction(actions_, name);
 }
 
 int TPreviewForm::ShowPreview()

@@ -6,9 +6,7 @@
 
 namespace qm {
 
-namespace {
-
-OutputRecord outputRecord(const DocumentRecord& document)
+OutputRecord OutputRecordOf(const DocumentRecord& document)
 {
     return std::visit(
         [](auto r) -> OutputRecord {
@@ -20,11 +18,9 @@ OutputRecord outputRecord(const DocumentRecord& document)
         document);
 }
 
-} // namespace
-
 QStringList StaleArchivedPDFs(const TTollisSystem& system, const DocumentRecord& document)
 {
-    const OutputRecord record = outputRecord(document);
+    const OutputRecord record = OutputRecordOf(document);
     QStringList names;
     try {
         for (const int variant : {1, 2}) {
@@ -40,7 +36,7 @@ QStringList StaleArchivedPDFs(const TTollisSystem& system, const DocumentRecord&
 
 void DeleteStaleArchivedPDFs(const TTollisSystem& system, const DocumentRecord& document)
 {
-    DeleteArchivedPDFs(system, outputRecord(document));
+    DeleteArchivedPDFs(system, OutputRecordOf(document));
 }
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/document_archive.h"
 #include "store/document_rules.h"
 
 #include <QStringList>
@@ -7,6 +8,9 @@
 namespace qm {
 
 class TTollisSystem;
+
+// The same header as output works on it.
+OutputRecord OutputRecordOf(const DocumentRecord& document);
 
 // The archived PDF files of a document that go stale when the document
 // changes: its main file and its copy file (an invoice or credit note is
