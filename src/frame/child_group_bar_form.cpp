@@ -67,6 +67,7 @@ void TRzChildGroupBarForm::HookGrid(QAbstractItemView* grid)
     if (!grid)
         return;
     grid_ = grid;
+    gridViewport_ = grid->viewport();
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     if (QItemSelectionModel* selection = grid->selectionModel()) {
@@ -97,7 +98,9 @@ bool TRzChildGroupBarForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == splitter_ && e->type() == QEvent::Resize)
         applySplitterPosition();
-    if (grid_ && (watched == grid_ || watched == grid_->viewport())) {
+    // Only addresses are compared: the grid may be part-way through its
+    // destruction when its last events arrive.
+    if (watched && (watched == grid_.data() || watched == gridViewport_.data())) {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
             mouseDown_ = true;

@@ -89,7 +89,8 @@ private:
     QWidget* pnlLeft_ = nullptr;
     QWidget* pnlRight_ = nullptr;
     THyGroupBar* gbTasks_ = nullptr;
-    QPointer<QAbstractItemView> grid_;
+    QPointer<QObject> grid_;
+    QPointer<QObject> gridViewport_;
     QTimer idle_;
     bool tasksFlag_ = false;
     bool selectionFlag_ = false;
