@@ -16,6 +16,8 @@
 #include "frame/frame_host.h"
 #include "frame/report_launchers.h"
 #include "output/document_viewer.h"
+#include "output/letter_writing_form.h"
+#include "output/rich_document.h"
 #include "output/report_preview.h"
 #include "platform/clock.h"
 #include "sales/credit_note_rules.h"
@@ -34,6 +36,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -325,6 +328,35 @@ TEST(ScreenTour, DISABLED_EveryScreenWithASmallCompany)
         day.shot(w, QLatin1String(s.file));
     }
 
+    // A letter with merge fields.
+    w.ShowChildForm(QStringLiteral("LetterWritingForm"));
+    settleTour();
+    if (auto* letter = w.findChild<TLetterWritingForm*>()) {
+        auto field = [letter](const char* word) {
+            for (int i = 1; i < letter->cbFields()->count(); ++i)
+                if (letter->cbFields()->itemText(i).contains(QLatin1String(word), Qt::CaseInsensitive)) {
+                    letter->InsertField(letter->cbFields()->itemText(i));
+                    return;
+                }
+        };
+        QTextEdit* text = letter->rtfEditor();
+        text->insertPlainText(QStringLiteral("14 June 2024\n\n"));
+        field("Name");
+        text->insertPlainText(QStringLiteral("\n"));
+        field("Address");
+        text->insertPlainText(QStringLiteral("\n\n"));
+        field("Salutation");
+        text->insertPlainText(QStringLiteral(
+            ",\n\nThank you for your custom over the past year. From July our showroom in "
+            "Wharf Street opens on Saturday mornings as well, and our new range of porcelain "
+            "and natural stone tiles is on display.\n\n"
+            "Accounts on payment terms are reminded that invoices fall due 30 days from their "
+            "date.\n\n"
+            "Yours sincerely,\n\n\nDavid Harbour\nHarbour Tiles Pty Ltd"));
+        day.shot(w, QStringLiteral("13-letters-typed"));
+        letter->Document().body()->setModified(false);
+    }
+
     // An invoice being typed.
     w.ShowChildForm(QStringLiteral("InvoiceEntryForm"));
     settleTour();
@@ -377,9 +409,9 @@ TEST(ScreenTour, DISABLED_EveryScreenWithASmallCompany)
         return [handler](QDialog& dialog) { return (*handler)(dialog); };
     };
     TTollisSystem& sys = run.sys();
-    if (sys.Invoices().Count() > 2) {
+    if (sys.Invoices().Count() > 9) {
         day.answers.pushDialog(grabDialog(QStringLiteral("15-viewer")));
-        service<DocumentOutput>().ViewDocument(&w, OutputRecord(sys.Invoices().Invoice_Header_At(2)));
+        service<DocumentOutput>().ViewDocument(&w, OutputRecord(sys.Invoices().Invoice_Header_At(9)));
         settleTour();
     }
     day.answers.pushDialog(grabDialog(QStringLiteral("16-report")));
