@@ -192,12 +192,39 @@ void setNoteIcon(QTableWidget* grid, int row, bool note)
         cell->setIcon(note ? noteIcon() : QIcon());
 }
 
+// The lines a rich-text cell takes at its column's width: a long line (an
+// e-mail address beside its caption, say) wraps, and a row cut to its line
+// breaks alone would hide the wrapped part. Measured on the plain text, as a
+// full layout of every row would slow a large list down.
+int wrappedLines(const QTableWidget* grid, const QString& text, int column)
+{
+    const int usable = std::max(grid->columnWidth(column) - 8, 20);
+    const QFontMetrics metrics = grid->fontMetrics();
+    int lines = 0;
+    for (const QString& line : text.split(u'\n')) {
+        QString plain;
+        plain.reserve(line.size());
+        bool inTag = false;
+        for (const QChar c : line) {
+            if (c == u'<') inTag = true;
+            else if (c == u'>') inTag = false;
+            else if (!inTag) plain += c;
+        }
+        const int width = metrics.horizontalAdvance(plain.trimmed());
+        lines += std::max(1, (width + usable - 1) / usable);
+    }
+    return lines;
+}
+
 void fitRow(QTableWidget* grid, int row)
 {
     int lines = 1;
     for (int column = 0; column < grid->columnCount(); ++column)
-        if (const QTableWidgetItem* cell = grid->item(row, column))
-            lines = std::max(lines, int(cell->text().count(u'\n')) + 1);
+        if (const QTableWidgetItem* cell = grid->item(row, column)) {
+            const bool rich = dynamic_cast<CustomerHtmlDelegate*>(grid->itemDelegateForColumn(column));
+            lines = std::max(lines, rich ? wrappedLines(grid, cell->text(), column)
+                                         : int(cell->text().count(u'\n')) + 1);
+        }
     const int height = std::max(grid->fontMetrics().lineSpacing() * lines + 8, 21);
     if (grid->rowHeight(row) != height)
         grid->setRowHeight(row, height);

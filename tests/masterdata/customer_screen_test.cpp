@@ -381,6 +381,28 @@ TEST(CustomerScreen, ShowsCustomersWithBalancesAndTheSelectedLedger)
     EXPECT_EQ(ledger->item(1, 5)->text(), QStringLiteral("$100.00"));
 }
 
+// A contact line wider than its column wraps; the row grows to show the
+// wrapped part instead of cutting off the e-mail address.
+TEST(CustomerScreen, ARowIsTallEnoughForAWrappedEmailAddress)
+{
+    Customers k;
+    k.acme->Rec.Contact_First_Name.setText(QStringLiteral("Sarah"));
+    k.acme->Rec.Telephone_No.setText(QStringLiteral("(08) 9300 1000"));
+    k.acme->Rec.Email_Address.setText(QStringLiteral("accounts.receivable@acme-pty-ltd.example.com.au"));
+    k.open();
+    QTableWidget* grid = k.screen->gdCustomers();
+    const int row = k.rowOf(k.acme);
+    ASSERT_GE(row, 0);
+    const QString contact = grid->item(row, 2)->text();
+    const int breaks = int(contact.count(u'\n'));
+    ASSERT_GE(breaks, 1) << contact.toStdString();
+    EXPECT_GT(grid->rowHeight(row), grid->fontMetrics().lineSpacing() * (breaks + 1) + 8)
+        << contact.toStdString();
+    // A short row keeps the height of its line breaks.
+    const int bolt = k.rowOf(k.bolt);
+    EXPECT_LE(grid->rowHeight(bolt), std::max(grid->fontMetrics().lineSpacing() * 3 + 8, 21));
+}
+
 TEST(CustomerScreen, APostedInvoiceUpdatesTheRowAndTheLedgerThroughTheCascade)
 {
     Customers k;
