@@ -166,6 +166,10 @@ TRTFViewerForm::TRTFViewerForm(DocumentDataBuilder builder, QWidget* parent)
 
 TRTFViewerForm::~TRTFViewerForm()
 {
+    // The boxes tell of losing focus while they are taken down, which must
+    // not reach this half-destroyed window.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     // The view must not paint a source that goes first.
     view_->setSource(nullptr);
 }

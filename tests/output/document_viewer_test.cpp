@@ -593,3 +593,25 @@ TEST(ViewerRules, ZoomTexts)
 }
 
 } // namespace
+
+namespace qm {
+namespace {
+
+// A viewer taken down while it is still shown, with the caret in one of its
+// boxes: the boxes' last signals must not reach it.
+TEST(ViewerTeardown, ClosingWhileABoxHoldsTheCaretIsSafe)
+{
+    for (const int box : {0, 1}) {
+        auto* viewer = new TRTFViewerForm(sampleData);
+        viewer->show();
+        QLineEdit* edit = box == 0 ? viewer->MessageEdit() : viewer->QmrkEdit();
+        edit->setFocus();
+        edit->setText(QStringLiteral("typed"));
+        QCoreApplication::processEvents();
+        delete viewer;
+    }
+    SUCCEED();
+}
+
+} // namespace
+} // namespace qm
