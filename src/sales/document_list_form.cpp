@@ -75,7 +75,7 @@ void setInformation(DocumentListKind kind, void* record, const QByteArray& text)
 } // namespace
 
 TDocumentListForm::TDocumentListForm(DocumentListKind kind, QWidget* parent)
-    : TRzChildGroupBarForm(parent), kind_(kind), spec_(MakeDocumentListSpec(kind))
+    : TRzChildGroupBarForm(parent), kind_(kind), traits_(MakeDocumentListTraits(kind))
 {
     setupGrid();
     setupFilter();
@@ -86,8 +86,8 @@ TDocumentListForm::TDocumentListForm(DocumentListKind kind, QWidget* parent)
 
 TDocumentListForm::~TDocumentListForm()
 {
-    // The grid, its rows and the spec they read go before the base class
-    // closes the window, which would otherwise repaint from a spec already
+    // The grid, its rows and the traits they read go before the base class
+    // closes the window, which would otherwise repaint from a traits already
     // gone.
     delete grid_;
     delete proxy_;
@@ -107,7 +107,7 @@ void TDocumentListForm::setupGrid()
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(grid_);
 
-    model_ = new DocumentListModel(*spec_, system(), this);
+    model_ = new DocumentListModel(*traits_, system(), this);
     proxy_ = new DocumentListProxy(model_, this);
     grid_->setModel(proxy_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -124,9 +124,9 @@ void TDocumentListForm::setupGrid()
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Never narrower than the column's heading.
-    for (int column = 0; column < spec_->columnCount(); ++column)
-        grid_->setColumnWidth(column, std::max(spec_->columnWidth(column),
-                                               header->fontMetrics().horizontalAdvance(spec_->header(column)) + 16));
+    for (int column = 0; column < traits_->columnCount(); ++column)
+        grid_->setColumnWidth(column, std::max(traits_->columnWidth(column),
+                                               header->fontMetrics().horizontalAdvance(traits_->header(column)) + 16));
     // The Name column takes the width the others leave.
     header->setSectionResizeMode(2, QHeaderView::Stretch);
     header->setSortIndicator(0, Qt::AscendingOrder);
@@ -185,7 +185,7 @@ void TDocumentListForm::restoreSelection()
 
 void TDocumentListForm::setupFilter()
 {
-    const QStringList names = spec_->filterNames();
+    const QStringList names = traits_->filterNames();
     if (names.isEmpty()) {
         pnlFilter()->hide();
         return;
@@ -208,7 +208,7 @@ void TDocumentListForm::setupFilter()
 
 void TDocumentListForm::SetFilterIndex(int index)
 {
-    if (spec_->filterNames().isEmpty()) return;
+    if (traits_->filterNames().isEmpty()) return;
     cbFilter()->setCurrentIndex(index);
 }
 
@@ -260,7 +260,7 @@ ListSelection TDocumentListForm::CountedSelection() const
     for (int row : CountedRows()) {
         void* record = RecordOfRow(row);
         selection.records << record;
-        customers.insert(spec_->customer(record));
+        customers.insert(traits_->customer(record));
     }
     selection.customers = int(customers.size());
     return selection;
@@ -292,7 +292,7 @@ void TDocumentListForm::SelectDocument(qint32 lrn)
     grid_->clearSelection();
     if (lrn > 0) {
         for (int row = 0; row < RowCount(); ++row) {
-            if (spec_->lrn(RecordOfRow(row)) == lrn) {
+            if (traits_->lrn(RecordOfRow(row)) == lrn) {
                 SelectOnlyRow(row);
                 InvalidateSelection();
                 return;
@@ -302,7 +302,7 @@ void TDocumentListForm::SelectDocument(qint32 lrn)
     int newest = -1;
     qint32 highest = 0;
     for (int row = 0; row < RowCount(); ++row) {
-        const qint32 l = spec_->lrn(RecordOfRow(row));
+        const qint32 l = traits_->lrn(RecordOfRow(row));
         if (newest < 0 || l > highest) {
             newest = row;
             highest = l;
@@ -318,7 +318,7 @@ QList<void*> TDocumentListForm::ShownRecords(const std::function<bool(const void
     const DocumentListContext& context = model_->context();
     for (int row = 0; row < model_->rowCount(); ++row) {
         void* record = model_->recordAt(row);
-        if (spec_->passes(record, proxy_->filterIndex(), context.historyStart) && test(record))
+        if (traits_->passes(record, proxy_->filterIndex(), context.historyStart) && test(record))
             found.append({RowOfRecord(record), record});
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -336,7 +336,7 @@ int TDocumentListForm::CountShown() const
         const DocumentListContext& context = model_->context();
         for (int row = 0; row < model_->rowCount(); ++row) {
             const void* record = model_->recordAt(row);
-            if (countTest_(record) && spec_->passes(record, proxy_->filterIndex(), context.historyStart))
+            if (countTest_(record) && traits_->passes(record, proxy_->filterIndex(), context.historyStart))
                 counted_.insert(record);
         }
         countsKnown_ = true;
@@ -347,7 +347,7 @@ int TDocumentListForm::CountShown() const
 qint32 TDocumentListForm::LrnAbove(int topRow) const
 {
     const void* above = topRow > 0 ? RecordOfRow(topRow - 1) : nullptr;
-    return above ? spec_->lrn(above) : 0;
+    return above ? traits_->lrn(above) : 0;
 }
 
 QString TDocumentListForm::ListNoun(bool capitalise, bool plural) const
@@ -482,7 +482,7 @@ void TDocumentListForm::UpdateCommonTasks(bool outputNeedsCustomer)
     acView_->setEnabled(selected != nullptr);
     acAttachNotes_->setEnabled(selected != nullptr);
     const QString noun = ListNoun(false, false);
-    acAttachNotes_->setText(selected && !spec_->information(selected).isEmpty()
+    acAttachNotes_->setText(selected && !traits_->information(selected).isEmpty()
                                 ? QStringLiteral("Edit the note attached to this ") + noun
                                 : QStringLiteral("Attach a note to this ") + noun);
     const bool rows = rowSelection() != ssNone;
@@ -496,7 +496,7 @@ void TDocumentListForm::UpdateCommonTasks(bool outputNeedsCustomer)
 
 void TDocumentListForm::PostEnter(int number, quint16 action, quint16 origin, const void* record)
 {
-    const RecordRef ref = record ? MakeRecordRef(RecordType(), spec_->lrn(record)) : RecordRef();
+    const RecordRef ref = record ? MakeRecordRef(RecordType(), traits_->lrn(record)) : RecordRef();
     PostProgramMessage(window(), number, MakeEnterParam(action, origin), ref);
 }
 
@@ -533,7 +533,7 @@ void TDocumentListForm::AttachNote()
     UpdateActionsNow();
     void* record = SelectedDocument();
     if (!record) return;
-    QString note = FromWin1252(spec_->information(record));
+    QString note = FromWin1252(traits_->information(record));
     const int context = kind_ == DocumentListKind::Invoices ? 13 : 0;
     if (!EditNote(note, QString(), context, this)) return;
     setInformation(kind_, record, ToWin1252(note));
@@ -572,7 +572,7 @@ void TDocumentListForm::PrintLabels()
     QSet<qint32> seen;
     const DocumentListContext& context = model_->context();
     for (void* record : CountedSelection().records) {
-        const qint32 lrn = spec_->customer(record);
+        const qint32 lrn = traits_->customer(record);
         if (seen.contains(lrn)) continue;
         seen.insert(lrn);
         if (const TCustomer* c = context.customers->Find(lrn)) customers.Add(const_cast<TCustomer*>(c));
@@ -588,7 +588,7 @@ void TDocumentListForm::PrintEnvelopes()
     QSet<qint32> seen;
     const DocumentListContext& context = model_->context();
     for (void* record : CountedSelection().records) {
-        const qint32 lrn = spec_->customer(record);
+        const qint32 lrn = traits_->customer(record);
         if (seen.contains(lrn)) continue;
         seen.insert(lrn);
         if (const TCustomer* c = context.customers->Find(lrn)) customers.Add(const_cast<TCustomer*>(c));
@@ -615,7 +615,7 @@ void TDocumentListForm::WriteGridTo(const QString& fileName) const
         const void* record = RecordOfRow(row);
         QString line;
         for (int i = 0; i < columns.size(); ++i) {
-            line += spec_->text(context, record, columns[i]).trimmed();
+            line += traits_->text(context, record, columns[i]).trimmed();
             if (i + 1 < columns.size()) line += QLatin1Char(',');
         }
         out << line << '\n';
@@ -634,7 +634,7 @@ bool TDocumentListForm::HandleMessage(ProgramMessage& message)
         model_->HandleChange(message.kind(), record);
         if (countsKnown_ && record && (message.kind() == ckAdded || message.kind() == ckChanged)) {
             if (countTest_ && countTest_(record) &&
-                spec_->passes(record, proxy_->filterIndex(), model_->context().historyStart))
+                traits_->passes(record, proxy_->filterIndex(), model_->context().historyStart))
                 counted_.insert(record);
             else
                 counted_.remove(record);

@@ -104,7 +104,7 @@ class TDocumentListForm : public TRzChildGroupBarForm
 
   protected:
     TTollisSystem& system() const;
-    const DocumentListSpec& spec() const { return *spec_; }
+    const DocumentListTraits& traits() const { return *traits_; }
 
     QAction* MakeAction(const QString& name, const QString& caption, const QList<QKeySequence>& keys = {});
     // The common actions with the list's captions; the screen puts them in
@@ -161,7 +161,7 @@ class TDocumentListForm : public TRzChildGroupBarForm
     void setupFilter();
 
     DocumentListKind kind_;
-    std::unique_ptr<DocumentListSpec> spec_;
+    std::unique_ptr<DocumentListTraits> traits_;
     QTableView* grid_ = nullptr;
     DocumentListModel* model_ = nullptr;
     DocumentListProxy* proxy_ = nullptr;

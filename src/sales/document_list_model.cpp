@@ -11,8 +11,8 @@
 
 namespace qm {
 
-DocumentListModel::DocumentListModel(const DocumentListSpec& spec, TTollisSystem& system, QObject* parent)
-    : QAbstractTableModel(parent), spec_(spec), system_(system)
+DocumentListModel::DocumentListModel(const DocumentListTraits& traits, TTollisSystem& system, QObject* parent)
+    : QAbstractTableModel(parent), traits_(traits), system_(system)
 {
     context_.system = &system_;
     context_.customers = &customers_;
@@ -27,7 +27,7 @@ int DocumentListModel::rowCount(const QModelIndex& parent) const
 
 int DocumentListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : spec_.columnCount();
+    return parent.isValid() ? 0 : traits_.columnCount();
 }
 
 const DocumentListContext& DocumentListModel::context() const
@@ -45,23 +45,23 @@ void DocumentListModel::RefreshDates()
 QVariant DocumentListModel::data(const QModelIndex& index, int role) const
 {
     const void* record = recordAt(index.row());
-    if (!record || index.column() < 0 || index.column() >= spec_.columnCount()) return {};
+    if (!record || index.column() < 0 || index.column() >= traits_.columnCount()) return {};
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return spec_.text(context(), record, column);
+        return traits_.text(context(), record, column);
     case Qt::TextAlignmentRole:
-        return int((spec_.rightAligned(column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        return int((traits_.rightAligned(column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::ForegroundRole: {
-        const QColor colour = spec_.textColour(context(), record, column);
+        const QColor colour = traits_.textColour(context(), record, column);
         return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
     }
     case Qt::DecorationRole:
-        if (column == 0 && !spec_.information(record).isEmpty() && !noteIcon_.isNull()) return noteIcon_;
+        if (column == 0 && !traits_.information(record).isEmpty() && !noteIcon_.isNull()) return noteIcon_;
         return {};
     case Qt::ToolTipRole:
         if (column == 0) {
-            const QString note = FromWin1252(spec_.information(record));
+            const QString note = FromWin1252(traits_.information(record));
             return note.isEmpty() ? QVariant() : QVariant(note);
         }
         return {};
@@ -72,8 +72,8 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
 
 QVariant DocumentListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < spec_.columnCount())
-        return spec_.header(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < traits_.columnCount())
+        return traits_.header(section);
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     return QAbstractTableModel::headerData(section, orientation, role);
@@ -91,11 +91,11 @@ void DocumentListModel::Reload()
 {
     beginResetModel();
     customers_.Invalidate();
-    const int n = spec_.count(system_);
+    const int n = traits_.count(system_);
     rows_.clear();
     rows_.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
-        rows_.push_back(spec_.at(system_, i));
+        rows_.push_back(traits_.at(system_, i));
     rebuildIndex();
     endResetModel();
 }
@@ -124,7 +124,7 @@ void DocumentListModel::HandleChange(quint8 kind, const void* record)
             Reload();
             return;
         }
-        emit dataChanged(index(row, 0), index(row, spec_.columnCount() - 1));
+        emit dataChanged(index(row, 0), index(row, traits_.columnCount() - 1));
         return;
     }
     case ckDeleted: {
@@ -216,12 +216,12 @@ int DocumentListProxy::proxyRowOf(const void* record) const
 
 bool DocumentListProxy::passes(const void* record) const
 {
-    return record && model_->spec().passes(record, filter_, model_->context().historyStart);
+    return record && model_->traits().passes(record, filter_, model_->context().historyStart);
 }
 
 bool DocumentListProxy::before(const void* a, const void* b) const
 {
-    const int c = model_->spec().compare(model_->context(), a, b, sortColumn_);
+    const int c = model_->traits().compare(model_->context(), a, b, sortColumn_);
     return order_ == Qt::AscendingOrder ? c < 0 : c > 0;
 }
 

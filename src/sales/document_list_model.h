@@ -20,7 +20,7 @@ class DocumentListModel : public QAbstractTableModel
 {
     Q_OBJECT
   public:
-    DocumentListModel(const DocumentListSpec& spec, TTollisSystem& system, QObject* parent = nullptr);
+    DocumentListModel(const DocumentListTraits& traits, TTollisSystem& system, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -37,7 +37,7 @@ class DocumentListModel : public QAbstractTableModel
     // Customers changed: codes and names are looked up afresh.
     void CustomersChanged();
 
-    const DocumentListSpec& spec() const { return spec_; }
+    const DocumentListTraits& traits() const { return traits_; }
     // The context of the texts and the order; the customer index is built
     // on first use after a change.
     const DocumentListContext& context() const;
@@ -50,7 +50,7 @@ class DocumentListModel : public QAbstractTableModel
   private:
     void rebuildIndex();
 
-    const DocumentListSpec& spec_;
+    const DocumentListTraits& traits_;
     TTollisSystem& system_;
     std::vector<void*> rows_;
     QHash<const void*, int> rowOf_;
@@ -60,7 +60,7 @@ class DocumentListModel : public QAbstractTableModel
 };
 
 // The filter and the order of a list over its model: the records that pass
-// the filter index, in the column order of DocumentListSpec::compare (exact
+// the filter index, in the column order of DocumentListTraits::compare (exact
 // on amounts). A filter or sort change rebuilds the row list in one pass and
 // resets the view (a reset costs the view nothing per row, where a layout
 // change walks every row of its headers); a changed document moves only its

@@ -79,7 +79,7 @@ QString FilterKeyOf(DocumentListKind kind)
     return QString();
 }
 
-int DocumentListSpec::compare(const DocumentListContext& context, const void* a, const void* b, int column) const
+int DocumentListTraits::compare(const DocumentListContext& context, const void* a, const void* b, int column) const
 {
     if (a == b) return 0;
     int result = compareColumn(context, a, b, column);
@@ -108,7 +108,7 @@ const TCustomer* customerOf(const DocumentListContext& context, qint32 lrn)
 // What every list shares: the record's common fields and the first three
 // columns (date, customer code, customer name).
 template <class Rec>
-class ListSpecOf : public DocumentListSpec
+class ListTraitsOf : public DocumentListTraits
 {
   public:
     qint32 lrn(const void* r) const override { return rec(r).LRN; }
@@ -159,7 +159,7 @@ class ListSpecOf : public DocumentListSpec
     static bool recent(const Rec& r, Date historyStart) { return r.Date >= historyStart; }
 };
 
-class InvoiceListSpec : public ListSpecOf<Invoice_Header_Rec>
+class InvoiceListTraits : public ListTraitsOf<Invoice_Header_Rec>
 {
   public:
     DocumentListKind kind() const override { return DocumentListKind::Invoices; }
@@ -235,7 +235,7 @@ class InvoiceListSpec : public ListSpecOf<Invoice_Header_Rec>
     }
 };
 
-class QuoteListSpec : public ListSpecOf<Quote_Header_Rec>
+class QuoteListTraits : public ListTraitsOf<Quote_Header_Rec>
 {
   public:
     DocumentListKind kind() const override { return DocumentListKind::Quotes; }
@@ -293,7 +293,7 @@ class QuoteListSpec : public ListSpecOf<Quote_Header_Rec>
 
 // Credit notes and receipts: "All" and "Voided" only.
 template <class Rec>
-class TwoFilterSpec : public ListSpecOf<Rec>
+class TwoFilterTraits : public ListTraitsOf<Rec>
 {
   public:
     bool voided(const void* r) const override { return this->rec(r).DateVoided != 0; }
@@ -310,7 +310,7 @@ class TwoFilterSpec : public ListSpecOf<Rec>
     }
 };
 
-class CreditNoteListSpec : public TwoFilterSpec<Credit_Note_Header_Rec>
+class CreditNoteListTraits : public TwoFilterTraits<Credit_Note_Header_Rec>
 {
   public:
     DocumentListKind kind() const override { return DocumentListKind::CreditNotes; }
@@ -365,7 +365,7 @@ class CreditNoteListSpec : public TwoFilterSpec<Credit_Note_Header_Rec>
     }
 };
 
-class ReceiptListSpec : public TwoFilterSpec<Receipt_Header_Rec>
+class ReceiptListTraits : public TwoFilterTraits<Receipt_Header_Rec>
 {
   public:
     DocumentListKind kind() const override { return DocumentListKind::Receipts; }
@@ -433,17 +433,17 @@ class ReceiptListSpec : public TwoFilterSpec<Receipt_Header_Rec>
 
 } // namespace
 
-std::unique_ptr<DocumentListSpec> MakeDocumentListSpec(DocumentListKind kind)
+std::unique_ptr<DocumentListTraits> MakeDocumentListTraits(DocumentListKind kind)
 {
     switch (kind) {
     case DocumentListKind::Invoices:
-        return std::make_unique<InvoiceListSpec>();
+        return std::make_unique<InvoiceListTraits>();
     case DocumentListKind::Quotes:
-        return std::make_unique<QuoteListSpec>();
+        return std::make_unique<QuoteListTraits>();
     case DocumentListKind::CreditNotes:
-        return std::make_unique<CreditNoteListSpec>();
+        return std::make_unique<CreditNoteListTraits>();
     case DocumentListKind::Receipts:
-        return std::make_unique<ReceiptListSpec>();
+        return std::make_unique<ReceiptListTraits>();
     }
     return nullptr;
 }

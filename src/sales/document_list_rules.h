@@ -49,10 +49,10 @@ struct DocumentListContext
 
 // One kind of document list: its columns and its records, seen untyped as
 // the grid keeps them.
-class DocumentListSpec
+class DocumentListTraits
 {
   public:
-    virtual ~DocumentListSpec() = default;
+    virtual ~DocumentListTraits() = default;
 
     virtual DocumentListKind kind() const = 0;
     virtual int columnCount() const = 0;
@@ -86,7 +86,7 @@ class DocumentListSpec
     int compare(const DocumentListContext& context, const void* a, const void* b, int column) const;
 };
 
-std::unique_ptr<DocumentListSpec> MakeDocumentListSpec(DocumentListKind kind);
+std::unique_ptr<DocumentListTraits> MakeDocumentListTraits(DocumentListKind kind);
 
 // The red of voided documents and expired quotes, the green of quotes that
 // expire today.

@@ -306,12 +306,12 @@ TEST(DocumentListOrder, AmountsSortExactlyAboveSinglePrecision)
     CustomerIndex customers;
     customers.Build(other.co.sys);
     DocumentListContext context{&other.co.sys, &customers, 1, day};
-    auto credit = MakeDocumentListSpec(DocumentListKind::CreditNotes);
+    auto credit = MakeDocumentListTraits(DocumentListKind::CreditNotes);
     EXPECT_GT(credit->compare(context, big, small, 4), 0);
     EXPECT_GT(credit->compare(context, big, small, 5), 0);
-    auto receipts = MakeDocumentListSpec(DocumentListKind::Receipts);
+    auto receipts = MakeDocumentListTraits(DocumentListKind::Receipts);
     EXPECT_GT(receipts->compare(context, r1, r2, 4), 0);
-    auto quotes = MakeDocumentListSpec(DocumentListKind::Quotes);
+    auto quotes = MakeDocumentListTraits(DocumentListKind::Quotes);
     EXPECT_GT(quotes->compare(context, q1, q2, 4), 0);
     // Same Valid To: the date decides, then the record number.
     EXPECT_LT(quotes->compare(context, q1, q2, 5), 0);
