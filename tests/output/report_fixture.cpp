@@ -16,19 +16,19 @@ struct LineSpec
     const char* account;
 };
 
-template <class Line> std::unique_ptr<Line> makeLine(const LineSpec& spec)
+template <class Line> std::unique_ptr<Line> makeLine(const LineSpec& wanted)
 {
     auto line = NewRecord<Line>();
-    line->Item_Code.assign(spec.item);
-    line->Quantity = spec.quantity;
-    line->Amount = spec.amount;
-    line->Tax_Group = spec.tax;
-    line->Tax_Rate = spec.rate;
-    line->Account_Code.assign(spec.account);
+    line->Item_Code.assign(wanted.item);
+    line->Quantity = wanted.quantity;
+    line->Amount = wanted.amount;
+    line->Tax_Group = wanted.tax;
+    line->Tax_Rate = wanted.rate;
+    line->Account_Code.assign(wanted.account);
     return line;
 }
 
-void addInvoice(TTollisSystem& sys, qint32 customer, qint32 number, Date date, Date due, const LineSpec& spec,
+void addInvoice(TTollisSystem& sys, qint32 customer, qint32 number, Date date, Date due, const LineSpec& wanted,
                 Money tax, Money received, bool inclusive = false, Date voided = 0)
 {
     auto inv = NewRecord<Invoice_Header_Rec>();
@@ -39,16 +39,16 @@ void addInvoice(TTollisSystem& sys, qint32 customer, qint32 number, Date date, D
     inv->Payment_Terms = 1;
     inv->GST_Inclusive = inclusive;
     inv->GST_Registered = true;
-    inv->Total_Sales_Amount = spec.amount;
+    inv->Total_Sales_Amount = wanted.amount;
     inv->Total_Tax_Amount = tax;
-    inv->Invoice_Total = inclusive ? spec.amount : spec.amount + tax;
+    inv->Invoice_Total = inclusive ? wanted.amount : wanted.amount + tax;
     inv->Balance_Payable = inv->Invoice_Total;
     inv->Total_Amount_Received = received;
     inv->Balance = inv->Invoice_Total - received;
     inv->DateVoided = voided;
     if (voided)
         inv->VoidReason = "Wrong customer";
-    AddInvoiceLine(*inv, makeLine<Invoice_Detail_Rec>(spec));
+    AddInvoiceLine(*inv, makeLine<Invoice_Detail_Rec>(wanted));
     sys.Invoices().Add(std::move(inv));
 }
 
@@ -127,11 +127,11 @@ void BuildReportCompany(TTollisSystem& sys)
                                       {"CASH", "Cash Sales", false},
                                       {"OLD", "Old Customer", true},
                                       {"ZED", "Zed \"Quoted\" Ltd", false}};
-    for (const CustomerSpec& spec : customers) {
+    for (const CustomerSpec& wanted : customers) {
         auto c = std::make_unique<TCustomer>();
-        c->Rec.Code.assign(spec.code);
-        c->Rec.Name.assign(spec.name);
-        c->Rec.Tagged_For_Deletion = spec.tagged;
+        c->Rec.Code.assign(wanted.code);
+        c->Rec.Name.assign(wanted.name);
+        c->Rec.Tagged_For_Deletion = wanted.tagged;
         sys.Customers().Add(std::move(c));
     }
     Customer_Rec& acme = sys.Customers().FindByLRN(1)->Rec;
@@ -171,14 +171,14 @@ void BuildReportCompany(TTollisSystem& sys)
         qint32 tax;
         const char* unit;
     };
-    for (const ItemSpec& spec : {ItemSpec{"GADG", "Gadget", 2500, 1, "ea"}, ItemSpec{"SVC", "Service hour", 8000, 2, "hr"},
+    for (const ItemSpec& wanted : {ItemSpec{"GADG", "Gadget", 2500, 1, "ea"}, ItemSpec{"SVC", "Service hour", 8000, 2, "hr"},
                                  ItemSpec{"WID", "Widget & bracket", 1000, 1, "ea"}}) {
         auto item = NewRecord<Item_Rec>();
-        item->Code.assign(spec.code);
-        item->Description = spec.description;
-        item->Unit_Price = spec.price;
-        item->Tax_Category = spec.tax;
-        item->Unit_of_Sale.assign(spec.unit);
+        item->Code.assign(wanted.code);
+        item->Description = wanted.description;
+        item->Unit_Price = wanted.price;
+        item->Tax_Category = wanted.tax;
+        item->Unit_of_Sale.assign(wanted.unit);
         sys.Items().Add(std::move(item));
     }
 
