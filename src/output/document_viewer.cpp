@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QScreen>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>

@@ -14,16 +14,6 @@
 
 namespace qm {
 
-namespace {
-
-bool invoiceNumberTaken(const TInvoices& invoices, qint32 number)
-{
-    return std::any_of(invoices.begin(), invoices.end(),
-                       [number](const Invoice_Header_Rec* i) { return i->Reference_No == number; });
-}
-
-} // namespace
-
 qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool keepDate)
 {
     if (!header || header->Reference_No != 0) return 0;
@@ -65,8 +55,15 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
 
 qint32 NextInvoiceNumber(const TTollisSystem& system)
 {
+    // One pass over the invoices, as for receipts: invoice entry asks for the
+    // next number on every customer change, and a lagging counter would cost
+    // a search of the whole list per number skipped.
+    QSet<qint32> used;
+    used.reserve(system.Invoices().Count());
+    for (const Invoice_Header_Rec* i : system.Invoices())
+        used.insert(i->Reference_No);
     qint32 number = system.Company().Last_Refce[lrInvoiceNo] + 1;
-    while (invoiceNumberTaken(system.Invoices(), number))
+    while (used.contains(number))
         ++number;
     return number;
 }

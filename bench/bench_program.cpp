@@ -1,0 +1,296 @@
+// The whole program on the large company, run offscreen the way main builds
+// it: start-up to the customer screen, switching between the list screens,
+// opening invoice entry, and an invoice entered and saved with the company
+// file written.
+//
+// The data root is made by a first start on an empty folder (which creates
+// the first company); the large company is then saved through the program's
+// own company place under that company's key, so every later start opens it.
+
+#include "large_company.h"
+
+#include "app/main_window.h"
+#include "app/program.h"
+#include "app/startup.h"
+#include "frame/common_data.h"
+#include "frame/frame_host.h"
+#include "frame/scripted_responder.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "platform/service.h"
+#include "sales/document_grid.h"
+#include "sales/document_line_checks.h"
+#include "sales/invoice_entry_form.h"
+#include "settings/company_list.h"
+#include "store/tollis_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace qm {
+namespace {
+
+void settleProgram()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The folders, clock and answers every run shares.
+struct DataRoot
+{
+    QTemporaryDir dir;
+    RegistryFolders folders{dir.filePath(QStringLiteral("etc")), dir.filePath(QStringLiteral("home"))};
+    ServiceInstall<RegistryFolders> registryInstall{folders};
+    ScriptedResponder answers;
+    ServiceInstall<DialogResponder> answersInstall{answers};
+    FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(9, 30))};
+    ServiceInstall<Clock> clockInstall{clock};
+    QString bin = dir.filePath(QStringLiteral("bin")) + u'/';
+
+    DataRoot()
+    {
+        for (const QString& name : RequiredFileNames()) {
+            QFile file(bin + name);
+            QDir().mkpath(bin);
+            if (file.open(QIODevice::WriteOnly)) file.write("dictionary");
+        }
+    }
+};
+
+// One run of the program as main builds it.
+struct ProgramRun
+{
+    ProgramParts parts;
+    std::unique_ptr<QmarkSession> session;
+
+    explicit ProgramRun(DataRoot& root)
+    {
+        StartupOptions o;
+        o.exePath = root.bin + QStringLiteral("Qmark");
+        o.arguments = {o.exePath};
+        o.instanceFolder = root.dir.filePath(QStringLiteral("run"));
+        parts.Fill(o);
+        // The details a first start asks for, as a user would type them.
+        auto tasks = o.registerTasks;
+        o.registerTasks = [tasks](TMainForm& w) {
+            tasks(w);
+            w.Host().setDetailsEditor([](const QString&) {
+                Company_Rec& c = GetCompanyAccess().System().Company();
+                c.Company_Name.setText(QStringLiteral("Benchmark Pty Ltd"));
+                c.Address_Mail_1.setText(QStringLiteral("1 Long Street"));
+                return true;
+            });
+        };
+        session = std::make_unique<QmarkSession>(std::move(o));
+    }
+
+    TMainForm& window() const { return *session->MainWindow(); }
+
+    void close()
+    {
+        if (session->MainWindow()) window().close();
+        settleProgram();
+        session->Shutdown();
+    }
+};
+
+DataRoot* theRoot = nullptr;
+std::unique_ptr<ProgramRun> theRun; // the running program the screen benchmarks share
+
+// A first start on the empty root, then the large company in its place.
+bool PrepareDataRoot()
+{
+    ProgramRun first(*theRoot);
+    if (first.session->Start() != QmarkSession::Outcome::Running) return false;
+    settleProgram();
+    // Closing saves the small company: the large one is written after it.
+    first.window().close();
+    settleProgram();
+    TTollisSystem large(GetCompanyListManager().CurrentGUID());
+    bench::BuildLargeCompany(large);
+    auto terms = NewRecord<Payment_Terms_Rec>();
+    terms->Code.assign("N30");
+    terms->Description.assign("Net 30 days");
+    terms->Due_Day = 30;
+    large.PaymentTerms().Add(std::move(terms));
+    large.SaveCompany();
+    first.session->Shutdown();
+    return true;
+}
+
+ProgramRun& running()
+{
+    if (!theRun) {
+        theRun = std::make_unique<ProgramRun>(*theRoot);
+        if (theRun->session->Start() != QmarkSession::Outcome::Running) std::abort();
+        settleProgram();
+    }
+    return *theRun;
+}
+
+void BM_StartToCustomerScreen(benchmark::State& state)
+{
+    if (theRun) {
+        theRun->close();
+        theRun.reset();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<ProgramRun>(*theRoot);
+        state.ResumeTiming();
+        const auto outcome = run->session->Start();
+        settleProgram();
+        state.PauseTiming();
+        if (outcome != QmarkSession::Outcome::Running || !run->window().findChild<QWidget*>(QStringLiteral("CustomerForm"))) {
+            state.SkipWithError("the program did not reach the customer screen");
+            break;
+        }
+        if (TTollisSystem& sys = GetCompanyAccess().System(); sys.Invoices().Count() < bench::Invoices) {
+            state.SkipWithError("the large company was not opened");
+            break;
+        }
+        run->close();
+        run.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SwitchToScreen(benchmark::State& state, const char* action)
+{
+    ProgramRun& run = running();
+    const QString target = QLatin1String(action);
+    const QString away = target == QLatin1String("acCustomers") ? QStringLiteral("acInvoices")
+                                                                : QStringLiteral("acCustomers");
+    for (auto _ : state) {
+        state.PauseTiming();
+        run.window().Action(away)->trigger();
+        settleProgram();
+        state.ResumeTiming();
+        run.window().Action(target)->trigger();
+        settleProgram();
+    }
+}
+
+void BM_OpenInvoiceEntry(benchmark::State& state)
+{
+    ProgramRun& run = running();
+    for (auto _ : state) {
+        state.PauseTiming();
+        run.window().Action(QStringLiteral("acInvoices"))->trigger();
+        settleProgram();
+        state.ResumeTiming();
+        run.window().ShowChildForm(QStringLiteral("InvoiceEntryForm"));
+        settleProgram();
+    }
+    if (!run.window().findChild<TInvoiceEntryForm*>()) state.SkipWithError("invoice entry did not open");
+}
+
+// Types into one cell of the entry grid and ends with Enter.
+bool typeIntoCell(TDocumentGrid* grid, int row, int column, const QString& text)
+{
+    grid->SetCurrentCell(row, column);
+    const QModelIndex index = grid->Model()->index(row - 1, column);
+    grid->edit(index);
+    QWidget* editor = grid->indexWidget(index);
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) line = box->lineEdit();
+    if (!line) return false;
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    settleProgram();
+    return true;
+}
+
+// An invoice typed into invoice entry, then saved: the invoice recorded,
+// the screens told, and the company file written.
+void BM_PostInvoiceWithSave(benchmark::State& state)
+{
+    ProgramRun& run = running();
+    run.window().ShowChildForm(QStringLiteral("InvoiceEntryForm"));
+    settleProgram();
+    auto* invoice = run.window().findChild<TInvoiceEntryForm*>();
+    if (!invoice) {
+        state.SkipWithError("invoice entry did not open");
+        return;
+    }
+    TTollisSystem& sys = GetCompanyAccess().System();
+    int customer = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int before = sys.Invoices().Count();
+        invoice->cbPrint()->setChecked(false);
+        invoice->cbCustomers()->setEditText(QStringLiteral("C%1").arg(customer++ * 37 % bench::Customers + 1, 6, 10, QLatin1Char('0')));
+        settleProgram();
+        bool typed = typeIntoCell(invoice->gdDetails(), 1, gcItem, QStringLiteral("WIDGET"));
+        typed = typed && typeIntoCell(invoice->gdDetails(), 1, gcQuantity, QStringLiteral("3"));
+        const int terms = invoice->eTerms()->findText(QStringLiteral("Net 30 days"), Qt::MatchContains);
+        if (!typed || terms < 0) {
+            state.SkipWithError("the invoice could not be typed");
+            break;
+        }
+        invoice->eTerms()->setCurrentIndex(terms);
+        state.ResumeTiming();
+        invoice->btnSaveClick();
+        settleProgram();
+        state.PauseTiming();
+        if (sys.Invoices().Count() != before + 1) {
+            state.SkipWithError("the invoice was not recorded");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+} // namespace qm
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Qmark"));
+    benchmark::Initialize(&argc, argv);
+    // A question nobody scripted is shown, answered by its default, and the
+    // run goes on: the figures are then suspect, and the output says why.
+    qm::ScriptedResponder::SetFailureReporter(
+        [](const QString& failure) { std::fprintf(stderr, "unexpected: %s\n", qPrintable(failure)); });
+    auto root = std::make_unique<qm::DataRoot>();
+    qm::theRoot = root.get();
+    if (!qm::PrepareDataRoot()) {
+        std::fprintf(stderr, "the first start failed\n");
+        return 1;
+    }
+
+    using namespace qm;
+    benchmark::RegisterBenchmark("BM_StartToCustomerScreen", BM_StartToCustomerScreen)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    for (const char* action : {"acInvoices", "acQuotes", "acCreditNotes", "acReceipts", "acCustomers"})
+        benchmark::RegisterBenchmark((std::string("BM_SwitchToScreen/") + action).c_str(), BM_SwitchToScreen, action)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_OpenInvoiceEntry", BM_OpenInvoiceEntry)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("BM_PostInvoiceWithSave", BM_PostInvoiceWithSave)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (qm::theRun) {
+        qm::theRun->close();
+        qm::theRun.reset();
+    }
+    return 0;
+}
