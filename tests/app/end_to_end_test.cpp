@@ -15,16 +15,20 @@
 #include "frame/frame_host.h"
 #include "frame/master_data_entry.h"
 #include "frame/msg_as_hint.h"
+#include "frame/void_entry.h"
 #include "masterdata/customer_dialog.h"
 #include "masterdata/decimal_edit.h"
 #include "masterdata/item_dialog.h"
 #include "masterdata/payment_terms_dialog.h"
 #include "masterdata/tax_dialog.h"
+#include "output/customer_reports.h"
 #include "output/document_viewer.h"
+#include "output/report_export.h"
 #include "platform/clock.h"
 #include "sales/document_changes.h"
 #include "sales/document_grid.h"
 #include "sales/invoice_entry_form.h"
+#include "sales/void_reason_form.h"
 #include "settings/company_list.h"
 #include "store/customer.h"
 #include "store/document_archive.h"
@@ -293,6 +297,47 @@ TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
         run.saveAndCheck();
         EXPECT_EQ(sys.Customers().FindByLRN(acmeLrn)->Rec.Total_Balance, 0);
 
+        // A second invoice, entered for the other customer and voided.
+        run.window().ShowChildForm(QStringLiteral("InvoiceEntryForm"));
+        settleE2E();
+        invoice->cbPrint()->setChecked(false);
+        invoice->cbCustomers()->setEditText(QStringLiteral("BAYS"));
+        settleE2E();
+        invoice->eTerms()->setCurrentIndex(
+            invoice->eTerms()->findText(QStringLiteral("Net 30 days"), Qt::MatchContains));
+        typeCell(invoice->gdDetails(), 1, gcItem, QStringLiteral("TILE"));
+        typeCell(invoice->gdDetails(), 1, gcQuantity, QStringLiteral("10"));
+        invoice->btnSaveClick();
+        settleE2E();
+        ASSERT_EQ(sys.Invoices().Count(), 2);
+        Invoice_Header_Rec* second = sys.Invoices().Invoice_Header_At(1);
+        EXPECT_EQ(second->Invoice_Total, 4950);
+        day.answers.pushDialog([](QDialog& dialog) {
+            auto& form = dynamic_cast<TVoidReasonForm&>(dialog);
+            form.eVoidReason()->setText(QStringLiteral("Entered twice"));
+            form.okButton()->click();
+            return form.result();
+        });
+        EXPECT_TRUE(GetVoidEntry().VoidDocument(&run.window(), second));
+        settleE2E();
+        EXPECT_NE(second->DateVoided, 0);
+        run.saveAndCheck();
+        EXPECT_EQ(sys.Customers().FindByCode(QStringLiteral("BAYS"))->Rec.Total_Balance, 0);
+
+        // The customer list exported to CSV and to a workbook.
+        {
+            TRptDetails report(CurrentReportContext(), false);
+            const QString csv = day.dir.filePath(QStringLiteral("customers.csv"));
+            const QString xlsx = day.dir.filePath(QStringLiteral("customers.xlsx"));
+            QString error;
+            ASSERT_TRUE(WriteReportCsv(report, csv, &error)) << error.toStdString();
+            ASSERT_TRUE(WriteReportXlsx(report, xlsx, &error)) << error.toStdString();
+            const QByteArray text = readAll(csv);
+            EXPECT_TRUE(text.contains("Acme Builders")) << text.constData();
+            EXPECT_TRUE(text.contains("Bayside Renovations")) << text.constData();
+            EXPECT_TRUE(readAll(xlsx).startsWith("PK")); // a zip container
+        }
+
         // A backup of every company into a folder of its own.
         const QString backups = day.dir.filePath(QStringLiteral("usb"));
         day.answers.pushDialog([backups](QDialog& d) {
@@ -315,8 +360,9 @@ TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
     TTollisSystem& sys = again.sys();
     EXPECT_EQ(sys.Company().Company_Name.text(), QStringLiteral("Harbour Tiles Pty Ltd"));
     EXPECT_EQ(sys.Customers().Count(), 3); // with the cash-sale customer
-    ASSERT_EQ(sys.Invoices().Count(), 1);
+    ASSERT_EQ(sys.Invoices().Count(), 2);
     EXPECT_EQ(sys.Invoices().Invoice_Header_At(0)->Balance, 0);
+    EXPECT_NE(sys.Invoices().Invoice_Header_At(1)->DateVoided, 0);
     EXPECT_TRUE(sys.Invoices().Invoice_Header_At(0)->Printed);
     EXPECT_EQ(sys.Receipts().Count(), 1);
     EXPECT_NO_THROW(sys.Validate());
