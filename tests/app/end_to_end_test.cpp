@@ -5,7 +5,7 @@
 // started again on the same data root and finds everything as it was.
 #include "common/fake_output.h"
 #include "common/test_support.h"
-#include "qmark_fixtures.h"
+#include "program_day.h"
 
 #include "app/main_window.h"
 #include "app/program.h"
@@ -54,90 +54,21 @@ namespace {
 
 void settleE2E()
 {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    settleProgram();
 }
 
-struct ProgramDay
+// Saves the way the program does and checks the company file on disk: it
+// reloads and passes the consistency check.
+void saveAndCheck(ProgramDay::Run& run)
 {
-    QTemporaryDir dir;
-    RegistryFolders folders{dir.filePath(QStringLiteral("etc")), dir.filePath(QStringLiteral("home"))};
-    ServiceInstall<RegistryFolders> registryInstall{folders};
-    ScriptedResponder answers;
-    ServiceInstall<DialogResponder> answersInstall{answers};
-    FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(9, 30))};
-    ServiceInstall<Clock> clockInstall{clock};
-    QString bin = dir.filePath(QStringLiteral("bin")) + u'/';
-    QString dataRoot = bin + QStringLiteral("Data/");
-
-    ProgramDay()
-    {
-        for (const QString& name : RequiredFileNames())
-            writeAll(bin + name, "dictionary");
-    }
-
-    // One run of the program as main builds it, with printers and a mail
-    // program that keep what they get.
-    struct Run
-    {
-        ProgramDay& day;
-        ProgramParts parts;
-        FakePrinters printers;
-        ServiceInstall<Printers> printersInstall{printers};
-        FakeMail mail;
-        ServiceInstall<MailClient> mailInstall{mail};
-        std::unique_ptr<QmarkSession> session;
-
-        explicit Run(ProgramDay& d) : day(d)
-        {
-            printers.pdfFolder = day.dir.filePath(QStringLiteral("printed"));
-            QDir().mkpath(printers.pdfFolder);
-            StartupOptions o;
-            o.exePath = day.bin + QStringLiteral("Qmark");
-            o.arguments = {o.exePath};
-            o.instanceFolder = day.dir.filePath(QStringLiteral("run"));
-            parts.Fill(o);
-            // The company details of a first start, as the user types them.
-            auto tasks = o.registerTasks;
-            o.registerTasks = [tasks](TMainForm& w) {
-                tasks(w);
-                w.Host().setDetailsEditor([](const QString&) {
-                    Company_Rec& c = GetCompanyAccess().System().Company();
-                    c.Company_Name.setText(QStringLiteral("Harbour Tiles Pty Ltd"));
-                    c.Country = 0;
-                    c.GST_Registered = true;
-                    c.ABN_Number.setText(QStringLiteral("51 824 753 556"));
-                    c.Address_Mail_1.setText(QStringLiteral("12 Wharf Street"));
-                    c.Address_Mail_2.setText(QStringLiteral("Fremantle WA 6160"));
-                    return true;
-                });
-            };
-            session = std::make_unique<QmarkSession>(std::move(o));
-        }
-
-        TMainForm& window() const { return *session->MainWindow(); }
-        TTollisSystem& sys() const { return GetCompanyAccess().System(); }
-
-        // Saves the way the program does and checks the file on disk.
-        void saveAndCheck()
-        {
-            window().SaveData();
-            settleE2E();
-            const QString file =
-                GetCompanyListManager().FindByGUID(GetCompanyListManager().CurrentGUID())->GetDataFileName();
-            TTollisSystem disk(QStringLiteral("{00000000-0000-0000-0000-00000000E2E0}"));
-            TIOStream stream(readAll(file));
-            ASSERT_NO_THROW(disk.Open(stream)) << file.toStdString();
-            EXPECT_NO_THROW(disk.Validate());
-        }
-
-        void close()
-        {
-            EXPECT_TRUE(window().close());
-            session->Shutdown();
-        }
-    };
-};
+    run.window().SaveData();
+    settleE2E();
+    const QString file = GetCompanyListManager().FindByGUID(GetCompanyListManager().CurrentGUID())->GetDataFileName();
+    TTollisSystem disk(QStringLiteral("{00000000-0000-0000-0000-00000000E2E0}"));
+    TIOStream stream(readAll(file));
+    ASSERT_NO_THROW(disk.Open(stream)) << file.toStdString();
+    EXPECT_NO_THROW(disk.Validate());
+}
 
 // The text of a printed PDF, or empty when pdftotext is missing.
 QString pdfText(const QString& pdf)
@@ -178,7 +109,7 @@ void typeCell(TDocumentGrid* grid, int row, int column, const QString& text)
 
 TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
 {
-    ProgramDay day;
+    ProgramDay day(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
     qint32 acmeLrn = 0;
     {
         ProgramDay::Run run(day);
@@ -186,7 +117,7 @@ TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
         settleE2E();
         TTollisSystem& sys = run.sys();
         EXPECT_EQ(sys.Company().Company_Name.text(), QStringLiteral("Harbour Tiles Pty Ltd"));
-        run.saveAndCheck();
+        saveAndCheck(run);
 
         // Reference data through the dialogs the screens open.
         MasterDataEntry& entry = GetMasterDataEntry();
@@ -236,7 +167,7 @@ TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
             ASSERT_GT(entry.AddCustomer(&run.window()), 0) << code;
         }
         acmeLrn = sys.Customers().FindByCode(QStringLiteral("ACME"))->Rec.LRN;
-        run.saveAndCheck();
+        saveAndCheck(run);
 
         // An invoice typed into invoice entry; the Invoices action shows the
         // list, from which a new invoice is entered.
@@ -264,7 +195,7 @@ TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
         Invoice_Header_Rec* first = sys.Invoices().Invoice_Header_At(0);
         EXPECT_EQ(first->Reference_No, 1);
         EXPECT_EQ(first->Invoice_Total, 99000); // 200 x 4.50 + 10 % GST
-        run.saveAndCheck();
+        saveAndCheck(run);
 
         // Printed from the viewer to a printer that keeps PDFs.
         day.answers.pushDialog([](QDialog& dialog) {
@@ -294,7 +225,7 @@ TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
         AnnounceReceipt(sys, posted);
         settleE2E();
         EXPECT_EQ(first->Balance, 0);
-        run.saveAndCheck();
+        saveAndCheck(run);
         EXPECT_EQ(sys.Customers().FindByLRN(acmeLrn)->Rec.Total_Balance, 0);
 
         // A second invoice, entered for the other customer and voided.
@@ -321,7 +252,7 @@ TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
         EXPECT_TRUE(GetVoidEntry().VoidDocument(&run.window(), second));
         settleE2E();
         EXPECT_NE(second->DateVoided, 0);
-        run.saveAndCheck();
+        saveAndCheck(run);
         EXPECT_EQ(sys.Customers().FindByCode(QStringLiteral("BAYS"))->Rec.Total_Balance, 0);
 
         // The customer list exported to CSV and to a workbook.

@@ -6,7 +6,7 @@
 // It writes one PNG per screen into the folder QM_TOUR_FOLDER names.
 #include "common/fake_output.h"
 #include "common/test_support.h"
-#include "qmark_fixtures.h"
+#include "program_day.h"
 
 #include "app/main_window.h"
 #include "app/program.h"
@@ -46,68 +46,15 @@ namespace {
 
 void settleTour()
 {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
+    settleProgram(8);
 }
 
-struct TourDay
+// The day of the tour, and where its pictures go.
+struct TourDay : ProgramDay
 {
-    QTemporaryDir dir;
-    RegistryFolders folders{dir.filePath(QStringLiteral("etc")), dir.filePath(QStringLiteral("home"))};
-    ServiceInstall<RegistryFolders> registryInstall{folders};
-    ScriptedResponder answers;
-    ServiceInstall<DialogResponder> answersInstall{answers};
-    FixedClock clock{QDateTime(QDate(2024, 6, 14), QTime(10, 15))};
-    ServiceInstall<Clock> clockInstall{clock};
-    QString bin = dir.filePath(QStringLiteral("bin")) + u'/';
+    TourDay() : ProgramDay(QDateTime(QDate(2024, 6, 14), QTime(10, 15))) { QDir().mkpath(shots); }
+
     QString shots = qEnvironmentVariable("QM_TOUR_FOLDER", QDir::tempPath() + QStringLiteral("/qm-tour"));
-
-    TourDay()
-    {
-        for (const QString& name : RequiredFileNames())
-            writeAll(bin + name, "dictionary");
-        QDir().mkpath(shots);
-    }
-
-    struct Run
-    {
-        TourDay& day;
-        ProgramParts parts;
-        FakePrinters printers;
-        ServiceInstall<Printers> printersInstall{printers};
-        FakeMail mail;
-        ServiceInstall<MailClient> mailInstall{mail};
-        std::unique_ptr<QmarkSession> session;
-
-        explicit Run(TourDay& d) : day(d)
-        {
-            printers.pdfFolder = day.dir.filePath(QStringLiteral("printed"));
-            QDir().mkpath(printers.pdfFolder);
-            StartupOptions o;
-            o.exePath = day.bin + QStringLiteral("Qmark");
-            o.arguments = {o.exePath};
-            o.instanceFolder = day.dir.filePath(QStringLiteral("run"));
-            parts.Fill(o);
-            auto tasks = o.registerTasks;
-            o.registerTasks = [tasks](TMainForm& w) {
-                tasks(w);
-                w.Host().setDetailsEditor([](const QString&) {
-                    Company_Rec& c = GetCompanyAccess().System().Company();
-                    c.Company_Name.setText(QStringLiteral("Harbour Tiles Pty Ltd"));
-                    c.Country = 0;
-                    c.GST_Registered = true;
-                    c.ABN_Number.setText(QStringLiteral("51 824 753 556"));
-                    c.Address_Mail_1.setText(QStringLiteral("12 Wharf Street"));
-                    c.Address_Mail_2.setText(QStringLiteral("Fremantle WA 6160"));
-                    return true;
-                });
-            };
-            session = std::make_unique<QmarkSession>(std::move(o));
-        }
-
-        TMainForm& window() const { return *session->MainWindow(); }
-        TTollisSystem& sys() const { return GetCompanyAccess().System(); }
-    };
 
     void shot(QWidget& w, const QString& name) const
     {
@@ -292,7 +239,7 @@ TEST(ScreenTour, DISABLED_EveryScreenWithASmallCompany)
 {
     TourDay day;
     {
-        TourDay::Run run(day);
+        ProgramDay::Run run(day);
         ASSERT_EQ(run.session->Start(), QmarkSession::Outcome::Running);
         settleTour();
         fillCompany(run.sys());
@@ -301,7 +248,7 @@ TEST(ScreenTour, DISABLED_EveryScreenWithASmallCompany)
         EXPECT_TRUE(run.window().close());
         run.session->Shutdown();
     }
-    TourDay::Run run(day);
+    ProgramDay::Run run(day);
     ASSERT_EQ(run.session->Start(), QmarkSession::Outcome::Running);
     TMainForm& w = run.window();
     w.show();
