@@ -101,19 +101,7 @@ TLabelPreviewForm::TLabelPreviewForm(const QString& caption, const LabelPages& p
     connect(makeAction(bar, QStringLiteral("acClose"), QStringLiteral("&Close Preview")), &QAction::triggered, this,
             [this] { done(mrCancel); });
 
-    pvPanel_ = new PageView(this);
-    pvPanel_->setObjectName(QStringLiteral("pvPanel"));
-    pvPanel_->setZoomStep(25);
-    pvPanel_->setZoom(80);
-    pvPanel_->setSource(source_.get());
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(pvPanel_, 1);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        resize(screen->availableGeometry().size() * 0.9);
+    pvPanel_ = AddPreviewPages(*this, bar, source_.get());
     updateNavigation();
 }
 

@@ -6,8 +6,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -270,6 +273,23 @@ void PageView::keyPressEvent(QKeyEvent* event)
 void PageView::scrollContentsBy(int, int)
 {
     viewport()->update();
+}
+
+PageView* AddPreviewPages(QWidget& dialog, QToolBar* bar, PageSource* source)
+{
+    auto* view = new PageView(&dialog);
+    view->setObjectName(QStringLiteral("pvPanel"));
+    view->setZoomStep(25);
+    view->setZoom(80);
+    view->setSource(source);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(view, 1);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog.resize(screen->availableGeometry().size() * 0.9);
+    return view;
 }
 
 QAction* AddNamedAction(QObject* owner, QToolBar* bar, QList<QAction*>& actions, const QString& name,

@@ -150,6 +150,11 @@ private:
     bool showMargins_ = false;
 };
 
+// The page area of a preview window: a page view of the source below the
+// tool bar, filling the dialog, at 80 % with 25 % steps; the dialog takes
+// most of the screen.
+PageView* AddPreviewPages(QWidget& dialog, QToolBar* bar, PageSource* source);
+
 // The tool-bar actions of the preview windows, found again by their names
 // (the tests and the screens' own code press them by name).
 QAction* AddNamedAction(QObject* owner, QToolBar* bar, QList<QAction*>& actions, const QString& name,

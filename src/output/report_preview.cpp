@@ -185,21 +185,8 @@ TPreviewForm::TPreviewForm(TReport& report, const QString& printerName, QWidget*
     connect(makeAction(bar, QStringLiteral("acClose"), QStringLiteral("&Close Preview")), &QAction::triggered, this,
             &TPreviewForm::tiQuitClick);
 
-    pvPanel_ = new PageView(this);
-    pvPanel_->setObjectName(QStringLiteral("pvPanel"));
-    pvPanel_->setZoomStep(25);
-    pvPanel_->setZoom(80);
+    pvPanel_ = AddPreviewPages(*this, bar, source_.get());
     pvPanel_->setShowMargins(true);
-    pvPanel_->setSource(source_.get());
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(pvPanel_, 1);
-
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        resize(screen->availableGeometry().size() * 0.9);
     updateNavigation();
     updatePrintHint();
 }
