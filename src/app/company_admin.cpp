@@ -377,6 +377,17 @@ TCompanyListItem& addListed(TCompanyListManager& companies, const QString& name)
     return *item;
 }
 
+// Takes back a company that was added but never became usable: its list
+// entry and its folder go, so a failed add leaves nothing behind.
+void discardAdded(TCompanyListManager& companies, const QString& key)
+{
+    try {
+        (void)companies.DeleteCompany(key);
+    } catch (const std::exception& e) {
+        DebugMsg(QStringLiteral("Taking back the new company failed: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
 void buildNewCompany(TTollisSystem& system, TCompanyListItem& item, const QString& name, int country)
 {
     system.Company().Company_Name.setText(name);
@@ -405,6 +416,8 @@ void CompanyAdministration::addCompanyAndSwitch(const QString& name, int country
         buildNewCompany(system_, item, name, country);
         (void)LoadCompany(system_, QString(), name);
     } catch (...) {
+        ReleaseCompanyLock();
+        discardAdded(companies_, key);
         // The company that was open is opened again before the failure is
         // shown, so the program is never left without one.
         if (companies_.FindByGUID(previous)) {
@@ -427,12 +440,14 @@ void CompanyAdministration::addCompanyWithoutSwitch(const QString& name, int cou
     // The file names of a save follow the current company, so the new one is
     // current while it is written, and the open one is current again however
     // that ends: its next save must not land in the new folder.
-    companies_.SetCurrent(item.GUID);
+    const QString key = item.GUID;
+    companies_.SetCurrent(key);
     try {
-        TTollisSystem fresh(item.GUID);
+        TTollisSystem fresh(key);
         buildNewCompany(fresh, item, name, country);
     } catch (...) {
         setCurrentToLoaded();
+        discardAdded(companies_, key);
         throw;
     }
     setCurrentToLoaded();

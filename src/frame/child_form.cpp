@@ -165,7 +165,13 @@ QString TRzChildForm::screenClassName() const
 
 void TRzChildForm::receiveBroadcast(quint32 message, quint8 kind, void* data)
 {
+    if (message == WM_COMPANY_CHANGED)
+        CompanyOpened();
     SendProgramMessage(this, int(message), kind, data);
+    // Whatever the handler did, nothing of the old company stays behind: the
+    // records go as soon as the broadcast returns.
+    if (message == WM_COMPANY_CLOSING)
+        CompanyClosing();
 }
 
 void TRzChildForm::loadBranding()

@@ -121,6 +121,17 @@ protected:
     // gone); exceptions are shown and stop here.
     virtual bool HandleMessage(ProgramMessage& message);
 
+    // The records of the open company are about to be freed
+    // (WM_COMPANY_CLOSING, after the screen's own answer to it): the screen
+    // lets go of every record it points at, in its grids and its pending
+    // work, and does nothing with records until WM_COMPANY_CHANGED brings the
+    // next company, whichever handler the message reached. A descendant that
+    // holds records of its own lets go of them and calls its base.
+    virtual void CompanyClosing() {}
+    // The next company is there (WM_COMPANY_CHANGED, before the screen's own
+    // answer to it).
+    virtual void CompanyOpened() {}
+
 private:
     void loadBranding();
 

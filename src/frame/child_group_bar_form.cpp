@@ -124,6 +124,8 @@ bool TRzChildGroupBarForm::eventFilter(QObject* watched, QEvent* e)
 
 void TRzChildGroupBarForm::scheduleUpdate()
 {
+    if (companyClosed_)
+        return;
     if ((selectionFlag_ || tasksFlag_) && isVisible() && !idle_.isActive())
         idle_.start();
 }
@@ -237,8 +239,26 @@ void TRzChildGroupBarForm::FormShow()
     scheduleUpdate();
 }
 
+void TRzChildGroupBarForm::CompanyClosing()
+{
+    companyClosed_ = true;
+    idle_.stop();
+    selectionFlag_ = false;
+    tasksFlag_ = false;
+    SetSelectedRecord(nullptr);
+    TRzChildForm::CompanyClosing();
+}
+
+void TRzChildGroupBarForm::CompanyOpened()
+{
+    companyClosed_ = false;
+    TRzChildForm::CompanyOpened();
+}
+
 void TRzChildGroupBarForm::UpdateActions()
 {
+    if (companyClosed_)
+        return;
     gbTasks_->BeginUpdate();
     struct EndGuard
     {

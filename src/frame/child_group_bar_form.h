@@ -59,6 +59,9 @@ public:
     bool loadPending() const { return loadPending_; }
 
     void FormShow() override;
+    // True from WM_COMPANY_CLOSING to WM_COMPANY_CHANGED: no record of a
+    // company is there to look at, and the deferred update waits.
+    bool companyClosed() const { return companyClosed_; }
 
     // The deferred update: SelectionChanged and UpdateTasks as their flags
     // ask. Runs by itself once the event loop is idle.
@@ -80,6 +83,9 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // The pending update is dropped with the selected record.
+    void CompanyClosing() override;
+    void CompanyOpened() override;
 
 private:
     void scheduleUpdate();
@@ -96,6 +102,7 @@ private:
     bool selectionFlag_ = false;
     bool mouseDown_ = false;
     bool loadPending_ = false;
+    bool companyClosed_ = false;
     quint8 customerSelection_ = ssNone;
     quint8 rowSelection_ = ssNone;
     const void* selectedRecord_ = nullptr;

@@ -40,6 +40,10 @@ public:
     // none. A company that cannot be opened or made gives the text the user
     // is shown; empty when a company is open. Other faults raise.
     [[nodiscard]] virtual QString LoadCompany() = 0;
+    // The last LoadCompany found no company free to open and the user chose
+    // to end the program rather than wait: nothing is open, and there is
+    // nothing more to tell.
+    virtual bool QuitChosen() const { return false; }
     // Writes the open company's data file with its backup rotation.
     virtual void SaveCurrentCompany() = 0;
 };

@@ -228,6 +228,17 @@ bool TMasterListForm::event(QEvent* e)
     return TRzChildGroupBarForm::event(e);
 }
 
+void TMasterListForm::CompanyClosing()
+{
+    if (manager_)
+        manager_->Clear();
+    else
+        grid_->setRowCount(0);
+    inUseRecords_.clear();
+    ForgetInUse();
+    TRzChildGroupBarForm::CompanyClosing();
+}
+
 bool TMasterListForm::SelectOnlyRow(int row)
 {
     if (row < 0 || row >= grid_->rowCount())

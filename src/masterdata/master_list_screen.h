@@ -102,6 +102,8 @@ protected:
     void ForgetInUse() { inUseKnown_ = false; }
 
     bool event(QEvent* e) override;
+    // The grid's rows carry the records: they go with them.
+    void CompanyClosing() override;
 
     TGridManager* manager() const { return manager_; }
     void SetManager(TGridManager* manager) { manager_ = manager; }

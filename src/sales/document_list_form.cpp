@@ -675,6 +675,14 @@ bool TDocumentListForm::HandleMessage(ProgramMessage& message)
     }
 }
 
+void TDocumentListForm::CompanyClosing()
+{
+    model_->Empty();
+    counted_.clear();
+    ForgetCounts();
+    TRzChildGroupBarForm::CompanyClosing();
+}
+
 bool TDocumentListForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == grid_ && e->type() == QEvent::KeyPress) {

@@ -127,6 +127,8 @@ class TDocumentListForm : public TRzChildGroupBarForm
     // select, company and customer messages.
     bool HandleMessage(ProgramMessage& message) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // The rows and the counts point at the documents: they go with them.
+    void CompanyClosing() override;
 
     // The shared part of UpdateTasks: view, note (with its captions), output,
     // labels and envelopes, by the selection states.

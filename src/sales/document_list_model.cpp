@@ -100,6 +100,15 @@ void DocumentListModel::Reload()
     endResetModel();
 }
 
+void DocumentListModel::Empty()
+{
+    beginResetModel();
+    customers_.Invalidate();
+    rows_.clear();
+    rebuildIndex();
+    endResetModel();
+}
+
 void DocumentListModel::CustomersChanged()
 {
     customers_.Invalidate();

@@ -34,6 +34,8 @@ class DocumentListModel : public QAbstractTableModel
     // 2 changed, 3 deleted).
     void HandleChange(quint8 kind, const void* record);
     void Reload();
+    // No rows: the company's documents are about to go.
+    void Empty();
     // Customers changed: codes and names are looked up afresh.
     void CustomersChanged();
 

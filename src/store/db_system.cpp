@@ -8,6 +8,10 @@ namespace qm {
 
 void TDBSystem::BroadcastMessage(quint32 message, quint8 kind, void* data)
 {
+    if (message == WM_COMPANY_CHANGED)
+        screensHoldCompany_ = true;
+    else if (message == WM_COMPANY_CLOSING)
+        screensHoldCompany_ = false;
     if (host_) host_->receiveBroadcast(message, kind, data);
     // By index over the live list: a handler may list a screen or take one
     // out while we are under way, and places never move (see RemoveChildForm).

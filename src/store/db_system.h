@@ -29,6 +29,10 @@ class TDBSystem
     // travels. A handler may broadcast again; screens listed during the
     // broadcast are reached by it as well.
     void BroadcastMessage(quint32 message, quint8 kind, void* data);
+    // Whether the screens were last told of a company opened
+    // (WM_COMPANY_CHANGED) rather than closing (WM_COMPANY_CLOSING): they may
+    // then point at its records.
+    bool ScreensHoldCompany() const { return screensHoldCompany_; }
 
     // Nested busy sections; the user interface is locked while the count is
     // above zero. UnlockUI without a LockUI fails its check and changes nothing.
@@ -65,6 +69,7 @@ class TDBSystem
     SystemHost* host_ = nullptr;
     QList<ChildScreen*> childForms_;
     int lockCount_ = 0;
+    bool screensHoldCompany_ = false;
 };
 
 // Hint-text helpers of the grids and entry screens.

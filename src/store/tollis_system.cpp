@@ -67,6 +67,9 @@ CompanyFileSystem& TTollisSystem::fileSystem()
 
 void TTollisSystem::Clear()
 {
+    // Whoever empties the company, the screens let go of its records first.
+    if (ScreensHoldCompany())
+        BroadcastMessage(WM_COMPANY_CLOSING, 0, nullptr);
     company_ = Company_Rec{};
     // The customers' ledger views point into the ledger: they go first.
     customers_.FreeAll();

@@ -29,6 +29,21 @@ class TDBSystemException : public Exception
     using Exception::Exception;
 };
 
+// No company was asked for by key, and every listed company is open on
+// another workstation. Nothing was written; the caller may wait for the
+// company named, let the user choose another, or end.
+class TCompanyInUseException : public TDBSystemException
+{
+  public:
+    TCompanyInUseException(const QString& message, QString key) : TDBSystemException(message), key_(std::move(key)) {}
+    // The company the user would have had: the one this user had open last,
+    // else the first listed.
+    const QString& key() const { return key_; }
+
+  private:
+    QString key_;
+};
+
 // The data version this program writes, and the constant after it.
 inline constexpr qint32 CurrentDataVersion = 17;
 inline constexpr qint32 DataFileConstant = 269;
@@ -137,7 +152,8 @@ class TTollisSystem : public TDBSystem
     // Empties the company: a blank company record and empty lists. The lists
     // keep their LastLRN counters, so numbers handed out after a switch go on
     // from the highest seen in this run. A cleared company is not complete
-    // (see CompanyComplete).
+    // (see CompanyComplete). Screens still showing the company are sent
+    // WM_COMPANY_CLOSING first, so they let go of its records.
     void Clear();
 
     // Reads a company data file into the cleared system object and returns
