@@ -6,6 +6,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -13,6 +15,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace qm {
@@ -20,6 +24,7 @@ namespace qm {
 namespace {
 
 constexpr int kHeadSize = 12;
+constexpr qsizetype kChunk = 256 * 1024;
 
 QString zipErrorText(zip_t* za)
 {
@@ -59,25 +64,118 @@ bool entryIsSymlink(zip_t* za, zip_uint64_t index)
     return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-QByteArray readEntry(zip_t* za, zip_uint64_t index, const QString& name)
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+EBackupError entryTooLarge(const QString& name, const RestoreLimits& limits)
+{
+    const bool byDisk = limits.freeBytes >= 0 && limits.entryBytes < LargestPlausibleCompanyBytes;
+    return EBackupError(byDisk ? QStringLiteral("%1 in the backup would unpack to more than the %2 free on the "
+                                                "disk. Nothing has been written.")
+                                     .arg(name, sizeText(limits.entryBytes))
+                               : QStringLiteral("%1 in the backup would unpack to more than %2, more than any "
+                                                "company file needs: the backup is damaged or was not made by "
+                                                "this program. Nothing has been written.")
+                                     .arg(name, sizeText(limits.entryBytes)),
+                        QStringLiteral("ETooLarge"));
+}
+
+EBackupError backupTooLarge(const RestoreLimits& limits, const QString& destDir)
+{
+    return EBackupError(limits.freeBytes >= 0
+                            ? QStringLiteral("The backup would unpack to more than the %1 free on the disk of "
+                                             "%2. Nothing has been written.")
+                                  .arg(sizeText(limits.totalBytes), destDir)
+                            : QStringLiteral("The backup would unpack to more than %1. Nothing has been written.")
+                                  .arg(sizeText(limits.totalBytes)),
+                        QStringLiteral("ETooLarge"));
+}
+
+// Unpacks one entry piece by piece into sink and gives its size. An entry
+// that declares more than the limit is refused before a byte is read, and one
+// that yields more is refused as soon as it does, whatever it declared;
+// libzip checks the CRC and the declared size at the end.
+qint64 streamEntry(zip_t* za, zip_uint64_t index, const QString& name, const RestoreLimits& limits,
+                   const std::function<void(const char*, qint64)>& sink)
 {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(za, index, 0, &st) != 0)
         throw EBackupError(QStringLiteral("Cannot read %1: %2").arg(name, zipErrorText(za)),
                            QStringLiteral("EZipError"));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(limits.entryBytes))
+        throw entryTooLarge(name, limits);
     zip_file_t* zf = zip_fopen_index(za, index, 0);
     if (!zf)
         throw EBackupError(QStringLiteral("Cannot read %1: %2").arg(name, zipErrorText(za)),
                            QStringLiteral("EZipError"));
-    QByteArray bytes;
-    bytes.resize(qsizetype(st.size));
-    const zip_int64_t got = zip_fread(zf, bytes.data(), st.size);
-    zip_fclose(zf);
-    if (got < 0 || zip_uint64_t(got) != st.size)
-        throw EBackupError(QStringLiteral("Cannot read %1").arg(name), QStringLiteral("EZipError"));
-    return bytes;
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(zf, &zip_fclose);
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
+        if (got < 0)
+            throw EBackupError(QStringLiteral("Cannot read %1: %2")
+                                   .arg(name, QString::fromLocal8Bit(zip_file_strerror(zf))),
+                               QStringLiteral("EZipError"));
+        if (got == 0)
+            return total;
+        total += got;
+        if (total > limits.entryBytes)
+            throw entryTooLarge(name, limits);
+        if (sink)
+            sink(buffer.constData(), got);
+    }
 }
+
+// The checks of CheckCompanyDataBytes on a data file that arrives in pieces.
+class CompanyDataCheck
+{
+public:
+    explicit CompanyDataCheck(QString name) : name_(std::move(name)) {}
+
+    void feed(const char* data, qint64 size)
+    {
+        if (head_.size() < kHeadSize) {
+            const qint64 take = std::min<qint64>(size, kHeadSize - head_.size());
+            head_.append(data, take);
+            if (head_.size() == kHeadSize)
+                crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(head_.constData()) + 4, kHeadSize - 4);
+            data += take;
+            size -= take;
+        }
+        while (size > 0) {
+            const uInt piece = uInt(std::min<qint64>(size, qint64(1) << 30));
+            crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(data), piece);
+            data += piece;
+            size -= piece;
+        }
+    }
+
+    // Throws with the user's text when the file is not a company this program
+    // can open.
+    void finish() const
+    {
+        if (head_.size() < kHeadSize)
+            throw std::runtime_error(QStringLiteral("Error loading %1").arg(name_).toStdString());
+        const auto* data = reinterpret_cast<const uchar*>(head_.constData());
+        const qint32 version = qFromLittleEndian<qint32>(data + 4);
+        if (const QString problem = DataVersionProblem(name_, version); !problem.isEmpty())
+            throw std::runtime_error(problem.toStdString());
+        // The file's CRC starts from 0 and has no final inversion, which
+        // zlib's crc32 gives when started from all ones and inverted
+        // afterwards.
+        if ((quint32(crc_) ^ 0xFFFFFFFFU) != qFromLittleEndian<quint32>(data))
+            throw std::runtime_error(QStringLiteral("Invalid CRC in %1").arg(name_).toStdString());
+    }
+
+private:
+    QString name_;
+    QByteArray head_;
+    uLong crc_ = 0xFFFFFFFFUL;
+};
 
 // Archives kept in a Backups folder, the data root's or a company's, never go
 // into another archive.
@@ -204,32 +302,71 @@ QByteArray TTlRestore::ExtractToStream(const QString& entryName) const
     const zip_int64_t index = zip_name_locate(za.get(), entryName.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
     if (index < 0)
         throw EBackupError(QStringLiteral("%1 is not in %2").arg(entryName, ZipName), QStringLiteral("EZipError"));
-    return readEntry(za.get(), zip_uint64_t(index), entryName);
+    const RestoreLimits limits = effectiveLimits();
+    QByteArray bytes;
+    (void)streamEntry(za.get(), zip_uint64_t(index), entryName, limits,
+                      [&bytes](const char* data, qint64 size) { bytes.append(data, size); });
+    return bytes;
 }
 
 QString TTlRestore::Stage()
 {
     ZipHandle za = openForReading(ZipName);
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    const RestoreLimits limits = effectiveLimits();
+    const QString dest = withSlash(QDir::cleanPath(DestDir));
 
-    // Refuse the whole archive before anything is written.
+    auto nameOf = [&za](zip_int64_t i) {
+        return QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+    };
+    auto unpacked = [](const QString& name) { return !IsRunTimeFile(name) && !name.endsWith(QLatin1Char('/')); };
+
+    // Refuse the whole archive before anything is written: first by what the
+    // entries say of themselves...
+    qint64 declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        const QString name = nameOf(i);
         if (!IsSafeEntryName(name) || entryIsSymlink(za.get(), zip_uint64_t(i)))
             throw EBackupError(QStringLiteral("The backup holds an entry that would be written outside its "
                                               "folder: %1")
                                    .arg(name),
                                QStringLiteral("EUnsafeEntry"));
-        if (IsCompanyDataEntry(name, DataFileName)) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (!unpacked(name) || zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            continue;
+        if (st.size > zip_uint64_t(limits.entryBytes))
+            throw entryTooLarge(name, limits);
+        declared += qint64(st.size);
+        if (declared > limits.totalBytes)
+            throw backupTooLarge(limits, dest);
+    }
+    // ...then by what they hold: every entry is unpacked once, to nowhere.
+    qint64 actual = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = nameOf(i);
+        if (!unpacked(name))
+            continue;
+        if (OnProgress)
+            OnProgress(name, count ? 50.0 * double(i) / double(count) : 50.0);
+        std::optional<CompanyDataCheck> check;
+        if (IsCompanyDataEntry(name, DataFileName))
+            check.emplace(name);
+        actual += streamEntry(za.get(), zip_uint64_t(i), name, limits, [&check](const char* data, qint64 size) {
+            if (check)
+                check->feed(data, size);
+        });
+        if (actual > limits.totalBytes)
+            throw backupTooLarge(limits, dest);
+        if (check) {
             try {
-                CheckCompanyDataBytes(readEntry(za.get(), zip_uint64_t(i), name), name);
+                check->finish();
             } catch (const std::runtime_error& e) {
                 throw EBackupError(QString::fromUtf8(e.what()), QStringLiteral("EInvalidCompany"));
             }
         }
     }
 
-    const QString dest = withSlash(QDir::cleanPath(DestDir));
     if (!QDir().mkpath(dest))
         throw EBackupError(QStringLiteral("Cannot create %1").arg(dest), QStringLiteral("EInOutError"));
     QTemporaryDir stagingDir(dest + QStringLiteral(".restore-XXXXXX"));
@@ -241,9 +378,9 @@ QString TTlRestore::Stage()
 
     try {
         for (zip_int64_t i = 0; i < count; ++i) {
-            const QString name = QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+            const QString name = nameOf(i);
             if (OnProgress)
-                OnProgress(name, count ? 100.0 * double(i) / double(count) : 100.0);
+                OnProgress(name, count ? 50.0 + 50.0 * double(i) / double(count) : 100.0);
             if (IsRunTimeFile(name))
                 continue;
             if (name.endsWith(QLatin1Char('/'))) {
@@ -255,9 +392,16 @@ QString TTlRestore::Stage()
             if (!QDir().mkpath(QFileInfo(target).absolutePath()))
                 throw EBackupError(QStringLiteral("Cannot create the folder of %1").arg(name),
                                    QStringLiteral("EInOutError"));
-            const QByteArray bytes = readEntry(za.get(), zip_uint64_t(i), name);
             QFile out(target);
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            if (!out.open(QIODevice::WriteOnly))
+                throw EBackupError(QStringLiteral("Cannot write %1").arg(name), QStringLiteral("EInOutError"));
+            // The archive was read once already; the limits hold again in
+            // case it changed since.
+            (void)streamEntry(za.get(), zip_uint64_t(i), name, limits, [&out, &name](const char* data, qint64 size) {
+                if (out.write(data, size) != size)
+                    throw EBackupError(QStringLiteral("Cannot write %1").arg(name), QStringLiteral("EInOutError"));
+            });
+            if (!out.flush())
                 throw EBackupError(QStringLiteral("Cannot write %1").arg(name), QStringLiteral("EInOutError"));
         }
     } catch (...) {
@@ -265,6 +409,15 @@ QString TTlRestore::Stage()
         throw;
     }
     return staging;
+}
+
+RestoreLimits TTlRestore::effectiveLimits() const
+{
+    if (Limits)
+        return *Limits;
+    if (DestDir.isEmpty())
+        return {LargestPlausibleCompanyBytes, LargestPlausibleCompanyBytes, -1};
+    return RestoreLimitsFor(DestDir);
 }
 
 void TTlRestore::Commit(const QString& staging)
@@ -376,18 +529,28 @@ int CountCompaniesInBackup(const QString& archive, const QString& dataFileName)
 
 void CheckCompanyDataBytes(const QByteArray& bytes, const QString& name)
 {
-    if (bytes.size() < kHeadSize)
-        throw std::runtime_error(QStringLiteral("Error loading %1").arg(name).toStdString());
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    const quint32 stored = qFromLittleEndian<quint32>(data);
-    const qint32 version = qFromLittleEndian<qint32>(data + 4);
-    if (const QString problem = DataVersionProblem(name, version); !problem.isEmpty())
-        throw std::runtime_error(problem.toStdString());
-    // The file's CRC starts from 0 and has no final inversion, which zlib's
-    // crc32 gives when started from all ones and inverted afterwards.
-    const quint32 crc = quint32(crc32(0xFFFFFFFFUL, data + 4, uInt(bytes.size() - 4))) ^ 0xFFFFFFFFU;
-    if (crc != stored)
-        throw std::runtime_error(QStringLiteral("Invalid CRC in %1").arg(name).toStdString());
+    CompanyDataCheck check(name);
+    check.feed(bytes.constData(), bytes.size());
+    check.finish();
+}
+
+RestoreLimits RestoreLimitsFor(const QString& destDir)
+{
+    // The destination may not exist yet: its disk is that of the nearest
+    // folder above it that does.
+    QString folder = QDir::cleanPath(QFileInfo(destDir).absoluteFilePath());
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            break;
+        folder = up;
+    }
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() < 0)
+        return {LargestPlausibleCompanyBytes, std::numeric_limits<qint64>::max(), -1};
+    const qint64 free = storage.bytesAvailable();
+    const qint64 usable = std::max<qint64>(0, free - RestoreDiskReserveBytes);
+    return {std::min(LargestPlausibleCompanyBytes, usable), usable, free};
 }
 
 QString UniqueFileName(const QString& name)

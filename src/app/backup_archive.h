@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace qm {
@@ -40,6 +41,20 @@ public:
     void Execute();
 };
 
+// How much a restore may unpack. No entry may be larger than the largest
+// company file that is plausible (a data file is read whole to be opened),
+// and all of them together must fit the free space of the destination's
+// disk, less a reserve the program needs to go on saving.
+struct RestoreLimits
+{
+    qint64 entryBytes = 0;
+    qint64 totalBytes = 0;
+    qint64 freeBytes = -1; // the free space the total came from; -1 when unknown
+};
+inline constexpr qint64 LargestPlausibleCompanyBytes = qint64(256) << 20;
+inline constexpr qint64 RestoreDiskReserveBytes = qint64(64) << 20;
+RestoreLimits RestoreLimitsFor(const QString& destDir);
+
 struct BackupEntry
 {
     QString name;      // path inside the archive, "/" separated
@@ -48,10 +63,12 @@ struct BackupEntry
 };
 
 // Reads an archive. Nothing is written before every entry name is known to
-// stay inside the destination and every company data file in it has been
-// checked, and extraction goes through a staging folder so a failure leaves
-// the destination as it was. Run-time files an older archive may hold are
-// never extracted.
+// stay inside the destination, every entry has been unpacked once (to
+// nowhere) within the limits, and every company data file in it has been
+// checked; extraction goes through a staging folder so a failure leaves the
+// destination as it was. Entries are streamed, never held whole, so an entry
+// that lies about its size cannot exhaust memory or the disk. Run-time files
+// an older archive may hold are never extracted.
 class TTlRestore
 {
 public:
@@ -60,6 +77,8 @@ public:
     QString RootDir;
     QString DestDir;
     QString DataFileName; // the company data file's name, checked before anything is written
+    // Empty: RestoreLimitsFor(DestDir).
+    std::optional<RestoreLimits> Limits;
 
     // Checks the archive, then extracts every entry into DestDir.
     void Execute();
@@ -71,10 +90,14 @@ public:
     void Commit(const QString& staging);
     static void Discard(const QString& staging);
 
+    // One entry in memory; refused (kind "ETooLarge") past the entry limit.
     QByteArray ExtractToStream(const QString& entryName) const;
     // "path/name<TAB>dd/mm/yy h:mm ampm" per entry.
     QStringList ListEntries() const;
     QList<BackupEntry> Entries() const;
+
+private:
+    RestoreLimits effectiveLimits() const;
 };
 
 enum class BackupKind { NotABackup, OneCompany, AllCompanies };

@@ -460,6 +460,11 @@ void RestoreFromBackup(bool all, const BackupEnvironment& env)
             QByteArray bytes;
             try {
                 bytes = restore.ExtractToStream(dataEntry);
+            } catch (const EBackupError& e) {
+                // A size refusal says why; any other failure is the plain load error.
+                if (e.kind() == QStringLiteral("ETooLarge"))
+                    throw;
+                throw std::runtime_error(QStringLiteral("Error loading %1").arg(dataEntry).toStdString());
             } catch (const std::exception&) {
                 throw std::runtime_error(QStringLiteral("Error loading %1").arg(dataEntry).toStdString());
             }
@@ -549,8 +554,9 @@ void RestoreFromBackup(bool all, const BackupEnvironment& env)
     // status text of its own to end it.
     if (env.status)
         env.status->ClearStatus();
-    if (!failure.isEmpty()) {
-        ShowErrorMessage(failure);
+    if (!failure.isEmpty() || env.company->QuitChosen()) {
+        if (!failure.isEmpty())
+            ShowErrorMessage(failure);
         if (env.terminate)
             env.terminate();
         return;

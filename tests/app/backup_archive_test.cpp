@@ -1,8 +1,11 @@
 #include "app/backup_archive.h"
 #include "common/test_support.h"
+#include "zip_craft.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -235,4 +238,87 @@ TEST(BackupArchive, AFailureTellsTheMessageAloneAndKeepsItsKindForTheTrace)
         EXPECT_FALSE(e.text().contains(QLatin1Char('['))) << e.text().toStdString();
         EXPECT_EQ(e.kind(), QStringLiteral("EZipError"));
     }
+}
+
+// Entries are streamed and held to the limits: one that declares, or turns
+// out to hold, more than the entry limit, or entries that together pass the
+// free space, refuse the whole archive before a byte is written, and say why.
+TEST(BackupArchive, EntriesPastTheLimitsAreRefusedBeforeAnythingIsWritten)
+{
+    const qint64 MiB = qint64(1) << 20;
+    const QByteArray bomb(8 * MiB, '\0'); // a few kilobytes packed
+    struct Case
+    {
+        const char* what;
+        QList<RawEntry> entries;
+        QByteArray lyingEntry; // declares declaredSize instead of its own
+        quint32 declaredSize;
+        qm::RestoreLimits limits;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a declared size past the largest company file",
+         {{"qmark.db", companyBytes(17)}, {"Documents/letter.rtf", "tiny"}},
+         "Documents/letter.rtf", 1850000000u, {}, "Documents/letter.rtf in the backup would unpack to more than"},
+        {"a data file that declares too much", {{"qmark.db", companyBytes(17)}}, "qmark.db", 1850000000u, {},
+         "qmark.db in the backup would unpack to more than"},
+        {"an honest bomb", {{"qmark.db", companyBytes(17)}, {"Documents/big.pdf", bomb}}, {}, 0,
+         {MiB, 64 * MiB, -1}, "Documents/big.pdf in the backup would unpack to more than 1.0 MB"},
+        {"a bomb that declares little", {{"qmark.db", companyBytes(17)}, {"Documents/big.pdf", bomb}},
+         "Documents/big.pdf", 100u, {MiB, 64 * MiB, -1},
+         "Documents/big.pdf in the backup would unpack to more than 1.0 MB"},
+        {"more than the free space together",
+         {{"qmark.db", companyBytes(17)}, {"a.pdf", QByteArray(MiB, 'a')}, {"b.pdf", QByteArray(MiB, 'b')}}, {}, 0,
+         {2 * MiB, 2 * MiB - 1, 2 * MiB + 64}, "The backup would unpack to more than the 2.0 MB free on the disk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir work;
+        const QString dest = work.filePath("company");
+        writeFile(dest + "/qmark.db", "the company as it was");
+        const QString archive = work.filePath("bad.zip");
+        writeRawZip(archive, c.entries);
+        if (!c.lyingEntry.isEmpty())
+            ASSERT_EQ(qm::test::SetDeclaredSize(archive, c.lyingEntry, c.declaredSize), 2);
+        EXPECT_LT(QFileInfo(archive).size(), 64 * 1024);
+
+        qm::TTlRestore restore;
+        restore.ZipName = archive;
+        restore.DestDir = dest;
+        restore.DataFileName = kDataFile;
+        if (c.limits.entryBytes > 0)
+            restore.Limits = c.limits;
+        try {
+            restore.Execute();
+            ADD_FAILURE() << "restored";
+        } catch (const qm::EBackupError& e) {
+            EXPECT_EQ(e.kind(), QStringLiteral("ETooLarge")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().startsWith(QLatin1String(c.says))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().endsWith(QLatin1String("Nothing has been written."))) << e.text().toStdString();
+        }
+        EXPECT_EQ(readFile(dest + "/qmark.db"), QByteArray("the company as it was"));
+        EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"qmark.db"});
+
+        // One entry alone, in memory, is held to the same limit.
+        if (!c.lyingEntry.isEmpty()) {
+            restore.DestDir.clear();
+            EXPECT_THROW((void)restore.ExtractToStream(QString::fromLatin1(c.lyingEntry)), qm::EBackupError);
+        }
+    }
+}
+
+// Without limits given, a restore takes them from the destination's disk: no
+// entry past the largest plausible company, nothing past the free space less
+// a reserve.
+TEST(BackupArchive, TheLimitsComeFromTheFreeSpaceAndTheLargestPlausibleCompany)
+{
+    QTemporaryDir work;
+    const qm::RestoreLimits limits = qm::RestoreLimitsFor(work.filePath("not/yet/made"));
+    const qint64 free = QStorageInfo(work.path()).bytesAvailable();
+    ASSERT_GT(limits.freeBytes, 0);
+    EXPECT_LE(std::abs(limits.freeBytes - free), qint64(64) << 20);
+    EXPECT_EQ(limits.totalBytes, std::max<qint64>(0, limits.freeBytes - qm::RestoreDiskReserveBytes));
+    EXPECT_EQ(limits.entryBytes, std::min(qm::LargestPlausibleCompanyBytes, limits.totalBytes));
+    EXPECT_LT(qm::LargestPlausibleCompanyBytes, qint64(1) << 30);
 }

@@ -9,6 +9,7 @@
 #include "company_admin_fixture.h"
 #include "common/qt_print.h"
 #include "common/test_support.h"
+#include "zip_craft.h"
 
 #include <QDirIterator>
 #include <QFileDialog>
@@ -351,4 +352,53 @@ TEST_F(RestoreSafety, ARestoreThatStopsHalfWayReloadsTheCompanyAndNeverSavesTheO
     EXPECT_EQ(reloaded, 1);
     EXPECT_EQ(f.system.CompanyKey(), kiwi);
     EXPECT_NE(f.system.Company().Telephone_No.text(), QStringLiteral("not saved yet"));
+}
+
+// An archive whose entry claims a size no company file has is refused before
+// the entry is read into memory or anything is written, and the user is told
+// why; the open company stays as it is.
+TEST_F(RestoreSafety, AnEntryClaimingAHugeSizeIsRefusedAndTheUserToldWhy)
+{
+    const QString kiwi = f.makeCompany(QStringLiteral("Kiwi Sparky Ltd"));
+    f.open(kiwi);
+    qmtest::writeFile(f.folderOf(kiwi) + QStringLiteral("Invoices/I00000001.pdf"), "pdf");
+    const QString made = backUp(false);
+    struct Case
+    {
+        const char* entry;
+        QList<int> answers;  // after the file chosen
+        const char* caption; // of the refusal
+        const char* says;
+    };
+    const Case cases[] = {
+        {"QMARK.DB", {mrOk}, nullptr, "QMARK.DB in the backup would unpack to more than 256.0 MB"},
+        {"Invoices/I00000001.pdf", {mrYes /* "Restore" */, mrOk}, "Restore this company",
+         "The company restore failed: \rInvoices/I00000001.pdf in the backup would unpack to more than 256.0 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString archive = f.places.dir.filePath(QStringLiteral("lying.zip"));
+        QFile::remove(archive);
+        ASSERT_TRUE(QFile::copy(made, archive));
+        ASSERT_EQ(SetDeclaredSize(archive, c.entry, 1850000000u), 2);
+        ASSERT_LT(QFileInfo(archive).size(), 64 * 1024);
+        const QMap<QString, QByteArray> files = filesBelow(root());
+        f.answers.messages.clear();
+
+        choose(archive);
+        for (int answer : c.answers)
+            f.answers.pushAnswer(answer);
+        RestoreFromBackup(false, env);
+        EXPECT_EQ(f.answers.pendingAnswers(), 0);
+        if (c.caption)
+            EXPECT_EQ(lastMessage().caption, QLatin1String(c.caption));
+        EXPECT_TRUE(lastMessage().text.startsWith(QLatin1String(c.says))) << lastMessage().text;
+        EXPECT_TRUE(lastMessage().text.endsWith(QLatin1String("Nothing has been written."))) << lastMessage().text;
+        EXPECT_EQ(filesBelow(root()), files);
+        EXPECT_EQ(f.system.CompanyKey(), kiwi);
+        EXPECT_EQ(reloaded, 0);
+        TTollisSystem disk;
+        (void)disk.Open(f.list().FindByGUID(kiwi)->GetDataFileName());
+        EXPECT_NO_THROW(disk.Validate());
+    }
 }
