@@ -1,5 +1,6 @@
 #include "app/runtime.h"
 
+#include "app/company_in_use.h"
 #include "frame/child_form.h"
 #include "frame/messages.h"
 #include "frame/shared_dialogs.h"
@@ -30,12 +31,30 @@ void StoreCompanyAccess::SetCurrentCompany(const QString& guid) { companies_.Set
 
 QString StoreCompanyAccess::LoadCompany()
 {
-    try {
-        (void)qm::LoadCompany(system_, QString(), QString());
-    } catch (const TDBSystemException& e) {
-        return e.message();
+    quitChosen_ = false;
+    for (;;) {
+        try {
+            (void)qm::LoadCompany(system_, QString(), QString());
+            return {};
+        } catch (const TCompanyInUseException& e) {
+            switch (AskCompanyInUse(e.message())) {
+            case CompanyInUseChoice::Wait:
+                if (const TCompanyListItem* wanted = companies_.FindByGUID(e.key()))
+                    (void)WaitForCompany(*wanted);
+                companies_.SetCurrent(e.key());
+                break;
+            case CompanyInUseChoice::ChooseAnother:
+                if (const QString key = ChooseCompany(companies_, e.key()); !key.isEmpty())
+                    companies_.SetCurrent(key);
+                break;
+            case CompanyInUseChoice::Quit:
+                quitChosen_ = true;
+                return {};
+            }
+        } catch (const TDBSystemException& e) {
+            return e.message();
+        }
     }
-    return {};
 }
 
 void StoreCompanyAccess::SaveCurrentCompany() { system_.SaveCurrentCompany(false); }

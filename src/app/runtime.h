@@ -36,12 +36,16 @@ public:
     TTollisSystem& System() override { return system_; }
     void RescanCompanies() override;
     void SetCurrentCompany(const QString& guid) override;
+    // When every company is open on other workstations the user is told
+    // which one, and may wait for it, choose another, or quit.
     [[nodiscard]] QString LoadCompany() override;
+    bool QuitChosen() const override { return quitChosen_; }
     void SaveCurrentCompany() override;
 
 private:
     TTollisSystem& system_;
     TCompanyListManager& companies_;
+    bool quitChosen_ = false;
 };
 
 // The company list's change handler: every listed data file written before

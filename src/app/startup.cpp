@@ -52,9 +52,10 @@ void FirstShow(TMainForm& window, CompanyAccess& company, TdmCommon& common)
     // report has no status text of its own to end it.
     if (window.Status())
         window.Status()->ClearStatus();
-    if (!failure.isEmpty()) {
+    if (!failure.isEmpty() || company.QuitChosen()) {
         // Nothing of a company that did not open is ever written.
-        ShowErrorMessage(failure);
+        if (!failure.isEmpty())
+            ShowErrorMessage(failure);
         window.SetSaveOnClose(false);
         window.RequestTerminate();
         return;

@@ -9,6 +9,7 @@
 #include "settings/environment.h"
 #include "settings/file_locks.h"
 #include "settings/ini_file_settings.h"
+#include "store/company_file.h"
 #include "store/country_defaults.h"
 #include "store/data_upgrade.h"
 #include "store/tollis_system.h"
@@ -91,8 +92,8 @@ QStringList saveLeftovers(const QString& dataFile)
     return names;
 }
 
-// Reads the newest loadable copy into the system object and makes it the
-// company's data file again (the copy itself stays). Raises with a clear text
+// Reads the newest loadable copy into the system object and copies it to the
+// company's data file (the copy itself stays). Raises with a clear text
 // when none can be read; nothing is deleted or overwritten then.
 qint32 recoverCompany(TTollisSystem& system, const QString& dataFile, const QStringList& copies)
 {
@@ -100,9 +101,10 @@ qint32 recoverCompany(TTollisSystem& system, const QString& dataFile, const QStr
         system.Clear();
         try {
             const qint32 version = system.Open(copy);
-            CompanyFileSystem& fs = system.fileSystem();
-            fs.duplicate(copy, dataFile);
-            fs.syncFolder(QFileInfo(dataFile).path());
+            // A copy of its own, never a second name for the copy's content:
+            // the next save turns the data file into the ".BAK", and a rename
+            // between two names of one file does nothing.
+            ReplaceFileAtomically(dataFile, ReadCompanyFile(copy), system.fileSystem());
             DebugMsg(QStringLiteral("The company data file %1 was taken from %2")
                          .arg(dataFile, copy));
             return version;
@@ -250,6 +252,18 @@ void openListedCompany(TTollisSystem& system, TCompanyListManager& list, TCompan
     upgradeOpenedCompany(system, recoverCompany(system, dataFile, copies));
 }
 
+// Takes back a company LoadCompany made and never wrote: its list entry and
+// its folder (nothing of it is in there yet).
+void discardUnwritten(TCompanyListManager& list, const QString& key)
+{
+    if (key.isEmpty()) return;
+    try {
+        (void)list.DeleteCompany(key);
+    } catch (const std::exception& e) {
+        DebugMsg(QStringLiteral("Taking back the new company failed: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
 } // namespace
 
 
@@ -264,6 +278,9 @@ bool LoadCompany(TTollisSystem& system, const QString& companyKey, const QString
 {
     const TProcLogger log = LogEnter(QStringLiteral("TTollisSystem.LoadCompany"));
     bool result = false;
+    // The key of a company made here and not yet written: until its details
+    // are confirmed it has a list entry and a folder, and nothing else.
+    QString madeNew;
     ReleaseCompanyLock();
     system.Clear();
     TCompanyListManager& list = GetCompanyListManager();
@@ -283,6 +300,27 @@ bool LoadCompany(TTollisSystem& system, const QString& companyKey, const QString
             key = list.CurrentGUID();
             TCompanyListItem* current = list.FindByGUID(key);
             if (!current || !takeCompanyLock(*current)) key = firstAvailableCompany(list);
+            // Every company there is open elsewhere: a new one would be made
+            // behind the user's back.
+            if (key.isEmpty()) {
+                const TCompanyListItem* wanted = current;
+                QStringList others;
+                for (const auto& item : list.List()) {
+                    if (!item->Exists) continue;
+                    if (!wanted) wanted = item.get();
+                    else if (item.get() != wanted) others << QStringLiteral("\"%1\"").arg(item->CompanyName);
+                }
+                if (wanted) {
+                    QString text = QStringLiteral("The company \"%1\" is open on another workstation.")
+                                       .arg(wanted->CompanyName);
+                    if (!others.isEmpty())
+                        text += QStringLiteral(" So %1: %2.")
+                                    .arg(others.size() == 1 ? QStringLiteral("is the other company")
+                                                            : QStringLiteral("are all the other companies"),
+                                         others.join(QStringLiteral(", ")));
+                    throw TCompanyInUseException(text, wanted->GUID);
+                }
+            }
         }
         if (TCompanyListItem* item = list.FindByGUID(key)) {
             if (!takeCompanyLock(*item))
@@ -310,15 +348,18 @@ bool LoadCompany(TTollisSystem& system, const QString& companyKey, const QString
                 system.Company().Company_Name.setText(added->CompanyName);
                 added->DataVersion = CurrentDataVersion;
                 InitNewCompany(system);
-                system.SaveCurrentCompany(false);
+                // Written once its details are confirmed, below.
+                madeNew = guid;
             }
         }
     } catch (const TDBSystemException&) {
         ReleaseCompanyLock();
         system.Clear();
+        discardUnwritten(list, madeNew);
         throw;
     } catch (const std::exception& e) {
         DebugMsg(QStringLiteral("Loading the company failed: ") + QString::fromLocal8Bit(e.what()));
+        discardUnwritten(list, madeNew);
         fail(loadFailedText());
     }
 
@@ -327,12 +368,23 @@ bool LoadCompany(TTollisSystem& system, const QString& companyKey, const QString
         if (!host || !host->editCompanyDetails(presetName)) {
             ReleaseCompanyLock();
             system.Clear();
+            discardUnwritten(list, madeNew);
             throw TDBSystemException(GetDirManager().GetProductName() +
                                      QStringLiteral(" will not run as a company has not been setup."));
         }
         if (TCompanyListItem* item = list.FindByGUID(system.CompanyKey()))
             item->CompanyName = system.Company().Company_Name.text();
         CreateDefaultTaxAndTerms(system);
+    }
+    if (!madeNew.isEmpty()) {
+        try {
+            system.SaveCurrentCompany(false);
+        } catch (...) {
+            ReleaseCompanyLock();
+            system.Clear();
+            discardUnwritten(list, madeNew);
+            throw;
+        }
     }
 
     system.Company().Current_Processing_Date = JulToday();

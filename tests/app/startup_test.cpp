@@ -3,6 +3,7 @@
 #include "common/qt_print.h"
 
 #include "frame/frame_host.h"
+#include "app/company_in_use.h"
 #include "app/runtime.h"
 #include "app/startup.h"
 #include "platform/clock.h"
@@ -10,7 +11,10 @@
 #include "store/token_stream.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QListWidget>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -30,6 +34,17 @@ qint32 versionOf(const QByteArray& file)
     return v;
 }
 
+// Every file under a folder, by its path inside it.
+QStringList dataRootFiles(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(root.size());
+    files.sort();
+    return files;
+}
+
 // A program folder with its required files and a data root of its own beside
 // it; the user confirms a new company's details by naming it.
 struct SessionFixture
@@ -45,6 +60,7 @@ struct SessionFixture
     QString dataRoot = bin + QStringLiteral("Data/");
     QString newCompanyName = QStringLiteral("First Co");
     int detailsAsked = 0;
+    QStringList filesWhenAsked; // the data root's files when the details were asked for
 
     SessionFixture()
     {
@@ -61,6 +77,7 @@ struct SessionFixture
         o.registerTasks = [this](TMainForm& w) {
             w.Host().setDetailsEditor([this](const QString&) {
                 ++detailsAsked;
+                filesWhenAsked = dataRootFiles(dataRoot);
                 if (newCompanyName.isEmpty())
                     return false;
                 GetCompanyAccess().System().Company().Company_Name.setText(newCompanyName);
@@ -194,6 +211,143 @@ TEST(Startup, ACompanyThatCannotBeOpenedEndsTheProgramWithoutASave)
     EXPECT_EQ(f.answers.messages.first().text, QStringLiteral("Quillmark will not run as a company has not been setup."));
     EXPECT_FALSE(session.MainWindow()->SaveOnClose());
     EXPECT_TRUE(session.MainWindow()->Host().terminateRequested());
+    // Nothing of the company was written before the user confirmed it, and
+    // nothing of it is left: no folder, no list entry.
+    EXPECT_EQ(f.detailsAsked, 1);
+    EXPECT_EQ(f.filesWhenAsked.filter(QStringLiteral("0001/")), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(f.dataRoot + QStringLiteral("0001")));
+    EXPECT_TRUE(GetCompanyListManager().List().empty());
+}
+
+namespace {
+
+// Another workstation as a process of its own, holding the company locks of
+// the given folders in the shared lock file; with a delay it lets go of them
+// after that many seconds.
+class HoldingWorkstation
+{
+public:
+    QString start(const QString& lockFile, const QList<int>& folders, int releaseAfterSeconds = 0)
+    {
+        QStringList arguments{lockFile};
+        for (int folder : folders)
+            arguments << QString::number(LockOffset(LockTypeCompanyFile, folder));
+        if (releaseAfterSeconds > 0) {
+            // Its input ends when the sleep does, and with it the holding.
+            process_.start(QStringLiteral("sh"),
+                           QStringList{QStringLiteral("-c"),
+                                       QStringLiteral("sleep %1 | exec \"$0\" \"$@\"").arg(releaseAfterSeconds),
+                                       QStringLiteral(QM_LOCK_HOLDER)} +
+                               arguments);
+        } else {
+            process_.start(QStringLiteral(QM_LOCK_HOLDER), arguments);
+        }
+        if (!process_.waitForStarted(10000))
+            return QStringLiteral("not started");
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(10000))
+                return QStringLiteral("no answer");
+        }
+        return QString::fromLatin1(process_.readLine()).trimmed();
+    }
+    void end()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+        process_.waitForFinished(10000);
+    }
+    ~HoldingWorkstation() { end(); }
+
+private:
+    QProcess process_;
+};
+
+} // namespace
+
+// A second workstation finds every company open elsewhere: it is told which
+// one, and may wait for it, choose another or quit; nothing is written, and
+// no company is made, until the user has chosen.
+TEST(Startup, WhenEveryCompanyIsOpenElsewhereTheUserIsToldAndNothingIsWritten)
+{
+    SessionFixture f;
+    {
+        QmarkSession first(f.options());
+        ASSERT_EQ(first.Start(), QmarkSession::Outcome::Running);
+        settle();
+        EXPECT_TRUE(first.MainWindow()->close());
+        first.Shutdown();
+    }
+    const QString lockFile = f.dataRoot + QStringLiteral("Qmark.lck");
+    const QString dataFile = f.dataRoot + QStringLiteral("0001/QMARK.DB");
+    const QByteArray company = readAll(dataFile);
+    const QStringList files = dataRootFiles(f.dataRoot);
+    const QString inUse = QStringLiteral("The company \"First Co\" is open on another workstation.\r\rYou can wait "
+                                         "until it is closed there, choose another company, or quit.");
+
+    // Choose another: the chooser marks the company; cancelled, the question
+    // comes again; quit ends the program with nothing more to tell.
+    {
+        HoldingWorkstation other;
+        ASSERT_EQ(other.start(lockFile, {1}), QStringLiteral("locked"));
+        QmarkSession session(f.options());
+        QStringList offered;
+        f.answers.pushAnswer(mrNo); // "&Choose Another"
+        f.answers.pushDialog([&offered](QDialog& d) {
+            auto& chooser = dynamic_cast<TChooseCompanyForm&>(d);
+            for (int row = 0; row < chooser.cxCompanies()->count(); ++row)
+                offered << chooser.cxCompanies()->item(row)->text();
+            return int(mrCancel);
+        });
+        f.answers.pushAnswer(mrCancel); // "&Quit"
+        ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+        settle();
+        EXPECT_EQ(f.answers.pendingAnswers(), 0);
+        ASSERT_EQ(f.answers.messages.size(), 2);
+        for (const MessageRequest& m : f.answers.messages) {
+            EXPECT_EQ(m.caption, QStringLiteral("Company in Use"));
+            EXPECT_EQ(m.text, inUse);
+            QStringList buttons;
+            for (const DialogButton& b : m.buttons)
+                buttons << b.caption;
+            EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Wait"), QStringLiteral("&Choose Another"),
+                                            QStringLiteral("&Quit")}));
+        }
+        EXPECT_EQ(offered, QStringList{QStringLiteral("First Co (open on another workstation)")});
+        EXPECT_EQ(f.detailsAsked, 1) << "a new company was set up";
+        EXPECT_FALSE(session.MainWindow()->SaveOnClose());
+        EXPECT_TRUE(session.MainWindow()->Host().terminateRequested());
+        session.MainWindow()->close();
+        session.Shutdown();
+        EXPECT_EQ(dataRootFiles(f.dataRoot), files);
+        EXPECT_EQ(readAll(dataFile), company);
+    }
+
+    // Wait: the company opens once the other workstation lets go of it.
+    {
+        f.answers.messages.clear();
+        HoldingWorkstation other;
+        ASSERT_EQ(other.start(lockFile, {1}, 2), QStringLiteral("locked"));
+        QmarkSession session(f.options());
+        f.answers.pushAnswer(mrYes); // "&Wait"
+        ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+        settle();
+        EXPECT_EQ(f.answers.pendingAnswers(), 0);
+        ASSERT_EQ(f.answers.messages.size(), 1);
+        EXPECT_EQ(f.answers.messages.first().text, inUse);
+        EXPECT_EQ(GetCompanyAccess().System().Company().Company_Name.text(), QStringLiteral("First Co"));
+        EXPECT_TRUE(session.MainWindow()->SaveOnClose());
+        EXPECT_EQ(GetCompanyListManager().List().size(), 1u);
+        EXPECT_TRUE(session.MainWindow()->close());
+        session.Shutdown();
+        TTollisSystem disk;
+        (void)disk.Open(dataFile);
+        EXPECT_NO_THROW(disk.Validate());
+        EXPECT_EQ(disk.Company().Company_Name.text(), QStringLiteral("First Co"));
+        EXPECT_FALSE(QFileInfo::exists(f.dataRoot + QStringLiteral("0002")));
+    }
 }
 
 TEST(Startup, AVersionFiveCompanyIsConvertedByTheRescan)

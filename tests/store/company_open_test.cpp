@@ -3,9 +3,12 @@
 #include "store/country_defaults.h"
 #include "store/failing_file_system.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace qm;
 using namespace qm::test;
@@ -18,6 +21,14 @@ int countMessages(const FakeSystemHost& host, quint32 message)
     for (const Delivery& d : host.deliveries)
         n += d.message == message;
     return n;
+}
+
+quint64 InodeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
 QString expectThrows(const std::function<void()>& f)
@@ -105,11 +116,13 @@ TEST(CompanyOpen, EmptyDataRootMakesFolder0001WithTheCountrysDefaults)
         ASSERT_EQ(f.list().List().size(), 1u);
         EXPECT_EQ(f.list().List()[0]->CompanyName, QStringLiteral("Acme"));
 
-        // The file was written before the details: the cash-sales customer only.
+        // The file is written once the details are confirmed, with them.
         TTollisSystem reread;
         EXPECT_EQ(reread.Open(f.dataFile(QStringLiteral("0001"))), CurrentDataVersion);
+        EXPECT_EQ(reread.Company().Company_Name.text(), QStringLiteral("Acme"));
         EXPECT_EQ(reread.Customers().Count(), 1);
-        EXPECT_EQ(reread.TaxCategories().Count(), 0);
+        EXPECT_EQ(reread.TaxCategories().Count(), c.taxes);
+        reread.Validate();
     }
 }
 
@@ -165,12 +178,20 @@ TEST(CompanyOpen, CancelledDetailsStopWithTheProductsMessageAndAskAgainNextTime)
     EXPECT_EQ(expectThrows([&] { (void)LoadCompany(f.system, QString(), QString()); }),
               QStringLiteral("Quillmark will not run as a company has not been setup."));
     EXPECT_FALSE(f.system.CompanyComplete());
-    ASSERT_EQ(f.list().List().size(), 1u);
+    // Nothing was written before the details were confirmed, and nothing of
+    // the company is left.
+    EXPECT_TRUE(f.list().List().empty());
+    EXPECT_FALSE(QFileInfo::exists(f.root() + QStringLiteral("0001")));
 
     f.host.detailsAnswer = true;
-    EXPECT_TRUE(LoadCompany(f.system, f.list().List()[0]->GUID, QString()));
+    EXPECT_FALSE(LoadCompany(f.system, QString(), QString()));
     EXPECT_EQ(f.system.Company().Company_Name.text(), QStringLiteral("Acme Pty Ltd"));
     EXPECT_FALSE(f.system.TaxCategories().isEmpty());
+    TTollisSystem disk;
+    (void)disk.Open(f.dataFile(QStringLiteral("0001")));
+    EXPECT_EQ(disk.Company().Company_Name.text(), QStringLiteral("Acme Pty Ltd"));
+    EXPECT_FALSE(disk.TaxCategories().isEmpty());
+    disk.Validate();
 }
 
 TEST(CompanyOpen, SwitchingToTheOpenCompanyDoesNothing)
@@ -269,10 +290,21 @@ TEST(CompanyOpen, ASecondWorkstationCannotHoldAnOpenCompany)
 
     EXPECT_EQ(expectThrows([&] { (void)LoadCompany(other, first, QString()); }),
               QStringLiteral("The company \"Acme Pty Ltd\" is open on another workstation."));
-    // Asked for no company in particular, it opens another one instead.
-    EXPECT_FALSE(LoadCompany(other, QString(), QString()));
-    EXPECT_NE(other.CompanyKey(), first);
-    EXPECT_TRUE(QFileInfo::exists(f.dataFile(QStringLiteral("0002"))));
+    // Asked for no company in particular, it is told which company is in use
+    // and makes no new one behind the user's back.
+    const QByteArray acme = ReadAll(f.dataFile(QStringLiteral("0001")));
+    try {
+        (void)LoadCompany(other, QString(), QString());
+        ADD_FAILURE() << "a company was opened";
+    } catch (const TCompanyInUseException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The company \"Acme Pty Ltd\" is open on another workstation."));
+        EXPECT_EQ(e.key(), first);
+    }
+    EXPECT_TRUE(otherHost.events.filter(QStringLiteral("details")).isEmpty());
+    EXPECT_EQ(otherList.List().size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(f.root() + QStringLiteral("0002")));
+    EXPECT_EQ(ReadAll(f.dataFile(QStringLiteral("0001"))), acme);
+    EXPECT_FALSE(other.CompanyComplete());
     ReleaseCompanyLock();
 }
 
@@ -318,38 +350,53 @@ TEST(CompanyOpen, AMissingDataFileIsRecoveredFromTheNewestReadableCopy)
 }
 
 // The recovered data file is written through the company's own file steps,
-// like a save: a failure leaves the copy alone, and a folder without hard
-// links gets a copy.
-TEST(CompanyOpen, RecoveryWritesThroughTheCompanysFileSteps)
+// like a save: a failure leaves the copy alone and no half-written file.
+// It is a copy, not a second name for the ".BAK": the saves after it rotate
+// the files as ever and leave nothing behind.
+TEST(CompanyOpen, RecoveryCopiesThroughTheCompanysFileSteps)
 {
     OpenFixture f;
     ASSERT_FALSE(LoadCompany(f.system, QString(), QString()));
     const QString key = f.system.CompanyKey();
     f.system.SaveCompany();
     f.system.SaveCompany();
+    const QString folder = f.root() + QStringLiteral("0001/");
     const QString db = f.dataFile(QStringLiteral("0001"));
-    const QString bak = f.root() + QStringLiteral("0001/QMARK.BAK");
+    const QString bak = folder + QStringLiteral("QMARK.BAK");
     const QByteArray kept = ReadAll(bak);
     ASSERT_TRUE(QFile::remove(db));
+    auto folderFiles = [&] { return QDir(folder).entryList(QDir::Files, QDir::Name); };
 
     FailingFileSystem fs;
     f.system.SetFileSystem(&fs);
-    fs.failAt = QStringLiteral("duplicate#1");
+    fs.failAt = QStringLiteral("write#1");
     const QString message = expectThrows([&] { (void)LoadCompany(f.system, key, QString()); });
     EXPECT_TRUE(message.contains(QStringLiteral("please restore the company from a backup")))
         << message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(db));
     EXPECT_EQ(ReadAll(bak), kept);
+    EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("QMARK.BAK")});
 
     fs.failAt.clear();
     fs.calls.clear();
-    fs.hardLinks = false;
     EXPECT_TRUE(LoadCompany(f.system, key, QString()));
-    EXPECT_EQ(fs.count(QStringLiteral("duplicate")), 1);
-    EXPECT_TRUE(fs.calls.contains(QStringLiteral("link")));
+    EXPECT_FALSE(fs.calls.contains(QStringLiteral("link")));
     EXPECT_EQ(ReadAll(db), kept);
     EXPECT_EQ(ReadAll(bak), kept);
+    EXPECT_NE(InodeOf(db), InodeOf(bak));
     f.system.SetFileSystem(nullptr);
+
+    for (const char* phone : {"555 0101", "555 0202"}) {
+        const QByteArray before = ReadAll(db);
+        f.system.Company().Telephone_No.setText(QString::fromLatin1(phone));
+        f.system.SaveCompany();
+        EXPECT_EQ(ReadAll(bak), before) << phone;
+        EXPECT_EQ(folderFiles(), (QStringList{QStringLiteral("QMARK.BAK"), QStringLiteral("QMARK.DB")})) << phone;
+    }
+    TTollisSystem reread;
+    (void)reread.Open(db);
+    EXPECT_EQ(reread.Company().Telephone_No.text(), QStringLiteral("555 0202"));
+    reread.Validate();
 }
 
 TEST(CompanyOpen, ANewCompanyNeverTakesAFolderHoldingLeftoversOfASave)
