@@ -516,3 +516,32 @@ TEST(CompanyOpen, ACompanyWhoseBlockIsDamagedIsNamedAndKeyedFromItsCopy)
     EXPECT_EQ(f.list().FindByGUID(key)->CompanyName, QStringLiteral("Acme Pty Ltd"));
     EXPECT_EQ(f.list().CurrentGUID(), key);
 }
+
+// Whoever empties the open company (a load over it, a restore reopening it,
+// a deletion), the screens that were told of it hear of its closing first,
+// once, while its records are still there.
+TEST(CompanyOpen, ScreensShowingACompanyAreToldBeforeItsRecordsGo)
+{
+    OpenFixture f;
+    ASSERT_FALSE(LoadCompany(f.system, QString(), QString()));
+    const QString key = f.system.CompanyKey();
+    FakeScreen screen(QStringLiteral("TCustomerForm"), f.host.deliveries);
+    f.system.AddChildForm(&screen);
+    QList<int> customersWhenTold;
+    screen.onBroadcast = [&](quint32 message, quint8, void*) {
+        if (message == WM_COMPANY_CLOSING) customersWhenTold << f.system.Customers().Count();
+    };
+
+    // The load told the screens of the company.
+    f.system.Clear();
+    f.system.Clear();
+    EXPECT_EQ(customersWhenTold, QList<int>{1});
+
+    // Opened over an empty system object: nothing to let go of; opened over
+    // the open company: told once.
+    EXPECT_TRUE(LoadCompany(f.system, key, QString()));
+    EXPECT_EQ(customersWhenTold, QList<int>{1});
+    EXPECT_TRUE(LoadCompany(f.system, key, QString()));
+    EXPECT_EQ(customersWhenTold, (QList<int>{1, 1}));
+    f.system.RemoveChildForm(&screen);
+}
