@@ -7,10 +7,12 @@
 #include "common/qt_print.h"
 #include "common/test_support.h"
 #include "store/country_defaults.h"
+#include "store/failing_file_system.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -505,4 +507,28 @@ TEST(CompanyAdmin, InstalledIntoTheMainWindow)
     EXPECT_EQ(w.answers.dialogs, (QStringList{"qm::TCompanyDetailsForm", "qm::TCompanyDetailsForm",
                                               "qm::TEnterProcessingDateForm"}));
     EXPECT_EQ(preset, "New Name");
+}
+
+// An added company that cannot be written is taken back whole: no list entry,
+// no folder, and the company that was open is open again.
+TEST(CompanyAdmin, AFailedAddLeavesNoCompanyBehind)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    f.open(acme);
+    const QStringList folders = QDir(f.places.root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    FailingFileSystem fs;
+    fs.failAt = QStringLiteral("write#1");
+    f.system.SetFileSystem(&fs);
+    answerAdd(f.answers, QStringLiteral("Gamma"), true);
+    EXPECT_ANY_THROW(f.admin.AddCompany());
+    f.system.SetFileSystem(nullptr);
+    EXPECT_EQ(f.answers.pendingAnswers(), 0);
+    EXPECT_EQ(listedNames(f.list()), QStringList{"Acme"});
+    EXPECT_EQ(QDir(f.places.root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), folders);
+    EXPECT_EQ(f.system.CompanyKey(), acme);
+    EXPECT_EQ(f.system.Company().Company_Name.text(), "Acme");
+    TTollisSystem disk;
+    (void)disk.Open(f.list().FindByGUID(acme)->GetDataFileName());
+    EXPECT_NO_THROW(disk.Validate());
 }
