@@ -72,6 +72,9 @@ TChooseCompanyForm::TChooseCompanyForm(const TCompanyListManager& companies, con
         auto* entry = new QListWidgetItem(text, cxCompanies_);
         entry->setData(companyKeyRole, item->GUID);
     }
+    // Wide enough for the longest name with its mark, so nothing hides behind a scroll bar.
+    cxCompanies_->setMinimumWidth(
+        std::max(260, cxCompanies_->sizeHintForColumn(0) + 2 * cxCompanies_->frameWidth() + 24));
     connect(cxCompanies_, &QListWidget::itemDoubleClicked, this, [this] { OkClicked(); });
     Select(selectedKey);
 }
