@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <algorithm>
 #include <memory>
 
 class QTextDocument;
@@ -25,7 +26,8 @@ namespace qm {
 
 inline constexpr double kTwipsPerPixel = 15.0;
 inline double TwipsToPixels(double twips) { return twips / kTwipsPerPixel; }
-inline int PixelsToTwips(double pixels) { return qRound(pixels * kTwipsPerPixel); }
+// Held within RTF's parameter range, whatever a damaged document holds.
+inline int PixelsToTwips(double pixels) { return int(qRound64(std::clamp(pixels * kTwipsPerPixel, -2e9, 2e9))); }
 
 struct PageSetup
 {
