@@ -26,8 +26,13 @@ namespace qm {
 
 inline constexpr double kTwipsPerPixel = 15.0;
 inline double TwipsToPixels(double twips) { return twips / kTwipsPerPixel; }
-// Held within RTF's parameter range, whatever a damaged document holds.
-inline int PixelsToTwips(double pixels) { return int(qRound64(std::clamp(pixels * kTwipsPerPixel, -2e9, 2e9))); }
+// The largest number the RTF reader takes and the writer writes: RTF's
+// numbers are 32-bit, and longer ones saturate.
+inline constexpr double kRtfNumberLimit = 2e9;
+inline int PixelsToTwips(double pixels)
+{
+    return int(qRound64(std::clamp(pixels * kTwipsPerPixel, -kRtfNumberLimit, kRtfNumberLimit)));
+}
 
 struct PageSetup
 {

@@ -24,7 +24,7 @@ namespace {
 // ours included, take as a parameter.
 qint64 rounded(double v)
 {
-    return qRound64(std::clamp(v, -2e9, 2e9));
+    return qRound64(std::clamp(v, -kRtfNumberLimit, kRtfNumberLimit));
 }
 
 QByteArray num(qint64 v)
