@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <algorithm>
 #include <memory>
 
 class QTextDocument;
@@ -25,7 +26,13 @@ namespace qm {
 
 inline constexpr double kTwipsPerPixel = 15.0;
 inline double TwipsToPixels(double twips) { return twips / kTwipsPerPixel; }
-inline int PixelsToTwips(double pixels) { return qRound(pixels * kTwipsPerPixel); }
+// The largest number the RTF reader takes and the writer writes: RTF's
+// numbers are 32-bit, and longer ones saturate.
+inline constexpr double kRtfNumberLimit = 2e9;
+inline int PixelsToTwips(double pixels)
+{
+    return int(qRound64(std::clamp(pixels * kTwipsPerPixel, -kRtfNumberLimit, kRtfNumberLimit)));
+}
 
 struct PageSetup
 {

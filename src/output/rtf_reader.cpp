@@ -408,10 +408,10 @@ void Reader::parse()
                     negative = true;
                     ++pos_;
                 }
-                // RTF numbers are 32-bit; longer ones saturate.
+                // Numbers saturate at the limit the writer keeps to.
                 while (pos_ < n && data_[pos_] >= '0' && data_[pos_] <= '9') {
                     hasParam = true;
-                    param = std::min<qint64>(param * 10 + (data_[pos_] - '0'), 2000000000);
+                    param = std::min<qint64>(param * 10 + (data_[pos_] - '0'), qint64(kRtfNumberLimit));
                     ++pos_;
                 }
                 if (pos_ < n && data_[pos_] == ' ')
@@ -1616,7 +1616,8 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
     for (Row& row : rowsIn) {
         while (row.def.cells.size() < row.cells.size()) {
             CellDef c;
-            c.right = (row.def.cells.isEmpty() ? row.def.left : row.def.cells.last().right) + 1440;
+            const qint64 left = row.def.cells.isEmpty() ? row.def.left : row.def.cells.last().right;
+            c.right = int(std::min<qint64>(left + 1440, qint64(kRtfNumberLimit)));
             row.def.cells.append(c);
         }
     }
@@ -1629,11 +1630,11 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
     std::sort(edges.begin(), edges.end());
     QList<int> grid;
     for (int e : edges)
-        if (grid.isEmpty() || e - grid.last() > 20)
+        if (grid.isEmpty() || qint64(e) - grid.last() > 20)
             grid.append(e);
     const auto columnOf = [&grid](int right) {
         for (int i = 0; i < grid.size(); ++i)
-            if (right <= grid[i] + 20)
+            if (right <= qint64(grid[i]) + 20)
                 return i;
         return int(grid.size()) - 1;
     };
@@ -1653,7 +1654,7 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
     const int gap = firstDef.gap >= 0 ? firstDef.gap : 0;
     tf.setCellPadding(0);
     tf.setAlignment(firstDef.align);
-    const int left = firstDef.left + gap;
+    const double left = double(firstDef.left) + gap;
     if (left > 0 && firstDef.align == Qt::AlignLeft)
         tf.setLeftMargin(TwipsToPixels(left));
     int headerRows = 0;
@@ -1669,7 +1670,7 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
     const int first = firstDef.left;
     QList<double> widthTw;
     for (int i = 0; i < grid.size(); ++i)
-        widthTw.append(grid[i] - (i == 0 ? first : grid[i - 1]));
+        widthTw.append(double(grid[i]) - (i == 0 ? first : grid[i - 1]));
     bool percent = false;
     QList<double> pct(grid.size(), 0.0);
     for (const Row& row : rowsIn) {

@@ -13,11 +13,19 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
 
 namespace {
+
+// Numbers a damaged document can hold are written within what RTF readers,
+// ours included, take as a parameter.
+qint64 rounded(double v)
+{
+    return qRound64(std::clamp(v, -kRtfNumberLimit, kRtfNumberLimit));
+}
 
 QByteArray num(qint64 v)
 {
@@ -97,7 +105,7 @@ QByteArray RtfOut::run()
             collect(d);
 
     const double tabTw = doc_.body()->defaultTextOption().tabStopDistance() * kTwipsPerPixel;
-    out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deftab" + num(qRound(tabTw > 0 ? tabTw : 720)) + "\n";
+    out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deftab" + num(rounded(tabTw > 0 ? tabTw : 720)) + "\n";
     out_ += "{\\fonttbl";
     for (int i = 0; i < fonts_.size(); ++i) {
         out_ += "{\\f" + num(i) + fontKind(fonts_[i]) + "\\fcharset0 ";
@@ -275,7 +283,7 @@ QByteArray RtfOut::charProps(const QTextCharFormat& f) const
 {
     QByteArray s = "\\f" + num(fontIndex(f));
     const qreal pt = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : 10.0;
-    s += "\\fs" + num(qRound(pt * 2));
+    s += "\\fs" + num(rounded(pt * 2));
     if (f.fontWeight() >= QFont::DemiBold)
         s += "\\b";
     if (f.fontItalic())
@@ -341,7 +349,7 @@ QByteArray RtfOut::paraProps(const QTextBlockFormat& f) const
     if (f.hasProperty(QTextFormat::LineHeight)) {
         switch (f.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
-            s += "\\sl" + num(qRound(f.lineHeight() * 240 / 100.0)) + "\\slmult1";
+            s += "\\sl" + num(rounded(f.lineHeight() * 240 / 100.0)) + "\\slmult1";
             break;
         case QTextBlockFormat::MinimumHeight:
             s += "\\sl" + num(PixelsToTwips(f.lineHeight())) + "\\slmult0";
@@ -504,7 +512,7 @@ void RtfOut::writeRowDef(QTextTable* table, int row, const QList<double>& edges,
     out_ += "\\trpaddl" + num(gap) + "\\trpaddr" + num(gap) + "\\trpaddt" + num(gap) + "\\trpaddb" + num(gap) +
             "\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3";
     if (percent)
-        out_ += "\\trftsWidth2\\trwWidth" + num(qRound(tableWidth50));
+        out_ += "\\trftsWidth2\\trwWidth" + num(rounded(tableWidth50));
     const int columns = table->columns();
     QByteArray qmk;
     for (int c = 0; c < columns;) {
@@ -551,11 +559,11 @@ void RtfOut::writeRowDef(QTextTable* table, int row, const QList<double>& edges,
         for (int k = c; k < c + span && k < columns; ++k)
             cellPct += pct[k];
         if (percent)
-            out_ += "\\clftsWidth2\\clwWidth" + num(qRound(cellPct * 50));
+            out_ += "\\clftsWidth2\\clwWidth" + num(rounded(cellPct * 50));
         else
-            out_ += "\\clftsWidth3\\clwWidth" + num(qRound64(edges[std::min(c + span, columns)] - edges[c]));
-        out_ += "\\cellx" + num(qRound64(left + edges[std::min(c + span, columns)]));
-        qmk += "\\qmkpct" + num(qRound(cellPct * 100));
+            out_ += "\\clftsWidth3\\clwWidth" + num(rounded(edges[std::min(c + span, columns)] - edges[c]));
+        out_ += "\\cellx" + num(rounded(left + edges[std::min(c + span, columns)]));
+        qmk += "\\qmkpct" + num(rounded(cellPct * 100));
         c += span;
     }
     if (percent || tf.boolProperty(RichProperty::KeepTogether)) {

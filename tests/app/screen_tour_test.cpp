@@ -1,9 +1,10 @@
-// A tour of every screen of the program with a small company in it, for
-// looking at the screens as a person sees them and for the pictures of the
-// user guide. Not run by ctest; run it by hand:
-//   QM_TOUR_FOLDER=/tmp/tour build/tests/app_tests
-//       --gtest_also_run_disabled_tests --gtest_filter='ScreenTour.*'
-// It writes one PNG per screen into the folder QM_TOUR_FOLDER names.
+// A tour of every screen of the program with a small company in it, at the
+// 1280 x 800 of a small laptop: under ctest every screen and dialog of the
+// tour opens, paints and closes under the sanitizers. For looking at the
+// screens as a person sees them, and for the pictures of the user guide, run
+// it with a folder for its pictures:
+//   QM_TOUR_FOLDER=/tmp/tour build/tests/app_tests --gtest_filter='ScreenTour.*'
+// It then writes one PNG per screen into that folder.
 #include "common/fake_output.h"
 #include "common/test_support.h"
 #include "program_day.h"
@@ -52,14 +53,22 @@ void settleTour()
 // The day of the tour, and where its pictures go.
 struct TourDay : ProgramDay
 {
-    TourDay() : ProgramDay(QDateTime(QDate(2024, 6, 14), QTime(10, 15))) { QDir().mkpath(shots); }
+    TourDay() : ProgramDay(QDateTime(QDate(2024, 6, 14), QTime(10, 15)))
+    {
+        if (!shots.isEmpty())
+            QDir().mkpath(shots);
+    }
 
-    QString shots = qEnvironmentVariable("QM_TOUR_FOLDER", QDir::tempPath() + QStringLiteral("/qm-tour"));
+    // Empty: the screens are painted but no picture is kept.
+    QString shots = qEnvironmentVariable("QM_TOUR_FOLDER");
 
     void shot(QWidget& w, const QString& name) const
     {
         settleTour();
-        w.grab().save(shots + u'/' + name + QStringLiteral(".png"));
+        const QPixmap picture = w.grab();
+        EXPECT_FALSE(picture.isNull()) << qPrintable(name);
+        if (!shots.isEmpty())
+            EXPECT_TRUE(picture.save(shots + u'/' + name + QStringLiteral(".png"))) << qPrintable(name);
     }
 };
 
@@ -235,7 +244,7 @@ void fillCompany(TTollisSystem& sys)
     }
 }
 
-TEST(ScreenTour, DISABLED_EveryScreenWithASmallCompany)
+TEST(ScreenTour, EveryScreenWithASmallCompany)
 {
     TourDay day;
     {
