@@ -395,6 +395,11 @@ void TDocumentEntryForm::ClearLines()
 void TDocumentEntryForm::ClearCommonFields()
 {
     ClearLines();
+    // Totals of lines that are gone would still count as an entry worth
+    // keeping (the exit question, the customer kept on the next show).
+    sales_ = 0;
+    tax_ = 0;
+    total_ = 0;
     meNotes_->clear();
     eCustRef_->clear();
     SetTerms(0);

@@ -435,6 +435,7 @@ void TInvoiceEntryForm::SaveClicked()
 void TInvoiceEntryForm::CancelClicked()
 {
     ClearEntry();
+    SetCustomerCode(QString());
     PostToMainWindow(ReturnMessage());
     System().BroadcastMessage(WM_INVOICES_CHANGED, ckRefresh, nullptr);
 }
@@ -521,7 +522,8 @@ void TInvoiceEntryForm::enterInvoice(ProgramMessage& message)
                     SetCustomerCode(c->Rec.Code.text());
                 SetTerms(quote->Payment_Terms);
                 SetDocumentDate(processing);
-                eRefce()->setText(RefNoText(0));
+                // The number it will get when the ticks finalise it.
+                ShowNextNumber();
                 const QString generated = QStringLiteral("Generated from quote %1").arg(quote->Reference_No);
                 const QString notes = FromWin1252(quote->Notes);
                 meNotes()->setPlainText(notes.isEmpty() ? generated : notes + QLatin1Char(' ') + generated);
@@ -539,8 +541,9 @@ void TInvoiceEntryForm::enterInvoice(ProgramMessage& message)
             SetInclusive(draft->GST_Inclusive);
             SetTerms(draft->Payment_Terms);
             setDates(std::max(draft->Date, processing));
-            eRefce()->setText(RefNoText(draft->Reference_No));
             editingLRN_ = draft->LRN;
+            // Only drafts are edited: the number they get when finalised.
+            ShowNextNumber();
             meNotes()->setPlainText(FromWin1252(draft->Notes));
             ECustRef()->setText(draft->CustRef.text());
             gdDetails()->SetLines(DocumentIntoLines(System(), draft->First_Line.get()));
