@@ -131,7 +131,7 @@ bool TNumberedEntryForm::DoSave(bool exit)
 
 void TNumberedEntryForm::AfterSave()
 {
-    PostToMainWindow(WM_SAVE_DATA);
+    SaveCompanyNow();
 }
 
 bool TNumberedEntryForm::HasUnsavedData() const
