@@ -367,6 +367,9 @@ TEST(SavedAtOnce, AQuoteTurnedIntoAnInvoiceShowsItsNumberAndCancellingLeavesNoth
     invoice->cbFinalise()->setChecked(false);
     EXPECT_EQ(invoice->eRefce()->text(), QStringLiteral("Draft"));
     invoice->cbFinalise()->setChecked(true);
+    // To look at the screen as the user meets it.
+    if (const QByteArray shots = qgetenv("QM_SHOT_DIR"); !shots.isEmpty())
+        t.window().grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/invoice_from_quote.png"));
 
     // Cancelled: nothing is left in the entry, and the invoices open empty.
     invoice->btnFinishedClick();
