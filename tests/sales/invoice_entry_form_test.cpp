@@ -456,6 +456,9 @@ TEST(InvoiceEntryForm, EditingADraftMovesItsDateToTheSessionDate)
 
     SendProgramMessage(s.form, WM_ENTER_INVOICE, MakeEnterParam(eaEdit, 0), draft);
     EXPECT_EQ(s.form->EditingLRN(), draft->LRN);
+    // "Finalize " is ticked: the draft shows the number it will get.
+    ASSERT_TRUE(s.form->cbFinalise()->isChecked());
+    EXPECT_EQ(s.form->eRefce()->text(), "1");
     EXPECT_EQ(s.form->eDate()->text(), "15/03/2024");
     EXPECT_EQ(s.form->eTerms()->currentText(), "Cash on delivery");
     EXPECT_EQ(s.cell(1, gcItem), "TILE");
