@@ -7,6 +7,7 @@
 #include "app/output_tasks.h"
 #include "app/report_tasks.h"
 #include "frame/common_data.h"
+#include "frame/document_output.h"
 #include "frame/label_envelope_launchers.h"
 #include "frame/report_launchers.h"
 #include "frame/screen_registry.h"
@@ -75,6 +76,11 @@ struct ProgramParts::Parts
 ProgramParts::ProgramParts() : parts_(std::make_unique<Parts>())
 {
     parts_->masterDataReports.SetLabels(&parts_->itemLabels);
+    // "Print Receipt" on the receipt screen shows the posted receipt in the
+    // same viewer as every other document.
+    GetSalesOutputHooks().viewReceipt = [](QWidget* parent, Receipt_Header_Rec& receipt) {
+        service<DocumentOutput>().ViewDocument(parent, &receipt);
+    };
 }
 
 ProgramParts::~ProgramParts()

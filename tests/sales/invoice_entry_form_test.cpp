@@ -456,6 +456,9 @@ TEST(InvoiceEntryForm, EditingADraftMovesItsDateToTheSessionDate)
 
     SendProgramMessage(s.form, WM_ENTER_INVOICE, MakeEnterParam(eaEdit, 0), draft);
     EXPECT_EQ(s.form->EditingLRN(), draft->LRN);
+    // "Finalize " is ticked: the draft shows the number it will get.
+    ASSERT_TRUE(s.form->cbFinalise()->isChecked());
+    EXPECT_EQ(s.form->eRefce()->text(), "1");
     EXPECT_EQ(s.form->eDate()->text(), "15/03/2024");
     EXPECT_EQ(s.form->eTerms()->currentText(), "Cash on delivery");
     EXPECT_EQ(s.cell(1, gcItem), "TILE");
@@ -550,4 +553,14 @@ TEST(InvoiceEntryForm, CopiesAnInvoiceAndTurnsAQuoteIntoAnInvoice)
     EXPECT_TRUE(s.form->ECustRef()->text().isEmpty());
     EXPECT_EQ(s.cell(1, gcQuantity), "3.0000");
     EXPECT_EQ(s.form->ReturnMessage(), int(WM_LIST_QUOTES));
+    // "Finalize " is ticked: the number it will get, not "Draft".
+    ASSERT_TRUE(s.form->cbFinalise()->isChecked());
+    EXPECT_EQ(s.form->eRefce()->text(), "2");
+
+    // Cancelled, the entry keeps nothing: no customer, nothing unsaved.
+    s.form->btnFinishedClick();
+    EXPECT_TRUE(s.form->cbCustomers()->currentText().isEmpty());
+    EXPECT_FALSE(s.form->HasUnsavedData());
+    EXPECT_FALSE(s.form->HasEntryData());
+    EXPECT_EQ(s.form->DocumentTotal(), 0);
 }
