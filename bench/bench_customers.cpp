@@ -1,10 +1,10 @@
 // The customer screen on the large company: opening it with every customer
 // and its aged balances, changing the filter, one posted invoice reaching
 // its customer's row through the change cascade, and showing the ledger of
-// a customer with 5,000 entries. The filter change is also measured on
-// companies of two and four times the customers, each beside a raw baseline
-// (the same filter decided in a plain loop) of the same run: a change that
-// grows with the company as the baseline does keeps its ratio.
+// a customer with 5,000 entries. Each filter change is printed beside a raw
+// baseline of the same run (the same filter decided in a plain loop); run at
+// QM_BENCH_SCALE=1, 2 and 4, a change that grows with the company as the
+// baseline does keeps its ratio.
 
 #include "large_company.h"
 #include "frame/grid_manager.h"
@@ -14,19 +14,16 @@
 #include "masterdata/customer_grid_model.h"
 #include "masterdata/customer_screen_rules.h"
 #include "platform/service.h"
-#include "store/balances.h"
+#include "core/day_dates.h"
 #include "store/tollis_system.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTableWidget>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 
 namespace qm {
@@ -183,142 +180,25 @@ void BM_ShowBigLedger(benchmark::State& state)
     state.counters["rows"] = double(s.screen->gdLedger()->rowCount());
 }
 
-// ---- The filter change as the company grows ---------------------------------
-
-// A company of scale x 10,000 customers, each with its invoices and receipts
-// in the ledger, aged over four months: about half owe something, a third
-// owe for three periods and more.
-struct ScaledCompany
+// The least a filter change can cost: the same decision for every customer
+// (with the scan of the invoices the active and inactive filters need), the
+// passing customers collected in a list that keeps its buffer.
+void BM_RawFilter(benchmark::State& state)
 {
-    explicit ScaledCompany(int scale)
-    {
-        Company_Rec& c = sys.Company();
-        c.Company_Name.assign("Benchmark Pty Ltd");
-        c.Preferred_Aging_Period = 2;
-        const Date today = dateOf(0) + 200;
-        c.Current_Processing_Date = today;
-        const int count = Customers * scale;
-        for (int n = 1; n <= count; ++n) {
-            auto customer = std::make_unique<TCustomer>();
-            customer->Rec.Code.assign(QByteArray::number(n).rightJustified(7, '0').prepend('C'));
-            customer->Rec.Name.assign("Customer " + QByteArray::number(n));
-            customer->Rec.Address_Mailing1.assign("1 Long Street");
-            customer->Rec.Address_Common4.assign("Fremantle WA 6160");
-            customer->Rec.Telephone_No.assign("(08) 9300 1000");
-            sys.Customers().Add(std::move(customer));
-        }
-        // In ledger order, so every entry is appended.
-        for (int n = 1; n <= count; ++n)
-            for (int k = 0; k < 4; ++k) {
-                auto e = New_Ledger_Rec();
-                e->Customer = n;
-                e->Date = today - 120 + k * 30 + n % 7;
-                const bool paid = (n + k) % 2 == 0;
-                e->Document_Type = ldInvoice;
-                e->Document_ID = n * 4 + k;
-                e->Reference = n * 4 + k;
-                e->Amount = paid ? 0 : 1000 + n % 900;
-                sys.Ledger().Add(std::move(e));
-            }
-        RefreshBalancesAtSessionDate(sys);
-    }
-    TTollisSystem sys;
-};
-
-ScaledCompany& scaled(int scale)
-{
-    static std::map<int, std::unique_ptr<ScaledCompany>> companies;
-    auto& company = companies[scale];
-    if (!company)
-        company = std::make_unique<ScaledCompany>(scale);
-    return *company;
-}
-
-// The least a filter change can cost: the same decision for every customer,
-// the passing ones collected. Milliseconds, the mean of many runs.
-double rawFilterMs(const TTollisSystem& sys, int index)
-{
-    const QSet<qint32> recent;
+    const int index = int(state.range(0));
+    const TTollisSystem& sys = fixture().sys;
     std::vector<const TCustomer*> rows;
-    QElapsedTimer timer;
-    constexpr int runs = 50;
-    timer.start();
-    for (int run = 0; run < runs; ++run) {
+    rows.reserve(size_t(sys.Customers().Count()));
+    for (auto _ : state) {
+        const QSet<qint32> recent =
+            index == 5 || index == 6 ? CustomersWithRecentInvoices(sys, JulToday()) : QSet<qint32>();
         rows.clear();
-        rows.reserve(size_t(sys.Customers().Count()));
         for (const TCustomer* c : sys.Customers())
             if (CustomerFilterPasses(*c, index, recent))
                 rows.push_back(c);
         benchmark::DoNotOptimize(rows.data());
     }
-    return double(timer.nsecsElapsed()) / 1e6 / runs;
-}
-
-std::map<int, double>& filterToAllMs()
-{
-    static std::map<int, double> times;
-    return times;
-}
-
-// From "3+ Periods Overdue" to "All Customers" (the change the user waits
-// longest for) on a company of range(0) times the customers.
-void BM_FilterToAllScaled(benchmark::State& state)
-{
-    const int scale = int(state.range(0));
-    ScaledCompany& company = scaled(scale);
-    ServiceInstall<TTollisSystem> install(company.sys);
-    Screen s;
-    s.screen->SetFilterIndex(0);
-    QCoreApplication::processEvents();
-    const double raw = rawFilterMs(company.sys, 0);
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.screen->SetFilterIndex(4);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        s.screen->SetFilterIndex(0);
-        QCoreApplication::processEvents();
-        total += double(timer.nsecsElapsed()) / 1e6;
-        benchmark::DoNotOptimize(s.rows());
-    }
-    const double mean = total / double(state.iterations());
-    filterToAllMs()[scale] = mean;
-    state.counters["customers"] = double(company.sys.Customers().Count());
-    state.counters["rows"] = double(s.rows());
-    state.counters["raw_ms"] = raw;
-    state.counters["ratio_to_raw"] = mean / raw;
-}
-
-// From "All Customers" to "Current Due" on a company of range(0) times the
-// customers.
-void BM_FilterToCurrentDueScaled(benchmark::State& state)
-{
-    const int scale = int(state.range(0));
-    ScaledCompany& company = scaled(scale);
-    ServiceInstall<TTollisSystem> install(company.sys);
-    Screen s;
-    const double raw = rawFilterMs(company.sys, 1);
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.screen->SetFilterIndex(0);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        s.screen->SetFilterIndex(1);
-        QCoreApplication::processEvents();
-        total += double(timer.nsecsElapsed()) / 1e6;
-        benchmark::DoNotOptimize(s.rows());
-    }
-    const double mean = total / double(state.iterations());
-    state.counters["customers"] = double(company.sys.Customers().Count());
-    state.counters["rows"] = double(s.rows());
-    state.counters["raw_ms"] = raw;
-    state.counters["ratio_to_raw"] = mean / raw;
+    state.counters["rows"] = double(rows.size());
 }
 
 BENCHMARK(BM_OpenCustomerScreen)->Unit(benchmark::kMillisecond);
@@ -326,8 +206,7 @@ BENCHMARK(BM_ChangeFilter)->Arg(1)->Arg(4)->Arg(6)->Arg(7)->Unit(benchmark::kMil
 BENCHMARK(BM_ChangeFilterToAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostedInvoiceUpdatesRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowBigLedger)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterToAllScaled)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterToCurrentDueScaled)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawFilter)->Arg(0)->Arg(1)->Arg(4)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qm
@@ -344,13 +223,13 @@ int main(int argc, char** argv)
         qm::Fixture f;
         qm::theFixture = &f;
         qm::ServiceInstall<qm::TTollisSystem> install(f.sys);
-        benchmark::RunSpecifiedBenchmarks();
+        qm::bench::RatioReporter reporter({{"BM_ChangeFilterToAll", "BM_RawFilter/0"},
+                                           {"BM_ChangeFilter/1", "BM_RawFilter/1"},
+                                           {"BM_ChangeFilter/4", "BM_RawFilter/4"},
+                                           {"BM_ChangeFilter/6", "BM_RawFilter/6"},
+                                           {"BM_ChangeFilter/7", "BM_RawFilter/7"}});
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         qm::theFixture = nullptr;
-        // Linear means four times the customers take about four times as long.
-        const auto& times = qm::filterToAllMs();
-        if (times.count(1) && times.count(4) && times.at(1) > 0)
-            std::printf("Filter to All Customers, 1x to 4x the customers: %.1f times as long\n",
-                        times.at(4) / times.at(1));
     }
     benchmark::Shutdown();
     return 0;
