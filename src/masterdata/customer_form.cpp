@@ -568,10 +568,13 @@ void TCustomerForm::setupCustomerGrid()
 
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         Guarded([&] {
+            // The header turns its own arrow before it reports the click, so
+            // the order shown is the model's.
             QHeaderView* h = gdCustomers_->horizontalHeader();
-            const bool same = h->isSortIndicatorShown() && h->sortIndicatorSection() == section;
-            const Qt::SortOrder order =
-                same && h->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+            const bool same = customerModel_->sortColumn() == section;
+            const Qt::SortOrder order = same && customerModel_->sortOrder() == Qt::AscendingOrder
+                                            ? Qt::DescendingOrder
+                                            : Qt::AscendingOrder;
             h->setSortIndicator(section, order);
             h->setSortIndicatorShown(true);
             fitColumns();

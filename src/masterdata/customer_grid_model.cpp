@@ -198,13 +198,6 @@ void CustomerGridModel::Rebuild()
     endResetModel();
 }
 
-void CustomerGridModel::ForgetTexts()
-{
-    texts_.clear();
-    if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, CustomerColumnCount - 1));
-}
-
 CustomerGridModel::Change CustomerGridModel::CustomerChanged(const TCustomer* customer)
 {
     Change change;

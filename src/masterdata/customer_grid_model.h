@@ -46,8 +46,6 @@ public:
     void SetFilter(Filter filter);
     // Every text worked out afresh and the rows chosen again (a refresh).
     void Rebuild();
-    // Texts are worked out afresh when next shown (currency, session date).
-    void ForgetTexts();
 
     // What a change of one customer did to the rows.
     struct Change
@@ -60,11 +58,11 @@ public:
 
     TCustomer* customerAt(int row) const;
     int rowOf(const TCustomer* customer) const;
-    const std::vector<TCustomer*>& rows() const { return rows_; }
     const QStringList& rowTexts(int row) const;
 
     void SetPeriodHeaders(const QStringList& headers); // columns 4 to 7
     void SetNoteIcon(const QIcon& icon) { noteIcon_ = icon; }
+    // The order shown: at first by code, ascending.
     int sortColumn() const { return sortColumn_; }
     Qt::SortOrder sortOrder() const { return order_; }
 

@@ -719,6 +719,42 @@ TEST(CustomerScreen, AMoneyColumnIsWideEnoughForItsLargestAmount)
         EXPECT_GT(grid->columnWidth(column), width) << column;
 }
 
+// A click on a title sorts by that column on the exact amounts, a second
+// click the other way; the selected customer stays selected and current.
+TEST(CustomerScreen, ClickingATitleSortsAndTheSelectionStaysWithItsCustomer)
+{
+    Customers k;
+    k.post(k.bolt, ldInvoice, 0, 1, 70000, d(1, 3, 2024));
+    k.post(k.acme, ldInvoice, 0, 2, 10000, d(1, 3, 2024));
+    k.open();
+    k.selectCustomer(k.bolt);
+    QTableView* grid = k.screen->gdCustomers();
+    QHeaderView* header = grid->horizontalHeader();
+    const auto clickTitle = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        settle();
+    };
+    const auto order = [&] {
+        QList<const TCustomer*> shown;
+        for (int row = 0; row < k.rows(); ++row)
+            shown << k.screen->customerModel()->customerAt(row);
+        return shown;
+    };
+    const auto boltSelected = [&] {
+        const int row = k.rowOf(k.bolt);
+        return grid->selectionModel()->isRowSelected(row, QModelIndex()) && grid->currentIndex().row() == row &&
+               grid->selectionModel()->selectedRows().size() == 1;
+    };
+    clickTitle(3); // "Total Owing"
+    EXPECT_EQ(order(), (QList<const TCustomer*>{k.cash, k.acme, k.bolt}));
+    EXPECT_TRUE(boltSelected());
+    clickTitle(3);
+    EXPECT_EQ(order(), (QList<const TCustomer*>{k.bolt, k.acme, k.cash}));
+    EXPECT_TRUE(boltSelected());
+    EXPECT_EQ(k.screen->SelectedCustomer(), k.bolt);
+}
+
 // When the company goes, the grid lets go of its customers at once.
 TEST(CustomerScreen, TheGridDropsItsRowsWhenTheCompanyCloses)
 {
