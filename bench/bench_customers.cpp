@@ -1,20 +1,27 @@
 // The customer screen on the large company: opening it with every customer
 // and its aged balances, changing the filter, one posted invoice reaching
 // its customer's row through the change cascade, and showing the ledger of
-// a customer with 5,000 entries.
+// a customer with 5,000 entries. Each filter change is printed beside a raw
+// baseline of the same run (the same filter decided in a plain loop); run at
+// QM_BENCH_SCALE=1, 2 and 4, a change that grows with the company as the
+// baseline does keeps its ratio.
 
 #include "large_company.h"
 #include "frame/grid_manager.h"
 #include "frame/messages.h"
 #include "masterdata/customer_cascade.h"
 #include "masterdata/customer_form.h"
+#include "masterdata/customer_grid_model.h"
+#include "masterdata/customer_screen_rules.h"
 #include "platform/service.h"
+#include "core/day_dates.h"
 #include "store/tollis_system.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <memory>
@@ -77,14 +84,14 @@ struct Screen
 
     void select(const TCustomer* customer)
     {
-        QTableWidget* grid = screen->gdCustomers();
-        for (int row = 0; row < grid->rowCount(); ++row)
-            if (TGridManager::ItemAt(grid, row) == customer) {
-                grid->setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                break;
-            }
+        const int row = screen->customerModel()->rowOf(customer);
+        if (row >= 0)
+            screen->gdCustomers()->selectionModel()->setCurrentIndex(
+                screen->customerModel()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         screen->UpdateNow();
     }
+
+    int rows() const { return screen->customerModel()->rowCount(); }
 };
 
 // Creating the screen (every balance refreshed, every customer's row filled)
@@ -100,7 +107,7 @@ void BM_OpenCustomerScreen(benchmark::State& state)
         screen->show();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(screen->gdCustomers()->rowCount());
+        benchmark::DoNotOptimize(screen->customerModel()->rowCount());
         state.PauseTiming();
         screen.reset();
         QCoreApplication::processEvents();
@@ -117,7 +124,7 @@ void BM_ChangeFilter(benchmark::State& state)
     for (auto _ : state) {
         s.screen->SetFilterIndex(index);
         QCoreApplication::processEvents();
-        shown = s.screen->gdCustomers()->rowCount();
+        shown = s.rows();
         state.PauseTiming();
         s.screen->SetFilterIndex(0);
         QCoreApplication::processEvents();
@@ -137,7 +144,7 @@ void BM_ChangeFilterToAll(benchmark::State& state)
         state.ResumeTiming();
         s.screen->SetFilterIndex(0);
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(s.screen->gdCustomers()->rowCount());
+        benchmark::DoNotOptimize(s.rows());
     }
 }
 
@@ -173,11 +180,33 @@ void BM_ShowBigLedger(benchmark::State& state)
     state.counters["rows"] = double(s.screen->gdLedger()->rowCount());
 }
 
+// The least a filter change can cost: the same decision for every customer
+// (with the scan of the invoices the active and inactive filters need), the
+// passing customers collected in a list that keeps its buffer.
+void BM_RawFilter(benchmark::State& state)
+{
+    const int index = int(state.range(0));
+    const TTollisSystem& sys = fixture().sys;
+    std::vector<const TCustomer*> rows;
+    rows.reserve(size_t(sys.Customers().Count()));
+    for (auto _ : state) {
+        const QSet<qint32> recent =
+            index == 5 || index == 6 ? CustomersWithRecentInvoices(sys, JulToday()) : QSet<qint32>();
+        rows.clear();
+        for (const TCustomer* c : sys.Customers())
+            if (CustomerFilterPasses(*c, index, recent))
+                rows.push_back(c);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["rows"] = double(rows.size());
+}
+
 BENCHMARK(BM_OpenCustomerScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeFilter)->Arg(1)->Arg(4)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeFilterToAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostedInvoiceUpdatesRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowBigLedger)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawFilter)->Arg(0)->Arg(1)->Arg(4)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qm
@@ -194,7 +223,12 @@ int main(int argc, char** argv)
         qm::Fixture f;
         qm::theFixture = &f;
         qm::ServiceInstall<qm::TTollisSystem> install(f.sys);
-        benchmark::RunSpecifiedBenchmarks();
+        qm::bench::RatioReporter reporter({{"BM_ChangeFilterToAll", "BM_RawFilter/0"},
+                                           {"BM_ChangeFilter/1", "BM_RawFilter/1"},
+                                           {"BM_ChangeFilter/4", "BM_RawFilter/4"},
+                                           {"BM_ChangeFilter/6", "BM_RawFilter/6"},
+                                           {"BM_ChangeFilter/7", "BM_RawFilter/7"}});
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         qm::theFixture = nullptr;
     }
     benchmark::Shutdown();

@@ -17,6 +17,7 @@
 #include "frame/statement_launcher.h"
 #include "frame/task_pane.h"
 #include "frame/void_entry.h"
+#include "masterdata/customer_grid_model.h"
 #include "masterdata/hint_texts.h"
 #include "masterdata/master_data_rules.h"
 #include "settings/debug_trace.h"
@@ -42,6 +43,8 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextStream>
@@ -49,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm {
 
@@ -90,6 +94,11 @@ void prepareDocument(QTextDocument& doc, const QStyleOptionViewItem& option, con
 {
     doc.setDefaultFont(option.font);
     doc.setDocumentMargin(3);
+    // An e-mail or web address longer than its column breaks inside itself
+    // rather than being cut off at the column's edge.
+    QTextOption wrap = doc.defaultTextOption();
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(wrap);
     doc.setHtml(cellHtml(text));
     doc.setTextWidth(option.rect.width());
 }
@@ -196,7 +205,7 @@ void setNoteIcon(QTableWidget* grid, int row, bool note)
 // e-mail address beside its caption, say) wraps, and a row cut to its line
 // breaks alone would hide the wrapped part. Measured on the plain text, as a
 // full layout of every row would slow a large list down.
-int wrappedLines(const QTableWidget* grid, const QString& text, int column)
+int wrappedLines(const QTableView* grid, const QString& text, int column)
 {
     const int usable = std::max(grid->columnWidth(column) - 8, 20);
     const QFontMetrics metrics = grid->fontMetrics();
@@ -281,39 +290,6 @@ OutputRecord outputRecordOf(TTollisSystem& system, Ledger_Rec* entry)
     }
 }
 
-// The customer grid's binding. A rebuild (a new filter, a refresh) keeps
-// the rows' cells and writes only the texts that differ: ten thousand
-// customers are a hundred thousand cells, and making them afresh for each
-// filter costs more than the user should wait.
-class CustomerGridManager : public TGridManager
-{
-public:
-    using TGridManager::TGridManager;
-
-    void Refresh() override
-    {
-        keepCells_ = true;
-        struct Reset
-        {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{keepCells_};
-        TGridManager::Refresh();
-    }
-
-    void ClearItems() override
-    {
-        if (!keepCells_ || !grid()) {
-            TGridManager::ClearItems();
-            return;
-        }
-        grid()->setRowCount(int(FilteredItems().size()));
-    }
-
-private:
-    bool keepCells_ = false;
-};
-
 } // namespace
 
 void TCustomerForm::SetUrlOpener(UrlOpener opener)
@@ -321,23 +297,19 @@ void TCustomerForm::SetUrlOpener(UrlOpener opener)
     urlOpener() = opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
-TCustomerForm::TCustomerForm(QWidget* parent) : TMasterListForm(parent)
+TCustomerForm::TCustomerForm(QWidget* parent) : TMasterListForm(parent, OwnView{})
 {
     setObjectName(QStringLiteral("CustomerForm"));
     DebugMsg(QStringLiteral("TCustomerForm.FormCreate"));
     SetHelpContext(this, kCustomerHelp);
     buildActions();
     buildLayout();
-    SetFirstControl(grid());
+    SetFirstControl(gdCustomers_);
 
     RefreshBalancesAtSessionDate(system());
-    // Without a filter the manager fills nothing: the first fill comes with
-    // the filter chosen below.
-    customers_ = std::make_unique<CustomerGridManager>(
-        grid(), nullptr, [this](int row) { fillCustomerRow(row); }, &system().Customers());
-    customers_->SetAutoSort(false);
-    SetManager(customers_.get());
-    customers_->SetOnRefresh([this] { filterChanged(); });
+    // Without a filter the model shows nothing: the first rows come with the
+    // filter chosen below.
+    customerModel_->SetCustomers(&system().Customers());
     connect(this, &TRzChildGroupBarForm::OnSelectedRecordChanged, this,
             [this] { Guarded([this] { rebindLedgerGrid(); }); });
 
@@ -370,8 +342,6 @@ TCustomerForm::TCustomerForm(QWidget* parent) : TMasterListForm(parent)
 
 TCustomerForm::~TCustomerForm()
 {
-    SetManager(nullptr);
-    customers_.reset();
     ledger_.reset();
 }
 
@@ -476,28 +446,12 @@ void TCustomerForm::buildActions()
 
 void TCustomerForm::buildLayout()
 {
-    SetupGrid({}, true);
-    setupGrid(grid(), CustomerColumnCount, CustomerColumnHeader);
-    SetRecordOrder([](const void* a, const void* b, int column) {
-        return CompareCustomerColumn(*asCustomer(a), *asCustomer(b), column);
-    });
-    static const int customerWidths[CustomerColumnCount] = {100, 200, 200, 120, 120, 120, 120, 120, 120, 120};
-    for (int c = 0; c < CustomerColumnCount; ++c)
-        grid()->setColumnWidth(c, customerWidths[c]);
-    grid()->horizontalHeader()->setStretchLastSection(false);
-    auto* html = new CustomerHtmlDelegate(grid());
-    grid()->setItemDelegateForColumn(1, html);
-    grid()->setItemDelegateForColumn(2, html);
-    grid()->setContextMenuPolicy(Qt::CustomContextMenu);
-
-    // The one grid of the list screen goes into the upper part of a splitter
-    // whose lower part shows the ledger.
-    QLayout* layout = pnlRight()->layout();
-    layout->removeWidget(grid());
     gridSplitter_ = new QSplitter(Qt::Vertical, pnlRight());
     gridSplitter_->setChildrenCollapsible(false);
-    layout->addWidget(gridSplitter_);
-    gridSplitter_->addWidget(grid());
+    pnlRight()->layout()->addWidget(gridSplitter_);
+    setupCustomerGrid();
+    // The customers above, the selected customer's ledger below.
+    gridSplitter_->addWidget(gdCustomers_);
     auto* lower = new QWidget(gridSplitter_);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
@@ -525,8 +479,11 @@ void TCustomerForm::buildLayout()
     gdLedger_ = new QTableWidget(lower);
     gdLedger_->setObjectName(QStringLiteral("gdLedger"));
     lowerLayout->addWidget(gdLedger_);
-    gridSplitter_->setStretchFactor(0, 1);
+    // The customers are what the screen is for: they get the larger part,
+    // and keep it as the window grows.
+    gridSplitter_->setStretchFactor(0, 2);
     gridSplitter_->setStretchFactor(1, 1);
+    gridSplitter_->setSizes({640, 320});
 
     setupGrid(gdLedger_, LedgerColumnCount, LedgerColumnHeader);
     static const int ledgerWidths[LedgerColumnCount] = {90, 100, 115, 120, 120, 120, 90, 210};
@@ -563,20 +520,259 @@ void TCustomerForm::buildLayout()
     pmCustomer_->addActions({miAddInvoice_, miAddQuote_, miAddReceipt_, miAddCreditNote_});
     pmLedger_ = new QMenu(this);
     pmLedger_->addActions({acReprint_, acFaxDocuments_, acEmailDocs_});
-    connect(grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(gdCustomers_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateNow();
-        pmCustomer_->popup(grid()->viewport()->mapToGlobal(at));
+        pmCustomer_->popup(gdCustomers_->viewport()->mapToGlobal(at));
     });
     connect(gdLedger_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateNow();
         pmLedger_->popup(gdLedger_->viewport()->mapToGlobal(at));
     });
-    connect(grid(), &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { Guarded([&] { CustomerDoubleClicked(row); }); });
+    connect(gdCustomers_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { Guarded([&] { CustomerDoubleClicked(index.row()); }); });
     connect(gdLedger_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
         ledgerMouseDown_ = false;
         Guarded([this] { ViewLedgerDocsExecute(); });
     });
+}
+
+void TCustomerForm::setupCustomerGrid()
+{
+    customerModel_ = new CustomerGridModel(system(), this);
+    customerModel_->SetNoteIcon(noteIcon());
+    gdCustomers_ = new QTableView(gridSplitter_);
+    gdCustomers_->setObjectName(QStringLiteral("gdCustomers"));
+    gdCustomers_->setModel(customerModel_);
+    gdCustomers_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gdCustomers_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gdCustomers_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gdCustomers_->setWordWrap(true);
+    gdCustomers_->setTabKeyNavigation(false);
+    gdCustomers_->setMouseTracking(true);
+    gdCustomers_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Rows scroll by the pixel: a tall customer row would otherwise jump.
+    gdCustomers_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView* rows = gdCustomers_->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Interactive);
+    rows->setMinimumSectionSize(21);
+    rows->setDefaultSectionSize(std::max(gdCustomers_->fontMetrics().lineSpacing() + 8, 21));
+    QHeaderView* header = gdCustomers_->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionsClickable(true);
+    auto* html = new CustomerHtmlDelegate(gdCustomers_);
+    gdCustomers_->setItemDelegateForColumn(1, html);
+    gdCustomers_->setItemDelegateForColumn(2, html);
+
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        Guarded([&] {
+            // The header turns its own arrow before it reports the click, so
+            // the order shown is the model's.
+            QHeaderView* h = gdCustomers_->horizontalHeader();
+            const bool same = customerModel_->sortColumn() == section;
+            const Qt::SortOrder order = same && customerModel_->sortOrder() == Qt::AscendingOrder
+                                            ? Qt::DescendingOrder
+                                            : Qt::AscendingOrder;
+            h->setSortIndicator(section, order);
+            h->setSortIndicatorShown(true);
+            fitColumns();
+            // The selected rows and the current row go with their customers.
+            customerModel_->sort(section, order);
+            const QModelIndex current = gdCustomers_->currentIndex();
+            if (current.isValid()) {
+                // Typing goes to the matching row of the sorted column.
+                gdCustomers_->selectionModel()->setCurrentIndex(customerModel_->index(current.row(), section),
+                                                                QItemSelectionModel::NoUpdate);
+                gdCustomers_->scrollTo(gdCustomers_->currentIndex());
+            }
+        });
+    });
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (!fittingColumns_)
+            columnsSizedByUser_ = true;
+        if (column == 1 || column == 2)
+            fitVisibleRows();
+    });
+    const auto refit = [this] { fitVisibleRows(); };
+    connect(customerModel_, &QAbstractItemModel::modelReset, this, [this] {
+        fitColumns();
+        fitVisibleRows();
+        filterChanged();
+    });
+    connect(customerModel_, &QAbstractItemModel::rowsInserted, this, refit);
+    connect(customerModel_, &QAbstractItemModel::rowsMoved, this, refit);
+    connect(customerModel_, &QAbstractItemModel::dataChanged, this, refit);
+    connect(customerModel_, &QAbstractItemModel::layoutChanged, this, refit);
+    connect(gdCustomers_->verticalScrollBar(), &QScrollBar::valueChanged, this, refit);
+    // The grid's and its viewport's events come to eventFilter through this.
+    HookGrid(gdCustomers_);
+}
+
+const TCustomer* TCustomerForm::customerOfRow(int row) const
+{
+    return customerModel_ ? customerModel_->customerAt(row) : nullptr;
+}
+
+QList<const TCustomer*> TCustomerForm::gridSelectedCustomers() const
+{
+    QList<const TCustomer*> customers;
+    // By the selection's ranges: all ten thousand rows selected are ten
+    // thousand ranges at most, where the selected cells are ten times that.
+    QList<int> rows;
+    if (QItemSelectionModel* selection = gdCustomers_->selectionModel())
+        for (const QItemSelectionRange& range : selection->selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows << row;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows)
+        if (const TCustomer* customer = customerOfRow(row))
+            customers << customer;
+    return customers;
+}
+
+QList<int> TCustomerForm::countedRows() const
+{
+    QList<int> rows;
+    if (QItemSelectionModel* selection = gdCustomers_->selectionModel())
+        for (const QItemSelectionRange& range : selection->selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows << row;
+    // While a mouse button is held on the grid, the row under it counts.
+    if (mouseDown() && gdCustomers_->currentIndex().isValid())
+        rows << gdCustomers_->currentIndex().row();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<int> counted;
+    for (int row : rows)
+        if (customerOfRow(row))
+            counted << row;
+    return counted;
+}
+
+QList<const TCustomer*> TCustomerForm::countedCustomers() const
+{
+    QList<const TCustomer*> customers;
+    for (int row : countedRows())
+        customers << customerOfRow(row);
+    return customers;
+}
+
+bool TCustomerForm::selectOnlyRow(int row)
+{
+    if (row < 0 || row >= customerModel_->rowCount())
+        return false;
+    const QModelIndex index = customerModel_->index(row, 0);
+    gdCustomers_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+    gdCustomers_->scrollTo(index);
+    return true;
+}
+
+void TCustomerForm::fitCustomerRow(int row)
+{
+    const QStringList& texts = customerModel_->rowTexts(row);
+    int lines = 1;
+    int richHeight = 0;
+    for (int column = 0; column < texts.size(); ++column) {
+        if (column == 1 || column == 2) {
+            // Laid out as drawn: only the rows on screen are measured.
+            QStyleOptionViewItem option;
+            option.font = gdCustomers_->font();
+            option.rect = QRect(0, 0, gdCustomers_->columnWidth(column), 0);
+            QTextDocument doc;
+            prepareDocument(doc, option, texts[column]);
+            richHeight = std::max(richHeight, int(std::ceil(doc.size().height())) + 2);
+        } else {
+            lines = std::max(lines, int(texts[column].count(u'\n')) + 1);
+        }
+    }
+    const int height = std::max({gdCustomers_->fontMetrics().lineSpacing() * lines + 8, richHeight, 21});
+    if (gdCustomers_->rowHeight(row) != height)
+        gdCustomers_->setRowHeight(row, height);
+}
+
+void TCustomerForm::fitVisibleRows()
+{
+    if (fittingRows_ || !gdCustomers_ || customerModel_->rowCount() == 0)
+        return;
+    fittingRows_ = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{fittingRows_};
+    QScrollBar* scroll = gdCustomers_->verticalScrollBar();
+    // The view works its scroll range out later by itself; the fitting
+    // needs it now, to keep the last row in view when the user went there.
+    const auto updateRange = [this] { QMetaObject::invokeMethod(gdCustomers_, "updateGeometries"); };
+    updateRange();
+    const bool atBottom = scroll->maximum() > 0 && scroll->value() == scroll->maximum();
+    const int bottom = gdCustomers_->viewport()->height();
+    // A fitted row pushes those below it down, so the end is found as we go;
+    // at the bottom, the rows that come into view from above are fitted too.
+    for (int pass = 0; pass < 16; ++pass) {
+        for (int row = std::max(gdCustomers_->rowAt(0), 0); row < customerModel_->rowCount(); ++row) {
+            fitCustomerRow(row);
+            if (gdCustomers_->rowViewportPosition(row) + gdCustomers_->rowHeight(row) >= bottom)
+                break;
+        }
+        updateRange();
+        if (!atBottom || scroll->value() == scroll->maximum())
+            break;
+        scroll->setValue(scroll->maximum());
+    }
+}
+
+void TCustomerForm::fitColumns()
+{
+    if (!gdCustomers_ || columnsSizedByUser_ || fittingColumns_)
+        return;
+    fittingColumns_ = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{fittingColumns_};
+    const QFontMetrics cells = gdCustomers_->fontMetrics();
+    const QFontMetrics titles = gdCustomers_->horizontalHeader()->fontMetrics();
+    // The margins of a title and a cell; the sorted column's title has its
+    // arrow beside it.
+    const int titlePad = 14;
+    const int cellPad = 12;
+    QHeaderView* header = gdCustomers_->horizontalHeader();
+    const auto title = [&](int column) {
+        const bool arrow = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
+        return titles.horizontalAdvance(customerModel_->headerData(column, Qt::Horizontal).toString()) + titlePad +
+               (arrow ? 16 : 0);
+    };
+    int widths[CustomerColumnCount] = {};
+    // A code is at most eight characters, with the note image before it.
+    widths[0] = std::max(title(0), cells.horizontalAdvance(QStringLiteral("CASHSALE")) + 20 + cellPad);
+    for (int column = 3; column < CustomerColumnCount; ++column) {
+        // The widest amount of the column decides, however it is written:
+        // a column never shows a cut amount.
+        int amount = 0;
+        for (const QString& text : CustomerAmountWidthTexts(system(), customerModel_->LargestAmount(column)))
+            amount = std::max(amount, cells.horizontalAdvance(text));
+        widths[column] = std::max(title(column), amount + cellPad);
+        if (column >= 8)
+            widths[column] = std::max(widths[column], cells.horizontalAdvance(QStringLiteral("00/00/00")) + cellPad);
+    }
+    // The name and contact columns share what is left, so that every aging
+    // column shows on a usual screen; on a narrow one the grid scrolls.
+    int fixed = 0;
+    for (int column : {0, 3, 4, 5, 6, 7, 8, 9})
+        fixed += widths[column];
+    const int minimum = cells.horizontalAdvance(QLatin1Char('x')) * 15;
+    const int share = std::max(minimum, (gdCustomers_->viewport()->width() - fixed) / 2);
+    widths[1] = share;
+    widths[2] = share;
+    for (int column = 0; column < CustomerColumnCount; ++column)
+        if (gdCustomers_->columnWidth(column) != widths[column])
+            gdCustomers_->setColumnWidth(column, widths[column]);
 }
 
 bool TCustomerForm::ReleaseOnHide() const
@@ -590,26 +786,6 @@ QString TCustomerForm::EntityName(bool capitalise, bool plural) const
 }
 
 // ---- Filling ------------------------------------------------------------
-
-void TCustomerForm::fillCustomerRow(int row)
-{
-    auto* customer = const_cast<TCustomer*>(asCustomer(RecordOfRow(row)));
-    if (!customer)
-        return;
-    // A rebuild shows balances that were refreshed before the filter judged
-    // them; a single changed customer is worked out afresh as its row is
-    // filled (an opening balance changed in its dialog, say).
-    if (refreshRow_ && system().Company().Current_Processing_Date > 0)
-        RefreshCustomerBalance(system(), *customer, system().Company().Current_Processing_Date);
-    // A customer's texts are kept until a change message names it (or every
-    // customer), so a new filter only moves texts between rows.
-    auto cached = rowTexts_.find(customer);
-    if (refreshRow_ || cached == rowTexts_.end())
-        cached = rowTexts_.insert(customer, CustomerRowTexts(system(), *customer));
-    FillRowCells(row, *cached, 0x3F8u);
-    setNoteIcon(grid(), row, CustomerHasNote(*customer));
-    fitRow(grid(), row);
-}
 
 void TCustomerForm::fillLedgerRow(int row)
 {
@@ -645,22 +821,26 @@ void TCustomerForm::updateFilterTexts()
 void TCustomerForm::updatePeriodHeaders()
 {
     const Date date = system().Company().Current_Processing_Date;
-    for (int period = 0; period < 4; ++period) {
-        QTableWidgetItem* header = grid()->horizontalHeaderItem(4 + period);
-        if (!header)
-            continue;
-        header->setText(date > 0 ? PeriodName(system(), -period, date) : CustomerColumnHeader(4 + period));
-    }
+    QStringList headers;
+    for (int period = 0; period < 4; ++period)
+        headers << (date > 0 ? PeriodName(system(), -period, date) : CustomerColumnHeader(4 + period));
+    customerModel_->SetPeriodHeaders(headers);
+    fitColumns();
 }
 
 void TCustomerForm::SetFilterIndex(int index)
 {
-    filterIndex_ = index;
-    refreshRecentInvoices();
-    customers_->SetTypedFilter<TCustomer>(
-        [this](const TCustomer& customer) { return CustomerFilterPasses(customer, filterIndex_, recent_); });
+    applyFilter(index);
     WriteCompanyIniInteger(QLatin1String(kFilterSection), QLatin1String(kFilterKey), index);
     InvalidateSelection();
+}
+
+void TCustomerForm::applyFilter(int index)
+{
+    filterIndex_ = index;
+    refreshRecentInvoices();
+    customerModel_->SetFilter(
+        [this](const TCustomer& customer) { return CustomerFilterPasses(customer, filterIndex_, recent_); });
 }
 
 void TCustomerForm::refreshRecentInvoices()
@@ -675,33 +855,29 @@ void TCustomerForm::refreshRecentInvoices()
 void TCustomerForm::bindCompany()
 {
     SetSelectedRecord(nullptr);
-    customers_->Clear();
-    customers_->BeginUpdate();
-    struct End
-    {
-        TGridManager* m;
-        ~End() { m->EndUpdate(); }
-    } end{customers_.get()};
-    customers_->SetCollection(&system().Customers());
+    // The old company's rows go first; the new company's are chosen once,
+    // with its filter and its balances as at the session date.
+    customerModel_->CompanyClosing();
     RefreshBalancesAtSessionDate(system());
     const int index = ReadCompanyIniInteger(QLatin1String(kFilterSection), QLatin1String(kFilterKey), 0);
     fillingCombo_ = true;
     cbFilter()->setCurrentIndex(index >= 0 && index < CustomerFilterCount ? index : -1);
     fillingCombo_ = false;
-    SetFilterIndex(index);
-    customers_->Invalidate();
+    applyFilter(index);
+    WriteCompanyIniInteger(QLatin1String(kFilterSection), QLatin1String(kFilterKey), index);
+    columnsSizedByUser_ = false;
+    customerModel_->SetCustomers(&system().Customers());
 }
 
 void TCustomerForm::filterChanged()
 {
-    if (grid()->isVisible())
-        grid()->setFocus();
-    const void* selected = selectedRecord();
-    const int row = selected ? customers_->RowOfItem(selected) : -1;
+    if (gdCustomers_->isVisible())
+        gdCustomers_->setFocus();
+    const int row = customerModel_->rowOf(SelectedCustomer());
     if (row >= 0)
-        SelectOnlyRow(row);
-    else if (grid()->rowCount() > 0)
-        SelectOnlyRow(0);
+        selectOnlyRow(row);
+    else if (customerModel_->rowCount() > 0)
+        selectOnlyRow(0);
     SetSelectionChanged(true);
 }
 
@@ -738,9 +914,7 @@ LedgerShowOptions TCustomerForm::ShowOptions() const
 
 void TCustomerForm::SelectionChanged()
 {
-    QList<const TCustomer*> customers;
-    for (const void* r : CountedRecords())
-        customers << asCustomer(r);
+    const QList<const TCustomer*> customers = countedCustomers();
     const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN);
     acDeleteCustomer_->setEnabled(scan.state != 0 && scan.deletable);
     acDeleteCustomer_->setText(DeleteCustomerCaption(scan));
@@ -752,12 +926,10 @@ void TCustomerForm::SelectionChanged()
 
 void TCustomerForm::UpdateTasks()
 {
-    QList<const TCustomer*> customers;
-    for (const void* r : CountedRecords())
-        customers << asCustomer(r);
+    const QList<const TCustomer*> customers = countedCustomers();
     const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN);
     const CustomerTaskStates t = CustomerTasks(filterIndex_, scan, SelectedCustomer(),
-                                               system().Company().Cash_Sales_Customer_LRN, RecordOfRow(0) != nullptr);
+                                               system().Company().Cash_Sales_Customer_LRN, customerOfRow(0) != nullptr);
     acUndelete_->setVisible(t.undeleteVisible);
     acUndelete_->setEnabled(t.undeleteEnabled);
     for (QAction* a : {acAddCustomer_, acEditCustomer_, acDeleteCustomer_})
@@ -782,7 +954,7 @@ void TCustomerForm::UpdateTasks()
     miAddInvoice_->setEnabled(t.addInvoice);
     for (QAction* a : {miAddQuote_, miAddReceipt_, miAddCreditNote_})
         a->setEnabled(t.addOtherDocuments);
-    acSelectAll_->setEnabled(grid()->rowCount() > 0);
+    acSelectAll_->setEnabled(customerModel_->rowCount() > 0);
     updateLedgerActions();
     if (!t.documents)
         for (QAction* a : {acReprint_, acEmailDocs_, acFaxDocuments_})
@@ -866,9 +1038,11 @@ void TCustomerForm::FormShow()
     gbTasks()->scrollToTop();
     updateFilterTexts();
     updatePeriodHeaders();
-    if (!SelectedCustomer() && grid()->rowCount() > 0 && !grid()->selectionModel()->hasSelection())
-        SelectOnlyRow(0);
-    grid()->setFocus();
+    fitColumns();
+    fitVisibleRows();
+    if (!SelectedCustomer() && customerModel_->rowCount() > 0 && !gdCustomers_->selectionModel()->hasSelection())
+        selectOnlyRow(0);
+    gdCustomers_->setFocus();
     showOfferedTasks();
     InvalidateSelection();
 }
@@ -892,27 +1066,7 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
             rebindLedgerGrid();
         return true;
     case WM_CUSTOMERS_CHANGED:
-        if (message.kind() == ckDeleted && message.data() == selectedRecord())
-            SetSelectedRecord(nullptr);
-        if (!message.data())
-            rowTexts_.clear();
-        else if (message.kind() == ckDeleted)
-            rowTexts_.remove(static_cast<const TCustomer*>(message.data()));
-        if (message.data() && (message.kind() == ckChanged || message.kind() == ckAdded)) {
-            refreshRow_ = true;
-            struct Reset
-            {
-                bool& flag;
-                ~Reset() { flag = false; }
-            } reset{refreshRow_};
-            auto* customer = static_cast<TCustomer*>(const_cast<void*>(message.data()));
-            // The filter judges the balances before the row is filled.
-            if (system().Company().Current_Processing_Date > 0)
-                RefreshCustomerBalance(system(), *customer, system().Company().Current_Processing_Date);
-            customers_->HandleMessage(message);
-        } else {
-            customers_->HandleMessage(message);
-        }
+        customersChanged(message);
         InvalidateSelection();
         return true;
     case WM_INVOICES_CHANGED:
@@ -926,15 +1080,22 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
         // The change cascade turns these into ledger and customer changes.
         return true;
     case WM_PROCESSING_DATE_CHANGED:
-        rowTexts_.clear();
         updateFilterTexts();
         RefreshBalancesAtSessionDate(system());
         system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckRefresh, nullptr);
         updatePeriodHeaders();
         InvalidateSelection();
         return true;
+    case WM_COMPANY_CLOSING:
+        // Nothing of the company that goes is read after this: its rows,
+        // texts and ledger are dropped before its records are freed.
+        SetSelectedRecord(nullptr);
+        ledger_->SetSource(nullptr);
+        ledger_->Refresh();
+        customerModel_->CompanyClosing();
+        recent_.clear();
+        return TMasterListForm::HandleMessage(message);
     case WM_COMPANY_CHANGED:
-        rowTexts_.clear();
         bindCompany();
         updateFilterTexts();
         updatePeriodHeaders();
@@ -943,8 +1104,7 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
         return true;
     case WM_COMPANY_DETAILS_CHANGED:
         // The country, and with it the currency symbol, may have changed.
-        rowTexts_.clear();
-        customers_->Invalidate();
+        customerModel_->Rebuild();
         updateTitle();
         return true;
     default:
@@ -952,7 +1112,47 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
     }
 }
 
-bool TCustomerForm::linkClicked(QTableWidget* table, const QPoint& position, QString& href) const
+void TCustomerForm::customersChanged(ProgramMessage& message)
+{
+    auto* customer = static_cast<TCustomer*>(const_cast<void*>(message.data()));
+    if (message.kind() == ckDeleted && customer && customer == SelectedCustomer())
+        SetSelectedRecord(nullptr);
+    if (message.kind() == ckRefresh) {
+        customerModel_->Rebuild();
+        return;
+    }
+    if (!customer || message.kind() > ckDeleted)
+        return;
+    QItemSelectionModel* selection = gdCustomers_->selectionModel();
+    const int was = customerModel_->rowOf(customer);
+    const bool wasSelected = was >= 0 && selection->isRowSelected(was, QModelIndex());
+    CustomerGridModel::Change change;
+    if (message.kind() == ckDeleted) {
+        change = customerModel_->CustomerDeleted(customer);
+    } else {
+        // The filter judges the balances as at the session date.
+        if (system().Company().Current_Processing_Date > 0)
+            RefreshCustomerBalance(system(), *customer, system().Company().Current_Processing_Date);
+        change = customerModel_->CustomerChanged(customer);
+    }
+    switch (change.kind) {
+    case CustomerGridModel::Change::Added:
+        // A customer that comes into the list is the one selected.
+        selectOnlyRow(change.row);
+        break;
+    case CustomerGridModel::Change::Removed:
+        // The selection stays on the removed row's place when it was the
+        // only row selected.
+        if (wasSelected && !selection->hasSelection() && customerModel_->rowCount() > 0)
+            selectOnlyRow(std::min(change.row, customerModel_->rowCount() - 1));
+        break;
+    default:
+        break;
+    }
+    SetSelectionChanged(true);
+}
+
+bool TCustomerForm::linkClicked(QAbstractItemView* table, const QPoint& position, QString& href) const
 {
     const QModelIndex index = table->indexAt(position);
     if (!index.isValid() || (index.column() != 1 && index.column() != 2))
@@ -968,18 +1168,22 @@ bool TCustomerForm::linkClicked(QTableWidget* table, const QPoint& position, QSt
 
 bool TCustomerForm::eventFilter(QObject* watched, QEvent* e)
 {
-    if (!gdLedger_ || !customers_)
+    if (!gdLedger_ || !gdCustomers_)
         return TMasterListForm::eventFilter(watched, e);
-    if (watched == grid()->viewport()) {
+    if (watched == gdCustomers_->viewport()) {
+        if (e->type() == QEvent::Resize) {
+            fitColumns();
+            fitVisibleRows();
+        }
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);
-            const QModelIndex index = grid()->indexAt(help->pos());
-            const TCustomer* customer = asCustomer(RecordOfRow(index.row()));
+            const QModelIndex index = gdCustomers_->indexAt(help->pos());
+            const TCustomer* customer = customerOfRow(index.row());
             const QString hint = customer ? CustomerCellHint(*customer, index.column()) : QString();
             if (hint.isEmpty())
                 QToolTip::hideText();
             else
-                QToolTip::showText(help->globalPos(), hintHtml(hint), grid()->viewport());
+                QToolTip::showText(help->globalPos(), hintHtml(hint), gdCustomers_->viewport());
             return true;
         }
         if (e->type() == QEvent::MouseButtonRelease) {
@@ -987,7 +1191,7 @@ bool TCustomerForm::eventFilter(QObject* watched, QEvent* e)
             QString href;
             // A link is followed only with Shift held, so a plain click
             // always just selects the row.
-            if ((mouse->modifiers() & Qt::ShiftModifier) && linkClicked(grid(), mouse->position().toPoint(), href))
+            if ((mouse->modifiers() & Qt::ShiftModifier) && linkClicked(gdCustomers_, mouse->position().toPoint(), href))
                 if (const std::optional<QUrl> url = OpenableHintLink(href))
                     urlOpener()(*url);
         }
@@ -1024,10 +1228,11 @@ bool TCustomerForm::eventFilter(QObject* watched, QEvent* e)
         if (IsNavigationKey(key->key()))
             SetTasksChanged(true);
     }
-    if (watched == grid() && e->type() == QEvent::KeyPress) {
+    if (watched == gdCustomers_ && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && RecordOfRow(grid()->currentRow())) {
-            SetFirstControl(grid());
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            customerOfRow(gdCustomers_->currentIndex().row())) {
+            SetFirstControl(gdCustomers_);
             Guarded([this] { EditCustomerExecute(); });
             return true;
         }
@@ -1055,7 +1260,7 @@ void TCustomerForm::EditCustomerExecute()
 {
     if (busy_ || filterIndex_ == DeletedCustomersFilter)
         return;
-    const QList<int> rows = CountedRows();
+    const QList<int> rows = countedRows();
     if (rows.size() != 1)
         return;
     EditCustomerRow(rows.first());
@@ -1064,7 +1269,7 @@ void TCustomerForm::EditCustomerExecute()
 
 void TCustomerForm::EditCustomerRow(int row)
 {
-    auto* customer = const_cast<TCustomer*>(asCustomer(RecordOfRow(row)));
+    auto* customer = const_cast<TCustomer*>(customerOfRow(row));
     if (!customer || customer->Rec.LRN == system().Company().Cash_Sales_Customer_LRN ||
         !hasService<MasterDataEntry>())
         return;
@@ -1076,7 +1281,7 @@ void TCustomerForm::EditCustomerRow(int row)
 
 void TCustomerForm::CustomerDoubleClicked(int row)
 {
-    const TCustomer* customer = asCustomer(RecordOfRow(row));
+    const TCustomer* customer = customerOfRow(row);
     if (!customer)
         return;
     if (customer->Rec.LRN == system().Company().Cash_Sales_Customer_LRN) {
@@ -1092,9 +1297,7 @@ void TCustomerForm::DeleteCustomerExecute()
 {
     if (busy_ || filterIndex_ == DeletedCustomersFilter)
         return;
-    QList<const TCustomer*> customers;
-    for (const void* r : GridSelectedRecords())
-        customers << asCustomer(r);
+    const QList<const TCustomer*> customers = gridSelectedCustomers();
     TmtCheck::IsNotZero(customers.size(), QStringLiteral("SelectedCustomerCount"),
                         QStringLiteral("TCustomerForm.acDeleteCustomerExecute"));
     // The rule is checked on what is selected now: a shortcut can run the
@@ -1121,11 +1324,11 @@ void TCustomerForm::UndeleteExecute()
 {
     if (busy_ || filterIndex_ != DeletedCustomersFilter)
         return;
-    const QList<const void*> records = GridSelectedRecords();
-    if (records.isEmpty())
+    const QList<const TCustomer*> customers = gridSelectedCustomers();
+    if (customers.isEmpty())
         return;
-    for (const void* r : records)
-        const_cast<TCustomer*>(asCustomer(r))->Rec.Tagged_For_Deletion = false;
+    for (const TCustomer* c : customers)
+        const_cast<TCustomer*>(c)->Rec.Tagged_For_Deletion = false;
     SetSelectedRecord(nullptr);
     system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckRefresh, nullptr);
     PostSaveData();
@@ -1135,15 +1338,16 @@ void TCustomerForm::SelectAllExecute()
 {
     QItemSelection selection;
     const qint32 cash = system().Company().Cash_Sales_Customer_LRN;
-    const int last = grid()->columnCount() - 1;
+    const int last = CustomerColumnCount - 1;
+    const int count = customerModel_->rowCount();
     int start = -1;
     const auto close = [&](int end) {
         if (start >= 0)
-            selection.select(grid()->model()->index(start, 0), grid()->model()->index(end, last));
+            selection.select(customerModel_->index(start, 0), customerModel_->index(end, last));
         start = -1;
     };
-    for (int row = 0; row < grid()->rowCount(); ++row) {
-        const TCustomer* customer = asCustomer(RecordOfRow(row));
+    for (int row = 0; row < count; ++row) {
+        const TCustomer* customer = customerOfRow(row);
         if (customer && customer->Rec.LRN != cash) {
             if (start < 0)
                 start = row;
@@ -1151,8 +1355,8 @@ void TCustomerForm::SelectAllExecute()
             close(row - 1);
         }
     }
-    close(grid()->rowCount() - 1);
-    grid()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    close(count - 1);
+    gdCustomers_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     InvalidateSelection();
 }
 
@@ -1174,8 +1378,8 @@ QList<TCustomer*> TCustomerForm::SelectedCustomerList(bool includeCashSale) cons
         c->Rec.Selected = false;
     QList<TCustomer*> list;
     TCustomerView view;
-    for (const void* r : CountedRecords()) {
-        auto* customer = const_cast<TCustomer*>(asCustomer(r));
+    for (const TCustomer* counted : countedCustomers()) {
+        auto* customer = const_cast<TCustomer*>(counted);
         if (!includeCashSale && customer->Rec.Code.text() == QLatin1String("CASHSALE"))
             continue;
         customer->Rec.Selected = true;
@@ -1466,22 +1670,27 @@ void TCustomerForm::writeGrids()
     if (!TestingSwitch())
         return;
     const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    const auto dump = [](QTableWidget* table, const QString& name, const QList<int>& columns) {
+    // A row's cells by the model, so the customer rows written are those
+    // of the filter whether or not they were ever on screen.
+    const auto dump = [](QAbstractItemModel* model, const std::function<bool(int)>& holdsRecord,
+                         const QString& name, const QList<int>& columns) {
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             throw Exception(QStringLiteral("Cannot create file %1").arg(name));
         QTextStream out(&file);
-        for (int row = 0; row < table->rowCount(); ++row) {
-            if (!TGridManager::ItemAt(table, row))
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (!holdsRecord(row))
                 continue;
             QStringList cells;
             for (int column : columns)
-                cells << (table->item(row, column) ? table->item(row, column)->text().trimmed() : QString());
+                cells << model->index(row, column).data().toString().trimmed();
             out << cells.join(QLatin1Char(',')) << '\n';
         }
     };
-    dump(grid(), folder + QStringLiteral("customers.txt"), {0, 3, 4, 5, 6, 7});
-    dump(gdLedger_, folder + QStringLiteral("ledger.txt"), {0, 1, 2, 3, 4, 5, 6, 7});
+    dump(customerModel_, [this](int row) { return customerOfRow(row) != nullptr; },
+         folder + QStringLiteral("customers.txt"), {0, 3, 4, 5, 6, 7});
+    dump(gdLedger_->model(), [this](int row) { return ledgerEntryOfRow(row) != nullptr; },
+         folder + QStringLiteral("ledger.txt"), {0, 1, 2, 3, 4, 5, 6, 7});
 }
 
 } // namespace qm

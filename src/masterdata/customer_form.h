@@ -10,14 +10,17 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemView;
 class QAction;
 class QCheckBox;
 class QMenu;
 class QSplitter;
+class QTableView;
 class QTableWidget;
 
 namespace qm {
 
+class CustomerGridModel;
 class TCustomer;
 class TCustomerView;
 class TGridManager;
@@ -78,7 +81,8 @@ public:
     void SetFilterIndex(int index);
     LedgerShowOptions ShowOptions() const;
 
-    QTableWidget* gdCustomers() const { return grid(); }
+    QTableView* gdCustomers() const { return gdCustomers_; }
+    CustomerGridModel* customerModel() const { return customerModel_; }
     QTableWidget* gdLedger() const { return gdLedger_; }
     QCheckBox* chLetters() const { return chLetters_; }
     QCheckBox* chQuotes() const { return chQuotes_; }
@@ -128,7 +132,21 @@ protected:
 private:
     void buildActions();
     void buildLayout();
-    void fillCustomerRow(int row);
+    void setupCustomerGrid();
+    // The customers' grid: rows selected, counted and measured.
+    const TCustomer* customerOfRow(int row) const;
+    QList<int> countedRows() const;
+    QList<const TCustomer*> countedCustomers() const;
+    QList<const TCustomer*> gridSelectedCustomers() const;
+    bool selectOnlyRow(int row);
+    void customersChanged(ProgramMessage& message);
+    // Row heights are fitted for the rows on screen only, as they come into
+    // view: measuring every row of a large list costs more than the user
+    // should wait for a new filter.
+    void fitVisibleRows();
+    void fitCustomerRow(int row);
+    void fitColumns();
+    void applyFilter(int index);
     void fillLedgerRow(int row);
     void updateTitle();
     void updateFilterTexts();
@@ -141,10 +159,11 @@ private:
     void showOfferedTasks();
     void postToMain(int message, quint32 wParam, const TCustomer* customer);
     void writeGrids();
-    bool linkClicked(QTableWidget* grid, const QPoint& position, QString& href) const;
+    bool linkClicked(QAbstractItemView* grid, const QPoint& position, QString& href) const;
     const Ledger_Rec* ledgerEntryOfRow(int row) const;
 
-    std::unique_ptr<TGridManager> customers_;
+    CustomerGridModel* customerModel_ = nullptr;
+    QTableView* gdCustomers_ = nullptr;
     std::unique_ptr<TGridManager> ledger_;
     RecordOrder ledgerOrder_;
     QTableWidget* gdLedger_ = nullptr;
@@ -157,9 +176,10 @@ private:
     QMenu* pmLedger_ = nullptr;
     int filterIndex_ = 0;
     QSet<qint32> recent_;
-    QHash<const TCustomer*, QStringList> rowTexts_;
     bool fillingCombo_ = false;
-    bool refreshRow_ = false;
+    bool fittingRows_ = false;
+    bool fittingColumns_ = false;
+    bool columnsSizedByUser_ = false;
     bool ledgerMouseDown_ = false;
     bool busy_ = false;
     LedgerActionStates ledgerStates_;

@@ -324,6 +324,18 @@ QStringList LedgerRowTexts(const TTollisSystem& system, const Ledger_Rec& entry)
             description};
 }
 
+QStringList CustomerAmountWidthTexts(const TTollisSystem& system, Money magnitude)
+{
+    if (magnitude < 0)
+        magnitude = -magnitude;
+    QString whole = QString::number(magnitude / 100);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char(','));
+    const QString cents = QStringLiteral("%1").arg(int(magnitude % 100), 2, 10, QLatin1Char('0'));
+    return {moneyText(system, -magnitude),
+            QStringLiteral("-") + CurrencySymbol(system) + whole + QLatin1Char('.') + cents};
+}
+
 bool CustomerHasNote(const TCustomer& customer)
 {
     return !customer.Rec.Notes.isEmpty();

@@ -148,6 +148,10 @@ inline constexpr int LedgerColumnCount = 8;
 QStringList CustomerRowTexts(const TTollisSystem& system, const TCustomer& customer);
 // The entry's row.
 QStringList LedgerRowTexts(const TTollisSystem& system, const Ledger_Rec& entry);
+// The texts a money cell may hold for an amount of this size: as the cells
+// write it, and written out whole with its sign and every digit group. A
+// column as wide as the widest of them never cuts an amount.
+QStringList CustomerAmountWidthTexts(const TTollisSystem& system, Money magnitude);
 // Whether the row shows the note image.
 bool CustomerHasNote(const TCustomer& customer);
 bool LedgerEntryHasNote(const TTollisSystem& system, const Ledger_Rec& entry);

@@ -38,6 +38,12 @@ TMasterListForm::TMasterListForm(QWidget* parent) : TRzChildGroupBarForm(parent)
     layout->addWidget(grid_);
 }
 
+TMasterListForm::TMasterListForm(QWidget* parent, OwnView) : TRzChildGroupBarForm(parent)
+{
+    auto* layout = new QVBoxLayout(pnlRight());
+    layout->setContentsMargins(4, 4, 4, 4);
+}
+
 TTollisSystem& TMasterListForm::system() const
 {
     return TollisSystem();

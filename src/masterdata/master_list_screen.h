@@ -49,6 +49,8 @@ class TMasterListForm : public TRzChildGroupBarForm
 public:
     explicit TMasterListForm(QWidget* parent = nullptr);
 
+    // The grid of this class; nullptr for a screen that brings its own view
+    // (the grid helpers below are then not used).
     QTableWidget* grid() const { return grid_; }
 
     // The counted rows, top to bottom: those the grid marks selected and,
@@ -70,6 +72,12 @@ public:
     void FormShow() override;
 
 protected:
+    // A screen that puts its own view into pnlRight().
+    struct OwnView
+    {
+    };
+    TMasterListForm(QWidget* parent, OwnView);
+
     TTollisSystem& system() const;
 
     // The grid with its headers in pnlRight(), hooked for the selection

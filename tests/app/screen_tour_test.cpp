@@ -284,6 +284,20 @@ TEST(ScreenTour, EveryScreenWithASmallCompany)
         day.shot(w, QLatin1String(s.file));
     }
 
+    // The list screens on a large screen too: the grids take the room.
+    w.setGeometry(40, 40, 1920, 1080);
+    settleTour();
+    for (const auto& s : screens) {
+        if (!QByteArray(s.name).endsWith("ListForm") && !QByteArray(s.name).startsWith("List") &&
+            QByteArray(s.name) != "CustomerForm")
+            continue;
+        w.ShowChildForm(QLatin1String(s.name));
+        settleTour();
+        day.shot(w, QLatin1String(s.file) + QStringLiteral("-1920x1080"));
+    }
+    w.setGeometry(40, 40, 1280, 800);
+    settleTour();
+
     // A letter with merge fields.
     w.ShowChildForm(QStringLiteral("LetterWritingForm"));
     settleTour();

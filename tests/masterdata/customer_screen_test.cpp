@@ -4,6 +4,7 @@
 #include "frame/edit_note_form.h"
 #include "masterdata/customer_cascade.h"
 #include "masterdata/customer_form.h"
+#include "masterdata/customer_grid_model.h"
 #include "masterdata/customer_screen_rules.h"
 #include "masterdata_fixture.h"
 #include "store/balances.h"
@@ -14,6 +15,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
@@ -341,18 +344,33 @@ struct Customers : MasterData
 
     int rowOf(const TCustomer* customer) const
     {
-        for (int row = 0; row < screen->gdCustomers()->rowCount(); ++row)
-            if (TGridManager::ItemAt(screen->gdCustomers(), row) == customer)
+        for (int row = 0; row < rows(); ++row)
+            if (screen->customerModel()->customerAt(row) == customer)
                 return row;
         return -1;
+    }
+
+    int rows() const { return screen->gdCustomers()->model()->rowCount(); }
+
+    // The text of a customer cell, as the grid shows it.
+    QString cell(int row, int column) const
+    {
+        return screen->gdCustomers()->model()->index(row, column).data().toString();
+    }
+
+    bool noteShown(int row) const
+    {
+        return !screen->gdCustomers()->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().isNull();
     }
 
     void selectCustomer(const TCustomer* customer)
     {
         const int row = rowOf(customer);
         ASSERT_GE(row, 0);
-        screen->gdCustomers()->clearSelection();
-        screen->gdCustomers()->setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTableView* grid = screen->gdCustomers();
+        grid->clearSelection();
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         screen->UpdateNow();
     }
 };
@@ -366,13 +384,12 @@ TEST(CustomerScreen, ShowsCustomersWithBalancesAndTheSelectedLedger)
     k.post(k.acme, ldInvoice, invoice->LRN, 101, 12345, d(1, 3, 2024));
     k.post(k.acme, ldReceipt, 0, 7, -2345, d(5, 3, 2024));
     k.open();
-    QTableWidget* grid = k.screen->gdCustomers();
     EXPECT_EQ(k.screen->title(), QStringLiteral("Harbour Tools Pty Ltd - Customers"));
-    ASSERT_EQ(grid->rowCount(), 3);
+    ASSERT_EQ(k.rows(), 3);
     const int row = k.rowOf(k.acme);
-    EXPECT_EQ(grid->item(row, 0)->text(), QStringLiteral("ACME "));
-    EXPECT_EQ(grid->item(row, 3)->text(), QStringLiteral("$100.00"));
-    EXPECT_TRUE(grid->item(row, 1)->text().startsWith(QStringLiteral("<B>Acme Pty Ltd</B>")));
+    EXPECT_EQ(k.cell(row, 0), QStringLiteral("ACME "));
+    EXPECT_EQ(k.cell(row, 3), QStringLiteral("$100.00"));
+    EXPECT_TRUE(k.cell(row, 1).startsWith(QStringLiteral("<B>Acme Pty Ltd</B>")));
     k.selectCustomer(k.acme);
     QTableWidget* ledger = k.screen->gdLedger();
     ASSERT_EQ(ledger->rowCount(), 2);
@@ -391,10 +408,10 @@ TEST(CustomerScreen, ARowIsTallEnoughForAWrappedEmailAddress)
     k.acme->Rec.Telephone_No.setText(QStringLiteral("(08) 9300 1000"));
     k.acme->Rec.Email_Address.setText(QStringLiteral("accounts.receivable@acme-pty-ltd.example.com.au"));
     k.open();
-    QTableWidget* grid = k.screen->gdCustomers();
+    QTableView* grid = k.screen->gdCustomers();
     const int row = k.rowOf(k.acme);
     ASSERT_GE(row, 0);
-    const QString contact = grid->item(row, 2)->text();
+    const QString contact = k.cell(row, 2);
     const int breaks = int(contact.count(u'\n'));
     ASSERT_GE(breaks, 1) << contact.toStdString();
     EXPECT_GT(grid->rowHeight(row), grid->fontMetrics().lineSpacing() * (breaks + 1) + 8)
@@ -410,7 +427,7 @@ TEST(CustomerScreen, APostedInvoiceUpdatesTheRowAndTheLedgerThroughTheCascade)
     k.open();
     k.selectCustomer(k.bolt);
     const int row = k.rowOf(k.bolt);
-    EXPECT_EQ(k.screen->gdCustomers()->item(row, 3)->text(), QStringLiteral("$0.00"));
+    EXPECT_EQ(k.cell(row, 3), QStringLiteral("$0.00"));
     EXPECT_EQ(k.screen->gdLedger()->rowCount(), 0);
 
     // What the invoice entry screen does when it finalises.
@@ -420,7 +437,7 @@ TEST(CustomerScreen, APostedInvoiceUpdatesTheRowAndTheLedgerThroughTheCascade)
     k.post(k.bolt, ldInvoice, invoice->LRN, 55, 9900, d(10, 3, 2024));
     k.system.BroadcastMessage(WM_INVOICES_CHANGED, ckChanged, invoice);
 
-    EXPECT_EQ(k.screen->gdCustomers()->item(k.rowOf(k.bolt), 3)->text(), QStringLiteral("$99.00"));
+    EXPECT_EQ(k.cell(k.rowOf(k.bolt), 3), QStringLiteral("$99.00"));
     EXPECT_EQ(k.bolt->Rec.Total_Balance, 9900);
     ASSERT_EQ(k.screen->gdLedger()->rowCount(), 1);
     EXPECT_EQ(k.screen->gdLedger()->item(0, 2)->text(), QStringLiteral("55"));
@@ -511,7 +528,7 @@ TEST(CustomerScreen, DoubleClickOnTheCashSaleRowStartsAnInvoice)
     Customers k;
     k.open();
     k.selectCustomer(k.cash);
-    QTableWidget* grid = k.screen->gdCustomers();
+    QTableView* grid = k.screen->gdCustomers();
     const int row = k.rowOf(k.cash);
     const QRect cell = grid->visualRect(grid->model()->index(row, 0));
     // A double click as the window system delivers it: press, release,
@@ -540,7 +557,7 @@ TEST(CustomerScreen, DeletingTagsAndTheDeletedFilterUndeletes)
 
     k.screen->cbFilter()->setCurrentIndex(DeletedCustomersFilter);
     settle();
-    ASSERT_EQ(k.screen->gdCustomers()->rowCount(), 1);
+    ASSERT_EQ(k.rows(), 1);
     k.screen->UpdateNow();
     EXPECT_FALSE(k.screen->acAddCustomer()->isVisible());
     EXPECT_TRUE(k.screen->acUndelete()->isVisible());
@@ -548,7 +565,7 @@ TEST(CustomerScreen, DeletingTagsAndTheDeletedFilterUndeletes)
     k.screen->gdCustomers()->selectRow(0);
     k.screen->acUndelete()->trigger();
     EXPECT_FALSE(k.bolt->Rec.Tagged_For_Deletion);
-    EXPECT_EQ(k.screen->gdCustomers()->rowCount(), 0);
+    EXPECT_EQ(k.rows(), 0);
     settle();
     EXPECT_EQ(k.window.saves, 2);
 }
@@ -602,26 +619,157 @@ TEST(CustomerScreen, AFilterChangeRewritesTheRowsItKeeps)
     k.acme->Rec.Notes = "Call first";
     k.post(k.bolt, ldInvoice, 0, 1, 700, d(1, 3, 2024));
     k.open();
-    QTableWidget* grid = k.screen->gdCustomers();
-    ASSERT_EQ(grid->rowCount(), 3);
-    EXPECT_FALSE(grid->item(k.rowOf(k.acme), 0)->icon().isNull());
+    ASSERT_EQ(k.rows(), 3);
+    EXPECT_TRUE(k.noteShown(k.rowOf(k.acme)));
 
     k.screen->cbFilter()->setCurrentIndex(1); // "Current Due"
     settle();
-    ASSERT_EQ(grid->rowCount(), 1);
-    EXPECT_EQ(TGridManager::ItemAt(grid, 0), k.bolt);
-    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("BOLT "));
-    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("$7.00"));
-    EXPECT_TRUE(grid->item(0, 0)->icon().isNull());
+    ASSERT_EQ(k.rows(), 1);
+    EXPECT_EQ(k.screen->customerModel()->customerAt(0), k.bolt);
+    EXPECT_EQ(k.cell(0, 0), QStringLiteral("BOLT "));
+    EXPECT_EQ(k.cell(0, 3), QStringLiteral("$7.00"));
+    EXPECT_FALSE(k.noteShown(0));
 
     k.screen->cbFilter()->setCurrentIndex(0);
     settle();
-    ASSERT_EQ(grid->rowCount(), 3);
+    ASSERT_EQ(k.rows(), 3);
     for (int row = 0; row < 3; ++row) {
-        const auto* customer = static_cast<const TCustomer*>(TGridManager::ItemAt(grid, row));
-        EXPECT_EQ(grid->item(row, 0)->text(), customer->Rec.Code.text() + QLatin1Char(' '));
-        EXPECT_EQ(grid->item(row, 0)->icon().isNull(), customer->Rec.Notes.isEmpty());
+        const TCustomer* customer = k.screen->customerModel()->customerAt(row);
+        EXPECT_EQ(k.cell(row, 0), customer->Rec.Code.text() + QLatin1Char(' '));
+        EXPECT_EQ(!k.noteShown(row), customer->Rec.Notes.isEmpty());
     }
+}
+
+// A large list: a filter change chooses the rows in one pass and works out
+// the texts (and row heights) of the rows on screen only.
+TEST(CustomerScreen, AFilterChangeWorksOutOnlyTheRowsOnScreen)
+{
+    Customers k;
+    constexpr int many = 400;
+    QList<TCustomer*> owing;
+    for (int n = 0; n < many; ++n) {
+        const QByteArray code = "C" + QByteArray::number(1000 + n);
+        TCustomer* c = k.addCustomer(code.constData(), "Customer");
+        c->Rec.Address_Mailing1.setText(QStringLiteral("1 Long Road"));
+        c->Rec.Address_Common4.setText(QStringLiteral("Fremantle WA 6160"));
+        if (n % 2)
+            owing << c;
+    }
+    for (TCustomer* c : owing)
+        k.post(c, ldInvoice, 0, 1, 500, d(1, 3, 2024));
+    k.open();
+    CustomerGridModel* model = k.screen->customerModel();
+    ASSERT_EQ(k.rows(), many + 3);
+    const int shown = k.screen->gdCustomers()->rowAt(k.screen->gdCustomers()->viewport()->height() - 1);
+    ASSERT_GT(shown, 2);
+    ASSERT_LT(shown, 60);
+    const int before = model->textsBuilt();
+
+    k.screen->cbFilter()->setCurrentIndex(1); // "Current Due"
+    settle();
+    // Exactly the customers of the filter, in code order.
+    ASSERT_EQ(k.rows(), int(owing.size()));
+    for (int row = 0; row < k.rows(); ++row)
+        EXPECT_EQ(model->customerAt(row), owing[row]) << row;
+    EXPECT_LE(model->textsBuilt() - before, shown + 2);
+    // The rows below the screen keep the usual height until they are shown.
+    QTableView* grid = k.screen->gdCustomers();
+    const int last = k.rows() - 1;
+    EXPECT_EQ(grid->rowHeight(last), grid->verticalHeader()->defaultSectionSize());
+    // The last row, reached, is measured and shown whole.
+    grid->scrollToBottom();
+    settle();
+    EXPECT_GT(grid->rowHeight(last), grid->verticalHeader()->defaultSectionSize());
+    EXPECT_LE(grid->rowViewportPosition(last) + grid->rowHeight(last), grid->viewport()->height());
+}
+
+// At 1280 x 800 the grid shows every column, the weekly aging columns and
+// the last invoice and receipt included, and has more room than the ledger.
+TEST(CustomerScreen, EveryColumnShowsAt1280By800)
+{
+    Customers k;
+    k.system.Company().Preferred_Aging_Period = 0; // weekly: "15-21 Days", "22+ Days"
+    k.acme->Rec.Email_Address.setText(QStringLiteral("accounts.receivable@acme-pty-ltd.example.com.au"));
+    k.post(k.acme, ldInvoice, 0, 1, 123456789, d(1, 3, 2024));
+    k.acme->Rec.Last_Invoice_Date = d(1, 3, 2024);
+    k.acme->Rec.Last_Invoice_Amount = 123456789;
+    k.window.resize(1280, 800);
+    k.open();
+    QTableView* grid = k.screen->gdCustomers();
+    QHeaderView* header = grid->horizontalHeader();
+    EXPECT_EQ(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("22+ Days"));
+    for (int column = 0; column < CustomerColumnCount; ++column) {
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), grid->viewport()->width())
+            << column;
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title)) << column;
+    }
+    EXPECT_GT(grid->height(), k.screen->gdLedger()->height());
+}
+
+// An amount of a hundred thousand million fits its column whole: the total
+// and the current balance here.
+TEST(CustomerScreen, AMoneyColumnIsWideEnoughForItsLargestAmount)
+{
+    Customers k;
+    k.post(k.acme, ldInvoice, 0, 1, Money(10000000000000), d(1, 3, 2024));
+    k.open();
+    QTableView* grid = k.screen->gdCustomers();
+    const int width = grid->fontMetrics().horizontalAdvance(QStringLiteral("$100,000,000,000.00"));
+    for (int column : {3, 4})
+        EXPECT_GT(grid->columnWidth(column), width) << column;
+}
+
+// A click on a title sorts by that column on the exact amounts, a second
+// click the other way; the selected customer stays selected and current.
+TEST(CustomerScreen, ClickingATitleSortsAndTheSelectionStaysWithItsCustomer)
+{
+    Customers k;
+    k.post(k.bolt, ldInvoice, 0, 1, 70000, d(1, 3, 2024));
+    k.post(k.acme, ldInvoice, 0, 2, 10000, d(1, 3, 2024));
+    k.open();
+    k.selectCustomer(k.bolt);
+    QTableView* grid = k.screen->gdCustomers();
+    QHeaderView* header = grid->horizontalHeader();
+    const auto clickTitle = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        settle();
+    };
+    const auto order = [&] {
+        QList<const TCustomer*> shown;
+        for (int row = 0; row < k.rows(); ++row)
+            shown << k.screen->customerModel()->customerAt(row);
+        return shown;
+    };
+    const auto boltSelected = [&] {
+        const int row = k.rowOf(k.bolt);
+        return grid->selectionModel()->isRowSelected(row, QModelIndex()) && grid->currentIndex().row() == row &&
+               grid->selectionModel()->selectedRows().size() == 1;
+    };
+    clickTitle(3); // "Total Owing"
+    EXPECT_EQ(order(), (QList<const TCustomer*>{k.cash, k.acme, k.bolt}));
+    EXPECT_TRUE(boltSelected());
+    clickTitle(3);
+    EXPECT_EQ(order(), (QList<const TCustomer*>{k.bolt, k.acme, k.cash}));
+    EXPECT_TRUE(boltSelected());
+    EXPECT_EQ(k.screen->SelectedCustomer(), k.bolt);
+}
+
+// When the company goes, the grid lets go of its customers at once.
+TEST(CustomerScreen, TheGridDropsItsRowsWhenTheCompanyCloses)
+{
+    Customers k;
+    k.open();
+    k.selectCustomer(k.acme);
+    ASSERT_EQ(k.rows(), 3);
+    k.system.BroadcastMessage(WM_COMPANY_CLOSING, 0, nullptr);
+    EXPECT_EQ(k.rows(), 0);
+    EXPECT_EQ(k.screen->SelectedCustomer(), nullptr);
+    EXPECT_EQ(k.screen->gdLedger()->rowCount(), 0);
+    k.system.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+    settle();
+    EXPECT_EQ(k.rows(), 3);
 }
 
 TEST(CustomerScreen, EmailAsksForAMissingAddressAndOpensAnEncodedMailto)
