@@ -76,10 +76,11 @@ struct ProgramParts::Parts
 ProgramParts::ProgramParts() : parts_(std::make_unique<Parts>())
 {
     parts_->masterDataReports.SetLabels(&parts_->itemLabels);
-    // "Print Receipt" on the receipt screen shows the posted receipt in the
-    // same viewer as every other document.
+    // The receipt screen offers "Print Receipt" only with a viewer to print
+    // through, and it asks for it when it is created, so the hook is in place
+    // before any screen exists.
     GetSalesOutputHooks().viewReceipt = [](QWidget* parent, Receipt_Header_Rec& receipt) {
-        service<DocumentOutput>().ViewDocument(parent, &receipt);
+        ShowDocumentOrTell(parent, OutputRecord(&receipt), QStringLiteral("receipt"), true);
     };
 }
 
