@@ -262,9 +262,12 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
                 if (!invoice)
                     continue;
                 open = invoice->Invoice_Total;
-                for (const InvoicePayment& p : payments.value(invoice->LRN))
-                    if (p.date <= asAt)
-                        open -= p.amount;
+                // By reference: a copy of the list for every invoice would
+                // cost an allocation per row.
+                if (const auto paid = payments.constFind(invoice->LRN); paid != payments.constEnd())
+                    for (const InvoicePayment& p : paid.value())
+                        if (p.date <= asAt)
+                            open -= p.amount;
                 if (open == 0 || open == invoice->Total_Discount_Applied)
                     continue;
                 if (open != invoice->Invoice_Total) {

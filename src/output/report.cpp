@@ -245,9 +245,14 @@ void TReport::drawLines(const QStringList& lines, double x, double width, TextAl
     }
 }
 
+bool TReport::fitsOneLine(const QString& text, double width) const
+{
+    return !hasLineBreak(text) && TextMeasure::width(font_, text) <= width;
+}
+
 QStringList TReport::cellLines(const QString& text, double width) const
 {
-    if (!hasLineBreak(text) && TextMeasure::width(font_, text) <= width)
+    if (fitsOneLine(text, width))
         return QStringList{text};
     return WrapText(text, width);
 }
@@ -406,32 +411,44 @@ void TReport::endRow(bool record)
     SelectFont(ReportSettings().StandardFont.toOutputFont());
     const double lh = TextMeasure::lineHeight(font_);
 
-    std::vector<QString> texts;
-    texts.reserve(columns_.size());
-    for (auto& column : columns_) {
-        column->StoreRow();
-        texts.push_back(column->CellText());
+    const size_t n = columns_.size();
+    rowTexts_.resize(n);
+    rowLines_.resize(n);
+    if (record && size_t(recordCount_) % RecordsPerChunk == 0) {
+        recordChunks_.emplace_back();
+        recordChunks_.back().reserve(RecordsPerChunk * n);
     }
-    if (record) {
-        ReportRecord cells;
-        cells.reserve(columns_.size());
-        for (auto& column : columns_)
-            cells.push_back(std::move(column->Cell));
-        records_.push_back(std::move(cells));
+    for (size_t i = 0; i < n; ++i) {
+        TColumn& column = *columns_[i];
+        column.StoreRow();
+        rowTexts_[i] = column.CellText();
+        if (record)
+            recordChunks_.back().push_back(std::move(column.Cell));
     }
+    if (record)
+        ++recordCount_;
 
     // Each cell's lines: a text too wide for its column is wrapped and the
     // row grows to its tallest cell, so a long name is read whole rather
-    // than cut off; in wrap mode the wrap columns always wrap.
-    std::vector<QStringList> cells(columns_.size());
+    // than cut off; in wrap mode the wrap columns always wrap. A cell of one
+    // line keeps it in rowTexts_, rowLines_ only holds cells of several.
     double h = lh;
-    for (size_t i = 0; i < columns_.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const TColumn& column = *columns_[i];
-        const QString& text = texts[i];
+        QStringList& lines = rowLines_[i];
+        lines.clear();
+        const QString& text = rowTexts_[i];
         if (text.isEmpty())
             continue;
-        cells[i] = wrapCells_ && column.Wrap ? WrapText(text, column.Width) : cellLines(text, column.Width);
-        h = std::max(h, cells[i].size() * lh);
+        if (!(wrapCells_ && column.Wrap) && fitsOneLine(text, column.Width))
+            continue;
+        lines = WrapText(text, column.Width);
+        if (lines.size() == 1) {
+            rowTexts_[i] = lines.constFirst();
+            lines.clear();
+            continue;
+        }
+        h = std::max(h, lines.size() * lh);
     }
 
     if (PageBottom() < y_ + h) {
@@ -441,13 +458,13 @@ void TReport::endRow(bool record)
     }
 
     double rowBottom = y_;
-    for (size_t i = 0; i < columns_.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const TColumn& column = *columns_[i];
-        const QStringList& lines = cells[i];
-        if (lines.isEmpty())
-            continue;
-        if (lines.size() == 1) {
-            addText(column.X, y_, column.Width, lh, lines.constFirst(), column.Alignment);
+        const QStringList& lines = rowLines_[i];
+        if (lines.isEmpty()) {
+            if (rowTexts_[i].isEmpty())
+                continue;
+            addText(column.X, y_, column.Width, lh, rowTexts_[i], column.Alignment);
             rowBottom = std::max(rowBottom, y_ + (wrapCells_ ? h : lh));
             continue;
         }

@@ -30,6 +30,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace qm {
@@ -144,8 +145,12 @@ public:
     // Printed rows in the row store: the first column's count.
     int RowCount() const { return columns_.empty() ? 0 : columns_.front()->RowCount(); }
     // The records the exports write, one cell per column.
-    int RecordCount() const { return int(records_.size()); }
-    const ReportRecord& Record(int index) const { return records_[size_t(index)]; }
+    int RecordCount() const { return recordCount_; }
+    std::span<const ReportCell> Record(int index) const
+    {
+        const size_t at = size_t(index) % RecordsPerChunk * columns_.size();
+        return std::span<const ReportCell>(recordChunks_[size_t(index) / RecordsPerChunk]).subspan(at, columns_.size());
+    }
     const ReportPages& Pages() const { return pages_; }
     double LineHeight() const { return lineHeight_; }
     double CurrentY() const { return y_; }
@@ -192,6 +197,7 @@ private:
     void endRow(bool record);
     // A cell's lines in a column: the text as it is when it fits, else wrapped.
     QStringList cellLines(const QString& text, double width) const;
+    bool fitsOneLine(const QString& text, double width) const;
     void printCaptions();
     void drawLines(const QStringList& lines, double x, double width, TextAlign align);
     double wrappedHeight(const QString& text, double width) const;
@@ -205,7 +211,15 @@ private:
     int currencyStyle_;
     QList<THeader> headers_;
     std::vector<std::unique_ptr<TColumn>> columns_;
-    std::vector<ReportRecord> records_;
+    // The records one after the other, a cell per column each, in chunks of
+    // a fixed number of records: a report of any size never moves the
+    // records it holds to grow.
+    static constexpr size_t RecordsPerChunk = 2048;
+    std::vector<std::vector<ReportCell>> recordChunks_;
+    int recordCount_ = 0;
+    // Kept between rows so that a row allocates nothing of its own.
+    std::vector<QString> rowTexts_;
+    std::vector<QStringList> rowLines_;
     double nextColumnX_ = 0;
     double columnGap_ = 0.1;
     int cursor_ = 0;

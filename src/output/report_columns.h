@@ -33,8 +33,6 @@ struct ReportCell
     QString text;
 };
 
-using ReportRecord = std::vector<ReportCell>;
-
 // Every finished row's value of a numeric column.
 class tMoneyList
 {

@@ -99,7 +99,7 @@ bool WriteReportCsv(const TReport& report, const QString& fileName, QString* err
         out += crlf;
         const int rows = report.RecordCount();
         for (int r = 0; r < rows; ++r) {
-            const ReportRecord& record = report.Record(r);
+            const std::span<const ReportCell> record = report.Record(r);
             for (int c = 0; c < columns; ++c) {
                 if (c > 0)
                     out += QLatin1Char(',');
@@ -254,7 +254,7 @@ bool WriteReportXlsx(const TReport& report, const QString& fileName, QString* er
         }
         ++row;
         for (int r = 0; r < rows; ++r, ++row) {
-            const ReportRecord& record = report.Record(r);
+            const std::span<const ReportCell> record = report.Record(r);
             for (int c = 0; c < columns; ++c) {
                 const ReportCell& cell = record[size_t(c)];
                 const lxw_col_t col = lxw_col_t(c);
