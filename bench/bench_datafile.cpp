@@ -1,6 +1,8 @@
 // Opening and saving a large company against reading and writing the same
-// bytes with a CRC and nothing else.
-//
+// bytes with a CRC and nothing else: the read into a buffer kept from one
+// round to the next, and the write with the same crash-safe steps as a save
+// (a temporary file flushed to the disk, renamed over the file, the folder
+// flushed).
 
 #include "large_company.h"
 #include "store/company_file.h"
@@ -66,10 +68,13 @@ void BM_ReadWithCRC(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString file = f.place.FileNames().data;
+    QByteArray bytes(f.bytes.size(), Qt::Uninitialized);
     for (auto _ : state) {
         QFile in(file);
-        in.open(QIODevice::ReadOnly);
-        const QByteArray bytes = in.readAll();
+        if (!in.open(QIODevice::ReadOnly) || in.read(bytes.data(), bytes.size()) != bytes.size()) {
+            state.SkipWithError("the company file could not be read");
+            break;
+        }
         benchmark::DoNotOptimize(CRC32Of(QByteArrayView(bytes).sliced(4)));
     }
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
@@ -87,13 +92,16 @@ void BM_WriteWithCRC(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString file = f.place.dir.path() + QStringLiteral("/baseline.bin");
+    const QString temp = file + QStringLiteral(".tmp");
     CompanyFileSystem fs;
     QByteArray bytes = f.bytes;
     for (auto _ : state) {
         const quint32 crc = CRC32Of(QByteArrayView(bytes).sliced(4));
         for (int i = 0; i < 4; ++i)
             bytes[i] = char(crc >> (8 * i));
-        fs.writeSynced(file, bytes);
+        fs.writeSynced(temp, bytes);
+        fs.rename(temp, file);
+        fs.syncFolder(f.place.dir.path());
     }
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
@@ -114,7 +122,8 @@ int main(int argc, char** argv)
     {
         qm::Fixture f;
         qm::theFixture = &f;
-        benchmark::RunSpecifiedBenchmarks();
+        qm::bench::RatioReporter reporter({{"BM_Open", "BM_ReadWithCRC"}, {"BM_Save", "BM_WriteWithCRC"}});
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         qm::theFixture = nullptr;
     }
     benchmark::Shutdown();

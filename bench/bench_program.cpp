@@ -1,7 +1,11 @@
 // The whole program on the large company, run offscreen the way main builds
 // it: start-up to the customer screen, switching between the list screens,
-// opening invoice entry, and an invoice entered and saved with the company
-// file written.
+// opening invoice entry, and an invoice entered and posted, with and without
+// the company file written.
+//
+// The baseline of the start is a trivial window shown while the company file
+// is read into a kept buffer with its CRC checked. The memory the program
+// holds once the customer screen is up is printed against the file's size.
 //
 // The data root is made by a first start on an empty folder (which creates
 // the first company); the large company is then saved through the program's
@@ -22,6 +26,8 @@
 #include "sales/document_line_checks.h"
 #include "sales/invoice_entry_form.h"
 #include "settings/company_list.h"
+#include "settings/dir_manager.h"
+#include "store/file_crc.h"
 #include "store/tollis_system.h"
 
 #include <benchmark/benchmark.h>
@@ -35,8 +41,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <memory>
+#include <string>
 
 namespace qm {
 namespace {
@@ -108,6 +118,18 @@ struct ProgramRun
 
 DataRoot* theRoot = nullptr;
 std::unique_ptr<ProgramRun> theRun; // the running program the screen benchmarks share
+QString theDataFile;                // the large company's file
+qint64 theDataFileSize = 0;
+
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when unknown.
+double procStatus(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, key.size() + 1, key + ":") == 0) return std::stod(line.substr(key.size() + 1)) * 1024.0;
+    return 0;
+}
 
 // A first start on the empty root, then the large company in its place.
 bool PrepareDataRoot()
@@ -126,6 +148,8 @@ bool PrepareDataRoot()
     terms->Due_Day = 30;
     large.PaymentTerms().Add(std::move(terms));
     large.SaveCompany();
+    theDataFile = GetDirManager().GetDataFileName();
+    theDataFileSize = QFile(theDataFile).size();
     first.session->Shutdown();
     return true;
 }
@@ -140,19 +164,42 @@ ProgramRun& running()
     return *theRun;
 }
 
+// A trivial window shown, and the company file read with its CRC.
+void BM_TrivialWindowAndRead(benchmark::State& state)
+{
+    QByteArray bytes(theDataFileSize, Qt::Uninitialized);
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1024, 768);
+        window.show();
+        settleProgram();
+        QFile in(theDataFile);
+        if (!in.open(QIODevice::ReadOnly) || in.read(bytes.data(), bytes.size()) != bytes.size()) {
+            state.SkipWithError("the company file could not be read");
+            break;
+        }
+        benchmark::DoNotOptimize(CRC32Of(QByteArrayView(bytes).sliced(4)));
+    }
+}
+
 void BM_StartToCustomerScreen(benchmark::State& state)
 {
     if (theRun) {
         theRun->close();
         theRun.reset();
     }
+    double held = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double before = procStatus("VmRSS");
+        state.ResumeTiming();
         state.PauseTiming();
         auto run = std::make_unique<ProgramRun>(*theRoot);
         state.ResumeTiming();
         const auto outcome = run->session->Start();
         settleProgram();
         state.PauseTiming();
+        held = std::max(held, procStatus("VmRSS") - before);
         if (outcome != QmarkSession::Outcome::Running || !run->window().findChild<QWidget*>(QStringLiteral("CustomerForm"))) {
             state.SkipWithError("the program did not reach the customer screen");
             break;
@@ -165,6 +212,11 @@ void BM_StartToCustomerScreen(benchmark::State& state)
         run.reset();
         state.ResumeTiming();
     }
+    // What the running program holds at the customer screen beyond what the
+    // process held before it started, against the size of the file.
+    state.counters["held_MB"] = held / 1e6;
+    state.counters["file_MB"] = double(theDataFileSize) / 1e6;
+    state.counters["held_per_file"] = theDataFileSize > 0 ? held / double(theDataFileSize) : 0;
 }
 
 void BM_SwitchToScreen(benchmark::State& state, const char* action)
@@ -215,8 +267,9 @@ bool typeIntoCell(TDocumentGrid* grid, int row, int column, const QString& text)
 }
 
 // An invoice typed into invoice entry, then saved: the invoice recorded,
-// the screens told, and the company file written.
-void BM_PostInvoiceWithSave(benchmark::State& state)
+// the screens told, and (withSave) the company file written. Without it, the
+// save the post asks for is held back and done outside the timing.
+void BM_PostInvoice(benchmark::State& state, bool withSave)
 {
     ProgramRun& run = running();
     run.window().ShowChildForm(QStringLiteral("InvoiceEntryForm"));
@@ -242,10 +295,15 @@ void BM_PostInvoiceWithSave(benchmark::State& state)
             break;
         }
         invoice->eTerms()->setCurrentIndex(terms);
-        state.ResumeTiming();
-        invoice->btnSaveClick();
-        settleProgram();
-        state.PauseTiming();
+        {
+            std::optional<TTollisSystem::Operation> holdSave;
+            if (!withSave) holdSave.emplace(sys);
+            state.ResumeTiming();
+            invoice->btnSaveClick();
+            settleProgram();
+            state.PauseTiming();
+        }
+        sys.RunDeferredSave();
         if (sys.Invoices().Count() != before + 1) {
             state.SkipWithError("the invoice was not recorded");
             break;
@@ -275,6 +333,9 @@ int main(int argc, char** argv)
     }
 
     using namespace qm;
+    benchmark::RegisterBenchmark("BM_TrivialWindowAndRead", BM_TrivialWindowAndRead)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark("BM_StartToCustomerScreen", BM_StartToCustomerScreen)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
@@ -283,10 +344,15 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
     benchmark::RegisterBenchmark("BM_OpenInvoiceEntry", BM_OpenInvoiceEntry)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("BM_PostInvoiceWithSave", BM_PostInvoiceWithSave)
+    benchmark::RegisterBenchmark("BM_PostInvoice", BM_PostInvoice, false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::RegisterBenchmark("BM_PostInvoiceWithSave", BM_PostInvoice, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    qm::bench::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+        {"BM_StartToCustomerScreen", "BM_TrivialWindowAndRead"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (qm::theRun) {
         qm::theRun->close();

@@ -9,6 +9,7 @@
 #include "sales/receipt_allocation.h"
 #include "sales/receipt_entry_form.h"
 #include "store/document_void.h"
+#include "store/numbering.h"
 #include "store/receipt_posting.h"
 #include "store/receipt_rules.h"
 #include "store/tollis_system.h"
@@ -140,7 +141,7 @@ void BM_PostReceiptAgainst50(benchmark::State& state)
     fields.date = f.sys.Company().Current_Processing_Date;
     for (auto _ : state) {
         state.PauseTiming();
-        fields.number = FirstFreeReceiptNumber(f.sys);
+        fields.number = NextReceiptNumber(f.sys);
         const ReceiptPosting posting = model.Posting(fields);
         state.ResumeTiming();
         const PostedReceipt posted = PostReceipt(f.sys, posting);

@@ -1,6 +1,8 @@
 #include "large_company.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -8,7 +10,21 @@ namespace qm::bench {
 
 namespace {
 constexpr Date FirstDay = 146100;
+
+int scaleFromEnvironment()
+{
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("QM_BENCH_SCALE", &ok);
+    return ok && scale >= 1 && scale <= 64 ? scale : 1;
 }
+} // namespace
+
+// In this order: the counts are worked out from the scale.
+const int Scale = scaleFromEnvironment();
+const int Customers = 10000 * Scale;
+const int Invoices = 100000 * Scale;
+const int Receipts = 50000 * Scale;
+const int CreditNotes = 10000 * Scale;
 
 qint32 customerOf(int document)
 {
@@ -127,6 +143,38 @@ void BuildLargeCompany(TTollisSystem& sys)
         sys.Ledger().Add(std::move(r));
     }
     sys.SetCompanyComplete();
+}
+
+RatioReporter::RatioReporter(std::vector<std::pair<std::string, std::string>> ratios)
+    : ratios_(std::move(ratios))
+{
+}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& run : runs) {
+        if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+        const std::string name = run.benchmark_name();
+        const double seconds = run.real_accumulated_time / double(run.iterations);
+        seconds_[name] = seconds;
+        // Also under the bare name, without "/min_time:2.000" and the like.
+        seconds_.emplace(name.substr(0, name.find('/')), seconds);
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+void RatioReporter::Finalize()
+{
+    ConsoleReporter::Finalize();
+    std::printf("Ratios at scale %d (%d customers, %d invoices):\n", Scale, Customers, Invoices);
+    for (const auto& [name, baseline] : ratios_) {
+        const auto a = seconds_.find(name);
+        const auto b = seconds_.find(baseline);
+        if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) continue;
+        std::printf("  %-40s / %-28s = %6.2f  (%.1f ms / %.1f ms)\n", name.c_str(), baseline.c_str(),
+                    a->second / b->second, a->second * 1e3, b->second * 1e3);
+    }
+    std::fflush(stdout);
 }
 
 } // namespace qm::bench

@@ -4,19 +4,35 @@
 // invoices of 5 lines, 50,000 receipts (each paying one invoice), 10,000 credit
 // notes and the 160,000 ledger entries of those documents. It passes the
 // consistency check, so a save does the whole work of the program's save.
+//
+// QM_BENCH_SCALE=2 (or 4, ...) in the environment multiplies every count, so
+// that each benchmark can show how its cost grows with the company. Every
+// benchmark prints its ratios to the raw baselines of the same run (see
+// RatioReporter); the growth from one scale to the next is the ratio of the
+// figures of two runs.
 
 #include "store/company_file.h"
 #include "store/tollis_system.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QTemporaryDir>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qm::bench {
 
-constexpr int Customers = 10000;
-constexpr int Invoices = 100000;
+// The scale of this run (QM_BENCH_SCALE, 1 when unset or not a whole number
+// from 1 to 64) and the counts at that scale.
+extern const int Scale;
+extern const int Customers;
+extern const int Invoices;
 constexpr int LinesPerInvoice = 5;
-constexpr int Receipts = 50000;
-constexpr int CreditNotes = 10000;
+extern const int Receipts;
+extern const int CreditNotes;
 
 // A company place in a temporary folder, listed under the key "BENCH".
 class BenchPlace : public CompanyPlace
@@ -39,5 +55,22 @@ Date dateOf(int document);
 
 // Fills an empty system object with the large company.
 void BuildLargeCompany(TTollisSystem& sys);
+
+// Prints the benchmarks as the console does, then each named ratio of two
+// benchmarks' mean real times in this run, and the scale it ran at. A ratio
+// whose benchmarks did not both run is left out.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+  public:
+    // (benchmark, baseline) by benchmark name as printed, or by the name
+    // before its first "/", e.g. "BM_Save".
+    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> ratios);
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+  private:
+    std::vector<std::pair<std::string, std::string>> ratios_;
+    std::map<std::string, double> seconds_;
+};
 
 } // namespace qm::bench
