@@ -1,6 +1,11 @@
 // Building and paginating every report over the large company, and writing
-// its CSV and workbook exports. Targets: a report in under 2 s, each export
+// its CSV and workbook exports. Targets: a report in under 0.5 s, each export
 // in under 3 s.
+//
+// BM_Scale builds each report on the company at 1x, 2x and 4x its size and
+// prints the times and the ratio of each doubling (ratio_2x_1x, ratio_4x_2x):
+// a report's cost must grow with its rows, at most 2.1 times per doubling,
+// and stay under 2 s at 4x.
 
 #include "large_company.h"
 #include "output/customer_reports.h"
@@ -17,6 +22,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <ctime>
+#include <limits>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,9 +41,9 @@ constexpr Date AsAt = FirstDay + 3000;
 
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(int scale = 1)
     {
-        BuildLargeCompany(sys);
+        BuildLargeCompany(sys, scale);
         sys.Company().Current_Processing_Date = AsAt;
         sys.Company().GST_Registered = true;
         // Cheques, so the deposit supplement has rows.
@@ -54,6 +63,18 @@ struct Fixture
 };
 
 Fixture* theFixture = nullptr;
+
+// The larger companies, made when a scale benchmark first needs them.
+Fixture& fixtureAt(int scale)
+{
+    static std::map<int, std::unique_ptr<Fixture>> larger;
+    if (scale == 1)
+        return *theFixture;
+    auto& slot = larger[scale];
+    if (!slot)
+        slot = std::make_unique<Fixture>(scale);
+    return *slot;
+}
 
 using Builder = std::function<std::unique_ptr<TReport>(const ReportContext&)>;
 
@@ -114,6 +135,45 @@ void BM_Export(benchmark::State& state, const std::string& name, bool workbook)
     state.counters["rows"] = report->RowCount();
 }
 
+// The processor time of this thread, page faults included: on a shared
+// machine the wall clock of a long run mostly measures the other programs.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void BM_Scale(benchmark::State& state, const std::string& name)
+{
+    const Builder& build = builders().at(name);
+    constexpr int Scales[] = {1, 2, 4};
+    double ms[3] = {};
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const ReportContext& context = fixtureAt(Scales[i]).context;
+            // Every size is measured alike: one build first, so that each
+            // timing finds the memory of a report already taken from the
+            // system, then the best of two, so that one disturbed run does not
+            // make a ratio.
+            build(context);
+            double best = std::numeric_limits<double>::max();
+            for (int run = 0; run < 2; ++run) {
+                const double start = threadCpuMs();
+                auto report = build(context);
+                benchmark::DoNotOptimize(report.get());
+                best = std::min(best, threadCpuMs() - start);
+            }
+            ms[i] = best;
+        }
+    }
+    state.counters["ms_1x"] = ms[0];
+    state.counters["ms_2x"] = ms[1];
+    state.counters["ms_4x"] = ms[2];
+    state.counters["ratio_2x_1x"] = ms[1] / ms[0];
+    state.counters["ratio_4x_2x"] = ms[2] / ms[1];
+}
+
 void registerAll()
 {
     for (const auto& [name, build] : builders()) {
@@ -127,6 +187,10 @@ void registerAll()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }
+    for (const auto& [name, build] : builders())
+        benchmark::RegisterBenchmark(("BM_Scale/" + name).c_str(), BM_Scale, name)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
 }
 
 } // namespace

@@ -35,10 +35,16 @@ Date dateOf(int document)
     return FirstDay + document % 3000;
 }
 
-void BuildLargeCompany(TTollisSystem& sys)
+void BuildLargeCompany(TTollisSystem& sys, int scale)
 {
+    scale = std::max(scale, 1);
+    const int customers = Customers * scale;
+    const int invoices = Invoices * scale;
+    const int receipts = Receipts * scale;
+    const int creditNotes = CreditNotes * scale;
+    const auto customerAt = [customers](int document) { return qint32(document % customers + 1); };
     sys.Company().Company_Name.assign("Benchmark Pty Ltd");
-    for (int c = 1; c <= Customers; ++c) {
+    for (int c = 1; c <= customers; ++c) {
         auto customer = std::make_unique<TCustomer>();
         customer->Rec.Code.assign(QByteArray::number(c).rightJustified(6, '0').prepend('C'));
         customer->Rec.Name.assign("Customer " + QByteArray::number(c));
@@ -65,16 +71,16 @@ void BuildLargeCompany(TTollisSystem& sys)
     };
     std::vector<Entry> entries;
 
-    for (int i = 1; i <= Invoices; ++i) {
+    for (int i = 1; i <= invoices; ++i) {
         auto h = NewRecord<Invoice_Header_Rec>();
         h->LRN = i;
-        h->Customer = customerOf(i);
+        h->Customer = customerAt(i);
         h->Reference_No = i;
         h->Date = dateOf(i);
         h->GST_Inclusive = true;
         h->Total_Sales_Amount = h->Invoice_Total = h->Balance_Payable = 1000 * LinesPerInvoice;
         h->Total_Tax_Amount = 91 * LinesPerInvoice;
-        const bool paid = i <= Receipts;
+        const bool paid = i <= receipts;
         h->Total_Amount_Received = paid ? h->Invoice_Total : 0;
         h->Balance = h->Invoice_Total - h->Total_Amount_Received;
         for (int l = 1; l <= LinesPerInvoice; ++l) {
@@ -95,10 +101,10 @@ void BuildLargeCompany(TTollisSystem& sys)
         entries.push_back({h->Customer, h->Date, ldInvoice, i, h->Invoice_Total});
         sys.Invoices().Add(std::move(h));
     }
-    for (int r = 1; r <= Receipts; ++r) {
+    for (int r = 1; r <= receipts; ++r) {
         auto h = NewRecord<Receipt_Header_Rec>();
         h->LRN = r;
-        h->Customer = customerOf(r);
+        h->Customer = customerAt(r);
         h->Date = dateOf(r);
         h->Reference_No = r;
         h->Cheque_Number.assign("000123");
@@ -111,10 +117,10 @@ void BuildLargeCompany(TTollisSystem& sys)
         entries.push_back({h->Customer, h->Date, ldReceipt, r, -h->Total_Amount_Received});
         sys.Receipts().Add(std::move(h));
     }
-    for (int n = 1; n <= CreditNotes; ++n) {
+    for (int n = 1; n <= creditNotes; ++n) {
         auto h = NewRecord<Credit_Note_Header_Rec>();
         h->LRN = n;
-        h->Customer = customerOf(n * 7);
+        h->Customer = customerAt(n * 7);
         h->Date = dateOf(n * 7);
         h->Reference_No = n;
         h->GST_Inclusive = true;

@@ -53,8 +53,11 @@ class BenchPlace : public CompanyPlace
 qint32 customerOf(int document);
 Date dateOf(int document);
 
-// Fills an empty system object with the large company.
-void BuildLargeCompany(TTollisSystem& sys);
+// Fills an empty system object with the large company; a factor above 1
+// makes every count of this run that many times larger (dates stay in the
+// same span; customerOf holds at factor 1 only), for a benchmark that
+// compares sizes within one run.
+void BuildLargeCompany(TTollisSystem& sys, int scale = 1);
 
 // Prints the benchmarks as the console does, then each named ratio of two
 // benchmarks' mean real times in this run, and the scale it ran at. A ratio

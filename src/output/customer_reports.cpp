@@ -3,6 +3,7 @@
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "output/report_data.h"
+#include "output/report_export.h"
 #include "store/aging.h"
 #include "store/balances.h"
 #include "store/document_names.h"
@@ -53,14 +54,22 @@ TRptDetails::TRptDetails(const ReportContext& context, bool includeNotes)
         const Customer_Rec& c = customer->Rec;
         if (c.Tagged_For_Deletion || (cashSale != 0 && c.LRN == cashSale))
             continue;
+        // Each list is printed wrapped to its column, one printed line per
+        // row; the customer's record holds the lines whole.
         QStringList address;
+        QStringList addressRecord;
         for (const QString& line : {c.Name.text(), c.Address_Mailing1.text(), c.Address_Mailing2.text(),
                                     c.Address_Mailing3.text(), c.Address_Street1.text(), c.Address_Street2.text(),
                                     c.Address_Street3.text(), c.Address_Common4.text(), c.Address_Common5.text()})
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 AddWrappedLines(address, line, wide);
+                addressRecord.append(line);
+            }
         QStringList contact;
-        AddWrappedLines(contact, JoinWithSpace(c.Contact_First_Name.text(), c.Contact_Surname.text()), wide);
+        QStringList contactRecord;
+        const QString contactName = JoinWithSpace(c.Contact_First_Name.text(), c.Contact_Surname.text());
+        AddWrappedLines(contact, contactName, wide);
+        contactRecord.append(contactName);
         const struct
         {
             const char* label;
@@ -69,11 +78,14 @@ TRptDetails::TRptDetails(const ReportContext& context, bool includeNotes)
                        {"Fax: ", c.Fax_No.text()},           {"Email: ", c.Email_Address.text()},
                        {"Web: ", c.Web_Site_Address.text()}};
         for (const auto& d : details)
-            if (!d.value.isEmpty())
+            if (!d.value.isEmpty()) {
                 AddWrappedLines(contact, QLatin1String(d.label) + d.value, wide);
+                contactRecord.append(QLatin1String(d.label) + d.value);
+            }
         QStringList notes;
-        if (includeNotes && !c.Notes.isEmpty())
-            AddWrappedLines(notes, FromWin1252(c.Notes), wide);
+        const QString notesText = includeNotes ? FromWin1252(c.Notes) : QString();
+        if (!notesText.isEmpty())
+            AddWrappedLines(notes, notesText, wide);
 
         const qsizetype rows = std::max({address.size(), contact.size(), notes.size(), qsizetype(1)});
         for (qsizetype r = 0; r < rows; ++r) {
@@ -82,6 +94,14 @@ TRptDetails::TRptDetails(const ReportContext& context, bool includeNotes)
             PutString(contact.value(r));
             if (includeNotes)
                 PutString(notes.value(r));
+            if (r > 0) {
+                EndPrintedLine();
+                continue;
+            }
+            SetRecordText(1, addressRecord.join(QLatin1Char('\n')));
+            SetRecordText(2, TrimBlankLines(contactRecord.join(QLatin1Char('\n'))));
+            if (includeNotes)
+                SetRecordText(3, notesText);
             EndLine();
         }
         HalfLine();
@@ -189,7 +209,7 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
     // One row: the amount in the column of its period, the others blank.
     const auto putPeriods = [&](const TAgedBalances& aged) {
         for (int i = 3; i >= 0; --i)
-            PutMoney(true, aged.Balances[i]);
+            PutMoney(true, aged.Balances[i] != 0 ? aged.Balances[i] : NoAmount);
     };
     bool partPaidShown = false;
     Money grandSum = 0;
@@ -207,8 +227,9 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
                                 OpeningBalance{c.Opening_Balance_Date, c.Opening_Balance, c.Opening_Minus_1_Balance,
                                                c.Opening_Minus_2_Balance, c.Opening_Minus_3_Balance});
             if (std::any_of(std::begin(aged.Balances), std::end(aged.Balances), [](Money m) { return m != 0; })) {
-                PutString(CustomerCell());
-                PutInteger(0);
+                PutCustomerCell();
+                // An opening balance has no document number.
+                PutEmpty();
                 PutString(QStringLiteral("Open. Bal."));
                 PutDate(c.Opening_Balance_Date);
                 putPeriods(aged);
@@ -241,9 +262,12 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
                 if (!invoice)
                     continue;
                 open = invoice->Invoice_Total;
-                for (const InvoicePayment& p : payments.value(invoice->LRN))
-                    if (p.date <= asAt)
-                        open -= p.amount;
+                // By reference: a copy of the list for every invoice would
+                // cost an allocation per row.
+                if (const auto paid = payments.constFind(invoice->LRN); paid != payments.constEnd())
+                    for (const InvoicePayment& p : paid.value())
+                        if (p.date <= asAt)
+                            open -= p.amount;
                 if (open == 0 || open == invoice->Total_Discount_Applied)
                     continue;
                 if (open != invoice->Invoice_Total) {
@@ -280,7 +304,7 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
             TAgedBalances aged;
             StartAging(aged, setting, asAt);
             PlaceAgedAmount(aged, entry->Date, open);
-            PutString(CustomerCell());
+            PutCustomerCell();
             PutInteger(entry->Reference);
             PutString(type);
             PutDate(entry->Date);
@@ -341,7 +365,7 @@ TRptOverdue::TRptOverdue(const ReportContext& context, Date asAt)
         for (const Invoice_Header_Rec* invoice : found.value()) {
             if (CalcDueDate(invoice->Date, terms.value(invoice->Payment_Terms, nullptr)) >= asAt)
                 continue;
-            PutString(CustomerCell());
+            PutCustomerCell();
             PutInteger(invoice->Reference_No);
             PutDate(invoice->Date);
             PutDate(invoice->Due_Date);
@@ -388,8 +412,8 @@ TRptLedger::TRptLedger(const ReportContext& context, const TCustomer& customer, 
         PutDate(from);
         PutString(opening);
         PutString(QString());
-        PutMoney(false, 0);
-        PutMoney(false, 0);
+        PutEmpty();
+        PutEmpty();
         PutMoney(false, running);
         EndLine();
         BlankLine();
@@ -427,8 +451,8 @@ TRptLedger::TRptLedger(const ReportContext& context, const TCustomer& customer, 
         PutDate(entry->Date);
         PutString(LedgerKindName(entry->Document_Type));
         PutString(entry->Reference > 0 ? NumberToPicture(u"#########", entry->Reference).trimmed() : QString());
-        PutMoney(false, entry->Amount > 0 ? entry->Amount : 0);
-        PutMoney(false, entry->Amount < 0 ? -entry->Amount : 0);
+        PutMoney(false, entry->Amount > 0 ? entry->Amount : NoAmount);
+        PutMoney(false, entry->Amount < 0 ? -entry->Amount : NoAmount);
         PutMoney(false, running);
         PutString(TransactionDescription(system, *entry, QStringLiteral("\r\n")).description);
         EndLine();
@@ -441,8 +465,8 @@ TRptLedger::TRptLedger(const ReportContext& context, const TCustomer& customer, 
     PutDate(to);
     PutString(QStringLiteral("Closing Balance"));
     PutString(QString());
-    PutMoney(false, 0);
-    PutMoney(false, 0);
+    PutEmpty();
+    PutEmpty();
     PutMoney(false, running);
     EndLine();
 }

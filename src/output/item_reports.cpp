@@ -194,6 +194,10 @@ TRptItemSales::TRptItemSales(const ReportContext& context, Date asAt)
             PutString(QStringLiteral("  Credits:"));
             PutString(QStringLiteral(" "));
             putSums(found.credited, -1, true);
+            // The printed label leans on the item row above; the record
+            // names its item.
+            SetRecordText(0, item->Code.text());
+            SetRecordText(1, QStringLiteral("Credits"));
             EndLine();
             RuleTotalColumns();
             SalesSums net = found.sold;
@@ -206,7 +210,8 @@ TRptItemSales::TRptItemSales(const ReportContext& context, Date asAt)
             PutString(QStringLiteral("  Total:"));
             PutString(QStringLiteral(" "));
             putSums(net, 1, false);
-            EndLine();
+            // Sales less credits: the two records above hold it already.
+            EndPrintedLine();
             HalfLine();
         }
         HalfLine();

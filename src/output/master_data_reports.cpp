@@ -147,14 +147,14 @@ TRptChartBalances::TRptChartBalances(const ReportContext& context, Date asAt)
     PutString(QString());
     PutString(QStringLiteral("Debtors"));
     PutMoney(false, debtors);
-    PutMoney(false, 0);
+    PutEmpty();
     EndLine();
     HalfLine();
     Money credits = 0;
     for (const ChartBalance& account : accounts) {
         PutString(account.code);
         PutString(system.Chart().AccountDescription(account.code));
-        PutMoney(false, 0);
+        PutEmpty();
         PutMoney(false, account.total);
         credits += account.total;
         EndLine();
@@ -166,7 +166,8 @@ TRptChartBalances::TRptChartBalances(const ReportContext& context, Date asAt)
     PutString(QStringLiteral("TOTAL"));
     PutMoney(false, debtors);
     PutMoney(false, credits);
-    EndLine();
+    // A sum of the rows above, like the totals the other reports print.
+    EndPrintedLine();
 }
 
 } // namespace qm

@@ -28,6 +28,11 @@ constexpr int FontStackSize = 10;
 // two lines of a double rule stay apart.
 constexpr double RuleWidth = 0.012;
 
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
 } // namespace
 
 ReportContext CurrentReportContext()
@@ -160,6 +165,10 @@ QStringList TReport::WrapText(const QString& source, double width) const
     if (!text.contains(QLatin1Char('\n')) && TextMeasure::width(font_, text) <= limit)
         return QStringList{text};
 
+    // The width of text[start..i] is widths[i + 1] - widths[start]: the walk
+    // measures every character once.
+    std::vector<double> widths;
+    TextMeasure::prefixWidths(font_, text, widths);
     QStringList lines;
     const qsizetype n = text.size();
     qsizetype start = 0;
@@ -175,7 +184,7 @@ QStringList TReport::WrapText(const QString& source, double width) const
         // A blank among the first four characters is no place to break.
         if (c == QLatin1Char(' ') && i >= 4)
             candidate = i;
-        if (TextMeasure::width(font_, text.mid(start, i - start + 1)) <= limit)
+        if (widths[size_t(i) + 1] - widths[size_t(start)] <= limit)
             continue;
         if (candidate >= start && candidate < i) {
             lines.append(text.mid(start, candidate - start));
@@ -236,6 +245,18 @@ void TReport::drawLines(const QStringList& lines, double x, double width, TextAl
     }
 }
 
+bool TReport::fitsOneLine(const QString& text, double width) const
+{
+    return !hasLineBreak(text) && TextMeasure::width(font_, text) <= width;
+}
+
+QStringList TReport::cellLines(const QString& text, double width) const
+{
+    if (fitsOneLine(text, width))
+        return QStringList{text};
+    return WrapText(text, width);
+}
+
 void TReport::printCaptions()
 {
     PushFont();
@@ -243,8 +264,9 @@ void TReport::printCaptions()
     const double h = TextMeasure::lineHeight(font_);
     double band = 0;
     std::vector<QStringList> captions;
+    // Captions break like the cells under them.
     for (const auto& column : columns_) {
-        captions.push_back(column->Caption.isEmpty() ? QStringList() : WrapText(column->Caption, column->Width));
+        captions.push_back(column->Caption.isEmpty() ? QStringList() : cellLines(column->Caption, column->Width));
         band = std::max(band, captions.back().size() * h);
     }
     for (size_t i = 0; i < columns_.size(); ++i) {
@@ -306,6 +328,7 @@ void TReport::PutString(const QString& text)
     TColumn* column = columnOfKind("tReport.PutString", "String", {ckText});
     column->Text = text;
     column->DateValue = 0;
+    column->Cell = text.isEmpty() ? ReportCell() : ReportCell{ctText, 0, text};
     ++cursor_;
 }
 
@@ -314,14 +337,17 @@ void TReport::PutDate(Date date)
     TColumn* column = columnOfKind("tReport.PutString", "String", {ckText});
     column->Text = JulToStr(date, u"dd/mm/yy");
     column->DateValue = date > 0 ? date : 0;
+    column->Cell = date > 0 ? ReportCell{ctDate, date, QString()} : ReportCell();
     ++cursor_;
 }
 
 void TReport::PutMoney(bool addToTotals, Money amount)
 {
     TColumn* column = columnOfKind("tReport.PutMoney", "Money", {ckMoney});
+    column->Cell = ReportCell();
     if (amount != NoAmount) {
         column->Value = amount;
+        column->Cell = ReportCell{ctMoney, amount, QString()};
         if (addToTotals) {
             column->SubTotal += amount;
             column->GrandTotal += amount;
@@ -334,6 +360,7 @@ void TReport::PutInteger(qint32 value)
 {
     TColumn* column = columnOfKind("tReport.PutInteger", "Numeric", {ckInteger, ckNumber});
     column->Value = value;
+    column->Cell = ReportCell{ctNumber, value, QString()};
     column->SubTotal += value;
     column->GrandTotal += value;
     ++cursor_;
@@ -343,6 +370,7 @@ void TReport::PutQuantity(bool addToTotals, qint64 quantity)
 {
     TColumn* column = columnOfKind("tReport.PutQuantity", "Quantity", {ckQuantity});
     column->Value = quantity;
+    column->Cell = ReportCell{ctQuantity, quantity, QString()};
     if (addToTotals) {
         column->SubTotal += quantity;
         column->GrandTotal += quantity;
@@ -350,45 +378,77 @@ void TReport::PutQuantity(bool addToTotals, qint64 quantity)
     ++cursor_;
 }
 
-namespace {
-
-bool hasLineBreak(const QString& text)
+void TReport::PutEmpty()
 {
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    TColumn* column = GetColumn();
+    column->Value = 0;
+    column->Text.clear();
+    column->DateValue = 0;
+    column->Cell = ReportCell();
+    ++cursor_;
 }
 
-} // namespace
+void TReport::SetRecordText(int column, const QString& text)
+{
+    if (column < 0 || column >= int(columns_.size()))
+        throw Exception(QStringLiteral("%1 error: Column %2 is out of range").arg(QStringLiteral("tReport.SetRecordText")).arg(column));
+    columns_[size_t(column)]->Cell = text.isEmpty() ? ReportCell() : ReportCell{ctText, 0, text};
+}
+
 
 void TReport::EndLine()
+{
+    endRow(true);
+}
+
+void TReport::EndPrintedLine()
+{
+    endRow(false);
+}
+
+void TReport::endRow(bool record)
 {
     SelectFont(ReportSettings().StandardFont.toOutputFont());
     const double lh = TextMeasure::lineHeight(font_);
 
-    std::vector<QString> texts;
-    texts.reserve(columns_.size());
-    for (auto& column : columns_) {
-        column->StoreRow();
-        texts.push_back(column->CellText());
+    const size_t n = columns_.size();
+    rowTexts_.resize(n);
+    rowLines_.resize(n);
+    if (record && size_t(recordCount_) % RecordsPerChunk == 0) {
+        recordChunks_.emplace_back();
+        recordChunks_.back().reserve(RecordsPerChunk * n);
     }
+    for (size_t i = 0; i < n; ++i) {
+        TColumn& column = *columns_[i];
+        column.StoreRow();
+        rowTexts_[i] = column.CellText();
+        if (record)
+            recordChunks_.back().push_back(std::move(column.Cell));
+    }
+    if (record)
+        ++recordCount_;
 
-    // Each cell's lines: in wrap mode every line of a cell that needs
-    // wrapping; otherwise one line, the first of a text too wide for its column.
-    std::vector<QStringList> cells(columns_.size());
+    // Each cell's lines: a text too wide for its column is wrapped and the
+    // row grows to its tallest cell, so a long name is read whole rather
+    // than cut off; in wrap mode the wrap columns always wrap. A cell of one
+    // line keeps it in rowTexts_, rowLines_ only holds cells of several.
     double h = lh;
-    for (size_t i = 0; i < columns_.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const TColumn& column = *columns_[i];
-        const QString& text = texts[i];
+        QStringList& lines = rowLines_[i];
+        lines.clear();
+        const QString& text = rowTexts_[i];
         if (text.isEmpty())
             continue;
-        const bool fits = !hasLineBreak(text) && TextMeasure::width(font_, text) <= column.Width;
-        if (fits && !(wrapCells_ && column.Wrap))
-            cells[i] = QStringList{text};
-        else if (wrapCells_)
-            cells[i] = WrapText(text, column.Width);
-        else
-            cells[i] = QStringList{WrapText(text, column.Width).constFirst()};
-        if (wrapCells_)
-            h = std::max(h, cells[i].size() * lh);
+        if (!(wrapCells_ && column.Wrap) && fitsOneLine(text, column.Width))
+            continue;
+        lines = WrapText(text, column.Width);
+        if (lines.size() == 1) {
+            rowTexts_[i] = lines.constFirst();
+            lines.clear();
+            continue;
+        }
+        h = std::max(h, lines.size() * lh);
     }
 
     if (PageBottom() < y_ + h) {
@@ -398,13 +458,13 @@ void TReport::EndLine()
     }
 
     double rowBottom = y_;
-    for (size_t i = 0; i < columns_.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const TColumn& column = *columns_[i];
-        const QStringList& lines = cells[i];
-        if (lines.isEmpty())
-            continue;
-        if (lines.size() == 1) {
-            addText(column.X, y_, column.Width, lh, lines.constFirst(), column.Alignment);
+        const QStringList& lines = rowLines_[i];
+        if (lines.isEmpty()) {
+            if (rowTexts_[i].isEmpty())
+                continue;
+            addText(column.X, y_, column.Width, lh, rowTexts_[i], column.Alignment);
             rowBottom = std::max(rowBottom, y_ + (wrapCells_ ? h : lh));
             continue;
         }
@@ -428,6 +488,7 @@ void TReport::EndLine()
         column->Value = 0;
         column->Text.clear();
         column->DateValue = 0;
+        column->Cell = ReportCell();
     }
     cursor_ = 0;
 }
@@ -533,6 +594,7 @@ void TReport::printTotals(bool grand)
         column->SubTotal = 0;
         column->Text.clear();
         column->DateValue = 0;
+        column->Cell = ReportCell();
         if (grand)
             column->GrandTotal = 0;
     }
@@ -562,6 +624,13 @@ QString TReport::CustomerCell()
     return row == 0 ? customerCode_ : row == 1 ? customerName_ : QString();
 }
 
+void TReport::PutCustomerCell()
+{
+    const int column = cursor_;
+    PutString(CustomerCell());
+    SetRecordText(column, customerCode_ + QStringLiteral(" - ") + customerName_);
+}
+
 void TReport::FinishCustomer()
 {
     if (customerRows_ != 1)
@@ -573,7 +642,8 @@ void TReport::FinishCustomer()
     }
     PutString(customerName_);
     ++customerRows_;
-    EndLine();
+    // The name is in the customer's record already.
+    EndPrintedLine();
     for (size_t i = 0; i < columns_.size(); ++i)
         columns_[i]->BlankText = blanks[i];
 }

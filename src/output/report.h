@@ -5,8 +5,11 @@
 // then fills rows cell by cell (Put...) and ends each with EndLine, with free
 // paragraphs and total lines between. The engine lays the rows out on A4
 // pages as a display list (ReportPages) and keeps every cell's value in its
-// column's row store, from which the CSV and spreadsheet exports are written
-// without building the report again.
+// column's row store (the printed lines). Beside the printed lines it keeps
+// the report's records, one per EndLine, with typed cells (text, money in
+// cents, date, number): the CSV and spreadsheet exports are written from
+// these, so a file gets one record per row and none of the lines that only
+// the printed layout needs (wrapped continuations, name rows).
 //
 // All measures are in inches. Text is laid out against the fixed reference
 // device of TextMeasure, so line breaks and page counts do not depend on the
@@ -27,6 +30,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace qm {
@@ -98,8 +102,18 @@ public:
     void PutQuantity(bool addToTotals, qint64 quantity);
     // A date in a text column ("dd/mm/yy"; empty for 0).
     void PutDate(Date date);
+    // A cell of any kind with nothing in it: its blank text in print, empty
+    // in the record.
+    void PutEmpty();
+    // The record holds this text in the column (0-based) for the row being
+    // filled, whatever the printed line shows; after the cell's Put.
+    void SetRecordText(int column, const QString& text);
     TColumn* GetColumn();
+    // Prints the row and keeps it as a record.
     void EndLine();
+    // Prints the row only: a line that continues the record above or is
+    // there for the reader (a name row), not data of its own.
+    void EndPrintedLine();
 
     void PrintText(const QString& text, quint16 style);
     void PrintSubTotals();
@@ -128,8 +142,15 @@ public:
     const QList<THeader>& Headers() const { return headers_; }
     int ColumnCount() const { return int(columns_.size()); }
     const TColumn& Column(int index) const { return *columns_[size_t(index)]; }
-    // Rows in the row store: the first column's count.
+    // Printed rows in the row store: the first column's count.
     int RowCount() const { return columns_.empty() ? 0 : columns_.front()->RowCount(); }
+    // The records the exports write, one cell per column.
+    int RecordCount() const { return recordCount_; }
+    std::span<const ReportCell> Record(int index) const
+    {
+        const size_t at = size_t(index) % RecordsPerChunk * columns_.size();
+        return std::span<const ReportCell>(recordChunks_[size_t(index) / RecordsPerChunk]).subspan(at, columns_.size());
+    }
     const ReportPages& Pages() const { return pages_; }
     double LineHeight() const { return lineHeight_; }
     double CurrentY() const { return y_; }
@@ -162,6 +183,9 @@ protected:
     // row with the name alone and no dashes (FinishCustomer).
     void StartCustomer(const QString& code, const QString& name);
     QString CustomerCell();
+    // PutString(CustomerCell()), the record holding the customer's code and
+    // name on every row.
+    void PutCustomerCell();
     int CustomerRows() const { return customerRows_; }
     void FinishCustomer();
 
@@ -170,6 +194,10 @@ protected:
     TReportSettings& Settings() const;
 
 private:
+    void endRow(bool record);
+    // A cell's lines in a column: the text as it is when it fits, else wrapped.
+    QStringList cellLines(const QString& text, double width) const;
+    bool fitsOneLine(const QString& text, double width) const;
     void printCaptions();
     void drawLines(const QStringList& lines, double x, double width, TextAlign align);
     double wrappedHeight(const QString& text, double width) const;
@@ -183,6 +211,15 @@ private:
     int currencyStyle_;
     QList<THeader> headers_;
     std::vector<std::unique_ptr<TColumn>> columns_;
+    // The records one after the other, a cell per column each, in chunks of
+    // a fixed number of records: a report of any size never moves the
+    // records it holds to grow.
+    static constexpr size_t RecordsPerChunk = 2048;
+    std::vector<std::vector<ReportCell>> recordChunks_;
+    int recordCount_ = 0;
+    // Kept between rows so that a row allocates nothing of its own.
+    std::vector<QString> rowTexts_;
+    std::vector<QStringList> rowLines_;
     double nextColumnX_ = 0;
     double columnGap_ = 0.1;
     int cursor_ = 0;

@@ -4,13 +4,21 @@ namespace qm {
 
 namespace {
 
-// The digits of a magnitude with a comma between thousands.
+// The digits of a magnitude with a comma between thousands. Every cell of
+// a report passes here, so the text is made in one piece.
 QString groupDigits(quint64 magnitude)
 {
-    QString digits = QString::number(magnitude);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return digits;
+    char buffer[32];
+    char* at = buffer + sizeof buffer;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            *--at = ',';
+        *--at = char('0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude != 0);
+    return QString::fromLatin1(at, buffer + sizeof buffer - at);
 }
 
 quint64 magnitudeOf(qint64 value)
@@ -42,7 +50,15 @@ QString GroupedNumber(qint64 value)
 QString MoneyNumber(qint64 cents)
 {
     const quint64 m = magnitudeOf(cents);
-    return (cents < 0 ? QStringLiteral("-") : QString()) + groupDigits(m / 100) + QLatin1Char('.') + fraction(m % 100, 2);
+    QString text;
+    text.reserve(32);
+    if (cents < 0)
+        text += QLatin1Char('-');
+    text += groupDigits(m / 100);
+    text += QLatin1Char('.');
+    text += QLatin1Char(char('0' + m % 100 / 10));
+    text += QLatin1Char(char('0' + m % 10));
+    return text;
 }
 
 QString QuantityNumber(qint64 tenThousandths)
@@ -89,9 +105,16 @@ QString TColumn::ValueText(qint64 value) const
     if (value == 0)
         return BlankText;
     switch (Kind) {
-    case ckMoney:
-        return value < 0 ? QLatin1Char('(') + MoneyNumber(value).mid(1) + QLatin1Char(')')
-                         : MoneyNumber(value) + QLatin1Char(' ');
+    case ckMoney: {
+        QString text = MoneyNumber(value);
+        if (value < 0) {
+            text[0] = QLatin1Char('(');
+            text += QLatin1Char(')');
+        } else {
+            text += QLatin1Char(' ');
+        }
+        return text;
+    }
     case ckInteger:
         return GroupedNumber(value);
     case ckNumber:

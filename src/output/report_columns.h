@@ -20,6 +20,19 @@ enum TColumnKind : quint8 {
     ckQuantity = 6, // ten-thousandths
 };
 
+// One cell of a report's records, the data the exports write: what was put
+// in the cell with its type, not how the printed line shows it. A cell that
+// was given nothing (or "no amount") is empty, so no 0 or 0.00 appears in a
+// file where the printed report shows a dash for layout only.
+enum ReportCellType : quint8 { ctEmpty, ctText, ctMoney, ctDate, ctNumber, ctQuantity };
+
+struct ReportCell
+{
+    ReportCellType type = ctEmpty;
+    qint64 value = 0; // cents, day number, whole number or ten-thousandths
+    QString text;
+};
+
 // Every finished row's value of a numeric column.
 class tMoneyList
 {
@@ -85,6 +98,8 @@ public:
     qint64 Value = 0;
     QString Text;
     Date DateValue = 0;
+    // The record's cell of the row being filled.
+    ReportCell Cell;
     QString BlankText;
     qint64 SubTotal = 0;
     qint64 GrandTotal = 0;

@@ -1,5 +1,6 @@
 #include "output/report_export.h"
 
+#include "core/day_dates.h"
 #include "output/report.h"
 #include "output/report_pages.h"
 
@@ -96,26 +97,30 @@ bool WriteReportCsv(const TReport& report, const QString& fileName, QString* err
             out += CsvField(report.Column(c).Caption);
         }
         out += crlf;
-        const int rows = report.RowCount();
+        const int rows = report.RecordCount();
         for (int r = 0; r < rows; ++r) {
+            const std::span<const ReportCell> record = report.Record(r);
             for (int c = 0; c < columns; ++c) {
-                const TColumn& column = report.Column(c);
                 if (c > 0)
                     out += QLatin1Char(',');
-                if (r >= column.RowCount())
-                    continue;
-                switch (column.Kind) {
-                case ckText:
-                    out += CsvField(column.Strings().at(r).trimmed());
+                const ReportCell& cell = record[size_t(c)];
+                switch (cell.type) {
+                case ctEmpty:
                     break;
-                case ckMoney:
-                    out += plainMoney(column.Values().At(r));
+                case ctText:
+                    out += CsvField(cell.text.trimmed());
                     break;
-                case ckQuantity:
-                    out += PlainQuantity(column.Values().At(r));
+                case ctDate:
+                    out += CsvField(JulToStr(Date(cell.value), u"dd/mm/yy"));
                     break;
-                default:
-                    out += QString::number(column.Values().At(r));
+                case ctMoney:
+                    out += plainMoney(cell.value);
+                    break;
+                case ctQuantity:
+                    out += PlainQuantity(cell.value);
+                    break;
+                case ctNumber:
+                    out += QString::number(cell.value);
                     break;
                 }
             }
@@ -154,15 +159,38 @@ lxw_datetime excelDate(Date date)
     return lxw_datetime{y, m, d, 0, 0, 0};
 }
 
-// How wide a numeric column must be for its longest text, in characters.
-double fittedWidth(const TColumn& column, int rows)
+// How wide a column must be for its longest text, in characters; texts
+// wider than a screenful wrap in their cell instead.
+double fittedWidth(const TReport& report, int c)
 {
-    qsizetype longest = column.Caption.size();
+    constexpr qsizetype WidestText = 60;
+    const TColumn& column = report.Column(c);
+    qsizetype longest = 0;
+    for (const QString& line : column.Caption.split(QLatin1Char(' ')))
+        longest = std::max(longest, line.size());
     const auto consider = [&](const QString& text) { longest = std::max(longest, text.size()); };
-    for (int r = 0; r < rows && r < column.RowCount(); ++r) {
-        const qint64 v = column.Values().At(r);
-        consider(column.Kind == ckMoney ? MoneyNumber(v) : column.Kind == ckQuantity ? QuantityNumber(v)
-                                                                                      : GroupedNumber(v));
+    for (int r = 0; r < report.RecordCount(); ++r) {
+        const ReportCell& cell = report.Record(r)[size_t(c)];
+        switch (cell.type) {
+        case ctEmpty:
+            break;
+        case ctText:
+            for (const QString& line : TrimBlankLines(cell.text).split(QLatin1Char('\n')))
+                consider(line.left(WidestText));
+            break;
+        case ctDate:
+            consider(QStringLiteral("00/00/00"));
+            break;
+        case ctMoney:
+            consider(MoneyNumber(cell.value) + QLatin1Char(')'));
+            break;
+        case ctQuantity:
+            consider(QuantityNumber(cell.value));
+            break;
+        case ctNumber:
+            consider(column.Kind == ckInteger ? GroupedNumber(cell.value) : QString::number(cell.value));
+            break;
+        }
     }
     return double(longest) + 2;
 }
@@ -186,9 +214,15 @@ bool WriteReportXlsx(const TReport& report, const QString& fileName, QString* er
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.constData());
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
-    lxw_format* boldRight = workbook_add_format(workbook);
-    format_set_bold(boldRight);
-    format_set_align(boldRight, LXW_ALIGN_RIGHT);
+    lxw_format* caption = workbook_add_format(workbook);
+    format_set_bold(caption);
+    format_set_text_wrap(caption);
+    format_set_align(caption, LXW_ALIGN_VERTICAL_TOP);
+    lxw_format* captionRight = workbook_add_format(workbook);
+    format_set_bold(captionRight);
+    format_set_text_wrap(captionRight);
+    format_set_align(captionRight, LXW_ALIGN_RIGHT);
+    format_set_align(captionRight, LXW_ALIGN_VERTICAL_TOP);
     lxw_format* money = workbook_add_format(workbook);
     format_set_num_format(money, "#,##0.00;(#,##0.00)");
     lxw_format* grouped = workbook_add_format(workbook);
@@ -203,14 +237,11 @@ bool WriteReportXlsx(const TReport& report, const QString& fileName, QString* er
     format_set_text_wrap(wrapped);
 
     const int columns = report.ColumnCount();
-    const int rows = report.RowCount();
-    for (int c = 0; c < columns; ++c) {
-        const TColumn& column = report.Column(c);
-        if (column.Kind == ckText)
-            worksheet_set_column_pixels(worksheet, lxw_col_t(c), lxw_col_t(c), quint32(qRound(column.Width * 96)), nullptr);
-        else
-            worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c), fittedWidth(column, rows), nullptr);
-    }
+    const int rows = report.RecordCount();
+    // Every column as wide as its longest value (a whole name stays
+    // readable), captions wrapping at blanks like the printed ones.
+    for (int c = 0; c < columns; ++c)
+        worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c), fittedWidth(report, c), nullptr);
 
     lxw_row_t row = 0;
     if (columns > 0) {
@@ -219,39 +250,38 @@ bool WriteReportXlsx(const TReport& report, const QString& fileName, QString* er
         for (int c = 0; c < columns; ++c) {
             const TColumn& column = report.Column(c);
             worksheet_write_string(worksheet, row, lxw_col_t(c), column.Caption.toUtf8().constData(),
-                                   column.Kind == ckText ? bold : boldRight);
+                                   column.Kind == ckText ? caption : captionRight);
         }
         ++row;
         for (int r = 0; r < rows; ++r, ++row) {
+            const std::span<const ReportCell> record = report.Record(r);
             for (int c = 0; c < columns; ++c) {
-                const TColumn& column = report.Column(c);
-                if (r >= column.RowCount())
-                    continue;
+                const ReportCell& cell = record[size_t(c)];
                 const lxw_col_t col = lxw_col_t(c);
-                switch (column.Kind) {
-                case ckText: {
-                    if (column.HoldsDates() && column.DateAt(r) > 0) {
-                        lxw_datetime when = excelDate(column.DateAt(r));
-                        worksheet_write_datetime(worksheet, row, col, &when, date);
-                        break;
-                    }
-                    const QString text = TrimBlankLines(column.Strings().at(r));
+                switch (cell.type) {
+                case ctEmpty:
+                    break;
+                case ctText: {
+                    const QString text = TrimBlankLines(cell.text);
                     if (!text.isEmpty())
                         worksheet_write_string(worksheet, row, col, text.toUtf8().constData(),
                                                text.contains(QLatin1Char('\n')) ? wrapped : nullptr);
                     break;
                 }
-                case ckMoney:
-                    worksheet_write_number(worksheet, row, col, double(column.Values().At(r)) / 100.0, money);
+                case ctDate: {
+                    lxw_datetime when = excelDate(Date(cell.value));
+                    worksheet_write_datetime(worksheet, row, col, &when, date);
                     break;
-                case ckQuantity:
-                    worksheet_write_number(worksheet, row, col, double(column.Values().At(r)) / 10000.0, quantity);
+                }
+                case ctMoney:
+                    worksheet_write_number(worksheet, row, col, double(cell.value) / 100.0, money);
                     break;
-                case ckInteger:
-                    worksheet_write_number(worksheet, row, col, double(column.Values().At(r)), grouped);
+                case ctQuantity:
+                    worksheet_write_number(worksheet, row, col, double(cell.value) / 10000.0, quantity);
                     break;
-                default:
-                    worksheet_write_number(worksheet, row, col, double(column.Values().At(r)), plain);
+                case ctNumber:
+                    worksheet_write_number(worksheet, row, col, double(cell.value),
+                                           report.Column(c).Kind == ckInteger ? grouped : plain);
                     break;
                 }
             }

@@ -42,7 +42,11 @@ void ReportPages::clear()
 
 int ReportPages::addPage()
 {
+    // Pages of a report hold about as much as the one before: the next is
+    // made that big at once rather than grown step by step.
+    const size_t texts = pages_.empty() ? 0 : pages_.back().texts.size();
     pages_.emplace_back();
+    pages_.back().texts.reserve(texts);
     return pageCount() - 1;
 }
 

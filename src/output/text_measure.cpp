@@ -2,8 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QStringView>
 #include <QImage>
 
+#include <array>
 #include <memory>
 
 namespace qm {
@@ -22,13 +24,30 @@ public:
         image_.setDotsPerMeterY(dotsPerMeter);
     }
 
+    // A font's metrics and the advance of every character met so far. Text
+    // is set without kerning (see makeFont), so a text's width is the sum of
+    // its characters' advances: a report of any size measures each character
+    // once instead of shaping every name, date and amount it prints.
     struct Measured
     {
         explicit Measured(const QFontMetricsF& m) : metrics(m) {}
         QFontMetricsF metrics;
-        // Reports measure the same texts (names, dates, amounts) over and
-        // over: each is shaped once.
-        QHash<QString, double> widths;
+        // By UTF-16 code, in blocks of 256 made when a character of the
+        // block is first met; a negative entry is not measured yet.
+        std::array<std::unique_ptr<std::array<double, 256>>, 256> blocks;
+
+        double advance(QChar c)
+        {
+            auto& block = blocks[c.row()];
+            if (!block) {
+                block = std::make_unique<std::array<double, 256>>();
+                block->fill(-1);
+            }
+            double& w = (*block)[c.cell()];
+            if (w < 0)
+                w = metrics.horizontalAdvance(c);
+            return w;
+        }
     };
 
     Measured& measured(const OutputFont& font)
@@ -44,18 +63,40 @@ public:
         return *last_;
     }
 
-    double width(const OutputFont& font, const QString& text)
+    double width(const OutputFont& font, QStringView text)
     {
         Measured& m = measured(font);
-        const auto found = m.widths.constFind(text);
-        if (found != m.widths.constEnd())
-            return *found;
-        // Kept from growing without end over a long run.
-        if (m.widths.size() > 200000)
-            m.widths.clear();
-        const double w = m.metrics.horizontalAdvance(text);
-        m.widths.insert(text, w);
+        double w = 0;
+        for (const QChar c : text) {
+            // Characters outside the basic plane are rare enough to be
+            // shaped in their text.
+            if (c.isSurrogate())
+                return m.metrics.horizontalAdvance(text.toString());
+            w += m.advance(c);
+        }
         return w;
+    }
+
+    void prefixWidths(const OutputFont& font, QStringView text, std::vector<double>& out)
+    {
+        Measured& m = measured(font);
+        out.resize(size_t(text.size()) + 1);
+        out[0] = 0;
+        double w = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                // The pair's advance goes to its first half.
+                w += m.metrics.horizontalAdvance(text.mid(i, 2).toString());
+                out[size_t(i) + 1] = w;
+                out[size_t(i) + 2] = w;
+                ++i;
+                continue;
+            }
+            if (!c.isSurrogate())
+                w += m.advance(c);
+            out[size_t(i) + 1] = w;
+        }
     }
 
 private:
@@ -95,9 +136,16 @@ QFont TextMeasure::deviceFont(const OutputFont& font, int deviceDpiY)
     return makeFont(font, font.pointSize * ReferenceDpi / (deviceDpiY > 0 ? deviceDpiY : ReferenceDpi));
 }
 
-double TextMeasure::width(const OutputFont& font, const QString& text)
+double TextMeasure::width(const OutputFont& font, QStringView text)
 {
     return device().width(font, text) / ReferenceDpi;
+}
+
+void TextMeasure::prefixWidths(const OutputFont& font, QStringView text, std::vector<double>& widths)
+{
+    device().prefixWidths(font, text, widths);
+    for (double& w : widths)
+        w /= ReferenceDpi;
 }
 
 double TextMeasure::lineHeight(const OutputFont& font)

@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QHashFunctions>
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 namespace qm {
 
@@ -38,8 +41,12 @@ public:
     // the text comes out at its size in points.
     static QFont deviceFont(const OutputFont& font, int deviceDpiY);
 
-    // The advance of the text on one line.
-    static double width(const OutputFont& font, const QString& text);
+    // The advance of the text on one line: the sum of its characters'
+    // advances, as the text is set without kerning.
+    static double width(const OutputFont& font, QStringView text);
+    // widths[i] is the advance of the text's first i characters (size + 1
+    // entries), for walking a text without measuring it again and again.
+    static void prefixWidths(const OutputFont& font, QStringView text, std::vector<double>& widths);
     // The height of one line of the font (the height of " ").
     static double lineHeight(const OutputFont& font);
 };

@@ -2,6 +2,8 @@
 
 #include "store/tollis_system.h"
 
+#include <algorithm>
+
 namespace qm {
 
 int CustomerPickModel::rowCount(const QModelIndex& parent) const
@@ -30,9 +32,26 @@ void CustomerPickModel::Load(const TTollisSystem& system, bool includeCashSale)
     for (const TCustomer* customer : system.Customers()) {
         const Customer_Rec& c = customer->Rec;
         if (c.Tagged_For_Deletion || (!includeCashSale && c.LRN == cashSale)) continue;
-        rows_.append({c.Code.text(), c.Name.text()});
+        rows_.append({c.Code.text(), c.Name.text(), c.LRN});
     }
     endResetModel();
+}
+
+bool CustomerPickModel::Update(const TTollisSystem& system, const TCustomer& customer, bool includeCashSale)
+{
+    const Customer_Rec& c = customer.Rec;
+    const bool listed =
+        !c.Tagged_For_Deletion && (includeCashSale || c.LRN != system.Company().Cash_Sales_Customer_LRN);
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.lrn == c.LRN; });
+    if (row == rows_.end()) return !listed;
+    if (!listed || row->code != c.Code.text()) return false;
+    const QString name = c.Name.text();
+    if (row->name != name) {
+        row->name = name;
+        const QModelIndex cell = index(int(row - rows_.begin()), 1);
+        emit dataChanged(cell, cell);
+    }
+    return true;
 }
 
 } // namespace qm

@@ -6,6 +6,7 @@
 
 namespace qm {
 
+class TCustomer;
 class TTollisSystem;
 
 // The customers an entry screen's customer box offers: code and name of
@@ -24,12 +25,17 @@ class CustomerPickModel : public QAbstractTableModel
 
     void Load(const TTollisSystem& system, bool includeCashSale);
     int Count() const { return int(rows_.size()); }
+    // Brings one customer's row up to date. False when the list must be
+    // loaded again: the customer joins or leaves it, or its code changed
+    // (which may move it).
+    bool Update(const TTollisSystem& system, const TCustomer& customer, bool includeCashSale);
 
   private:
     struct Row
     {
         QString code;
         QString name;
+        qint32 lrn = 0;
     };
     QList<Row> rows_;
 };

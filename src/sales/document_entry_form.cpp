@@ -445,6 +445,27 @@ void TDocumentEntryForm::ReloadCustomerTable()
     customers_->Load(system_, kind_.cashSaleCustomer);
     cbCustomers_->setCurrentIndex(-1);
     cbCustomers_->setEditText(code);
+    customersStale_ = false;
+}
+
+bool TDocumentEntryForm::FollowCustomersChanged(const ProgramMessage& message)
+{
+    if (!isVisible()) {
+        customersStale_ = true;
+        return false;
+    }
+    // A posted document changes one customer's balance, not the list.
+    const auto* customer = message.kind() == ckChanged ? message.dataAs<TCustomer>() : nullptr;
+    if (customersStale_ || !customer || !customers_->Update(system_, *customer, kind_.cashSaleCustomer))
+        ReloadCustomerTable();
+    return true;
+}
+
+bool TDocumentEntryForm::CatchUpCustomers()
+{
+    if (!customersStale_) return false;
+    ReloadCustomerTable();
+    return true;
 }
 
 void TDocumentEntryForm::RebuildTermsList(bool byDescription)

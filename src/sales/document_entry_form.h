@@ -132,6 +132,12 @@ class TDocumentEntryForm : public TRzChildForm
 
     // The customer list of the box, refilled without losing what was typed.
     void ReloadCustomerTable();
+    // Follows a change of the customers: when one customer changed, its row
+    // alone; otherwise the whole list. A hidden screen leaves the list until it
+    // is shown (CatchUpCustomers). True when the screen follows the change now.
+    bool FollowCustomersChanged(const ProgramMessage& message);
+    // The list refilled when a change was left for the showing; true when it was.
+    bool CatchUpCustomers();
     // The terms list: by description, or in the order of the terms' codes.
     void RebuildTermsList(bool byDescription);
     void SetButtonsEnabled(bool enabled);
@@ -161,6 +167,7 @@ class TDocumentEntryForm : public TRzChildForm
     QHBoxLayout* ticksLayout_ = nullptr;
     QGridLayout* totalsLayout_ = nullptr;
     CustomerPickModel* customers_ = nullptr;
+    bool customersStale_ = false;
     QComboBox* cbCustomers_ = nullptr;
     QLabel* liName_ = nullptr;
     QLineEdit* eCustRef_ = nullptr;

@@ -417,6 +417,9 @@ void TInvoiceEntryForm::FormShow()
         ReloadCustomerTable();
         SetCustomerCode(QString());
         SetTerms(0);
+    } else if (CatchUpCustomers()) {
+        SetUpData();
+        CustomerChanged();
     }
     if (firstShow_) {
         firstShow_ = false;
@@ -584,9 +587,10 @@ bool TInvoiceEntryForm::HandleMessage(ProgramMessage& message)
         ApplyCompanyLayout();
         return true;
     case WM_CUSTOMERS_CHANGED:
-        ReloadCustomerTable();
-        SetUpData();
-        CustomerChanged();
+        if (FollowCustomersChanged(message)) {
+            SetUpData();
+            CustomerChanged();
+        }
         return true;
     case WM_PROCESSING_DATE_CHANGED:
         setDates(System().Company().Current_Processing_Date);

@@ -171,6 +171,8 @@ void TNumberedEntryForm::FormShow()
         ReloadCustomerTable();
         SetCustomerCode(QString());
         if (Kind().terms) SetTerms(0);
+    } else {
+        CatchUpCustomers();
     }
     if (firstShow_) {
         firstShow_ = false;
@@ -270,7 +272,7 @@ bool TNumberedEntryForm::HandleMessage(ProgramMessage& message)
         ApplyCompanyLayout();
         return true;
     case WM_CUSTOMERS_CHANGED:
-        ReloadCustomerTable();
+        FollowCustomersChanged(message);
         return true;
     default:
         return TDocumentEntryForm::HandleMessage(message);

@@ -502,6 +502,8 @@ void TReceiptEntryForm::FormShow()
     if (noEntry) {
         reloadCustomers();
         if (!cbCustomers_->currentText().isEmpty()) SetCustomerCode(QString());
+    } else if (customersStale_) {
+        followCustomers();
     }
 }
 
@@ -532,6 +534,17 @@ void TReceiptEntryForm::reloadCustomers()
         cbCustomers_->setCurrentIndex(-1);
         cbCustomers_->setEditText(code);
     }
+    customersStale_ = false;
+}
+
+void TReceiptEntryForm::followCustomers()
+{
+    reloadCustomers();
+    const TCustomer* customer = system_.Customers().FindByCode(cbCustomers_->currentText());
+    if (!allocation_->IsCustomer(customer) && !cbCustomers_->currentText().isEmpty())
+        CustomerChanged();
+    else if (customer)
+        liName_->setText(customer->Rec.Name.text());
 }
 
 // ---------------------------------------------------------------------------
@@ -552,15 +565,14 @@ bool TReceiptEntryForm::HandleMessage(ProgramMessage& m)
                 receiptNow(customer, request->Reference());
         }
         return true;
-    case WM_CUSTOMERS_CHANGED: {
-        reloadCustomers();
-        const TCustomer* customer = system_.Customers().FindByCode(cbCustomers_->currentText());
-        if (!allocation_->IsCustomer(customer) && !cbCustomers_->currentText().isEmpty())
-            CustomerChanged();
-        else if (customer)
-            liName_->setText(customer->Rec.Name.text());
+    case WM_CUSTOMERS_CHANGED:
+        // Every posted document changes a customer: a hidden screen catches
+        // up when it is shown rather than reload the whole list each time.
+        if (isVisible())
+            followCustomers();
+        else
+            customersStale_ = true;
         return true;
-    }
     case WM_INVOICES_CHANGED:
     case WM_CREDIT_NOTES_CHANGED:
     case WM_RECEIPTS_CHANGED:

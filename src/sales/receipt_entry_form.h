@@ -94,6 +94,8 @@ private:
     void buildControls();
     void setupGrids();
     void reloadCustomers();
+    // The customer list reloaded and the chosen customer looked up again.
+    void followCustomers();
     void enterReceipt(const ProgramMessage& message);
     void receiptNow(qint32 customer, qint32 invoiceNumber);
     void refreshAllocation();
@@ -137,6 +139,8 @@ private:
     };
     std::optional<DeferredReceiptNow> deferredReceiptNow_;
     bool posting_ = false;
+    // A change of the customers came while the screen was hidden.
+    bool customersStale_ = false;
     bool filling_ = false;
     QString loadedCode_;
 

@@ -94,6 +94,9 @@ template <class T, class Slot> class CollectionCore
 
     int Count() const { return int(items_.size()); }
     int Limit() const { return limit_; }
+    // Goes up whenever an item is put in or taken out, so that what is worked
+    // out from the items can be kept until they change.
+    quint64 Changes() const { return changes_; }
     int First() const { return 0; }
     int Last() const { return Count() - 1; }
     bool isEmpty() const { return items_.empty(); }
@@ -121,6 +124,7 @@ template <class T, class Slot> class CollectionCore
         if (index < 0 || index > Count()) CollectionError(coIndexError, 0);
         if (Count() == limit_) Grow();
         items_.insert(items_.begin() + index, std::move(item));
+        ++changes_;
     }
 
     // Appends; the sorted collections override this with their ordered insert.
@@ -139,6 +143,7 @@ template <class T, class Slot> class CollectionCore
         if (index < 0 || index >= Count()) CollectionError(coIndexError, index);
         Slot item = std::move(items_[size_t(index)]);
         items_.erase(items_.begin() + index);
+        ++changes_;
         return item;
     }
 
@@ -166,15 +171,21 @@ template <class T, class Slot> class CollectionCore
         if (n < 0 || n > MaxCollectionSize) CollectionError(coOverflow, n);
         if (n > limit_) SetLimit(n);
         items_.resize(size_t(n));
+        ++changes_;
     }
 
   protected:
-    std::vector<Slot>& itemSlots() { return items_; }
+    std::vector<Slot>& itemSlots()
+    {
+        ++changes_;
+        return items_;
+    }
     const std::vector<Slot>& itemSlots() const { return items_; }
 
   private:
     std::vector<Slot> items_;
     int limit_ = 0;
+    quint64 changes_ = 0;
 };
 
 // The ordered collection on top of either kind: binary search by the abstract

@@ -6,6 +6,8 @@
 
 #include "store/record_list.h"
 
+#include <QSet>
+
 #include <memory>
 
 namespace qm {
@@ -94,6 +96,43 @@ template <class Header, class Line> class TDocumentHeaderList : public TRecordLi
         return nullptr;
     }
 
+    // As TRecordList::Add; the numbers in use (FirstFreeNumberAfter) follow.
+    qint32 Add(std::unique_ptr<Header> rec)
+    {
+        const bool kept = numbersAt_ == this->Changes();
+        const qint32 number = rec ? rec->Reference_No : 0;
+        const qint32 lrn = TRecordList<Header>::Add(std::move(rec));
+        if (kept) {
+            numbers_.insert(number);
+            numbersAt_ = this->Changes();
+        }
+        return lrn;
+    }
+
+    // The first number after last that no document of the list carries. The
+    // numbers in use are kept between calls, so a document posted costs what
+    // it changes rather than a pass over the list: they follow Add, are
+    // gathered again after any other change of the list, and whoever numbers
+    // a document already in the list says so with NoteNumber.
+    qint32 FirstFreeNumberAfter(qint32 last) const
+    {
+        if (numbersAt_ != this->Changes()) {
+            numbers_.clear();
+            numbers_.reserve(this->Count());
+            for (const Header* h : *this)
+                numbers_.insert(h->Reference_No);
+            numbersAt_ = this->Changes();
+        }
+        qint32 number = last + 1;
+        while (numbers_.contains(number))
+            ++number;
+        return number;
+    }
+    void NoteNumber(qint32 number) const
+    {
+        if (numbersAt_ == this->Changes()) numbers_.insert(number);
+    }
+
     // Headers with their lines; a line token before the first header has no
     // header to join and is refused as unknown.
     void LoadFromStream(TIOStream& stream)
@@ -119,6 +158,11 @@ template <class Header, class Line> class TDocumentHeaderList : public TRecordLi
   protected:
     virtual const char* unitName() const = 0;
 
+  private:
+    mutable QSet<qint32> numbers_;
+    mutable quint64 numbersAt_ = ~quint64(0);
+
+  protected:
     void writeRecord(const Header* header, TIOStream& stream) const override
     {
         WriteRecord(header, stream);

@@ -24,6 +24,7 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
     const qint32 number = NextInvoiceNumber(system);
     company.Last_Refce[lrInvoiceNo] = number;
     header->Reference_No = number;
+    system.Invoices().NoteNumber(number);
 
     if (!keepDate && header->Date < company.Current_Processing_Date) {
         header->Date = company.Current_Processing_Date;
@@ -55,31 +56,14 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
 
 qint32 NextInvoiceNumber(const TTollisSystem& system)
 {
-    // One pass over the invoices, as for receipts: invoice entry asks for the
-    // next number on every customer change, and a lagging counter would cost
-    // a search of the whole list per number skipped.
-    QSet<qint32> used;
-    used.reserve(system.Invoices().Count());
-    for (const Invoice_Header_Rec* i : system.Invoices())
-        used.insert(i->Reference_No);
-    qint32 number = system.Company().Last_Refce[lrInvoiceNo] + 1;
-    while (used.contains(number))
-        ++number;
-    return number;
+    // Invoice entry asks on every customer change and every post: the numbers
+    // in use are kept by the list, not gathered for each question.
+    return system.Invoices().FirstFreeNumberAfter(system.Company().Last_Refce[lrInvoiceNo]);
 }
 
 qint32 NextReceiptNumber(const TTollisSystem& system)
 {
-    // One pass over the receipts: a company whose counter lags far behind its
-    // receipts would otherwise search the whole list once per number skipped.
-    QSet<qint32> used;
-    used.reserve(system.Receipts().Count());
-    for (const Receipt_Header_Rec* r : system.Receipts())
-        used.insert(r->Reference_No);
-    qint32 number = system.Company().Last_Refce[lrReceiptNo] + 1;
-    while (used.contains(number))
-        ++number;
-    return number;
+    return system.Receipts().FirstFreeNumberAfter(system.Company().Last_Refce[lrReceiptNo]);
 }
 
 namespace {

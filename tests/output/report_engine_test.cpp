@@ -172,11 +172,11 @@ TEST_F(EngineTest, WrapTextInAColumnNarrowerThanOneCharacterEnds)
     }
 }
 
-TEST_F(EngineTest, AWideCellIsCutToItsFirstLineUnlessRowsWrap)
+TEST_F(EngineTest, AWideCellWrapsAndItsRowGrowsSoTheWholeTextShows)
 {
     const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog");
     for (const bool wrap : {false, true}) {
-        TReport r(f.context(), QStringLiteral("Cut"), 0);
+        TReport r(f.context(), QStringLiteral("Wide"), 0);
         r.SetWrapCells(wrap);
         r.AddColumn(ckText, QStringLiteral("Text"), 1.0, false, false, true);
         r.AddColumn(ckText, QStringLiteral("Next"), 1.0, false, false, true);
@@ -188,14 +188,31 @@ TEST_F(EngineTest, AWideCellIsCutToItsFirstLineUnlessRowsWrap)
         const QStringList lines = r.WrapText(text, 1.0);
         ASSERT_GT(lines.size(), 2);
         const QStringList texts = pageTexts(r, 0);
-        EXPECT_TRUE(texts.contains(lines[0]));
-        EXPECT_EQ(texts.contains(lines[1]), wrap);
-        // The row grows to its tallest cell in wrap mode.
-        const double rows = wrap ? lines.size() : 1;
-        EXPECT_NEAR(r.CurrentY() - top, (rows + 0.1) * r.LineHeight(), 1e-9) << wrap;
-        // The whole text stays in the row store.
+        for (const QString& line : lines)
+            EXPECT_TRUE(texts.contains(line)) << wrap << " " << line.toStdString();
+        // The row grows to its tallest cell.
+        EXPECT_NEAR(r.CurrentY() - top, (lines.size() + 0.1) * r.LineHeight(), 1e-9) << wrap;
         EXPECT_EQ(r.Column(0).Strings().constFirst(), text);
     }
+}
+
+TEST_F(EngineTest, CaptionsBreakLikeTheCellsUnderThem)
+{
+    // A text that fits its column stands on one line, caption or cell, even
+    // where it is too wide to leave the wrapping allowance free; a wider one
+    // wraps at its blanks in both.
+    TReport r(f.context(), QStringLiteral("Captions"), 0);
+    const QString caption = QStringLiteral("Total Owing");
+    r.SelectFont(ReportSettings().HeadingFont.toOutputFont());
+    const double snug = r.TextWidth(caption) + 0.01;
+    const double narrow = r.TextWidth(QStringLiteral("Owing")) + 0.1;
+    r.AddColumn(ckText, caption, snug, false, false, true);
+    r.AddColumn(ckText, caption, narrow, false, false, true);
+    r.PrintPageHeading();
+    const QStringList texts = pageTexts(r, 0);
+    EXPECT_EQ(texts.count(caption), 1);
+    EXPECT_EQ(texts.count(QStringLiteral("Total")), 1);
+    EXPECT_EQ(texts.count(QStringLiteral("Owing")), 1);
 }
 
 TEST_F(EngineTest, ARowThatDoesNotFitStartsANewPageWithTheWholeHeading)

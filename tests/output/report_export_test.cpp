@@ -106,7 +106,7 @@ TEST_F(ExportTest, CsvQuotesTextsAndWritesNumbersInTheCLocale)
                              "\"Goods & \"\"services\"\"\"\r\n"
                              "\"Name\",\"Date\",\"Amount\",\"Count\",\"Number\",\"Qty\"\r\n"
                              "\"Smith, \"\"Jo\"\" & Co\",\"05/03/24\",-1234.56,1234567,1001,2.5\r\n"
-                             "\"two\r\n\r\n  lines\",\"\",0.05,0,7,3\r\n"));
+                             "\"two\r\n\r\n  lines\",,0.05,0,7,3\r\n"));
 }
 
 TEST_F(ExportTest, AReportWithoutColumnsGivesAnEmptyFile)
@@ -189,6 +189,74 @@ TEST_F(ExportTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft)
     ASSERT_TRUE(r.ExportXls(name));
     EXPECT_NE(readAll(name), QByteArray("old"));
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("part")), QStringList());
+}
+
+TEST_F(ExportTest, TheCustomerListExportsOneRecordPerCustomerWithItsNameWhole)
+{
+    const QString longName = QStringLiteral("Harbourside Commercial Refrigeration and Air Services Ltd");
+    f.system.Customers().FindByLRN(1)->Rec.Name.assign(longName.toLatin1());
+    TRptDetails r(f.context(), true);
+    // Printed, the name wraps over two lines of its column.
+    const QStringList printed = r.WrapText(longName, r.Column(1).Width);
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_EQ(r.Column(1).Strings().mid(0, 2), printed);
+
+    const QString csvName = file(QStringLiteral("customers.csv"));
+    ASSERT_TRUE(r.ExportCsv(csvName));
+    const QList<QStringList> records = ReadCsv(csvName).mid(3);
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records.at(0).value(0), "ACME");
+    EXPECT_TRUE(records.at(0).value(1).startsWith(longName + QStringLiteral("\r\nPO Box 1")));
+    EXPECT_EQ(records.at(0).value(3), "Pays late");
+    EXPECT_EQ(records.at(1).value(0), "BETA");
+
+    const QString xlsxName = file(QStringLiteral("customers.xlsx"));
+    ASSERT_TRUE(r.ExportXls(xlsxName));
+    const QMap<QString, Cell> cells = sheetCells(xlsxName);
+    // Two title rows, the captions, then one row per customer.
+    EXPECT_EQ(cells.value("A4").value, "ACME");
+    EXPECT_TRUE(cells.value("B4").value.startsWith(longName + QStringLiteral("\nPO Box 1"))) << cells.value("B4").value.toStdString();
+    EXPECT_EQ(cells.value("A5").value, "BETA");
+    EXPECT_EQ(cells.value("A6").value, "ZED");
+    EXPECT_FALSE(cells.contains("A7"));
+}
+
+TEST_F(ExportTest, TheDetailedAgedBalancesExportOnlyDocumentsWithTypedCells)
+{
+    // ZED has an opening balance (a row without a document number) and no
+    // other row, so it also gets a printed name row.
+    Customer_Rec& zed = f.system.Customers().FindByLRN(5)->Rec;
+    zed.Opening_Balance_Date = d(1, 12, 2023);
+    zed.Opening_Balance = 5000;
+    zed.Opening_Minus_1_Balance = 5000;
+    TRptDetailedAgedBalances r(f.context(), d24(31, 3));
+    ASSERT_EQ(r.RecordCount(), 6);
+    EXPECT_EQ(r.RowCount(), 7);
+
+    const QString csvName = file(QStringLiteral("aged.csv"));
+    ASSERT_TRUE(r.ExportCsv(csvName));
+    const QList<QStringList> records = ReadCsv(csvName).mid(4);
+    EXPECT_EQ(records.last(), (QStringList{"ZED - Zed \"Quoted\" Ltd", "", "Open. Bal.", "01/12/23", "", "", "", "50.00"}));
+    for (const QStringList& record : records) {
+        EXPECT_NE(record.value(1), "0");
+        EXPECT_FALSE(record.contains(QStringLiteral("0.00")));
+        EXPECT_TRUE(record.value(0).contains(QStringLiteral(" - "))) << record.join(',').toStdString();
+    }
+
+    const QString xlsxName = file(QStringLiteral("aged.xlsx"));
+    ASSERT_TRUE(r.ExportXls(xlsxName));
+    const QMap<QString, Cell> cells = sheetCells(xlsxName);
+    // Three title rows and the captions; the records in rows 5 to 10.
+    EXPECT_EQ(cells.value("A5").value, "ACME - Acme Pty Ltd");
+    EXPECT_EQ(cells.value("B5").value.toDouble(), 1001);
+    EXPECT_TRUE(cells.value("B5").type.isEmpty());
+    EXPECT_EQ(cells.value("G5").value.toDouble(), 1100);
+    EXPECT_FALSE(cells.contains("E5"));
+    EXPECT_EQ(cells.value("A10").value, "ZED - Zed \"Quoted\" Ltd");
+    EXPECT_FALSE(cells.contains("B10"));
+    EXPECT_EQ(cells.value("D10").value.toDouble(), 45261); // 1 December 2023
+    EXPECT_EQ(cells.value("H10").value.toDouble(), 50);
+    EXPECT_FALSE(cells.contains("A11"));
 }
 
 TEST(ExportTexts, CsvFieldsAndBlankLines)

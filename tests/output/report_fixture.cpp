@@ -279,4 +279,40 @@ QStringList CsvLines(const TReport& report, const QString& fileName)
     return text.split(QStringLiteral("\r\n"));
 }
 
+QList<QStringList> ReadCsv(const QString& fileName)
+{
+    const QString text = QString::fromUtf8(readAll(fileName));
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c != QLatin1Char('"'))
+                field += c;
+            else if (i + 1 < n && text[i + 1] == QLatin1Char('"'))
+                field += text[++i];
+            else
+                quoted = false;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            record << std::exchange(field, QString());
+        } else if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) {
+            record << std::exchange(field, QString());
+            records << std::exchange(record, QStringList());
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !record.isEmpty()) {
+        record << field;
+        records << record;
+    }
+    return records;
+}
+
 } // namespace qm::test

@@ -111,5 +111,8 @@ struct OutputFixture
 QStringList StoredRow(const TReport& report, int row);
 // The whole CSV file of a report, as lines without their CR LF.
 QStringList CsvLines(const TReport& report, const QString& fileName);
+// A CSV file read back by RFC 4180: its records, each a list of fields
+// (quotes undone, line breaks inside a field kept as CR LF).
+QList<QStringList> ReadCsv(const QString& fileName);
 
 } // namespace qm::test

@@ -34,6 +34,14 @@ struct ReportsTest : ::testing::Test
         return out;
     }
     QStringList csv(const TReport& r) { return CsvLines(r, f.dir.filePath(QStringLiteral("report.csv"))); }
+    // The CSV file's records after the title lines and the captions.
+    QList<QStringList> csvRecords(const TReport& r)
+    {
+        const QString name = f.dir.filePath(QStringLiteral("records.csv"));
+        if (!r.ExportCsv(name))
+            return {};
+        return ReadCsv(name).mid(r.Headers().size() + 1);
+    }
 };
 
 TEST_F(ReportsTest, CustomerListLeavesOutTaggedAndCashSaleCustomers)
@@ -47,17 +55,18 @@ TEST_F(ReportsTest, CustomerListLeavesOutTaggedAndCashSaleCustomers)
                            {"", "2 Main St", ""},
                            {"ZED", "Zed \"Quoted\" Ltd", ""},
                        }));
-    EXPECT_EQ(csv(r), (QStringList{
-                          "\"Harbour Supplies Pty Ltd\"",
-                          "\"Customers - Detailed List\"",
-                          "\"Code\",\"Company Name & Address\",\"Contact Details\"",
-                          "\"ACME\",\"Acme Pty Ltd\",\"Jo Smith\"",
-                          "\"\",\"PO Box 1\",\"Phone: 02 9999 0000\"",
-                          "\"\",\"Sydney NSW 2000\",\"Email: jo@acme.example\"",
-                          "\"BETA\",\"Beta & Sons\",\"\"",
-                          "\"\",\"2 Main St\",\"\"",
-                          "\"ZED\",\"Zed \"\"Quoted\"\" Ltd\",\"\"",
-                      }));
+    // The file holds one record per customer, its lines in one cell each.
+    EXPECT_EQ(csv(r).mid(0, 3), (QStringList{
+                                    "\"Harbour Supplies Pty Ltd\"",
+                                    "\"Customers - Detailed List\"",
+                                    "\"Code\",\"Company Name & Address\",\"Contact Details\"",
+                                }));
+    EXPECT_EQ(csvRecords(r), (QList<QStringList>{
+                                 {"ACME", "Acme Pty Ltd\r\nPO Box 1\r\nSydney NSW 2000",
+                                  "Jo Smith\r\nPhone: 02 9999 0000\r\nEmail: jo@acme.example"},
+                                 {"BETA", "Beta & Sons\r\n2 Main St", ""},
+                                 {"ZED", "Zed \"Quoted\" Ltd", ""},
+                             }));
     TRptDetails withNotes(f.context(), true);
     ASSERT_EQ(withNotes.ColumnCount(), 4);
     EXPECT_EQ(StoredRow(withNotes, 0), (QStringList{"ACME", "Acme Pty Ltd", "Jo Smith", "Pays late"}));
@@ -101,7 +110,15 @@ TEST_F(ReportsTest, DetailedAgedBalancesShowsOpenDocumentsInTheirPeriods)
     for (const char* line : {"Total for Acme Pty Ltd = $1,400.00", "Total for Beta & Sons = $168.00",
                              "Grand Total = $1,568.00", "\"Invoice*\" indicates that this invoice has been part paid"})
         EXPECT_EQ(shown.count(QLatin1String(line)), 1) << line;
-    EXPECT_EQ(csv(r).at(4), "\"ACME\",1001,\"Invoice\",\"15/01/24\",0.00,0.00,1100.00,0.00");
+    // The file: every record names its customer; amounts only in their
+    // period; no name rows.
+    EXPECT_EQ(csvRecords(r), (QList<QStringList>{
+                                 {"ACME - Acme Pty Ltd", "1001", "Invoice", "15/01/24", "", "", "1100.00", ""},
+                                 {"ACME - Acme Pty Ltd", "1002", "Invoice*", "10/03/24", "300.00", "", "", ""},
+                                 {"BETA - Beta & Sons", "1003", "Invoice", "28/02/24", "", "220.00", "", ""},
+                                 {"BETA - Beta & Sons", "1", "Cr Note", "29/02/24", "", "-22.00", "", ""},
+                                 {"BETA - Beta & Sons", "4", "Receipt", "25/03/24", "-30.00", "", "", ""},
+                             }));
 }
 
 TEST_F(ReportsTest, DetailedAgedBalancesByCalendarMonth)
@@ -140,7 +157,11 @@ TEST_F(ReportsTest, OverdueInvoicesWithTheNameRowOfSingleRowCustomers)
     EXPECT_TRUE(shown.contains(QStringLiteral("$1,100.00 ")));
     // The name rows show no dashes.
     EXPECT_EQ(shown.count(QStringLiteral("-  ")), 0);
-    EXPECT_EQ(csv(r).at(5), "\"Acme Pty Ltd\",0,\"\",\"\",0.00");
+    // The name rows are for the reader only.
+    EXPECT_EQ(csvRecords(r), (QList<QStringList>{
+                                 {"ACME - Acme Pty Ltd", "1001", "15/01/24", "14/02/24", "1100.00"},
+                                 {"BETA - Beta & Sons", "1003", "28/02/24", "29/03/24", "220.00"},
+                             }));
 }
 
 TEST_F(ReportsTest, LedgerReportBringsForwardAndRunsTheBalance)
@@ -325,7 +346,11 @@ TEST_F(ReportsTest, ItemSalesByMonthAndTwelveMonthsLessCredits)
     for (const char* total : {"34", "142", "$580.00 ", "$1,000.00 ", "$2,229.00 "})
         EXPECT_TRUE(shown.contains(QLatin1String(total))) << total;
     EXPECT_EQ(ReportSettings().StandardFont.Size, 6);
-    EXPECT_EQ(csv(r).at(7), "\"Credits:\",\"\",0,-2,0,-2,0.00,-20.00,0.00,-20.00");
+    // The credits record names its item; the net row is the two records
+    // above and only printed.
+    const QList<QStringList> records = csvRecords(r);
+    ASSERT_EQ(records.size(), 4);
+    EXPECT_EQ(records.at(3), (QStringList{"WID", "Credits", "0", "-2", "0", "-2", "0.00", "-20.00", "0.00", "-20.00"}));
 }
 
 TEST(ItemSalesAmounts, ConvertedToTheCompanysTaxSetting)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -320,6 +321,44 @@ TEST(InvoiceEntryForm, SavesAFinalisedInvoiceAndTellsThatItCouldNotBeShown)
     EXPECT_TRUE(s.form->cbCustomers()->currentText().isEmpty());
     EXPECT_FALSE(s.form->HasUnsavedData());
     EXPECT_EQ(s.form->eRefce()->text(), "2");
+}
+
+// Every post changes a customer's balance: the screen touches that
+// customer's row alone, and a hidden screen leaves its list until shown.
+TEST(InvoiceEntryForm, ACustomerChangeTouchesItsRowAndAHiddenScreenCatchesUpWhenShown)
+{
+    InvoiceScreen s;
+    QAbstractItemModel* list = s.form->cbCustomers()->model();
+    QSignalSpy reloads(list, &QAbstractItemModel::modelReset);
+    const int rows = list->rowCount();
+    auto rowOf = [&](const char* code) {
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->index(r, 0).data().toString() == QLatin1String(code)) return r;
+        return -1;
+    };
+
+    TCustomer* acme = s.world.customer(AcmeCode);
+    acme->Rec.Name.setText(QStringLiteral("Acme Renamed"));
+    SendProgramMessage(s.form, WM_CUSTOMERS_CHANGED, ckChanged, acme);
+    EXPECT_EQ(reloads.count(), 0);
+    ASSERT_GE(rowOf(AcmeCode), 0);
+    EXPECT_EQ(list->index(rowOf(AcmeCode), 1).data().toString(), "Acme Renamed");
+
+    // Leaving the list needs it loaded again.
+    acme->Rec.Tagged_For_Deletion = true;
+    SendProgramMessage(s.form, WM_CUSTOMERS_CHANGED, ckChanged, acme);
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_EQ(rowOf(AcmeCode), -1);
+    EXPECT_EQ(list->rowCount(), rows - 1);
+
+    s.form->hide();
+    AddTestCustomer(s.world.system, "ZED", "Zed Plumbing");
+    SendProgramMessage(s.form, WM_CUSTOMERS_CHANGED, ckAdded, s.world.customer("ZED"));
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_EQ(rowOf("ZED"), -1);
+    s.form->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(rowOf("ZED"), 0);
 }
 
 TEST(InvoiceEntryForm, ADraftStaysADraftAndThePreviewChangesNothing)

@@ -258,6 +258,35 @@ TEST(ReceiptEntryForm, ChangeBroadcastKeepsTheTicks)
     EXPECT_EQ(f.screen->gdCredits()->rowCount(), 0);
 }
 
+// Every post elsewhere changes a customer: a hidden screen leaves its
+// customer list until it is shown, and then follows the entry's customer.
+TEST(ReceiptEntryForm, AHiddenScreenCatchesUpWithTheCustomersWhenShown)
+{
+    test::ReceiptScreen f;
+    f.co.invoice(f.co.acme, d(5, 2, 2024), 10000);
+    f.open();
+    f.enterFor(f.co.acme);
+    typeReceived(f.screen->eAmountReceived(), QStringLiteral("100"));
+    const int rows = f.common.mtCustomers()->rowCount();
+
+    f.screen->hide();
+    TCustomer& acme = f.co.customer(f.co.acme);
+    acme.Rec.Name.setText(QStringLiteral("Acme Renamed"));
+    f.co.sys.BroadcastMessage(WM_CUSTOMERS_CHANGED, ckChanged, &acme);
+    auto added = std::make_unique<TCustomer>();
+    added->Rec.Code.setText(QStringLiteral("ZED"));
+    TCustomer* zed = added.get();
+    f.co.sys.Customers().Add(std::move(added));
+    f.co.sys.BroadcastMessage(WM_CUSTOMERS_CHANGED, ckAdded, zed);
+    EXPECT_EQ(f.common.mtCustomers()->rowCount(), rows);
+
+    f.screen->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.common.mtCustomers()->rowCount(), rows + 1);
+    EXPECT_EQ(f.screen->liName()->text(), QStringLiteral("Acme Renamed"));
+    EXPECT_EQ(f.screen->eAmountReceived()->text(), QStringLiteral("100.00"));
+}
+
 TEST(ReceiptEntryForm, PostingAnnouncesEveryTouchedDocument)
 {
     struct Listener : ChildScreen

@@ -113,6 +113,38 @@ TEST(Numbering, FinalizeSkipsNumbersInUseAndPostsTheInvoice)
     EXPECT_EQ(c.system.Company().Last_Refce[lrInvoiceNo], 102);
 }
 
+// The numbers in use are kept between questions: they must follow every way
+// an invoice gets or loses a number.
+TEST(Numbering, KeptNumbersFollowTheInvoices)
+{
+    Company c;
+    const qint32 smith = c.customer->Rec.LRN;
+    qint32& last = c.system.Company().Last_Refce[lrInvoiceNo];
+    addInvoice(c.system, smith, d(1, 3, 2024), 1, 10);
+    addInvoice(c.system, smith, d(1, 3, 2024), 2, 10);
+    EXPECT_EQ(NextInvoiceNumber(c.system), 3);
+
+    // Added after the numbers were gathered.
+    Invoice_Header_Rec* fifth = addInvoice(c.system, smith, d(1, 3, 2024), 5, 10);
+    last = 4;
+    EXPECT_EQ(NextInvoiceNumber(c.system), 6);
+
+    // Taken out of the list: its number is free again.
+    c.system.Invoices().DeleteAndFree(fifth);
+    EXPECT_EQ(NextInvoiceNumber(c.system), 5);
+
+    // A draft in the list numbered by finalising it.
+    Invoice_Header_Rec* draft = addInvoice(c.system, smith, d(20, 3, 2024), 0, 10);
+    EXPECT_EQ(NextInvoiceNumber(c.system), 5);
+    EXPECT_EQ(FinalizeInvoice(c.system, draft, true), 5);
+    last = 4;
+    EXPECT_EQ(NextInvoiceNumber(c.system), 6);
+
+    // A whole company read afresh.
+    c.system.Invoices().FreeAll();
+    EXPECT_EQ(NextInvoiceNumber(c.system), 5);
+}
+
 TEST(Numbering, ABackdatedDraftMovesToTheSessionDateWithANewDueDate)
 {
     struct Case
