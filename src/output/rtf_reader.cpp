@@ -17,6 +17,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <variant>
 
@@ -40,6 +41,7 @@ struct CharState
     int vertical = 0;    // 1 superscript, 2 subscript
     bool hidden = false;
     int caps = 0;        // 1 all capitals, 2 small capitals
+    friend bool operator==(const CharState&, const CharState&) = default;
 };
 
 struct TabStop
@@ -248,6 +250,24 @@ constexpr qsizetype kMaxGroupDepth = 500;
 // No page is wider or longer than 22 inches; lengths beyond are damage.
 constexpr int kMaxTwips = 31680;
 
+// A control word, seen in place in the data. Comparing it with a literal
+// checks the length first, so the long chains of words below cost little.
+struct RtfWord
+{
+    const char* data = nullptr;
+    int size = 0;
+
+    template <std::size_t N> bool operator==(const char (&s)[N]) const
+    {
+        return size == int(N - 1) && std::memcmp(data, s, N - 1) == 0;
+    }
+    template <std::size_t N> bool operator!=(const char (&s)[N]) const { return !(*this == s); }
+    template <std::size_t N> bool startsWith(const char (&s)[N]) const
+    {
+        return size >= int(N - 1) && std::memcmp(data, s, N - 1) == 0;
+    }
+};
+
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -277,7 +297,7 @@ public:
 private:
     // tokens
     void parse();
-    void controlWord(const QByteArray& word, bool hasParam, int param);
+    void controlWord(const RtfWord& word, bool hasParam, int param);
     void controlSymbol(char c);
     void textByte(char c);
     void beginGroup();
@@ -291,9 +311,9 @@ private:
     bool skipFallback();
 
     // destinations
-    bool handleDestination(const QByteArray& word, bool hasParam, int param);
-    bool paragraphWord(Group& g, const QByteArray& word, int p, bool on);
-    static bool charWord(CharState& cs, const QByteArray& word, int p, bool on);
+    bool handleDestination(const RtfWord& word, bool hasParam, int param);
+    bool paragraphWord(Group& g, const RtfWord& word, int p, bool on);
+    static bool charWord(CharState& cs, const RtfWord& word, int p, bool on);
     void endFontEntry();
     void endStyleEntry();
     void finishPicture(const Group& g);
@@ -313,7 +333,9 @@ private:
 
     // formats
     QTextCharFormat charFormat(const CharState& c) const;
+    QTextCharFormat buildCharFormat(const CharState& c) const;
     QTextBlockFormat blockFormat(const ParaState& p) const;
+    QTextBlockFormat buildBlockFormat(const ParaState& p) const;
     QColor colour(int index) const;
 
     // output
@@ -352,6 +374,18 @@ private:
 
     PageSetup page_;
     bool titlePage_ = false;
+    mutable CharState cachedChars_;
+    mutable QTextCharFormat cachedFormat_;
+    mutable bool charCacheValid_ = false;
+    struct CellMerge
+    {
+        QTextTable* table;
+        int row, column, rows, columns;
+    };
+    QList<CellMerge> merges_;
+    mutable ParaState cachedPara_;
+    mutable QTextBlockFormat cachedBlock_;
+    mutable bool paraCacheValid_ = false;
     RtfBorder scratchBorder_;
 };
 
@@ -433,7 +467,7 @@ void Reader::parse()
                 const int start = pos_;
                 while (pos_ < n && isLetter(data_[pos_]) && pos_ - start < 32)
                     ++pos_;
-                const QByteArray word = data_.mid(start, pos_ - start);
+                const RtfWord word{data_.constData() + start, pos_ - start};
                 bool hasParam = false;
                 bool negative = false;
                 qint64 param = 0;
@@ -597,6 +631,7 @@ void Reader::textByte(char c)
         d == Dest::NestTableProps || d == Dest::ColourTable) {
         if (d == Dest::ColourTable && c == ';') {
             colours_.append(colourTouched_ ? pendingColour_ : QColor());
+            charCacheValid_ = paraCacheValid_ = false;
             pendingColour_ = QColor(0, 0, 0);
             colourTouched_ = false;
         }
@@ -668,6 +703,7 @@ void Reader::endFontEntry()
     entryText_.clear();
     if (g.fontNumber >= 0 && !name.isEmpty())
         fonts_[g.fontNumber] = FontDef{name, g.charsetOfEntry};
+    charCacheValid_ = false;
     g.fontNumber = -1;
     g.charsetOfEntry = 0;
 }
@@ -679,13 +715,14 @@ void Reader::endStyleEntry()
     entryText_.clear();
     if (g.styleNumber >= 0 && g.styleIsParagraph)
         styles_[g.styleNumber] = StyleDef{name, g.chars, g.para};
+    paraCacheValid_ = false;
     g.styleNumber = -1;
 }
 
 // ---------------------------------------------------------------------------
 // Control words
 
-bool Reader::handleDestination(const QByteArray& word, bool hasParam, int param)
+bool Reader::handleDestination(const RtfWord& word, bool hasParam, int param)
 {
     Group& g = groups_.back();
     if (word == "fonttbl") {
@@ -696,6 +733,7 @@ bool Reader::handleDestination(const QByteArray& word, bool hasParam, int param)
     if (word == "colortbl") {
         g.dest = Dest::ColourTable;
         colours_.clear();
+        charCacheValid_ = paraCacheValid_ = false;
         pendingColour_ = QColor(0, 0, 0);
         colourTouched_ = false;
         return true;
@@ -862,7 +900,7 @@ RtfBorder* Reader::borderTarget()
     }
 }
 
-void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
+void Reader::controlWord(const RtfWord& word, bool hasParam, int param)
 {
     Group& g = groups_.back();
     const bool first = g.firstToken;
@@ -903,14 +941,21 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         return;
     }
     if (g.dest == Dest::Body || g.dest == Dest::FieldInstruction) {
-        static const QHash<QByteArray, char16_t> specials = {
+        struct Special
+        {
+            const char* word;
+            char16_t c;
+        };
+        static const Special specials[] = {
             {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
             {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
             {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C},
             {"ltrmark", 0x200E}, {"rtlmark", 0x200F}};
-        if (auto it = specials.find(word); it != specials.end()) {
-            addChar(QChar(*it));
-            return;
+        for (const Special& sp : specials) {
+            if (int(std::strlen(sp.word)) == word.size && std::memcmp(sp.word, word.data, size_t(word.size)) == 0) {
+                addChar(QChar(sp.c));
+                return;
+            }
         }
         if (word == "tab") {
             addChar(QLatin1Char('\t'));
@@ -1184,7 +1229,7 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
     }
 }
 
-bool Reader::charWord(CharState& cs, const QByteArray& word, int p, bool on)
+bool Reader::charWord(CharState& cs, const RtfWord& word, int p, bool on)
 {
     if (word == "plain") {
         cs = CharState();
@@ -1216,7 +1261,7 @@ bool Reader::charWord(CharState& cs, const QByteArray& word, int p, bool on)
     return false;
 }
 
-bool Reader::paragraphWord(Group& g, const QByteArray& word, int p, bool on)
+bool Reader::paragraphWord(Group& g, const RtfWord& word, int p, bool on)
 {
     ParaState& ps = g.para;
     CharState& cs = g.chars;
@@ -1582,6 +1627,18 @@ QColor Reader::colour(int index) const
 
 QTextCharFormat Reader::charFormat(const CharState& c) const
 {
+    // Text comes in many short runs of the same attributes: they share one
+    // format, which saves building it and the memory of each copy.
+    if (charCacheValid_ && c == cachedChars_)
+        return cachedFormat_;
+    cachedFormat_ = buildCharFormat(c);
+    cachedChars_ = c;
+    charCacheValid_ = true;
+    return cachedFormat_;
+}
+
+QTextCharFormat Reader::buildCharFormat(const CharState& c) const
+{
     QTextCharFormat f;
     const int font = c.font >= 0 ? c.font : defaultFont_;
     // Text in a font the table does not name is written in the story's font.
@@ -1612,6 +1669,16 @@ QTextCharFormat Reader::charFormat(const CharState& c) const
 }
 
 QTextBlockFormat Reader::blockFormat(const ParaState& p) const
+{
+    if (paraCacheValid_ && p == cachedPara_)
+        return cachedBlock_;
+    cachedBlock_ = buildBlockFormat(p);
+    cachedPara_ = p;
+    paraCacheValid_ = true;
+    return cachedBlock_;
+}
+
+QTextBlockFormat Reader::buildBlockFormat(const ParaState& p) const
 {
     QTextBlockFormat f;
     f.setAlignment(p.align);
@@ -1671,7 +1738,15 @@ void Reader::emitStory(Story& s, QTextDocument* doc)
 {
     finishStory(&s);
     QTextCursor cursor(doc);
+    // One edit for the whole story: Qt rescans the document's frames after
+    // every edit, which would make each table cost the whole text before it.
+    // Cells are merged after it, as Qt merges them only in a finished edit.
+    cursor.beginEditBlock();
     emitItems(doc, cursor, s.items);
+    cursor.endEditBlock();
+    for (const CellMerge& m : std::as_const(merges_))
+        m.table->mergeCells(m.row, m.column, m.rows, m.columns);
+    merges_.clear();
     InstallMergeFieldHandler(doc, MergeFieldObject::Look::Text);
 }
 
@@ -1905,7 +1980,7 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
                 }
             }
             if (span > 1 || rowSpan > 1) {
-                qt->mergeCells(r, startCol, rowSpan, span);
+                merges_.append({qt, r, startCol, rowSpan, span});
                 for (int rr = r; rr < r + rowSpan; ++rr)
                     for (int k = startCol; k < startCol + span; ++k)
                         covered[rr][k] = true;
