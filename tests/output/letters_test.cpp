@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -426,6 +427,48 @@ TEST_F(LetterTest, PrintingFromTheMergePreviewRecordsTheLetters)
     EXPECT_EQ(letterEntries().size(), 2);
     EXPECT_TRUE(labels.calls.isEmpty());
     EXPECT_EQ(access.saves, 1);
+}
+
+// A letter in the letter screen's own default font: the merged address keeps
+// its lines and the letter's font in the preview and on paper.
+TEST_F(LetterTest, TheMergePreviewKeepsTheLinesAndTheFontOfTheMergedText)
+{
+    RichDocument letter;
+    QFont times(QStringLiteral("Times New Roman"));
+    times.setPointSizeF(12);
+    letter.body()->setDefaultFont(times);
+    QTextCursor c(letter.body());
+    InsertMergeField(c, QStringLiteral("Customer_Full_Address"), QStringLiteral("Customer_Full_Address"));
+    c.insertBlock();
+    c.insertText(QStringLiteral("Thank you for your custom this year."));
+    const QString file = where.dirs->GetLettersFolder() + QStringLiteral("Serif.RTF");
+    ASSERT_TRUE(WriteRtfFile(file, letter));
+
+    TCustomerView view;
+    view.Add(customer("ACME"));
+    TLetterWritingForm form;
+    answers.pushDialog([this](QDialog& preview) {
+        pickPrinter(answers, mrOk);
+        for (QPushButton* b : preview.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&Print"))
+                b->click();
+        return preview.result();
+    });
+    form.MergeLetters(file, view, false, false, false);
+
+    ASSERT_EQ(printers.files.size(), 1);
+    QStringList lines;
+    for (const QString& line : pdfText(printers.files.first()).split(u'\n', Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    EXPECT_EQ(lines, (QStringList{"PO Box 1", "Sydney NSW 2000", "Thank you for your custom this year."}))
+        << lines.join(u'|').toStdString();
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {printers.files.first()});
+    fonts.waitForFinished(60000);
+    const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(used.contains(QStringLiteral("Serif"))) << used.toStdString();
+    EXPECT_FALSE(used.contains(QStringLiteral("Sans"))) << used.toStdString();
 }
 
 TEST_F(LetterTest, MergePrintActionAsksForTheCustomersAndKeepsTheLettersFile)
