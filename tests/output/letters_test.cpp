@@ -592,6 +592,30 @@ TEST_F(LetterTest, TheCustomerScreensRequestOpensTheChosenLetterForTheCustomer)
     EXPECT_EQ(GetApplicationSettings().Merge_Destination, TApplicationSettings::mdPreview);
 }
 
+// A letterhead logo saved by another word processor as a metafile stays in
+// its place as a grey box, and the user is told before printing.
+TEST_F(LetterTest, OpeningALetterWithAPictureThatCannotBeShownTellsTheUser)
+{
+    const QString file = where.dirs->GetLettersFolder() + QStringLiteral("Logo.rtf");
+    writeFile(file, "{\\rtf1 {\\pict\\wmetafile8\\picw5000\\pich2500\\picwgoal2835\\pichgoal1417 0100}"
+                    "\\par Dear customer,\\par}");
+    TLetterWritingForm form;
+    answers.pushAnswer(mrOk);
+    ASSERT_TRUE(form.OpenLetterFile(file));
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_EQ(answers.messages.last().caption, QStringLiteral("Open a Letter"));
+    EXPECT_TRUE(answers.messages.last().text.contains(QStringLiteral("grey box")));
+    bool picture = false;
+    for (auto it = form.Document().body()->begin().begin(); !it.atEnd(); ++it)
+        picture = picture || it.fragment().charFormat().isImageFormat();
+    EXPECT_TRUE(picture);
+
+    // A letter without such pictures opens without a word.
+    writeFile(file, "{\\rtf1 Dear customer,\\par}");
+    ASSERT_TRUE(form.OpenLetterFile(file));
+    EXPECT_EQ(answers.messages.size(), 1);
+}
+
 TEST_F(LetterTest, LettersAreReadAndWrittenAsRtfHtmlAndTextOnly)
 {
     TLetterWritingForm form;
