@@ -24,6 +24,10 @@ struct BarCodeBars
     bool isEmpty() const { return bars.empty(); }
 };
 
+// Scanners need a light margin of at least ten modules before the start
+// and after the stop character.
+inline constexpr double Code128QuietZoneModules = 10;
+
 // The Code 128 symbol of the text without its human-readable line; empty for
 // an empty text or one Code 128 cannot carry.
 BarCodeBars Code128Bars(const QString& text);

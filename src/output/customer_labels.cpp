@@ -6,6 +6,8 @@
 #include "settings/app_settings.h"
 #include "store/tollis_system.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -17,6 +19,17 @@ constexpr int AddressLabelHelp = 66;
 OutputFont addressFont()
 {
     return OutputFont{QStringLiteral("Arial"), 12, false, false};
+}
+
+// The address in a line of a label: a line too long for the width is set
+// smaller, in half points, down to the smallest size still read with ease
+// on an envelope; what is longer still is cut at the label's edge.
+OutputFont fittedFont(const QString& line, double width)
+{
+    OutputFont font = addressFont();
+    while (font.pointSize > AddressLabelMinimumPoints && TextMeasure::width(font, line) > width)
+        font.pointSize = std::max(AddressLabelMinimumPoints, font.pointSize - 0.5);
+    return font;
 }
 
 } // namespace
@@ -51,13 +64,14 @@ void TAddressLabelPrinter::RenderLabel(int number, LabelDrawing& label)
     GetApplicationSettings().Last_Label_Printed = currentPosition_;
     const TCustomer* customer = customers_.value(number - 1);
     if (customer) {
-        const OutputFont font = addressFont();
-        const double lineHeight = TextMeasure::lineHeight(font);
+        // Lines keep the spacing of the full size, shrunk ones or not.
+        const double lineHeight = TextMeasure::lineHeight(addressFont());
         const QPointF origin = label.rect.topLeft() + QPointF(0.1, 0.1);
+        const double width = label.rect.right() - 0.1 - origin.x();
         double y = origin.y();
         for (const QString& line : AddressLabelLines(customer->Rec, useStreet_)) {
-            label.texts.push_back(
-                {QRectF(origin.x(), y, label.rect.right() - origin.x(), lineHeight), line, font, Qt::AlignLeft});
+            label.texts.push_back({QRectF(origin.x(), y, label.rect.right() - origin.x(), lineHeight), line,
+                                   fittedFont(line, width), Qt::AlignLeft});
             y += lineHeight;
         }
     }

@@ -12,6 +12,10 @@ namespace qm {
 class TCustomer;
 class TCustomerView;
 
+// Address lines are set in Arial 12 point; a line too long for the label is
+// set smaller, down to this size, before it is cut at the label's edge.
+inline constexpr double AddressLabelMinimumPoints = 7;
+
 class TAddressLabelPrinter
 {
 public:

@@ -202,6 +202,13 @@ void itemsTable(StyleWriter& w, const QString& field, const QString& placeholder
     ruleUnder(t, top + 1, 0, kRule, 8);
 }
 
+// Between the items and the totals: what the tax codes of the lines mean,
+// when they are of more than one category; a thin gap otherwise.
+void taxLegend(StyleWriter& w)
+{
+    w.para(block(Qt::AlignLeft, 40), font(4)).field(QStringLiteral("Document Tax Legend"), font(8, false, kMuted));
+}
+
 // The totals under the total column, the last amount in bold.
 void totalsTable(StyleWriter& w)
 {
@@ -305,7 +312,7 @@ RichDocument build(int type, const Look& look)
         addressAndDetails(w, QStringLiteral("INVOICE TO"));
         w.para(block(), font(6));
         itemsTable(w, QStringLiteral("Items"), QStringLiteral("Description"));
-        w.para(block(), font(4));
+        taxLegend(w);
         totalsTable(w);
         termsAndMessage(w, true);
         pageSections(w);
@@ -315,7 +322,7 @@ RichDocument build(int type, const Look& look)
         addressAndDetails(w, QStringLiteral("QUOTATION FOR"));
         w.para(block(), font(6));
         itemsTable(w, QStringLiteral("Items"), QStringLiteral("Description"));
-        w.para(block(), font(4));
+        taxLegend(w);
         totalsTable(w);
         termsAndMessage(w, true);
         w.para(block(Qt::AlignLeft, 200))
@@ -327,7 +334,7 @@ RichDocument build(int type, const Look& look)
         addressAndDetails(w, QStringLiteral("CREDIT TO"));
         w.para(block(), font(6));
         itemsTable(w, QStringLiteral("Items"), QStringLiteral("Description"));
-        w.para(block(), font(4));
+        taxLegend(w);
         totalsTable(w);
         termsAndMessage(w, false);
         pageSections(w);

@@ -50,6 +50,7 @@ class DocumentBuilder
 
     bool copy = false;
     bool isVoid = false;
+    QString taxLegend;
 
   private:
     QString money(Money amount) const { return FormatMoney(sys_, MoneyMask, true, amount, true); }
@@ -65,6 +66,8 @@ class DocumentBuilder
     }
 
     template <class Line> void itemsTable(const Line* first, bool taxRule, bool amountsShown, int ratePlaces);
+    // What the codes of the tax column mean, in code order.
+    QString legendOf(const QSet<qint32>& categories) const;
     // The settlement-discount figures of terms with a discount.
     void discountTotals(const Payment_Terms_Rec& terms, Money documentTotal, Money taxTotal);
     QString periodCaption(int period, const TAgedBalances& aged, int& counter) const;
@@ -98,7 +101,10 @@ void DocumentBuilder::itemsTable(const Line* first, bool taxRule, bool amountsSh
     if (quantities && ctx_.linesHaveQuantities) AddMergeColumn(table, QStringLiteral("Qty"), 50, 700);
     if (quantities && amounts && ctx_.linesHavePrices) AddMergeColumn(table, QStringLiteral("Price"), 52, 0);
     if (ctx_.linesHaveDiscounts) AddMergeColumn(table, QStringLiteral("Discount"), 54, 1200);
-    if (amounts && ctx_.severalTaxCategories && taxRule) AddMergeColumn(table, taxName_, 56, 700);
+    if (amounts && ctx_.severalTaxCategories && taxRule) {
+        AddMergeColumn(table, taxName_, 56, 700);
+        taxLegend = legendOf(categories);
+    }
     if (amounts && uk_ && taxRule) AddMergeColumn(table, taxName_ + QStringLiteral(" %"), 57, 700);
     if (amounts && amountsShown)
         AddMergeColumn(table, anyLine ? QStringLiteral("Total") : QStringLiteral("Amount"), 55, 0);
@@ -148,6 +154,27 @@ void DocumentBuilder::itemsTable(const Line* first, bool taxRule, bool amountsSh
         }
     }
     SizeMergeColumns(table, false);
+}
+
+QString DocumentBuilder::legendOf(const QSet<qint32>& categories) const
+{
+    QStringList parts;
+    for (int i = 0; i < sys_.TaxCategories().Count(); ++i) {
+        const Tax_Rec* tax = sys_.TaxCategories().Tax_At(i);
+        if (!tax || !categories.contains(tax->LRN)) continue;
+        QString meaning;
+        if (tax->Rate == 0) {
+            meaning = uk_ ? taxName_ + QStringLiteral(" 0%") : taxName_ + QStringLiteral(" free");
+        } else {
+            // The rate is in thousandths of a per cent.
+            QString rate = QString::number(double(tax->Rate) / 1000.0, 'f', 3);
+            while (rate.endsWith(QLatin1Char('0'))) rate.chop(1);
+            if (rate.endsWith(QLatin1Char('.'))) rate.chop(1);
+            meaning = taxName_ + QLatin1Char(' ') + rate + QLatin1Char('%');
+        }
+        parts << tax->Code.text() + QStringLiteral(" = ") + meaning;
+    }
+    return parts.isEmpty() ? QString() : taxName_ + QStringLiteral(" codes: ") + parts.join(QStringLiteral(", "));
 }
 
 void DocumentBuilder::discountTotals(const Payment_Terms_Rec& terms, Money documentTotal, Money taxTotal)
@@ -679,6 +706,7 @@ bool buildInto(TTemplates& ctx, const OutputRecord& record, bool copy, bool isVo
         builder.statement(**e);
     else
         return false;
+    if (!builder.taxLegend.isEmpty()) data.setText(TaxLegendField, builder.taxLegend);
     ctx.SetCopy(builder.copy || copy);
     ctx.SetVoid(builder.isVoid || isVoid);
 

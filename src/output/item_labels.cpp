@@ -9,6 +9,7 @@
 #include "store/item_list.h"
 #include "store/tollis_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -101,10 +102,13 @@ void TItemBarCodePrinter::RenderLabel(int number, LabelDrawing& label)
     if (const Item_Rec* item = beginLabel(number)) {
         drawTexts(*item, label, BarCodeDescriptionHeight);
         const BarCodeBars code = Code128Bars(item->Code.text());
-        const QPointF origin = label.rect.topLeft() + QPointF(BarCodePlacement::Left, BarCodePlacement::Top);
+        const double withQuietZones = code.modules + 2 * Code128QuietZoneModules;
+        const double module = std::min(BarCodePlacement::Module, label.rect.width() / withQuietZones);
+        const QPointF origin =
+            label.rect.topLeft() + QPointF(Code128QuietZoneModules * module, BarCodePlacement::Top);
         for (const BarCodeBars::Bar& bar : code.bars)
-            label.bars.push_back(QRectF(origin.x() + bar.start * BarCodePlacement::Module, origin.y(),
-                                        bar.width * BarCodePlacement::Module, BarCodePlacement::Height));
+            label.bars.push_back(QRectF(origin.x() + bar.start * module, origin.y(), bar.width * module,
+                                        BarCodePlacement::Height));
     }
     endLabel();
 }

@@ -3,6 +3,7 @@
 // Price labels and bar-code labels for items on the 21-label A4 sheet, each
 // item's copies on consecutive labels.
 
+#include "output/bar_code.h"
 #include "output/label_preview.h"
 #include "output/label_sheet.h"
 
@@ -63,12 +64,15 @@ public:
 // Where the bar code sits on its label and how big a module is, in inches.
 struct BarCodePlacement
 {
-    static constexpr double Left = 0.1;  // from the label's left edge
     static constexpr double Top = 0.75;  // from the label's top edge
     // A module and the bar height as a 96-dpi picture of 40 pixels shows
     // them, drawn at 1.2 times that size.
     static constexpr double Module = 1.2 / 96;
     static constexpr double Height = 1.2 * 40 / 96;
+    // The symbol starts after its quiet zone from the label's left edge; a
+    // code too long for the label at this module gets narrower modules, so
+    // that the quiet zone stays clear on the right as well.
+    static constexpr double Left = Code128QuietZoneModules * Module;
 };
 
 } // namespace qm

@@ -608,7 +608,8 @@ bool TLetterWritingForm::OpenLetterTemplate(const QString& fileName)
     if (!QFile::exists(file))
         return false;
     RichDocument doc;
-    if (!ReadRtfFile(file, doc)) {
+    RtfReadNotes notes;
+    if (!ReadRtfFile(file, doc, nullptr, &notes)) {
         ShowInformation(QStringLiteral("Write Letter"),
                         QStringLiteral("The file could not be opened. It may be in use by another application. "
                                        "Please close all other Word Processing applications, then try to open the "
@@ -622,16 +623,19 @@ bool TLetterWritingForm::OpenLetterTemplate(const QString& fileName)
     SetCurrentCustomer(selected.Count() == 1 ? selected.Customer_At(0) : nullptr);
     fileName_ = file;
     SetDocumentName(QFileInfo(file).completeBaseName());
+    if (!notes.message().isEmpty())
+        ShowInformation(QStringLiteral("Write Letter"), notes.message());
     return true;
 }
 
 bool TLetterWritingForm::OpenLetterFile(const QString& fileName)
 {
     RichDocument doc;
+    RtfReadNotes notes;
     switch (letterFormatOf(fileName)) {
     case LetterFormat::Rtf: {
         QString error;
-        if (!ReadRtfFile(fileName, doc, &error)) {
+        if (!ReadRtfFile(fileName, doc, &error, &notes)) {
             ShowError(QStringLiteral("Open a Letter"),
                       QStringLiteral("Error loading %1").arg(fileName) + QStringLiteral("\r\r") + error);
             return false;
@@ -661,6 +665,8 @@ bool TLetterWritingForm::OpenLetterFile(const QString& fileName)
     setDocument(std::move(doc));
     fileName_ = fileName;
     SetDocumentName(QFileInfo(fileName).completeBaseName());
+    if (!notes.message().isEmpty())
+        ShowInformation(QStringLiteral("Open a Letter"), notes.message());
     return true;
 }
 

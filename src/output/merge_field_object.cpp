@@ -202,11 +202,105 @@ void MergeFieldObject::drawObject(QPainter* painter, const QRectF& rect, QTextDo
     painter->restore();
 }
 
+QTextCharFormat PageFieldFormat(PageFieldKind kind, const QTextCharFormat& base)
+{
+    QTextCharFormat f = PlainCharFormat(base);
+    f.clearProperty(RichProperty::PageField);
+    f.setObjectType(kPageFieldObjectType);
+    f.setProperty(RichProperty::PageField, int(kind));
+    return f;
+}
+
+bool IsPageField(const QTextFormat& format)
+{
+    return format.objectType() == kPageFieldObjectType;
+}
+
+PageFieldKind PageFieldKindOf(const QTextFormat& format)
+{
+    return format.intProperty(RichProperty::PageField) == int(PageFieldKind::PageCount) ? PageFieldKind::PageCount
+                                                                                           : PageFieldKind::Page;
+}
+
+bool HasPageFields(const QTextDocument* doc)
+{
+    if (!doc)
+        return false;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (IsPageField(it.fragment().charFormat()))
+                return true;
+    return false;
+}
+
+QString PageFieldObject::displayText(const QTextDocument* doc, const QRectF& rect, const QTextFormat& format) const
+{
+    const bool count = PageFieldKindOf(format) == PageFieldKind::PageCount;
+    if (look_ == MergeFieldObject::Look::Chip)
+        return count ? QStringLiteral("Page count") : QStringLiteral("Page number");
+    if (count)
+        return QString::number(pageCount_);
+    const qreal pageHeight = doc ? doc->pageSize().height() : -1;
+    if (pageHeight > 0 && rect.isValid())
+        return QString::number(int(rect.top() / pageHeight) + 1);
+    return QString::number(page_);
+}
+
+QSizeF PageFieldObject::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format)
+{
+    QPaintDevice* device = doc->documentLayout()->paintDevice();
+    const QFont font = fieldFont(doc, format);
+    const QFontMetricsF fm = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    const qreal scale = device ? device->logicalDpiX() / 96.0 : 1.0;
+    const qreal pad = look_ == MergeFieldObject::Look::Chip ? 2 * kChipPadding * scale : 0;
+    // In a paged story the number is known only where it is painted: room
+    // for as many digits as the page count has.
+    QString text = displayText(doc, QRectF(), format);
+    if (look_ == MergeFieldObject::Look::Text && PageFieldKindOf(format) == PageFieldKind::Page &&
+        doc->pageSize().height() > 0)
+        text = QString(QString::number(std::max(page_, pageCount_)).size(), QLatin1Char('0'));
+    return QSizeF(fm.horizontalAdvance(text) + pad, fm.ascent());
+}
+
+void PageFieldObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int,
+                                 const QTextFormat& format)
+{
+    QPaintDevice* device = doc->documentLayout()->paintDevice();
+    const QFont font = fieldFont(doc, format);
+    const QFontMetricsF fm = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    const qreal scale = device ? device->logicalDpiX() / 96.0 : 1.0;
+    painter->save();
+    QRectF textRect = rect;
+    if (look_ == MergeFieldObject::Look::Chip) {
+        const QRectF chip(rect.left(), rect.top(), rect.width(), fm.ascent() + fm.descent());
+        QPainterPath path;
+        path.addRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 3 * scale, 3 * scale);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(path, QColor(232, 240, 226));
+        painter->setPen(QPen(QColor(140, 180, 120), 1));
+        painter->drawPath(path);
+        textRect.adjust(kChipPadding * scale, 0, -kChipPadding * scale, 0);
+    }
+    painter->setFont(QFont(font, device ? device : painter->device()));
+    const QBrush fg = format.foreground();
+    painter->setPen(fg.style() == Qt::NoBrush ? QColor(Qt::black) : fg.color());
+    painter->drawText(QPointF(textRect.left(), rect.bottom()), displayText(doc, rect, format));
+    painter->restore();
+}
+
 MergeFieldObject* InstallMergeFieldHandler(QTextDocument* doc, MergeFieldObject::Look look)
 {
     auto* handler = new MergeFieldObject(look, doc);
     doc->documentLayout()->registerHandler(kMergeFieldObjectType, handler);
+    // One page-field handler per document: a second install replaces it.
+    delete PageFieldHandlerOf(doc);
+    doc->documentLayout()->registerHandler(kPageFieldObjectType, new PageFieldObject(look, doc));
     return handler;
+}
+
+PageFieldObject* PageFieldHandlerOf(const QTextDocument* doc)
+{
+    return doc ? doc->findChild<PageFieldObject*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 } // namespace qm

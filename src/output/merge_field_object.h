@@ -18,6 +18,11 @@ namespace qm {
 // {\field{\*\fldinst { MERGEFIELD "Name" }}{\fldrslt {own text}}}.
 
 inline constexpr int kMergeFieldObjectType = QTextFormat::UserObject + 20;
+// A page field is one object character too: the number of the page it is
+// printed on, or the number of pages of the document. In RTF it is the
+// standard {\field{\*\fldinst { PAGE }}{\fldrslt {1}}} (or NUMPAGES).
+inline constexpr int kPageFieldObjectType = QTextFormat::UserObject + 21;
+enum class PageFieldKind { Page = 1, PageCount = 2 };
 
 struct MergeFieldInfo
 {
@@ -36,6 +41,12 @@ QString MergeFieldOwnText(const QTextFormat& format);
 // The character attributes of a field without the field itself: the format
 // that a merged value takes.
 QTextCharFormat PlainCharFormat(const QTextCharFormat& format);
+
+// The char format of a page field in the given character attributes.
+QTextCharFormat PageFieldFormat(PageFieldKind kind, const QTextCharFormat& base = QTextCharFormat());
+bool IsPageField(const QTextFormat& format);
+PageFieldKind PageFieldKindOf(const QTextFormat& format);
+bool HasPageFields(const QTextDocument* doc);
 
 // Inserts a field at the cursor (replacing its selection).
 void InsertMergeField(QTextCursor& cursor, const QString& name, const QString& ownText);
@@ -79,8 +90,39 @@ private:
     Look look_;
 };
 
-// Registers a handler (owned by the document) with the document's layout and
-// returns it. A document that holds fields needs one before it is laid out.
+// Draws page fields: in an editor a chip that names the field; printed, the
+// number. The page a field of a paged document (the body) is printed on
+// follows from where it lies; other stories (page headers and footers) are
+// laid out once per page with that page set here first.
+class PageFieldObject : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    explicit PageFieldObject(MergeFieldObject::Look look, QObject* parent = nullptr) : QObject(parent), look_(look) {}
+
+    void setPage(int page, int pageCount)
+    {
+        page_ = page;
+        pageCount_ = pageCount;
+    }
+
+    QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
+                    const QTextFormat& format) override;
+    QString displayText(const QTextDocument* doc, const QRectF& rect, const QTextFormat& format) const;
+
+private:
+    MergeFieldObject::Look look_;
+    int page_ = 1;
+    int pageCount_ = 1;
+};
+
+// Registers the handlers of merge fields and page fields (owned by the
+// document) with the document's layout and returns the merge-field one. A
+// document that holds fields needs them before it is laid out.
 MergeFieldObject* InstallMergeFieldHandler(QTextDocument* doc, MergeFieldObject::Look look);
+// The page-field handler installed with it, nullptr when none is.
+PageFieldObject* PageFieldHandlerOf(const QTextDocument* doc);
 
 } // namespace qm

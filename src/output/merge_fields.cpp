@@ -87,6 +87,7 @@ const QStringList& names()
         QStringLiteral("Document TOS Value"),
         QStringLiteral("Totals Text"),
         QStringLiteral("Totals Amount"),
+        QStringLiteral("Document Tax Legend"),
     };
     return table;
 }
@@ -289,7 +290,7 @@ QList<MergeFieldMenuGroup> MergeFieldMenu(int documentType)
     if (typeName.isEmpty()) return {};
     return {
         group(QStringLiteral("Company"), {{1, 15}}),     group(QStringLiteral("Customer"), {{16, 26}}),
-        group(typeName, {{27, 47}, {67, 71}, {60, 62}}), group(QStringLiteral("Item"), {{48, 59}}),
+        group(typeName, {{27, 47}, {67, 71}, {74, 74}, {60, 62}}), group(QStringLiteral("Item"), {{48, 59}}),
         group(QStringLiteral("Totals"), {{72, 73}}),     group(QStringLiteral("Footer"), {{63, 66}}),
     };
 }

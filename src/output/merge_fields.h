@@ -1,6 +1,6 @@
 #pragma once
 
-// The vocabulary of the style templates: the 74 merge-field names, the
+// The vocabulary of the style templates: the 75 merge-field names, the
 // keyword rules that turn a name written in a template into a field number,
 // and the field menu of the style editor.
 
@@ -10,7 +10,11 @@
 
 namespace qm {
 
-inline constexpr int MergeFieldCount = 74;
+inline constexpr int MergeFieldCount = 75;
+// The last field: what the tax codes of an invoice's lines mean, when it has
+// lines of more than one tax category ("GST codes: F = GST free, G = GST
+// 10%"); empty otherwise.
+inline constexpr int TaxLegendField = 74;
 
 // The field names, index = field number ("UnKnown", "Company Name", ...).
 const QString& MergeFieldName(int number);

@@ -17,6 +17,7 @@
 #include <QTextTable>
 
 #include <cmath>
+#include <limits>
 
 namespace qm {
 
@@ -176,10 +177,23 @@ void PageRenderer::layoutBody()
             break;
     }
 
+    // A table row split across a page break moves whole to the next page,
+    // one row at a time, since every move shifts what follows it.
+    for (int round = 0; round < 500 && keepOneRowWhole(); ++round) {
+    }
+
     // Pages: up to the last text; empty paragraphs that spill onto a new
     // page make no page of their own.
-    const double bottom = lastContentBottom();
+    double bottom = lastContentBottom();
     bodyPages_ = std::max(1, int(std::ceil(bottom / pageSize_.height())));
+    if (HasPageFields(body_.get())) {
+        // The page count is known now: the fields take its width.
+        if (PageFieldObject* fields = PageFieldHandlerOf(body_.get()))
+            fields->setPage(1, bodyPages_ + (slip_ ? 1 : 0));
+        body_->markContentsDirty(0, body_->characterCount());
+        bottom = lastContentBottom();
+        bodyPages_ = std::max(1, int(std::ceil(bottom / pageSize_.height())));
+    }
     pageCount_ = bodyPages_;
     slipOwnPage_ = false;
     if (slip_) {
@@ -190,6 +204,72 @@ void PageRenderer::layoutBody()
             ++pageCount_;
         }
     }
+}
+
+bool PageRenderer::keepOneRowWhole()
+{
+    QAbstractTextDocumentLayout* layout = body_->documentLayout();
+    const double pageHeight = pageSize_.height();
+    const double bodyHeight = source_.page.textHeight() * scale_;
+    const double pageBottomMargin = source_.page.marginBottom * scale_;
+    const auto pageOf = [pageHeight](double y) { return int(std::floor(y / pageHeight)); };
+    for (QTextFrame* frame : body_->rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r) {
+            // The row's extent: the lines of its cells.
+            double top = std::numeric_limits<double>::max();
+            double bottom = std::numeric_limits<double>::lowest();
+            int firstPage = std::numeric_limits<int>::max();
+            int lastPage = std::numeric_limits<int>::lowest();
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
+                    continue;
+                for (QTextBlock b = body_->findBlock(cell.firstPosition());
+                     b.isValid() && b.position() <= cell.lastPosition(); b = b.next()) {
+                    const QTextLayout* tl = b.layout();
+                    const QRectF br = layout->blockBoundingRect(b);
+                    for (int i = 0; tl && i < tl->lineCount(); ++i) {
+                        const QTextLine line = tl->lineAt(i);
+                        const double y = br.top() + line.y();
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y + line.height());
+                        firstPage = std::min(firstPage, pageOf(y));
+                        lastPage = std::max(lastPage, pageOf(y + line.height() / 2));
+                    }
+                }
+            }
+            if (firstPage >= lastPage || bottom - top > bodyHeight)
+                continue;
+            // The row must start below the last line of its first page: the
+            // row above grows to that page's bottom.
+            QTextTableFormat tf = table->format();
+            if (r <= tf.headerRowCount()) {
+                if (tf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                    continue;
+                tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                table->setFormat(tf);
+                return true;
+            }
+            const double pageBottom = (firstPage + 1) * pageHeight - pageBottomMargin;
+            // Format lengths are pixels of 96 per inch, scaled to the device.
+            const double grow = (pageBottom - top) / (kReferenceDpi / 96.0) + 1;
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCell above = table->cellAt(r - 1, c);
+                if (above.row() + above.rowSpan() - 1 != r - 1 || above.column() != c)
+                    continue;
+                QTextTableCellFormat cf = above.format().toTableCellFormat();
+                const double padding =
+                    cf.hasProperty(QTextFormat::TableCellBottomPadding) ? cf.bottomPadding() : tf.cellPadding();
+                cf.setBottomPadding(padding + grow);
+                above.setFormat(cf);
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 double PageRenderer::lastContentBottom() const
@@ -290,6 +370,22 @@ void PageRenderer::paintDecorations(QPainter& painter, int page) const
         painter.drawImage(r, logo);
         painter.restore();
     }
+    if (decorations_.pageNumbers && pageCount_ > 1) {
+        // At the right of the footer band, where the footer story leaves room.
+        painter.save();
+        QFont font(QStringLiteral("Arial"));
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setPixelSize(qRound(8 * kInch / 72));
+        painter.setFont(font);
+        painter.setPen(QColor(96, 96, 96));
+        const QString text = QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount_);
+        const QFontMetricsF fm(font);
+        const PageSetup& p = source_.page;
+        const double right = w - p.marginRight * scale_;
+        const double baseline = h - p.footerY * scale_ - fm.descent();
+        painter.drawText(QPointF(right - fm.horizontalAdvance(text), baseline), text);
+        painter.restore();
+    }
     if (decorations_.foldMarks && page == 0) {
         painter.save();
         painter.setPen(QPen(Qt::black, kInch / 144));
@@ -330,6 +426,16 @@ void PageRenderer::paintPage(QPainter& painter, int page, const QRectF& target) 
     const bool first = page == 0;
     QTextDocument* header = first && source_.titlePage ? firstHeader_.get() : header_.get();
     QTextDocument* footer = first && source_.titlePage ? firstFooter_.get() : footer_.get();
+    if (PageFieldObject* fields = PageFieldHandlerOf(body_.get()))
+        fields->setPage(page + 1, pageCount_);
+    for (QTextDocument* story : {header, footer}) {
+        // Stories with page fields are laid out again for every page.
+        if (story && HasPageFields(story)) {
+            if (PageFieldObject* fields = PageFieldHandlerOf(story))
+                fields->setPage(page + 1, pageCount_);
+            story->markContentsDirty(0, story->characterCount());
+        }
+    }
     if (header && (!first || decorations_.headerOnFirstPage))
         paintStory(painter, header, QPointF(p.marginLeft * scale_, p.headerY * scale_));
     if (footer) {

@@ -30,6 +30,9 @@ struct PageDecorations
     // band is letterheadHeight twips high. Nothing when either is missing.
     QImage letterheadLogo;
     int letterheadHeight = 0;
+    // "Page x of y" at the right of the footer band of every page, when the
+    // document has more than one page.
+    bool pageNumbers = false;
 };
 
 // Lays a document out once against a fixed reference device (1200 dots per
@@ -94,6 +97,7 @@ private:
     void prepare(QTextDocument* doc) const;
     std::unique_ptr<QTextDocument> prepared(const QTextDocument* src, double width) const;
     void layoutBody();
+    bool keepOneRowWhole();
     double lastContentBottom() const;
     void paintStory(QPainter& painter, QTextDocument* doc, const QPointF& at) const;
     void paintDecorations(QPainter& painter, int page) const;

@@ -60,6 +60,7 @@ inline constexpr int StyleName = QTextFormat::UserProperty + 1;
 inline constexpr int KeepTogether = QTextFormat::UserProperty + 2;
 inline constexpr int MergeFieldName = QTextFormat::UserProperty + 10;  // merge field objects
 inline constexpr int MergeFieldText = QTextFormat::UserProperty + 11;  // the field's own text
+inline constexpr int PageField = QTextFormat::UserProperty + 12;       // page fields: PageFieldKind
 } // namespace RichProperty
 
 inline constexpr const char* kEmptyStyleName = "Empty";

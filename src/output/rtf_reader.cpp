@@ -5,8 +5,11 @@
 
 #include <QFile>
 #include <QHash>
+#include <QBuffer>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,6 +17,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <variant>
 
@@ -37,12 +41,14 @@ struct CharState
     int vertical = 0;    // 1 superscript, 2 subscript
     bool hidden = false;
     int caps = 0;        // 1 all capitals, 2 small capitals
+    friend bool operator==(const CharState&, const CharState&) = default;
 };
 
 struct TabStop
 {
     int position = 0; // twips from the left margin
     QTextOption::TabType type = QTextOption::LeftTab;
+    friend bool operator==(const TabStop&, const TabStop&) = default;
 };
 
 struct ParaState
@@ -62,12 +68,14 @@ struct ParaState
     int nestLevel = 0;   // \itap
     int style = -1;
     int background = 0;
+    friend bool operator==(const ParaState&, const ParaState&) = default;
 };
 
 enum class Dest {
     Body,        // text into the story
     Skip,        // everything ignored
     Container,   // text ignored; a nested \result or \shprslt is read
+    ShapeInstance, // a floating shape's properties: text ignored, its picture read
     FontTable,
     ColourTable,
     StyleSheet,
@@ -125,6 +133,7 @@ struct Run
     enum Kind { Text, Picture, Field } kind = Text;
     QString text;            // Text: the text; Field: the own text
     QString fieldName;
+    int pageField = 0;       // Field: a PageFieldKind instead of a merge field
     QTextCharFormat format;
     QByteArray picture;
     qreal width = 0;         // pictures, format pixels
@@ -192,6 +201,8 @@ struct Story
     // Text after this run index never joins an earlier run (a field's
     // result starts a run of its own).
     int mergeFloor = 0;
+    // \pagebb was given since the last paragraph ended.
+    bool breakWordSinceParagraph = false;
     RowDef rowDefs[8];
 };
 
@@ -210,6 +221,7 @@ struct PictureState
     QByteArray hex;
     QByteArray binary;
     bool supported = false;
+    bool metafile = false;  // picw and pich in hundredths of a millimetre
     int picw = 0, pich = 0, goalw = 0, goalh = 0;
     int scalex = 100, scaley = 100;
 };
@@ -238,9 +250,41 @@ constexpr qsizetype kMaxGroupDepth = 500;
 // No page is wider or longer than 22 inches; lengths beyond are damage.
 constexpr int kMaxTwips = 31680;
 
+// A control word, seen in place in the data. Comparing it with a literal
+// checks the length first, so the long chains of words below cost little.
+struct RtfWord
+{
+    const char* data = nullptr;
+    int size = 0;
+
+    template <std::size_t N> bool operator==(const char (&s)[N]) const
+    {
+        return size == int(N - 1) && std::memcmp(data, s, N - 1) == 0;
+    }
+    template <std::size_t N> bool operator!=(const char (&s)[N]) const { return !(*this == s); }
+    template <std::size_t N> bool startsWith(const char (&s)[N]) const
+    {
+        return size >= int(N - 1) && std::memcmp(data, s, N - 1) == 0;
+    }
+};
+
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A grey box with a cross, the size of a picture that cannot be shown.
+QImage PicturePlaceholder(QSize size)
+{
+    size = size.boundedTo(QSize(2112, 2112)).expandedTo(QSize(8, 8));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(236, 236, 236));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(150, 150, 150), 1));
+    painter.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+    painter.drawLine(QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1));
+    painter.drawLine(QPoint(0, size.height() - 1), QPoint(size.width() - 1, 0));
+    return image;
 }
 
 class Reader
@@ -248,12 +292,12 @@ class Reader
 public:
     explicit Reader(const QByteArray& data) : data_(data) {}
 
-    bool run(RichDocument& out, QString* error);
+    bool run(RichDocument& out, QString* error, RtfReadNotes* notes);
 
 private:
     // tokens
     void parse();
-    void controlWord(const QByteArray& word, bool hasParam, int param);
+    void controlWord(const RtfWord& word, bool hasParam, int param);
     void controlSymbol(char c);
     void textByte(char c);
     void beginGroup();
@@ -267,7 +311,9 @@ private:
     bool skipFallback();
 
     // destinations
-    bool handleDestination(const QByteArray& word, bool hasParam, int param);
+    bool handleDestination(const RtfWord& word, bool hasParam, int param);
+    bool paragraphWord(Group& g, const RtfWord& word, int p, bool on);
+    static bool charWord(CharState& cs, const RtfWord& word, int p, bool on);
     void endFontEntry();
     void endStyleEntry();
     void finishPicture(const Group& g);
@@ -287,7 +333,9 @@ private:
 
     // formats
     QTextCharFormat charFormat(const CharState& c) const;
+    QTextCharFormat buildCharFormat(const CharState& c) const;
     QTextBlockFormat blockFormat(const ParaState& p) const;
+    QTextBlockFormat buildBlockFormat(const ParaState& p) const;
     QColor colour(int index) const;
 
     // output
@@ -319,16 +367,31 @@ private:
     bool haveHeader_ = false, haveFooter_ = false, haveFirstHeader_ = false, haveFirstFooter_ = false;
     QList<FieldState> fields_;
     PictureState picture_;
+    bool shapePicture_ = false; // the current shape's picture was read
+    int placeholders_ = 0;
+    int floating_ = 0;
     int paraSerial_ = 0;
 
     PageSetup page_;
     bool titlePage_ = false;
+    mutable CharState cachedChars_;
+    mutable QTextCharFormat cachedFormat_;
+    mutable bool charCacheValid_ = false;
+    struct CellMerge
+    {
+        QTextTable* table;
+        int row, column, rows, columns;
+    };
+    QList<CellMerge> merges_;
+    mutable ParaState cachedPara_;
+    mutable QTextBlockFormat cachedBlock_;
+    mutable bool paraCacheValid_ = false;
     RtfBorder scratchBorder_;
 };
 
 // ---------------------------------------------------------------------------
 
-bool Reader::run(RichDocument& out, QString* error)
+bool Reader::run(RichDocument& out, QString* error, RtfReadNotes* notes)
 {
     const QByteArray head = data_.left(64).trimmed();
     if (!head.startsWith("{\\rtf")) {
@@ -361,6 +424,10 @@ bool Reader::run(RichDocument& out, QString* error)
     if (haveFirstFooter_)
         emitStory(firstFooter_, doc.ensureFirstFooter());
     out = std::move(doc);
+    if (notes) {
+        notes->placeholders = placeholders_;
+        notes->floating = floating_;
+    }
     return true;
 }
 
@@ -400,7 +467,7 @@ void Reader::parse()
                 const int start = pos_;
                 while (pos_ < n && isLetter(data_[pos_]) && pos_ - start < 32)
                     ++pos_;
-                const QByteArray word = data_.mid(start, pos_ - start);
+                const RtfWord word{data_.constData() + start, pos_ - start};
                 bool hasParam = false;
                 bool negative = false;
                 qint64 param = 0;
@@ -508,6 +575,12 @@ void Reader::endGroup()
         const FieldState f = fields_.takeLast();
         finishField(f);
     }
+    // A paragraph that has no text yet takes the state the group returns to.
+    if (groups_.size() > 1 && g.dest == Dest::Body && parent.dest == Dest::Body && g.story == parent.story &&
+        !g.story->pendingHasContent) {
+        g.story->lastPara = parent.para;
+        g.story->lastChars = parent.chars;
+    }
 }
 
 // Decodes the bytes of \'hh escapes and plain text in the document's code
@@ -554,10 +627,11 @@ void Reader::textByte(char c)
             picture_.hex.append(c);
         return;
     }
-    if (d == Dest::Skip || d == Dest::Container || d == Dest::QmkDoc || d == Dest::QmkTable ||
+    if (d == Dest::Skip || d == Dest::Container || d == Dest::ShapeInstance || d == Dest::QmkDoc || d == Dest::QmkTable ||
         d == Dest::NestTableProps || d == Dest::ColourTable) {
         if (d == Dest::ColourTable && c == ';') {
             colours_.append(colourTouched_ ? pendingColour_ : QColor());
+            charCacheValid_ = paraCacheValid_ = false;
             pendingColour_ = QColor(0, 0, 0);
             colourTouched_ = false;
         }
@@ -618,7 +692,7 @@ void Reader::addText(const QString& text)
     if (runs.size() > s->mergeFloor && runs.last().kind == Run::Text && runs.last().format == format)
         runs.last().text += text;
     else
-        runs.append(Run{Run::Text, text, {}, format, {}, 0, 0});
+        runs.append(Run{Run::Text, text, {}, 0, format, {}, 0, 0});
     s->pendingHasContent = true;
 }
 
@@ -629,6 +703,7 @@ void Reader::endFontEntry()
     entryText_.clear();
     if (g.fontNumber >= 0 && !name.isEmpty())
         fonts_[g.fontNumber] = FontDef{name, g.charsetOfEntry};
+    charCacheValid_ = false;
     g.fontNumber = -1;
     g.charsetOfEntry = 0;
 }
@@ -640,13 +715,14 @@ void Reader::endStyleEntry()
     entryText_.clear();
     if (g.styleNumber >= 0 && g.styleIsParagraph)
         styles_[g.styleNumber] = StyleDef{name, g.chars, g.para};
+    paraCacheValid_ = false;
     g.styleNumber = -1;
 }
 
 // ---------------------------------------------------------------------------
 // Control words
 
-bool Reader::handleDestination(const QByteArray& word, bool hasParam, int param)
+bool Reader::handleDestination(const RtfWord& word, bool hasParam, int param)
 {
     Group& g = groups_.back();
     if (word == "fonttbl") {
@@ -657,6 +733,7 @@ bool Reader::handleDestination(const QByteArray& word, bool hasParam, int param)
     if (word == "colortbl") {
         g.dest = Dest::ColourTable;
         colours_.clear();
+        charCacheValid_ = paraCacheValid_ = false;
         pendingColour_ = QColor(0, 0, 0);
         colourTouched_ = false;
         return true;
@@ -671,20 +748,30 @@ bool Reader::handleDestination(const QByteArray& word, bool hasParam, int param)
         word == "filetbl" || word == "pgdsctbl" || word == "nonshppict" || word == "nonesttables" ||
         word == "template" || word == "comment" || word == "author" || word == "operator" || word == "title" ||
         word == "subject" || word == "keywords" || word == "doccomm" || word == "objdata" || word == "objclass" ||
-        word == "objname" || word == "shpinst" || word == "fldtype" || word == "datafield") {
+        word == "objname" || word == "fldtype" || word == "datafield") {
         g.dest = Dest::Skip;
         return true;
     }
     if (word == "shp" || word == "object") {
-        if (g.dest == Dest::Body)
+        if (g.dest == Dest::Body) {
             g.dest = Dest::Container;
-        else
+            shapePicture_ = false;
+        } else {
             g.dest = Dest::Skip;
+        }
+        return true;
+    }
+    if (word == "shpinst") {
+        // A floating picture's own data is here; it is read and set in line.
+        const Group& parent = groups_[groups_.size() - 2];
+        g.dest = parent.dest == Dest::Container && word == "shpinst" ? Dest::ShapeInstance : Dest::Skip;
         return true;
     }
     if (word == "result" || word == "shprslt") {
         const Group& parent = groups_[groups_.size() - 2];
-        g.dest = parent.dest == Dest::Container ? Dest::Body : Dest::Skip;
+        // What a shape shows to readers without shapes is left out when its
+        // picture was read already.
+        g.dest = parent.dest == Dest::Container && !(word == "shprslt" && shapePicture_) ? Dest::Body : Dest::Skip;
         return true;
     }
     if (word == "shppict") {
@@ -692,7 +779,7 @@ bool Reader::handleDestination(const QByteArray& word, bool hasParam, int param)
         return true;
     }
     if (word == "pict") {
-        if (g.dest == Dest::Body) {
+        if (g.dest == Dest::Body || g.dest == Dest::ShapeInstance) {
             g.dest = Dest::Picture;
             g.pictureGroup = true;
             picture_ = PictureState();
@@ -813,7 +900,7 @@ RtfBorder* Reader::borderTarget()
     }
 }
 
-void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
+void Reader::controlWord(const RtfWord& word, bool hasParam, int param)
 {
     Group& g = groups_.back();
     const bool first = g.firstToken;
@@ -854,14 +941,21 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         return;
     }
     if (g.dest == Dest::Body || g.dest == Dest::FieldInstruction) {
-        static const QHash<QByteArray, char16_t> specials = {
+        struct Special
+        {
+            const char* word;
+            char16_t c;
+        };
+        static const Special specials[] = {
             {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
             {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
             {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C},
             {"ltrmark", 0x200E}, {"rtlmark", 0x200F}};
-        if (auto it = specials.find(word); it != specials.end()) {
-            addChar(QChar(*it));
-            return;
+        for (const Special& sp : specials) {
+            if (int(std::strlen(sp.word)) == word.size && std::memcmp(sp.word, word.data, size_t(word.size)) == 0) {
+                addChar(QChar(sp.c));
+                return;
+            }
         }
         if (word == "tab") {
             addChar(QLatin1Char('\t'));
@@ -965,11 +1059,13 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         // other words describe the style: fall through into the state
     }
     if (g.dest == Dest::Picture) {
-        if (word == "pngblip" || word == "jpegblip")
+        if (word == "pngblip" || word == "jpegblip") {
             picture_.supported = true;
-        else if (word == "wmetafile" || word == "emfblip" || word == "dibitmap" || word == "wbitmap" ||
-                 word == "macpict" || word == "pmmetafile")
+        } else if (word == "wmetafile" || word == "emfblip" || word == "dibitmap" || word == "wbitmap" ||
+                   word == "macpict" || word == "pmmetafile") {
             picture_.supported = false;
+            picture_.metafile = word != "dibitmap" && word != "wbitmap";
+        }
         else if (word == "picw")
             picture_.picw = p;
         else if (word == "pich")
@@ -994,79 +1090,23 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         return;
     }
 
-    // Character properties.
-    if (word == "plain") {
-        cs = CharState();
+    // Character properties; an empty last paragraph takes its mark's.
+    if (charWord(g.chars, word, p, on)) {
+        if (g.dest == Dest::Body)
+            g.story->lastChars = g.chars;
         return;
     }
-    if (word == "f") { cs.font = p; return; }
-    if (word == "fs") { if (p > 0) cs.halfPoints = std::min(p, 3276); return; }
-    if (word == "b") { cs.bold = on; return; }
-    if (word == "i") { cs.italic = on; return; }
-    if (word == "ul" || word == "ulw" || word == "uldb" || word == "ulth") {
-        cs.underline = on ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline;
-        return;
-    }
-    if (word == "uld" || word == "ulthd") { cs.underline = on ? QTextCharFormat::DotLine : QTextCharFormat::NoUnderline; return; }
-    if (word == "uldash" || word == "ulthdash") { cs.underline = on ? QTextCharFormat::DashUnderline : QTextCharFormat::NoUnderline; return; }
-    if (word == "uldashd") { cs.underline = on ? QTextCharFormat::DashDotLine : QTextCharFormat::NoUnderline; return; }
-    if (word == "ulwave") { cs.underline = on ? QTextCharFormat::WaveUnderline : QTextCharFormat::NoUnderline; return; }
-    if (word == "ulnone") { cs.underline = QTextCharFormat::NoUnderline; return; }
-    if (word == "strike" || word == "striked") { cs.strike = on; return; }
-    if (word == "cf") { cs.colour = p; return; }
-    if (word == "highlight" || word == "cb" || word == "chcbpat") { cs.background = p; return; }
-    if (word == "super") { cs.vertical = on ? 1 : 0; return; }
-    if (word == "sub") { cs.vertical = on ? 2 : 0; return; }
-    if (word == "nosupersub") { cs.vertical = 0; return; }
-    if (word == "v") { cs.hidden = on; return; }
-    if (word == "caps") { cs.caps = on ? 1 : 0; return; }
-    if (word == "scaps") { cs.caps = on ? 2 : 0; return; }
 
-    // Paragraph properties.
-    if (word == "pard") {
-        ps = ParaState();
-        return;
-    }
-    if (word == "s") {
-        ps.style = p;
-        if (auto it = styles_.find(p); it != styles_.end()) {
-            // The style's own properties first; the words that follow refine them.
-            const ParaState keep = ps;
-            ps = it->para;
-            ps.inTable = keep.inTable;
-            ps.nestLevel = keep.nestLevel;
-            ps.style = p;
-            cs = it->chars;
+    // Paragraph properties. The last paragraph of a story may hold no text
+    // and end without \par; it takes the state its own words set, never the
+    // state of the paragraph before it.
+    if (paragraphWord(g, word, p, on)) {
+        if (g.dest == Dest::Body) {
+            g.story->lastPara = g.para;
+            g.story->lastChars = g.chars;
+            if (word == "pagebb")
+                g.story->breakWordSinceParagraph = on;
         }
-        return;
-    }
-    if (word == "ql") { ps.align = Qt::AlignLeft; return; }
-    if (word == "qr") { ps.align = Qt::AlignRight; return; }
-    if (word == "qc") { ps.align = Qt::AlignHCenter; return; }
-    if (word == "qj" || word == "qd") { ps.align = Qt::AlignJustify; return; }
-    if (word == "li" || word == "lin") { ps.leftIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return; }
-    if (word == "ri" || word == "rin") { ps.rightIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return; }
-    if (word == "fi") { ps.firstIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return; }
-    if (word == "sb") { ps.spaceBefore = std::clamp(p, 0, kMaxTwips); return; }
-    if (word == "sa") { ps.spaceAfter = std::clamp(p, 0, kMaxTwips); return; }
-    if (word == "sl") { ps.lineSpacing = std::clamp(p, -kMaxTwips, kMaxTwips); return; }
-    if (word == "slmult") { ps.lineMultiple = p != 0; return; }
-    if (word == "tqr") { ps.pendingTab.type = QTextOption::RightTab; return; }
-    if (word == "tqc") { ps.pendingTab.type = QTextOption::CenterTab; return; }
-    if (word == "tqdec") { ps.pendingTab.type = QTextOption::DelimiterTab; return; }
-    if (word == "tx" || word == "tb") {
-        ps.pendingTab.position = p;
-        if (word == "tx")
-            ps.tabs.append(ps.pendingTab);
-        ps.pendingTab = TabStop();
-        return;
-    }
-    if (word == "pagebb") { ps.pageBreakBefore = on; return; }
-    if (word == "intbl") { ps.inTable = true; return; }
-    if (word == "itap") { ps.nestLevel = std::clamp(p, 0, kMaxNesting); return; }
-    if (word == "cbpat") { ps.background = p; return; }
-    if (word == "brdrt" || word == "brdrb" || word == "brdrl" || word == "brdrr" || word == "box") {
-        g.borderTarget = 0; // paragraph borders: Qt has none
         return;
     }
 
@@ -1189,6 +1229,92 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
     }
 }
 
+bool Reader::charWord(CharState& cs, const RtfWord& word, int p, bool on)
+{
+    if (word == "plain") {
+        cs = CharState();
+        return true;
+    }
+    if (word == "f") { cs.font = p; return true; }
+    if (word == "fs") { if (p > 0) cs.halfPoints = std::min(p, 3276); return true; }
+    if (word == "b") { cs.bold = on; return true; }
+    if (word == "i") { cs.italic = on; return true; }
+    if (word == "ul" || word == "ulw" || word == "uldb" || word == "ulth") {
+        cs.underline = on ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline;
+        return true;
+    }
+    if (word == "uld" || word == "ulthd") { cs.underline = on ? QTextCharFormat::DotLine : QTextCharFormat::NoUnderline; return true; }
+    if (word == "uldash" || word == "ulthdash") { cs.underline = on ? QTextCharFormat::DashUnderline : QTextCharFormat::NoUnderline; return true; }
+    if (word == "uldashd") { cs.underline = on ? QTextCharFormat::DashDotLine : QTextCharFormat::NoUnderline; return true; }
+    if (word == "ulwave") { cs.underline = on ? QTextCharFormat::WaveUnderline : QTextCharFormat::NoUnderline; return true; }
+    if (word == "ulnone") { cs.underline = QTextCharFormat::NoUnderline; return true; }
+    if (word == "strike" || word == "striked") { cs.strike = on; return true; }
+    if (word == "cf") { cs.colour = p; return true; }
+    if (word == "highlight" || word == "cb" || word == "chcbpat") { cs.background = p; return true; }
+    if (word == "super") { cs.vertical = on ? 1 : 0; return true; }
+    if (word == "sub") { cs.vertical = on ? 2 : 0; return true; }
+    if (word == "nosupersub") { cs.vertical = 0; return true; }
+    if (word == "v") { cs.hidden = on; return true; }
+    if (word == "caps") { cs.caps = on ? 1 : 0; return true; }
+    if (word == "scaps") { cs.caps = on ? 2 : 0; return true; }
+
+    return false;
+}
+
+bool Reader::paragraphWord(Group& g, const RtfWord& word, int p, bool on)
+{
+    ParaState& ps = g.para;
+    CharState& cs = g.chars;
+    if (word == "pard") {
+        ps = ParaState();
+        return true;
+    }
+    if (word == "s") {
+        ps.style = p;
+        if (auto it = styles_.find(p); it != styles_.end()) {
+            // The style's own properties first; the words that follow refine them.
+            const ParaState keep = ps;
+            ps = it->para;
+            ps.inTable = keep.inTable;
+            ps.nestLevel = keep.nestLevel;
+            ps.style = p;
+            cs = it->chars;
+        }
+        return true;
+    }
+    if (word == "ql") { ps.align = Qt::AlignLeft; return true; }
+    if (word == "qr") { ps.align = Qt::AlignRight; return true; }
+    if (word == "qc") { ps.align = Qt::AlignHCenter; return true; }
+    if (word == "qj" || word == "qd") { ps.align = Qt::AlignJustify; return true; }
+    if (word == "li" || word == "lin") { ps.leftIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
+    if (word == "ri" || word == "rin") { ps.rightIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
+    if (word == "fi") { ps.firstIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
+    if (word == "sb") { ps.spaceBefore = std::clamp(p, 0, kMaxTwips); return true; }
+    if (word == "sa") { ps.spaceAfter = std::clamp(p, 0, kMaxTwips); return true; }
+    if (word == "sl") { ps.lineSpacing = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
+    if (word == "slmult") { ps.lineMultiple = p != 0; return true; }
+    if (word == "tqr") { ps.pendingTab.type = QTextOption::RightTab; return true; }
+    if (word == "tqc") { ps.pendingTab.type = QTextOption::CenterTab; return true; }
+    if (word == "tqdec") { ps.pendingTab.type = QTextOption::DelimiterTab; return true; }
+    if (word == "tx" || word == "tb") {
+        ps.pendingTab.position = p;
+        if (word == "tx")
+            ps.tabs.append(ps.pendingTab);
+        ps.pendingTab = TabStop();
+        return true;
+    }
+    if (word == "pagebb") { ps.pageBreakBefore = on; return true; }
+    if (word == "intbl") { ps.inTable = true; return true; }
+    if (word == "itap") { ps.nestLevel = std::clamp(p, 0, kMaxNesting); return true; }
+    if (word == "cbpat") { ps.background = p; return true; }
+    if (word == "brdrt" || word == "brdrb" || word == "brdrl" || word == "brdrr" || word == "box") {
+        g.borderTarget = 0; // paragraph borders: Qt has none
+        return true;
+    }
+
+    return false;
+}
+
 void Reader::controlSymbol(char c)
 {
     Group& g = groups_.back();
@@ -1286,6 +1412,7 @@ void Reader::endParagraph()
     s->pending = Para();
     s->pendingHasContent = false;
     s->mergeFloor = 0;
+    s->breakWordSinceParagraph = false;
     ++paraSerial_;
 }
 
@@ -1339,6 +1466,11 @@ void Reader::finishStory(Story* s)
     ParaState ps = s->lastPara;
     ps.inTable = false;
     ps.nestLevel = 0;
+    // Paragraph properties carry on past \par, but an empty last paragraph
+    // starts no page of its own unless its own words ask for it: else every
+    // document whose last paragraph starts a page would gain a blank one.
+    if (para.runs.isEmpty() && !s->breakWordSinceParagraph)
+        ps.pageBreakBefore = false;
     const bool breakBefore = para.format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
     para.format = blockFormat(ps);
     if (breakBefore)
@@ -1361,14 +1493,38 @@ void Reader::finishPicture(const Group& g)
             hex.chop(1);
         bytes = QByteArray::fromHex(hex);
     }
-    if (!picture_.supported || bytes.isEmpty())
+    if (bytes.isEmpty())
         return;
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull())
-        return; // damaged picture data
     const Group& parent = groups_.back();
-    if (parent.dest != Dest::Body)
+    if (parent.dest != Dest::Body && parent.dest != Dest::ShapeInstance)
         return;
+    QImage image;
+    if (picture_.supported)
+        image = QImage::fromData(bytes);
+    if (image.isNull()) {
+        // A picture this reader cannot show (a metafile, or damaged data)
+        // keeps its place as a grey box, so that nothing vanishes unseen.
+        const double k = picture_.metafile ? 96.0 / 2540.0 : 1.0;
+        const int w = picture_.goalw > 0 ? qRound(TwipsToPixels(std::min(picture_.goalw, kMaxTwips)))
+                                         : qRound(std::clamp(picture_.picw * k, 0.0, 2112.0));
+        const int h = picture_.goalh > 0 ? qRound(TwipsToPixels(std::min(picture_.goalh, kMaxTwips)))
+                                         : qRound(std::clamp(picture_.pich * k, 0.0, 2112.0));
+        image = PicturePlaceholder(QSize(w > 0 ? w : 96, h > 0 ? h : 48));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        bytes = png;
+        picture_.goalw = picture_.goalh = 0;
+        picture_.picw = image.width();
+        picture_.pich = image.height();
+        picture_.scalex = picture_.scaley = 100;
+        ++placeholders_;
+    }
+    if (parent.dest == Dest::ShapeInstance) {
+        shapePicture_ = true;
+        ++floating_;
+    }
     Run run;
     run.kind = Run::Picture;
     run.picture = bytes;
@@ -1381,8 +1537,9 @@ void Reader::finishPicture(const Group& g)
                                         : (picture_.pich > 0 ? std::min(picture_.pich, 2112) : image.height());
     run.width = w * picture_.scalex / 100.0;
     run.height = h * picture_.scaley / 100.0;
-    parent.story->pending.runs.append(run);
-    parent.story->pendingHasContent = true;
+    g.story->pending.runs.append(run);
+    g.story->pendingHasContent = true;
+    g.story->lastPara = parent.para;
 }
 
 // The field name of a MERGEFIELD instruction: quoted or bare, switches ignored.
@@ -1413,10 +1570,23 @@ QString mergeFieldNameOf(const QString& instruction)
     return (sw >= 0 ? text.left(sw) : text).trimmed();
 }
 
+// PAGE and NUMPAGES (with any switches): the page fields.
+int pageFieldOf(const QString& instruction)
+{
+    const QString word = instruction.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('\\'), 0, 0);
+    if (word.compare(QLatin1String("PAGE"), Qt::CaseInsensitive) == 0)
+        return int(PageFieldKind::Page);
+    if (word.compare(QLatin1String("NUMPAGES"), Qt::CaseInsensitive) == 0 ||
+        word.compare(QLatin1String("SECTIONPAGES"), Qt::CaseInsensitive) == 0)
+        return int(PageFieldKind::PageCount);
+    return 0;
+}
+
 void Reader::finishField(const FieldState& f)
 {
     const QString name = mergeFieldNameOf(f.instruction);
-    if (name.isEmpty())
+    const int pageField = name.isEmpty() ? pageFieldOf(f.instruction) : 0;
+    if (name.isEmpty() && !pageField)
         return; // other fields keep their result as ordinary text
     Story* s = f.story;
     QList<Run>& runs = s->pending.runs;
@@ -1438,6 +1608,7 @@ void Reader::finishField(const FieldState& f)
     Run run;
     run.kind = Run::Field;
     run.fieldName = name;
+    run.pageField = pageField;
     run.text = f.hadResult ? own : name;
     run.format = format;
     runs.append(run);
@@ -1455,6 +1626,18 @@ QColor Reader::colour(int index) const
 }
 
 QTextCharFormat Reader::charFormat(const CharState& c) const
+{
+    // Text comes in many short runs of the same attributes: they share one
+    // format, which saves building it and the memory of each copy.
+    if (charCacheValid_ && c == cachedChars_)
+        return cachedFormat_;
+    cachedFormat_ = buildCharFormat(c);
+    cachedChars_ = c;
+    charCacheValid_ = true;
+    return cachedFormat_;
+}
+
+QTextCharFormat Reader::buildCharFormat(const CharState& c) const
 {
     QTextCharFormat f;
     const int font = c.font >= 0 ? c.font : defaultFont_;
@@ -1486,6 +1669,16 @@ QTextCharFormat Reader::charFormat(const CharState& c) const
 }
 
 QTextBlockFormat Reader::blockFormat(const ParaState& p) const
+{
+    if (paraCacheValid_ && p == cachedPara_)
+        return cachedBlock_;
+    cachedBlock_ = buildBlockFormat(p);
+    cachedPara_ = p;
+    paraCacheValid_ = true;
+    return cachedBlock_;
+}
+
+QTextBlockFormat Reader::buildBlockFormat(const ParaState& p) const
 {
     QTextBlockFormat f;
     f.setAlignment(p.align);
@@ -1545,7 +1738,15 @@ void Reader::emitStory(Story& s, QTextDocument* doc)
 {
     finishStory(&s);
     QTextCursor cursor(doc);
+    // One edit for the whole story: Qt rescans the document's frames after
+    // every edit, which would make each table cost the whole text before it.
+    // Cells are merged after it, as Qt merges them only in a finished edit.
+    cursor.beginEditBlock();
     emitItems(doc, cursor, s.items);
+    cursor.endEditBlock();
+    for (const CellMerge& m : std::as_const(merges_))
+        m.table->mergeCells(m.row, m.column, m.rows, m.columns);
+    merges_.clear();
     InstallMergeFieldHandler(doc, MergeFieldObject::Look::Text);
 }
 
@@ -1563,7 +1764,9 @@ void Reader::emitRuns(QTextDocument* doc, QTextCursor& cursor, const QList<Run>&
             break;
         }
         case Run::Field:
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter), MergeFieldFormat(r.fieldName, r.text, r.format));
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                              r.pageField ? PageFieldFormat(PageFieldKind(r.pageField), r.format)
+                                          : MergeFieldFormat(r.fieldName, r.text, r.format));
             break;
         case Run::Picture: {
             QTextImageFormat f;
@@ -1622,22 +1825,41 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
         }
     }
     // The grid: every cell's right edge over all rows makes a column edge.
-    QList<int> edges;
-    for (const Row& row : rowsIn) {
-        for (const CellDef& c : row.def.cells)
-            edges.append(c.right);
-    }
-    std::sort(edges.begin(), edges.end());
-    QList<int> grid;
-    for (int e : edges)
-        if (grid.isEmpty() || qint64(e) - grid.last() > 20)
-            grid.append(e);
-    const auto columnOf = [&grid](int right) {
-        for (int i = 0; i < grid.size(); ++i)
-            if (right <= qint64(grid[i]) + 20)
-                return i;
-        return int(grid.size()) - 1;
+    // Edges of different rows that lie within 20 twips of each other are one
+    // edge; two edges of the same row never are, so that every cell keeps a
+    // column of its own however narrow it is.
+    struct Edge
+    {
+        int right;
+        int row;
+        int cell;
     };
+    QList<Edge> edges;
+    for (int r = 0; r < rowsIn.size(); ++r) {
+        // A row's edges run from left to right; one that goes back is damage
+        // and is moved just right of the edge before it.
+        QList<CellDef>& cells = rowsIn[r].def.cells;
+        for (int c = 1; c < cells.size(); ++c)
+            cells[c].right = std::max(cells[c].right, cells[c - 1].right + 1);
+        for (int c = 0; c < cells.size(); ++c)
+            edges.append({cells[c].right, r, c});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+        return a.right != b.right ? a.right < b.right : a.row != b.row ? a.row < b.row : a.cell < b.cell;
+    });
+    QList<int> grid;
+    QList<QList<int>> columnOfCell(rowsIn.size());
+    for (int r = 0; r < rowsIn.size(); ++r)
+        columnOfCell[r].resize(rowsIn[r].def.cells.size());
+    QSet<int> rowsInColumn;
+    for (const Edge& e : edges) {
+        if (grid.isEmpty() || qint64(e.right) - grid.last() > 20 || rowsInColumn.contains(e.row)) {
+            grid.append(e.right);
+            rowsInColumn.clear();
+        }
+        rowsInColumn.insert(e.row);
+        columnOfCell[e.row][e.cell] = int(grid.size()) - 1;
+    }
     const int columns = std::max<int>(1, int(grid.size()));
     const int rows = int(rowsIn.size());
     if (rows == 0 || grid.isEmpty())
@@ -1726,7 +1948,7 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
         int prevEdgeCol = -1;
         for (int c = 0; c < def.cells.size() && col < columns; ++c) {
             const CellDef& cd = def.cells[c];
-            const int endCol = std::max(columnOf(cd.right), prevEdgeCol + 1);
+            const int endCol = std::max(columnOfCell[r][c], prevEdgeCol + 1);
             const int startCol = prevEdgeCol + 1;
             prevEdgeCol = endCol;
             col = endCol + 1;
@@ -1739,7 +1961,7 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
             int cc = c + 1;
             int extraEnd = endCol;
             while (cd.mergeFirst && cc < def.cells.size() && def.cells[cc].merged) {
-                extraEnd = std::max(columnOf(def.cells[cc].right), extraEnd + 1);
+                extraEnd = std::max(columnOfCell[r][cc], extraEnd + 1);
                 ++cc;
             }
             span = std::min(extraEnd, columns - 1) - startCol + 1;
@@ -1749,8 +1971,9 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
             if (cd.vMergeFirst) {
                 for (int rr = r + 1; rr < rows; ++rr) {
                     bool continues = false;
-                    for (const CellDef& below : rowsIn[rr].def.cells)
-                        if (below.vMerged && std::abs(below.right - cd.right) <= 20)
+                    const QList<CellDef>& belowCells = rowsIn[rr].def.cells;
+                    for (int k = 0; k < belowCells.size(); ++k)
+                        if (belowCells[k].vMerged && columnOfCell[rr][k] == columnOfCell[r][c])
                             continues = true;
                     if (!continues)
                         break;
@@ -1758,7 +1981,7 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
                 }
             }
             if (span > 1 || rowSpan > 1) {
-                qt->mergeCells(r, startCol, rowSpan, span);
+                merges_.append({qt, r, startCol, rowSpan, span});
                 for (int rr = r; rr < r + rowSpan; ++rr)
                     for (int k = startCol; k < startCol + span; ++k)
                         covered[rr][k] = true;
@@ -1832,13 +2055,33 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
 
 } // namespace
 
-bool ReadRtf(const QByteArray& data, RichDocument& out, QString* error)
+QString RtfReadNotes::message() const
 {
-    Reader reader(data);
-    return reader.run(out, error);
+    QStringList parts;
+    if (placeholders == 1)
+        parts << QStringLiteral("One picture of this document is in a format that cannot be shown here (a metafile "
+                                "picture); a grey box keeps its place. Insert it again as a PNG or JPEG picture "
+                                "to print it.");
+    else if (placeholders > 1)
+        parts << QStringLiteral("%1 pictures of this document are in a format that cannot be shown here (metafile "
+                                "pictures); grey boxes keep their places. Insert them again as PNG or JPEG "
+                                "pictures to print them.")
+                     .arg(placeholders);
+    if (floating == 1)
+        parts << QStringLiteral("One picture floated beside the text; it is shown in line with the text.");
+    else if (floating > 1)
+        parts << QStringLiteral("%1 pictures floated beside the text; they are shown in line with the text.")
+                     .arg(floating);
+    return parts.join(QStringLiteral("\r\r"));
 }
 
-bool ReadRtfFile(const QString& fileName, RichDocument& out, QString* error)
+bool ReadRtf(const QByteArray& data, RichDocument& out, QString* error, RtfReadNotes* notes)
+{
+    Reader reader(data);
+    return reader.run(out, error, notes);
+}
+
+bool ReadRtfFile(const QString& fileName, RichDocument& out, QString* error, RtfReadNotes* notes)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -1846,7 +2089,7 @@ bool ReadRtfFile(const QString& fileName, RichDocument& out, QString* error)
             *error = file.errorString();
         return false;
     }
-    return ReadRtf(file.readAll(), out, error);
+    return ReadRtf(file.readAll(), out, error, notes);
 }
 
 } // namespace qm

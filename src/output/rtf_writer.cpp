@@ -88,6 +88,8 @@ private:
     void writeField(const QTextCharFormat& f);
 
     const RichDocument& doc_;
+    int storyFontIndex_ = 0;
+    qreal storyPointSize_ = 10.0;
     QByteArray out_;
     QStringList fonts_;
     QList<QColor> colours_;
@@ -169,9 +171,9 @@ void RtfOut::collectFormat(const QTextCharFormat& f)
 void RtfOut::collect(const QTextDocument* doc)
 {
     {
-        const QStringList fam = doc->defaultFont().families();
-        if (!fam.isEmpty() && !fonts_.contains(fam.first(), Qt::CaseInsensitive))
-            fonts_.append(fam.first());
+        const QString family = doc->defaultFont().family();
+        if (!family.isEmpty() && !fonts_.contains(family, Qt::CaseInsensitive))
+            fonts_.append(family);
     }
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
@@ -281,8 +283,10 @@ void RtfOut::writeText(const QString& text)
 
 QByteArray RtfOut::charProps(const QTextCharFormat& f) const
 {
-    QByteArray s = "\\f" + num(fontIndex(f));
-    const qreal pt = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : 10.0;
+    // Text without a font of its own shows in the story's default font, and
+    // must be written so, or it comes back in the file's default.
+    QByteArray s = "\\f" + num(f.hasProperty(QTextFormat::FontFamilies) ? fontIndex(f) : storyFontIndex_);
+    const qreal pt = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : storyPointSize_;
     s += "\\fs" + num(rounded(pt * 2));
     if (f.fontWeight() >= QFont::DemiBold)
         s += "\\b";
@@ -442,6 +446,12 @@ void RtfOut::writeBlock(const QTextDocument* doc, const QTextBlock& block, int l
         if (IsMergeField(f)) {
             for (int i = 0; i < frag.length(); ++i)
                 writeField(f);
+        } else if (IsPageField(f)) {
+            // The result is what readers that do not count pages show.
+            const QByteArray instruction = PageFieldKindOf(f) == PageFieldKind::PageCount ? "NUMPAGES" : "PAGE";
+            for (int i = 0; i < frag.length(); ++i)
+                out_ += "{\\field{\\*\\fldinst {" + charProps(f) + instruction + " }}{\\fldrslt {" + charProps(f) +
+                        "1}}}";
         } else if (f.isImageFormat()) {
             for (int i = 0; i < frag.length(); ++i)
                 writePicture(doc, f.toImageFormat());
@@ -474,6 +484,11 @@ void RtfOut::writeFrame(const QTextDocument* doc, QTextFrame::iterator it, QText
 
 void RtfOut::writeStory(const QTextDocument* doc)
 {
+    const QFont font = doc->defaultFont();
+    QTextCharFormat story;
+    story.setFontFamilies({font.family()});
+    storyFontIndex_ = fontIndex(story);
+    storyPointSize_ = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
     writeFrame(doc, doc->rootFrame()->begin(), doc->rootFrame()->end(), 0, doc_.page.textWidth());
 }
 

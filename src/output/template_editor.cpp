@@ -364,15 +364,18 @@ void TEditTemplateFrm::LoadStyle(const QString& name)
     styleName_ = name;
     const QString file = StyleFileName(type_, name);
     RichDocument doc;
+    RtfReadNotes notes;
     if (QFile::exists(file)) {
         QString error;
-        if (!ReadRtfFile(file, doc, &error)) {
+        if (!ReadRtfFile(file, doc, &error, &notes)) {
             ShowErrorMessage(QStringLiteral("Error loading %1").arg(file) + QStringLiteral("\r\r") + error);
             doc = RichDocument();
         }
     }
     setDocument(std::move(doc));
     setWindowTitle(CaptionText());
+    if (!notes.message().isEmpty())
+        ShowInformation(QStringLiteral("Edit Style"), notes.message());
 }
 
 bool TEditTemplateFrm::Save()

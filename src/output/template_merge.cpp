@@ -970,6 +970,12 @@ MergedDocument MergeTemplate(const RichDocument& style, MergeSource& source)
     m.letterhead = run.letterhead;
     m.decorations.headerOnFirstPage = false;
     m.decorations.voidMark = flags.isVoid;
+    // A document longer than a page is numbered, unless its template numbers
+    // its pages with fields of its own.
+    bool ownNumbers = false;
+    for (const QTextDocument* story : {m.document.body(), m.document.header(), m.document.footer()})
+        ownNumbers = ownNumbers || HasPageFields(story);
+    m.decorations.pageNumbers = !ownNumbers;
     if (m.letterhead) {
         QImage logo(flags.logoFile);
         if (!logo.isNull()) {

@@ -1,4 +1,5 @@
 #include "output/default_styles.h"
+#include "output/merge_fields.h"
 #include "output/merge_samples.h"
 #include "output/page_renderer.h"
 #include "output/rich_text_support.h"
@@ -195,6 +196,56 @@ TEST(DefaultStyles, VoidCopyAndCashSaleInvoices)
     EXPECT_TRUE(text.contains(QStringLiteral("EFTPOS")));
     EXPECT_FALSE(text.contains(QStringLiteral("Account No:")));
     EXPECT_FALSE(text.contains(QStringLiteral("Cheques payable")));
+}
+
+// A long invoice of wrapped lines, GST-free and taxed: no row is cut by a
+// page break, every page says "Page x of y", and the legend explains the
+// codes of the GST column.
+TEST(DefaultStyles, MixedGstInvoiceKeepsWrappedRowsWholeNumbersItsPagesAndExplainsItsCodes)
+{
+    const int lines = 45;
+    MergeData d = qmtest::sampleInvoice(lines, true);
+    MergeTable& items = d.tables[MergeTableId::Items];
+    QStringList codes;
+    for (int i = 0; i < lines; ++i) {
+        items.columns[1].rows[i] = QStringLiteral("Row%1 start: marine rope twelve millimetre per metre, coiled and "
+                                                  "whipped at both ends ready to fit, end%1.")
+                                       .arg(i);
+        codes << (i % 3 ? QStringLiteral("G") : QStringLiteral("F"));
+    }
+    items.columns[1].width = 4200;
+    items.columns.insert(4, qmtest::column(QStringLiteral("GST"), 56, 700, codes));
+    d.setText(TaxLegendField, QStringLiteral("GST codes: F = GST free, G = GST 10%"));
+    d.parser = [](const QString& name) {
+        if (name == MergeFieldName(TaxLegendField))
+            return MergeFieldRef{TaxLegendField, false, QString()};
+        return qmtest::standInParse(name);
+    };
+    const auto out = render(kInvoiceType, QStringLiteral("Bold Left logo"), d);
+    ASSERT_GE(out->pages, 2);
+    QStringList pages;
+    for (int page = 1; page <= out->pages; ++page) {
+        pages << out->text(page);
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("Page %1 of %2").arg(page).arg(out->pages))) << page;
+    }
+    const auto pageOf = [&pages](const QString& text) {
+        for (int p = 0; p < pages.size(); ++p)
+            if (pages[p].contains(text))
+                return p + 1;
+        return 0;
+    };
+    int split = 0;
+    for (int i = 0; i < lines; ++i) {
+        const int first = pageOf(QStringLiteral("Row%1 start").arg(i));
+        EXPECT_GT(first, 0) << i;
+        EXPECT_EQ(pageOf(QStringLiteral("end%1.").arg(i)), first) << "row " << i;
+        split += pageOf(QStringLiteral("end%1.").arg(i)) != first;
+    }
+    EXPECT_EQ(split, 0);
+    EXPECT_TRUE(QString(pages.join(u' ')).simplified().contains(QStringLiteral("GST codes: F = GST free, G = GST 10%")));
+    // One page needs no page numbers.
+    MergeData one = qmtest::sampleInvoice(3, false);
+    EXPECT_FALSE(render(kInvoiceType, QStringLiteral("Bold Left logo"), one)->text().contains(QStringLiteral("Page 1 of")));
 }
 
 TEST(DefaultStyles, LongInvoiceCarriesItsHeaderFromPageTwoAndTheSlipOnTheLastPage)

@@ -287,12 +287,15 @@ TEST(DocumentData, ItemColumnsFollowTheLinesAndTheMasks)
     EXPECT_EQ(columnsOf(data), (QStringList{"Code", "Description", "Qty", "Price", "GST", "Total"}));
     EXPECT_EQ(cellsOf(data, 50), (QStringList{"12.5 box", "2", "1"}));
     EXPECT_EQ(cellsOf(data, 56), (QStringList{"S", "S", "Z"}));
+    // A mixed invoice says what its tax codes mean.
+    EXPECT_EQ(data.texts.value(TaxLegendField), QStringList{"GST codes: S = GST 10%, Z = GST free"});
 
     DocumentMasks masks;
     masks.hideItemCodes = true;
     masks.hideItemAmounts = true;
     ASSERT_TRUE(BuildMergeData(TDocument(tiles), masks, data));
     EXPECT_EQ(columnsOf(data), (QStringList{"Description", "Qty"}));
+    EXPECT_FALSE(data.texts.contains(TaxLegendField));
     masks = DocumentMasks{};
     masks.hideQuantities = true;
     ASSERT_TRUE(BuildMergeData(TDocument(tiles), masks, data));

@@ -245,6 +245,40 @@ TEST_F(LabelsTest, TheStreetAddressGoesOnTheLabelsWhenChosen)
     EXPECT_EQ(textsOf(*labels[1]), (QStringList{"New Leaf Cafe", "5 Harbour Rd", "Manly NSW 2095"}));
 }
 
+// Address fields hold 60 characters; a line too long for the label is set
+// smaller before it is cut, so that it stays whole as far as it can.
+TEST_F(LabelsTest, ALongAddressLineIsSetSmallerBeforeItIsCut)
+{
+    TCustomerView view;
+    f.fill(view, {"NEW"});
+    Customer_Rec& rec = f.customer("NEW")->Rec;
+    const QString medium = QStringLiteral("Unit 14, Harbourside Business Park Estate");         // 41
+    const QString longest = QStringLiteral("Level 12, The Harbourside Commercial Tower, 1 Wharf Road"); // 56
+    rec.Address_Mailing1.assign(medium.toLatin1().constData());
+    rec.Address_Mailing2.assign(longest.toLatin1().constData());
+    answerStartingLabel(f.answers, 1, {}, false);
+    TAddressLabelPrinter printer(view);
+    ASSERT_EQ(printer.Print(), LabelRunOutcome::Printed);
+    const LabelDrawing& label = *printer.Pages().labels()[0];
+    ASSERT_EQ(textsOf(label), (QStringList{"New Leaf Cafe", medium, longest, "Manly NSW 2095"}));
+    const double width = label.rect.width() - 0.2;
+    const OutputFont full{"Arial", 12, false, false};
+    EXPECT_EQ(label.texts[0].font, full);
+    EXPECT_EQ(label.texts[3].font, full);
+    // The medium line fits whole at a smaller size, the longest one at the
+    // smallest size, cut at the label's edge.
+    EXPECT_LT(label.texts[1].font.pointSize, 12);
+    EXPECT_GT(label.texts[1].font.pointSize, AddressLabelMinimumPoints);
+    EXPECT_LE(TextMeasure::width(label.texts[1].font, medium), width);
+    EXPECT_GT(TextMeasure::width(OutputFont{"Arial", label.texts[1].font.pointSize + 0.5, false, false}, medium),
+              width);
+    EXPECT_EQ(label.texts[2].font.pointSize, AddressLabelMinimumPoints);
+    // The lines keep the spacing of the full size.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_NEAR(label.texts[i].rect.top() - label.texts[i - 1].rect.top(), TextMeasure::lineHeight(full), 1e-9);
+    renderSheet(printer.Pages(), 0, f.dir.filePath(QStringLiteral("long_lines.png")));
+}
+
 TEST_F(LabelsTest, CancellingTheStartingLabelPrintsNothingAndKeepsThePosition)
 {
     f.appSettings.Last_Label_Printed = 7;
@@ -453,11 +487,14 @@ TEST_F(LabelsTest, TheBarCodeOnABarCodeLabelScansAsTheItemCode)
     ASSERT_EQ(labels.size(), 2u);
     for (const LabelDrawing* label : labels) {
         ASSERT_FALSE(label->bars.empty());
-        // 0.1 inch from the left edge, 0.75 inch below the top, half an inch high.
-        EXPECT_NEAR(label->bars.front().left(), label->rect.left() + 0.1, 1e-9);
+        // A quiet zone of ten modules on either side, 0.75 inch below the
+        // top, half an inch high.
+        const double quiet = Code128QuietZoneModules * BarCodePlacement::Module;
+        EXPECT_NEAR(label->bars.front().left(), label->rect.left() + quiet, 1e-9);
+        EXPECT_GE(label->bars.front().left() - label->rect.left(), 0.125 - 1e-9);
+        EXPECT_LE(label->bars.back().right() + quiet, label->rect.right());
         EXPECT_NEAR(label->bars.front().top(), label->rect.top() + 0.75, 1e-9);
         EXPECT_NEAR(label->bars.front().height(), 0.5, 1e-9);
-        EXPECT_LT(label->bars.back().right(), label->rect.right());
     }
 
     const QString image = renderSheet(printer.Pages(), 0, f.dir.filePath(QStringLiteral("codes.png")));

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -428,6 +429,48 @@ TEST_F(LetterTest, PrintingFromTheMergePreviewRecordsTheLetters)
     EXPECT_EQ(access.saves, 1);
 }
 
+// A letter in the letter screen's own default font: the merged address keeps
+// its lines and the letter's font in the preview and on paper.
+TEST_F(LetterTest, TheMergePreviewKeepsTheLinesAndTheFontOfTheMergedText)
+{
+    RichDocument letter;
+    QFont times(QStringLiteral("Times New Roman"));
+    times.setPointSizeF(12);
+    letter.body()->setDefaultFont(times);
+    QTextCursor c(letter.body());
+    InsertMergeField(c, QStringLiteral("Customer_Full_Address"), QStringLiteral("Customer_Full_Address"));
+    c.insertBlock();
+    c.insertText(QStringLiteral("Thank you for your custom this year."));
+    const QString file = where.dirs->GetLettersFolder() + QStringLiteral("Serif.RTF");
+    ASSERT_TRUE(WriteRtfFile(file, letter));
+
+    TCustomerView view;
+    view.Add(customer("ACME"));
+    TLetterWritingForm form;
+    answers.pushDialog([this](QDialog& preview) {
+        pickPrinter(answers, mrOk);
+        for (QPushButton* b : preview.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&Print"))
+                b->click();
+        return preview.result();
+    });
+    form.MergeLetters(file, view, false, false, false);
+
+    ASSERT_EQ(printers.files.size(), 1);
+    QStringList lines;
+    for (const QString& line : pdfText(printers.files.first()).split(u'\n', Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    EXPECT_EQ(lines, (QStringList{"PO Box 1", "Sydney NSW 2000", "Thank you for your custom this year."}))
+        << lines.join(u'|').toStdString();
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {printers.files.first()});
+    fonts.waitForFinished(60000);
+    const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(used.contains(QStringLiteral("Serif"))) << used.toStdString();
+    EXPECT_FALSE(used.contains(QStringLiteral("Sans"))) << used.toStdString();
+}
+
 TEST_F(LetterTest, MergePrintActionAsksForTheCustomersAndKeepsTheLettersFile)
 {
     select({"BETA"});
@@ -547,6 +590,30 @@ TEST_F(LetterTest, TheCustomerScreensRequestOpensTheChosenLetterForTheCustomer)
     EXPECT_EQ(form->CurrentCustomer(), customer("ZED"));
     EXPECT_EQ(form->DocumentName(), QStringLiteral("Reminder"));
     EXPECT_EQ(GetApplicationSettings().Merge_Destination, TApplicationSettings::mdPreview);
+}
+
+// A letterhead logo saved by another word processor as a metafile stays in
+// its place as a grey box, and the user is told before printing.
+TEST_F(LetterTest, OpeningALetterWithAPictureThatCannotBeShownTellsTheUser)
+{
+    const QString file = where.dirs->GetLettersFolder() + QStringLiteral("Logo.rtf");
+    writeFile(file, "{\\rtf1 {\\pict\\wmetafile8\\picw5000\\pich2500\\picwgoal2835\\pichgoal1417 0100}"
+                    "\\par Dear customer,\\par}");
+    TLetterWritingForm form;
+    answers.pushAnswer(mrOk);
+    ASSERT_TRUE(form.OpenLetterFile(file));
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_EQ(answers.messages.last().caption, QStringLiteral("Open a Letter"));
+    EXPECT_TRUE(answers.messages.last().text.contains(QStringLiteral("grey box")));
+    bool picture = false;
+    for (auto it = form.Document().body()->begin().begin(); !it.atEnd(); ++it)
+        picture = picture || it.fragment().charFormat().isImageFormat();
+    EXPECT_TRUE(picture);
+
+    // A letter without such pictures opens without a word.
+    writeFile(file, "{\\rtf1 Dear customer,\\par}");
+    ASSERT_TRUE(form.OpenLetterFile(file));
+    EXPECT_EQ(answers.messages.size(), 1);
 }
 
 TEST_F(LetterTest, LettersAreReadAndWrittenAsRtfHtmlAndTextOnly)

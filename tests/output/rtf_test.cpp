@@ -101,8 +101,12 @@ TEST(RtfCorpus, MergeFieldsAreReadQuotedOrBareWithSwitchesIgnored)
         {QStringLiteral("Customer Fax"), QStringLiteral("Fax: <")},
     };
     EXPECT_EQ(fields, expected);
-    // Other fields keep their result as ordinary text.
-    EXPECT_TRUE(doc.body()->toPlainText().contains(QStringLiteral("Other field keeps its result: 7 of 9")));
+    // PAGE and NUMPAGES count the pages; other fields keep their result as
+    // ordinary text.
+    const QString obj(QChar::ObjectReplacementCharacter);
+    EXPECT_TRUE(doc.body()->toPlainText().contains(QStringLiteral("Other field keeps its result: ") + obj +
+                                                   QStringLiteral(" of ") + obj));
+    EXPECT_TRUE(HasPageFields(doc.body()));
     EXPECT_TRUE(doc.body()->toPlainText().contains(QStringLiteral("Hyperlink: example")));
     // A field takes the character attributes of its result.
     bool boldField = false;
@@ -112,15 +116,24 @@ TEST(RtfCorpus, MergeFieldsAreReadQuotedOrBareWithSwitchesIgnored)
     EXPECT_TRUE(boldField);
 }
 
-TEST(RtfCorpus, PngAndJpegPicturesAreKeptOtherFormatsLeftOut)
+TEST(RtfCorpus, PngAndJpegPicturesAreKeptMetafilesKeepTheirPlace)
 {
-    const RichDocument doc = readFile(QStringLiteral("pictures.rtf"));
+    RichDocument doc;
+    RtfReadNotes notes;
+    ASSERT_TRUE(ReadRtfFile(qmtest::outputTestData(QStringLiteral("pictures.rtf")), doc, nullptr, &notes));
     QList<QTextImageFormat> pictures;
     for (QTextBlock b = doc.body()->begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat())
                 pictures.append(it.fragment().charFormat().toImageFormat());
-    ASSERT_EQ(pictures.size(), 3);
+    ASSERT_EQ(pictures.size(), 4);
+    // The metafile is a grey box in its place; the user is told.
+    EXPECT_EQ(notes.placeholders, 1);
+    EXPECT_EQ(notes.floating, 0);
+    EXPECT_TRUE(notes.message().contains(QStringLiteral("grey box"))) << notes.message().toStdString();
+    EXPECT_TRUE(doc.body()->findBlockByNumber(2).text().startsWith(QStringLiteral("Metafile only")));
+    EXPECT_EQ(pictures[2].name().left(12), QStringLiteral("qmk-picture:"));
+    pictures.removeAt(2);
     EXPECT_DOUBLE_EQ(pictures[0].width(), 96);  // 1440 twips
     EXPECT_DOUBLE_EQ(pictures[0].height(), 48);
     EXPECT_DOUBLE_EQ(pictures[1].width(), 30);  // 900 twips at 50 %
@@ -134,6 +147,191 @@ TEST(RtfCorpus, PngAndJpegPicturesAreKeptOtherFormatsLeftOut)
     EXPECT_TRUE(rtf.contains("\\jpegblip"));
     EXPECT_TRUE(rtf.contains(png.toHex().left(64)));
     EXPECT_FALSE(rtf.contains("wmetafile"));
+}
+
+// A letterhead logo as other word processors write it: a floating picture,
+// or a metafile. Neither vanishes.
+TEST(RtfReader, FloatingPicturesAndMetafilesStayVisible)
+{
+    const QByteArray png = "89504e470d0a1a0a0000000d4948445200000003000000030802000000d94a22"
+                           "e80000001049444154789c631059a001410c585800736e07bdbd71e2080000000049454e44ae426082";
+    const QByteArray floating = "{\\rtf1 Logo{\\shp{\\*\\shpinst\\shpleft0\\shptop0{\\sp{\\sn shapeType}{\\sv 75}}"
+                                "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw3\\pich3\\picwgoal1440\\pichgoal720 " +
+                                png + "}}}}{\\shprslt{\\*\\do\\dobxcolumn{\\pict\\wmetafile8\\picw10\\pich10 0100}}}}"
+                                " Harbour Traders\\par}";
+    const QByteArray metafile = "{\\rtf1 {\\pict\\emfblip\\picw5000\\pich2500\\picwgoal2835\\pichgoal1417 0100}"
+                                " Harbour Traders\\par}";
+    struct Case
+    {
+        QByteArray rtf;
+        int placeholders;
+        int floating;
+        double width; // format pixels
+    };
+    const Case cases[] = {{floating, 0, 1, 96}, {metafile, 1, 0, 189}};
+    for (const Case& c : cases) {
+        RichDocument doc;
+        RtfReadNotes notes;
+        ASSERT_TRUE(ReadRtf(c.rtf, doc, nullptr, &notes));
+        EXPECT_EQ(notes.placeholders, c.placeholders);
+        EXPECT_EQ(notes.floating, c.floating);
+        EXPECT_FALSE(notes.message().isEmpty());
+        QList<QTextImageFormat> pictures;
+        for (auto it = doc.body()->begin().begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures.append(it.fragment().charFormat().toImageFormat());
+        ASSERT_EQ(pictures.size(), 1) << c.rtf.left(40).constData();
+        EXPECT_NEAR(pictures[0].width(), c.width, 0.5);
+        EXPECT_TRUE(doc.body()->toPlainText().contains(QStringLiteral(" Harbour Traders")));
+        // The picture is saved with the document and painted.
+        const RichDocument back = readBytes(WriteRtf(doc));
+        EXPECT_TRUE(WriteRtf(back).contains("\\pngblip"));
+    }
+    RtfReadNotes none;
+    RichDocument plain;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 text\\par}", plain, nullptr, &none));
+    EXPECT_TRUE(none.message().isEmpty());
+}
+
+// What a document says, page by page: its paragraphs (tables as rows of
+// cells) and its page count, the same after every save and read.
+struct Reading
+{
+    QStringList text;
+    int pages = 0;
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+void PrintTo(const Reading& r, std::ostream* os)
+{
+    *os << r.pages << " pages: " << r.text.join(QStringLiteral(" | ")).toStdString();
+}
+
+Reading readingOf(const RichDocument& doc)
+{
+    Reading r;
+    for (auto it = doc.body()->rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
+            for (int row = 0; row < t->rows(); ++row) {
+                QStringList cells;
+                for (int c = 0; c < t->columns(); ++c)
+                    cells << cellText(t, row, c);
+                r.text << QStringLiteral("[") + cells.join(u',') + QStringLiteral("]");
+            }
+        } else if (it.currentBlock().isValid()) {
+            r.text << it.currentBlock().text();
+        }
+    }
+    // Qt keeps an empty paragraph before a table at the start, and RTF ends
+    // with an empty one.
+    while (!r.text.isEmpty() && r.text.last().isEmpty())
+        r.text.removeLast();
+    while (!r.text.isEmpty() && r.text.first().isEmpty())
+        r.text.removeFirst();
+    r.pages = PageRenderer(doc).pageCount();
+    return r;
+}
+
+// A table of 3 columns whose per-cent widths put two edges within a few
+// twips of each other.
+RichDocument narrowPercentTable()
+{
+    RichDocument doc;
+    QTextCursor c(doc.body());
+    QTextTableFormat tf;
+    tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 99.6),
+                                  QTextLength(QTextLength::PercentageLength, 0.2),
+                                  QTextLength(QTextLength::PercentageLength, 0.2)});
+    tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QTextTable* t = c.insertTable(1, 3, tf);
+    t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("A"));
+    t->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("B"));
+    t->cellAt(0, 2).firstCursorPosition().insertText(QStringLiteral("C"));
+    return doc;
+}
+
+// Reading, writing and reading again keep the text, the cells and the
+// page count of what was read first; and the first reading is right.
+TEST(RtfRoundTrip, TextCellsAndPageCountSurviveSaveAndReload)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray rtf; // empty: the document below
+        Reading expected;
+    };
+    const Case cases[] = {
+        {"letter with a page break before its last paragraph",
+         "{\\rtf1 Dear Ms Tran,\\par Thank you for your order.\\par \\page P.S. Our new catalogue is enclosed.\\par }",
+         {{"Dear Ms Tran,", "Thank you for your order.", "P.S. Our new catalogue is enclosed."}, 2}},
+        {"last paragraph that starts a page by its own property",
+         "{\\rtf1 Dear Ms Tran,\\par\\pard\\pagebb P.S.\\par }", {{"Dear Ms Tran,", "P.S."}, 2}},
+        {"last paragraph on a page of its own, without a closing mark",
+         "{\\rtf1 Dear Ms Tran,\\par\\pard\\pagebb P.S.}", {{"Dear Ms Tran,", "P.S."}, 2}},
+        {"a page break at the very end keeps its blank page",
+         "{\\rtf1 Dear Ms Tran,\\par\\page}", {{"Dear Ms Tran,"}, 2}},
+        {"narrow cell", "{\\rtf1 \\trowd\\cellx1000\\cellx1010\\pard\\intbl A\\cell B\\cell\\row\\pard\\par}",
+         {{"[A,B]"}, 1}},
+        {"cells of one edge",
+         "{\\rtf1 \\trowd\\cellx2000\\cellx2000\\cellx1990\\pard\\intbl A\\cell B\\cell C\\cell\\row\\pard\\par}",
+         {{"[A,B,C]"}, 1}},
+        {"rows whose edges differ a little share their columns",
+         "{\\rtf1 \\trowd\\cellx3000\\cellx6000\\pard\\intbl A\\cell B\\cell\\row"
+         "\\trowd\\cellx3010\\cellx5990\\pard\\intbl C\\cell D\\cell\\row\\pard\\par}",
+         {{"[A,B]", "[C,D]"}, 1}},
+        {"3 cells with per-cent widths", QByteArray(), {{"[A,B,C]"}, 1}},
+    };
+    for (const Case& c : cases) {
+        const RichDocument first = c.rtf.isEmpty() ? narrowPercentTable() : readBytes(c.rtf);
+        EXPECT_EQ(readingOf(first), c.expected) << c.name;
+        RichDocument again = readBytes(WriteRtf(first));
+        for (int round = 1; round <= 2; ++round) {
+            EXPECT_EQ(readingOf(again), c.expected) << c.name << ", round " << round;
+            again = readBytes(WriteRtf(again));
+        }
+    }
+}
+
+// Page numbers that other word processors put into a page footer count
+// the pages, on paper and after a save.
+TEST(RtfRoundTrip, PageAndNumPagesFieldsCountThePages)
+{
+    const QByteArray rtf = "{\\rtf1{\\footer \\pard\\qr Page {\\field{\\*\\fldinst { PAGE }}{\\fldrslt {1}}} of "
+                           "{\\field{\\*\\fldinst {NUMPAGES \\\\* MERGEFORMAT}}{\\fldrslt 1}}\\par}"
+                           "One\\page Two\\page Three\\par}";
+    const RichDocument first = readBytes(rtf);
+    ASSERT_TRUE(first.footer());
+    EXPECT_TRUE(HasPageFields(first.footer()));
+    const QByteArray written = WriteRtf(first);
+    EXPECT_TRUE(written.contains("{\\field{\\*\\fldinst {"));
+    EXPECT_TRUE(written.contains("PAGE }}{\\fldrslt {"));
+    EXPECT_TRUE(written.contains("NUMPAGES }}"));
+    QTemporaryDir dir;
+    for (const RichDocument* doc : {&first, static_cast<const RichDocument*>(nullptr)}) {
+        const RichDocument back = doc ? first.clone() : readBytes(written);
+        const PageRenderer renderer(back);
+        ASSERT_EQ(renderer.pageCount(), 3);
+        const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+        ASSERT_TRUE(renderer.writePdf(pdf));
+        for (int page = 1; page <= 3; ++page)
+            EXPECT_TRUE(qmtest::pdfText(pdf, page).contains(QStringLiteral("Page %1 of 3").arg(page)))
+                << page << qmtest::pdfText(pdf, page).toStdString();
+    }
+}
+
+// RTF's \uN takes a signed 16-bit number: characters above U+7FFF are
+// written negative.
+TEST(RtfWriter, CharactersAboveU7FFFAreWrittenAsSignedNumbers)
+{
+    RichDocument doc;
+    const QString text = QString::fromUtf8("한국 ＡＢ 中 end");
+    QTextCursor(doc.body()).insertText(text);
+    const QByteArray rtf = WriteRtf(doc);
+    EXPECT_TRUE(rtf.contains("\\u-10916?")) << rtf.constData(); // U+D55C
+    EXPECT_TRUE(rtf.contains("\\u-223?"));                      // U+FF21
+    EXPECT_TRUE(rtf.contains("\\u20013?"));                     // U+4E2D
+    EXPECT_FALSE(rtf.contains("\\u54620"));
+    EXPECT_EQ(readBytes(rtf).body()->toPlainText(), text);
 }
 
 TEST(RtfCorpus, Windows1252AndUnicodeTextReadsAsTheCharacters)
@@ -166,7 +364,9 @@ TEST(RtfCorpus, WordDocumentKeepsStoriesStylesSpacingAndNestedTables)
     EXPECT_EQ(doc.page.headerY, 709);
     EXPECT_TRUE(doc.titlePage);
     ASSERT_TRUE(doc.header() && doc.footer() && doc.firstFooter());
-    EXPECT_TRUE(doc.header()->toPlainText().startsWith(QStringLiteral("Continued \tpage 2")));
+    EXPECT_TRUE(doc.header()->toPlainText().startsWith(QStringLiteral("Continued \tpage ") +
+                                                       QChar(QChar::ObjectReplacementCharacter)));
+    EXPECT_TRUE(HasPageFields(doc.header()));
     EXPECT_TRUE(doc.firstFooter()->toPlainText().startsWith(QStringLiteral("First page footer")));
     const QTextBlock heading = doc.body()->begin();
     EXPECT_EQ(StyleNameOf(heading), QStringLiteral("heading 1"));

@@ -1,5 +1,8 @@
 #include "frame/document_output.h"
 #include "output/date_range_form.h"
+#include "output/document.h"
+#include "output/document_data.h"
+#include "output/template_merge.h"
 #include "output/statements.h"
 #include "report_fixture.h"
 #include "store/balances.h"
@@ -240,6 +243,46 @@ TEST_F(StatementsTest, ARunOverAllCustomersMakesTheEntriesShowsThemAndMovesThePe
     EXPECT_EQ(company.Period_Start_Date, d(1, 4, 2024));
     EXPECT_EQ(company.Period_End_Date, d(30, 4, 2024));
     EXPECT_EQ(company.Period_Latest_Date, d(31, 3, 2024));
+}
+
+// The period ends with its last day: an invoice dated then is on the
+// statement and in its balance.
+TEST_F(StatementsTest, AnInvoiceDatedOnThePeriodsLastDayIsOnItsStatement)
+{
+    auto last = std::make_unique<TCustomer>();
+    last->Rec.Code.assign("LAST");
+    last->Rec.Name.assign("Last Day Traders");
+    TCustomer* customer = last.get();
+    f.system.Customers().Add(std::move(last));
+    auto invoice = NewRecord<Ledger_Rec>();
+    invoice->Customer = customer->Rec.LRN;
+    invoice->Date = d(31, 3, 2024);
+    invoice->Document_Type = ldInvoice;
+    invoice->Reference = 77;
+    invoice->Amount = 2500;
+    f.system.Ledger().Add(std::move(invoice));
+    customer->Invalidate();
+    EXPECT_EQ(StatementBalance(f.system, *customer, d(31, 3, 2024)), 2500);
+
+    f.system.Company().Period_Start_Date = d(1, 3, 2024);
+    f.system.Company().Period_End_Date = d(31, 3, 2024);
+    f.answers.pushAnswer(mrNo);
+    answerPeriod(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"), false);
+    PrintStatements(allCustomers());
+
+    ASSERT_EQ(viewer.runs.size(), 1);
+    ASSERT_TRUE(viewedCodes().contains(QStringLiteral("LAST"))) << viewedCodes().join(u' ').toStdString();
+    const Ledger_Rec* statement = nullptr;
+    for (const OutputRecord& record : viewer.runs[0])
+        if (ledgerOf(record)->Customer == customer->Rec.LRN)
+            statement = ledgerOf(record);
+    ASSERT_TRUE(statement);
+    MergeData data;
+    ASSERT_TRUE(BuildMergeData(TDocument(const_cast<Ledger_Rec*>(statement)), data));
+    const MergeTable& lines = data.tables.at(MergeTableId::Items);
+    ASSERT_GE(lines.columns.size(), 2);
+    EXPECT_TRUE(lines.columns[1].rows.contains(QStringLiteral("Invoice 77")))
+        << lines.columns[1].rows.join(u'|').toStdString();
 }
 
 TEST_F(StatementsTest, ASecondRunForTheSamePeriodNumbersAfreshAndDropsTheStaleArchive)

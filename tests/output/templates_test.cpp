@@ -176,6 +176,12 @@ TEST(MergeFields, KeywordRulesGiveFieldNumbers)
         {"Item Quantity", 50},
         {"Item Tax Amount", 53},
         {"Item Tax Code", 56},
+        // Names of the field table are matched in any case, before the
+        // keyword rules would send them to a neighbour.
+        {"item tax code", 56},
+        {"ITEM TAX CODE", 56},
+        {"company bank account name", 14},
+        {"Document Tax Legend", 74},
         {"Item Tax Percent", 57},
         {"Item Document", 59},
         {"Credit Price", 52},
@@ -211,7 +217,8 @@ TEST(MergeFields, KeywordRulesGiveFieldNumbers)
     ParseMergeField(QStringLiteral("Customer Name"), QStringLiteral("GST"), f);
     EXPECT_TRUE(f.separator.isEmpty());
     EXPECT_EQ(MergeFieldName(73), "Totals Amount");
-    EXPECT_TRUE(MergeFieldName(74).isEmpty());
+    EXPECT_EQ(MergeFieldName(74), "Document Tax Legend");
+    EXPECT_TRUE(MergeFieldName(75).isEmpty());
 }
 
 TEST(MergeFields, TheFieldMenuAsData)
@@ -227,8 +234,10 @@ TEST(MergeFields, TheFieldMenuAsData)
     EXPECT_EQ(menu[0].items[0].caption, "Name");
     EXPECT_EQ(menu[0].items[0].tag, 1);
     const QList<MergeFieldMenuItem>& type = menu[2].items;
-    ASSERT_EQ(type.size(), 21 + 8);
+    ASSERT_EQ(type.size(), 21 + 9);
     EXPECT_EQ(type[21].tag, 67);
+    EXPECT_EQ(type[26].tag, 74);
+    EXPECT_EQ(type[26].caption, "Tax Legend");
     EXPECT_EQ(type.last().tag, 62);
     EXPECT_EQ(type.last().caption, "Details"); // a name without a blank stays whole
     EXPECT_EQ(menu[5].items.last().caption, "Bank Full");
