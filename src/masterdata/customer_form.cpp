@@ -19,6 +19,8 @@
 #include "frame/void_entry.h"
 #include "masterdata/hint_texts.h"
 #include "masterdata/master_data_rules.h"
+#include "platform/mail_client.h"
+#include "platform/service.h"
 #include "settings/debug_trace.h"
 #include "store/balances.h"
 #include "store/document_archive.h"
@@ -1212,8 +1214,13 @@ void TCustomerForm::EMailExecute()
     if (address.isEmpty())
         return;
     system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckChanged, customer);
-    if (const std::optional<QUrl> url = OpenableHintLink(MailtoHref(address)))
-        urlOpener()(*url);
+    MailMessage message;
+    message.to = {address};
+    XdgMailClient desktop;
+    MailClient& client = hasService<MailClient>() ? service<MailClient>() : desktop;
+    const MailHandOff handOff = client.compose(message);
+    if (!handOff.ok())
+        ShowMailFailure(handOff);
 }
 
 void TCustomerForm::WriteLetterExecute()
