@@ -314,10 +314,18 @@ QToolButton* TMainForm::makeMenuButton(const QString& name, const QString& capti
 {
     auto* button = new QToolButton(tbMenu_);
     button->setObjectName(name);
+    // The caption's letter with Alt clicks the button, which drops the menu.
     button->setText(caption);
-    button->setMenu(menu);
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The menu is not the button's own: a button that runs its menu stays
+    // drawn pressed until the command chosen (a dialog, often) has ended.
+    // Dropped beside it, the menu leaves the button up once it is chosen from.
+    connect(button, &QToolButton::clicked, this, [button, menu] {
+        if (menu->isVisible())
+            return;
+        button->setDown(false);
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
     menuButtons_.insert(name, button);
     return button;
 }
@@ -346,15 +354,11 @@ void TMainForm::buildToolBar()
     tbMenu_->addAction(crashAction_);
     tbMenu_->addAction(invalidDbAction_);
 
-    // Alt with the underlined letter drops the menu down.
-    for (const int key : {int(Qt::Key_E), int(Qt::Key_O), int(Qt::Key_U), int(Qt::Key_H)}) {
-        auto* shortcut = new QShortcut(QKeySequence(int(Qt::AltModifier) | key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, key] {
-            QToolButton* b = AltMenuButton(key);
-            if (b && b->isVisible() && b->isEnabled())
-                b->showMenu();
-        });
-    }
+    // Ctrl+Q closes the window the way its close button does: after the
+    // question about unfinished documents.
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    quit->setObjectName(QStringLiteral("scQuit"));
+    connect(quit, &QShortcut::activated, this, [this] { close(); });
 }
 
 QToolButton* TMainForm::AltMenuButton(int key) const
