@@ -500,10 +500,11 @@ void TCompanyDetailsForm::showEvent(QShowEvent* e)
     }
     // The user starts with the company's name: what is typed goes there, and
     // a blank typed is a blank in it, never a press of OK.
-    pcForm_->setCurrentIndex(0);
     activateWindow();
-    eCompany_Name_->setFocus(Qt::ActiveWindowFocusReason);
-    eCompany_Name_->end(false);
+    if (pcForm_->currentIndex() == 0) {
+        eCompany_Name_->setFocus(Qt::ActiveWindowFocusReason);
+        eCompany_Name_->end(false);
+    }
 }
 
 void TCompanyDetailsForm::OkClicked()

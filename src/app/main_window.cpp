@@ -131,6 +131,8 @@ constexpr const char* navigationActions[] = {"acCustomers", "acInvoices", "acRec
 constexpr int mainHelpContext = 19;
 
 const char* const handlerProperty = "qmRegistered";
+// The menu a drop-down button shows.
+const char* const menuProperty = "qmMenu";
 
 } // namespace
 
@@ -317,6 +319,7 @@ QToolButton* TMainForm::makeMenuButton(const QString& name, const QString& capti
     // The caption's letter with Alt clicks the button, which drops the menu.
     button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setProperty(menuProperty, QVariant::fromValue<QObject*>(menu));
     // The menu is not the button's own: a button that runs its menu stays
     // drawn pressed until the command chosen (a dialog, often) has ended.
     // Dropped beside it, the menu leaves the button up once it is chosen from.
@@ -356,7 +359,7 @@ void TMainForm::buildToolBar()
 
     // Ctrl+Q closes the window the way its close button does: after the
     // question about unfinished documents.
-    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     quit->setObjectName(QStringLiteral("scQuit"));
     connect(quit, &QShortcut::activated, this, [this] { close(); });
 }
@@ -409,7 +412,8 @@ void TMainForm::updateAvailability()
     // A drop-down button with nothing behind it is left out as well.
     for (auto it = menuButtons_.cbegin(); it != menuButtons_.cend(); ++it) {
         bool any = false;
-        for (QAction* a : it.value()->menu()->actions())
+        const auto* menu = qobject_cast<QMenu*>(it.value()->property(menuProperty).value<QObject*>());
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
             any = any || (!a->isSeparator() && a->isVisible());
         for (QAction* a : tbMenu_->actions())
             if (tbMenu_->widgetForAction(a) == it.value())

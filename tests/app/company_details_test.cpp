@@ -314,7 +314,6 @@ TEST(CompanyDetailsForm, AtFirstStartTypingGoesIntoTheNameAndABlankIsABlank)
     CompanyDetails d = validDetails(0);
     d.companyName.clear();
     form.Fill(d, true, 0);
-    form.pcForm()->setCurrentIndex(int(DetailsPage::Tax));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QWidget* focus = form.focusWidget();

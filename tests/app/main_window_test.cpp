@@ -6,6 +6,7 @@
 #include "settings/debug_trace.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -316,7 +317,10 @@ TEST(MainWindow, AltLettersOpenTheirMenus)
     EXPECT_EQ(f.window->MenuButton(QStringLiteral("tbbReports"))->text(), QStringLiteral("R&eports"));
 
     // Pressed as a user does: each Alt letter drops its menu, and the button
-    // is up again while the menu is open.
+    // is up again while the menu is open. A menu with a command to offer is
+    // shown at all.
+    for (const char* task : {"tiCustReport", "acCompanyDetails", "acAbout"})
+        f.window->RegisterAction(QLatin1String(task), [] {});
     f.window->show();
     f.window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
@@ -332,7 +336,9 @@ TEST(MainWindow, AltLettersOpenTheirMenus)
         EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << m.menu;
         EXPECT_FALSE(f.window->AltMenuButton(m.key)->isDown()) << m.menu;
         menu->close();
-        QTest::qWait(20);
+        QTest::qWaitFor([menu] { return !menu->isVisible() && !QApplication::activePopupWidget(); }, 2000);
+        QApplication::setActiveWindow(f.window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
     }
 }
 
