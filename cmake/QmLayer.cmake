@@ -38,8 +38,24 @@ endfunction()
 # over thousands of tests would be most of the run.
 set(QM_TEST_SHARDS 4 CACHE STRING "Processes each test program is split into under CTest")
 
+# A German locale compiled into the build tree, for the test programs that
+# run one shard under it: numbers, dates and system messages then come out in
+# German unless the program keeps them apart. Compiled from the sources of the
+# "locales" package, so no locale need be installed on the machine.
+set(QM_TEST_LOCALES ${CMAKE_BINARY_DIR}/locale)
+function(qm_german_locale_fixture)
+  get_property(added GLOBAL PROPERTY QM_GERMAN_LOCALE_ADDED)
+  if(NOT added)
+    file(MAKE_DIRECTORY ${QM_TEST_LOCALES})
+    add_test(NAME compile_german_locale COMMAND localedef -i de_DE -f UTF-8 ${QM_TEST_LOCALES}/de_DE.UTF-8)
+    set_tests_properties(compile_german_locale PROPERTIES FIXTURES_SETUP german_locale)
+    set_property(GLOBAL PROPERTY QM_GERMAN_LOCALE_ADDED TRUE)
+  endif()
+endfunction()
+
 function(qm_tests name)
-  cmake_parse_arguments(T "WIDGETS" "" "LIBS" ${ARGN})
+  # GERMAN: the first shard runs under de_DE.UTF-8 instead of C.UTF-8.
+  cmake_parse_arguments(T "WIDGETS;GERMAN" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT srcs)
     return() # a layer whose tests are still to be written
@@ -53,11 +69,25 @@ function(qm_tests name)
   else()
     qm_build_speed(${name} test)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS}")
+  set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS}")
   math(EXPR last "${QM_TEST_SHARDS} - 1")
+  if(T_GERMAN)
+    qm_german_locale_fixture()
+  endif()
   foreach(i RANGE ${last})
     add_test(NAME ${name}.${i} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name}.${i} PROPERTIES ENVIRONMENT "${env};GTEST_SHARD_INDEX=${i}" TIMEOUT 900
+    set(locale "LC_ALL=C.UTF-8")
+    if(T_GERMAN)
+      # Every shard can switch to the German locale; the first starts in it.
+      set(locale "LOCPATH=${QM_TEST_LOCALES}")
+      if(i EQUAL 0)
+        list(APPEND locale "LC_ALL=de_DE.UTF-8")
+      else()
+        list(APPEND locale "LC_ALL=C.UTF-8")
+      endif()
+      set_tests_properties(${name}.${i} PROPERTIES FIXTURES_REQUIRED german_locale)
+    endif()
+    set_tests_properties(${name}.${i} PROPERTIES ENVIRONMENT "${env};${locale};GTEST_SHARD_INDEX=${i}" TIMEOUT 900
                          LABELS ${name})
   endforeach()
 endfunction()

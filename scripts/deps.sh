@@ -6,6 +6,7 @@ qm_packages=(
   libhunspell-dev hunspell-en-gb hunspell-en-au libzint-dev fonts-liberation2
   libgtest-dev googletest libbenchmark-dev xdg-utils
   clang libclang-rt-14-dev locales poppler-utils zbar-tools
+  # locales: the tests compile a German locale with its localedef (cmake/QmLayer.cmake)
 )
 
 qm_install_deps() {

@@ -1,11 +1,13 @@
 #include "app/program.h"
 #include "app/startup.h"
+#include "platform/system_info.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    qm::UsePointForNumbersInFiles();
     QApplication::setApplicationName(QStringLiteral("Qmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
 

@@ -1,5 +1,6 @@
 #include "app/company_details_form.h"
 
+#include "frame/file_dialogs.h"
 #include "frame/help.h"
 #include "frame/messages.h"
 #include "frame/msg_as_hint.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
@@ -70,7 +73,6 @@ TCompanyDetailsForm::TCompanyDetailsForm(QWidget* parent) : TModalBaseForm(paren
     SetHelpContext(this, helpContextCompanyDetails);
 
     mHint_ = new TMsgAsHint(this);
-    mHint_->SetTimeout(2500);
 
     pcForm_ = new QTabWidget(lcForm());
     pcForm_->setObjectName(QStringLiteral("pcForm"));
@@ -273,7 +275,7 @@ void TCompanyDetailsForm::buildProcessing()
     form->addRow(QStringLiteral("&Quote:"), eQuote_Ref_);
     form->addRow(QStringLiteral("&Receipt:"), eReceipt_Ref_);
     form->addRow(QStringLiteral("Cre&dit Note:"), eCN_Ref_);
-    cxAdobe_ = new QCheckBox(QStringLiteral("Use Adobe Acrobat"), page);
+    cxAdobe_ = new QCheckBox(QStringLiteral("Use the desktop's PDF viewer"), page);
     cxAdobe_->setObjectName(QStringLiteral("cxAdobe"));
     form->addRow(QStringLiteral("Preview Documents:"), cxAdobe_);
     pages_[int(DetailsPage::Processing)] = page;
@@ -485,6 +487,26 @@ bool TCompanyDetailsForm::ValidateDetails()
     return false;
 }
 
+void TCompanyDetailsForm::showEvent(QShowEvent* e)
+{
+    TModalBaseForm::showEvent(e);
+    if (e->spontaneous())
+        return;
+    // At first start there is no main window on screen to be centred on.
+    const QWidget* owner = parentWidget();
+    if (!owner || !owner->isVisible() || owner->isMinimized()) {
+        if (const QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    // The user starts with the company's name: what is typed goes there, and
+    // a blank typed is a blank in it, never a press of OK.
+    activateWindow();
+    if (pcForm_->currentIndex() == 0) {
+        eCompany_Name_->setFocus(Qt::ActiveWindowFocusReason);
+        eCompany_Name_->end(false);
+    }
+}
+
 void TCompanyDetailsForm::OkClicked()
 {
     // The last field's own exit work (trimming) runs before the checks.
@@ -589,7 +611,7 @@ void TCompanyDetailsForm::showLogo()
 void TCompanyDetailsForm::browseLogo()
 {
     const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open"), QFileInfo(chosenLogo_).path(),
+        this, QStringLiteral("Open"), chosenLogo_.isEmpty() ? UserDocumentsFolder() : QFileInfo(chosenLogo_).path(),
         QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.gif);;All files (*)"));
     if (!chosen.isEmpty())
         SetChosenLogo(chosen);

@@ -61,6 +61,7 @@ public:
 protected:
     void OkClicked() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void buildGeneral();

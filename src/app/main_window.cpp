@@ -131,6 +131,8 @@ constexpr const char* navigationActions[] = {"acCustomers", "acInvoices", "acRec
 constexpr int mainHelpContext = 19;
 
 const char* const handlerProperty = "qmRegistered";
+// The menu a drop-down button shows.
+const char* const menuProperty = "qmMenu";
 
 } // namespace
 
@@ -314,10 +316,19 @@ QToolButton* TMainForm::makeMenuButton(const QString& name, const QString& capti
 {
     auto* button = new QToolButton(tbMenu_);
     button->setObjectName(name);
+    // The caption's letter with Alt clicks the button, which drops the menu.
     button->setText(caption);
-    button->setMenu(menu);
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setProperty(menuProperty, QVariant::fromValue<QObject*>(menu));
+    // The menu is not the button's own: a button that runs its menu stays
+    // drawn pressed until the command chosen (a dialog, often) has ended.
+    // Dropped beside it, the menu leaves the button up once it is chosen from.
+    connect(button, &QToolButton::clicked, this, [button, menu] {
+        if (menu->isVisible())
+            return;
+        button->setDown(false);
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
     menuButtons_.insert(name, button);
     return button;
 }
@@ -346,15 +357,11 @@ void TMainForm::buildToolBar()
     tbMenu_->addAction(crashAction_);
     tbMenu_->addAction(invalidDbAction_);
 
-    // Alt with the underlined letter drops the menu down.
-    for (const int key : {int(Qt::Key_E), int(Qt::Key_O), int(Qt::Key_U), int(Qt::Key_H)}) {
-        auto* shortcut = new QShortcut(QKeySequence(int(Qt::AltModifier) | key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, key] {
-            QToolButton* b = AltMenuButton(key);
-            if (b && b->isVisible() && b->isEnabled())
-                b->showMenu();
-        });
-    }
+    // Ctrl+Q closes the window the way its close button does: after the
+    // question about unfinished documents.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setObjectName(QStringLiteral("scQuit"));
+    connect(quit, &QShortcut::activated, this, [this] { close(); });
 }
 
 QToolButton* TMainForm::AltMenuButton(int key) const
@@ -405,7 +412,8 @@ void TMainForm::updateAvailability()
     // A drop-down button with nothing behind it is left out as well.
     for (auto it = menuButtons_.cbegin(); it != menuButtons_.cend(); ++it) {
         bool any = false;
-        for (QAction* a : it.value()->menu()->actions())
+        const auto* menu = qobject_cast<QMenu*>(it.value()->property(menuProperty).value<QObject*>());
+        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
             any = any || (!a->isSeparator() && a->isVisible());
         for (QAction* a : tbMenu_->actions())
             if (tbMenu_->widgetForAction(a) == it.value())

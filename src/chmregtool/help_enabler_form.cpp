@@ -23,20 +23,20 @@ TForm1::TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent
     , desktop_(desktop)
     , programFolder_(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)
 {
-    setWindowTitle(QStringLiteral("Quillmark Network Help fix (for MSKB 896054)"));
+    setWindowTitle(QStringLiteral("Quillmark Network Help fix"));
     setFixedSize(618, 256);
 
-    Label1 = new QLabel(QStringLiteral(
-        "This utility will update settings in your Windows Registry File.   Please ensure that you have "
-        "administrator access on your PC and that you have consulted with your Network Manager before proceeding."),
+    Label1 = new QLabel(
+        QStringLiteral("This utility will add your Quillmark help file to the help locations this computer allows, "
+                       "in the computer's own settings.   Please ensure that you have administrator access on your "
+                       "PC and that you have consulted with your Network Manager before proceeding."),
         this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
 
     Label3 = new QLabel(QStringLiteral("For more information please see"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    const QString address = knowledgeBaseAddress();
-    urlMicrosoftKB = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()), this);
+    urlMicrosoftKB = new QLabel(QStringLiteral("<a href=\"guide\">the Quillmark guide</a>"), this);
     urlMicrosoftKB->setObjectName(QStringLiteral("urlMicrosoftKB"));
     urlMicrosoftKB->setTextFormat(Qt::RichText);
     urlMicrosoftKB->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -59,7 +59,7 @@ TForm1::TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent
     btnBrowse->setAutoDefault(false);
     connect(btnBrowse, &QPushButton::clicked, this, &TForm1::btnBrowseClick);
 
-    btnModify = new QPushButton(QStringLiteral("Update Registry"), this);
+    btnModify = new QPushButton(QStringLiteral("Allow Help File"), this);
     btnModify->setObjectName(QStringLiteral("btnModify"));
     btnModify->setAutoDefault(false);
     connect(btnModify, &QPushButton::clicked, this, &TForm1::btnModifyClick);
@@ -99,9 +99,9 @@ TForm1::TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent
     FormCreate();
 }
 
-QString TForm1::knowledgeBaseAddress()
+QUrl TForm1::guideAddress() const
 {
-    return QStringLiteral("https://support.microsoft.com/kb/896054");
+    return QUrl::fromLocalFile(edtFilename->text());
 }
 
 void TForm1::FormCreate()
@@ -133,7 +133,7 @@ void TForm1::btnCloseClick()
 
 void TForm1::urlMicrosoftKBClick()
 {
-    desktop_.openUrl(QUrl(knowledgeBaseAddress()));
+    desktop_.openUrl(guideAddress());
 }
 
 } // namespace qm

@@ -7,13 +7,14 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QUrl;
 
 namespace qm {
 
 class HelpFixDesktop;
 
 // The utility's one window: the help file's path, a browse button and the button
-// that adds the file to the HTML Help allow list. The rules live in
+// that adds the file to the list of help locations the computer allows. The rules live in
 // help_registry_fix.h; this only collects the path and shows the answer.
 class TForm1 : public QDialog
 {
@@ -25,8 +26,8 @@ public:
     TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent = nullptr,
            const QString& programFolder = QString());
 
-    // The article that explains the HTML Help restrictions this tool lifts.
-    static QString knowledgeBaseAddress();
+    // The help file in the edit, which explains what this tool is for.
+    QUrl guideAddress() const;
 
 private slots:
     void btnBrowseClick();

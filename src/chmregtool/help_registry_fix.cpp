@@ -54,7 +54,7 @@ HelpRegistryUpdate UpdateHelpRegistry(const RegistryFolders& folders, const QStr
     // the user is told, so that the tool can be run again by someone who may.
     const HelpRegistryUpdate notWritten{
         HelpRegistryUpdate::Outcome::KeyNotOpened,
-        QStringLiteral("The registry could not be updated: the settings file %1 cannot be written.\n\nPlease run "
+        QStringLiteral("The help settings could not be updated: the settings file %1 cannot be written.\n\nPlease run "
                        "this utility as a user with administrator access.")
             .arg(folders.hiveFileName(RegistryHive::LocalMachine))};
     RegistryKey key(RegistryHive::LocalMachine, folders);
@@ -66,7 +66,7 @@ HelpRegistryUpdate UpdateHelpRegistry(const RegistryFolders& folders, const QStr
     if (updated != list && !key.writeString(QString::fromLatin1(UrlAllowListValue), updated))
         return notWritten;
     key.close();
-    return {HelpRegistryUpdate::Outcome::Updated, QStringLiteral("Registry Updated")};
+    return {HelpRegistryUpdate::Outcome::Updated, QStringLiteral("Help Settings Updated")};
 }
 
 } // namespace qm

@@ -93,7 +93,6 @@ TRzChildForm::TRzChildForm(QWidget* parent) : QWidget(parent)
     setFont(f);
 
     alert_ = new TMsgAsHint(this);
-    alert_->SetTimeout(2500);
 
     pnlTitle_ = new QWidget(this);
     pnlTitle_->setObjectName(QStringLiteral("pnlTitle"));

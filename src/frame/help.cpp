@@ -1,9 +1,11 @@
 #include "frame/help.h"
 
+#include "frame/shared_dialogs.h"
 #include "platform/help_file_name.h"
 #include "platform/help_viewer.h"
 #include "platform/service.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QVariant>
 #include <QWidget>
@@ -42,8 +44,11 @@ void HelpFile::ShowHelpContext(int context)
 
 void HelpFile::ShowHelpContents()
 {
-    if (available_)
-        (void)viewer_->showHelp(fileName_);
+    if (available_ && !viewer_->showHelp(fileName_))
+        ShowError(QStringLiteral("Help"),
+                  QStringLiteral("No program on this desktop could open the guide.\r\rThe guide is the file ")
+                      + QDir::toNativeSeparators(fileName_)
+                      + QLatin1Char('.'));
 }
 
 void SetHelpContext(QWidget* form, int context)

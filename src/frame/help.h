@@ -27,7 +27,8 @@ public:
     bool HelpAvailable() const { return available_; }
 
     // The desktop viewer cannot jump to a topic, so a context opens the file
-    // as the contents do; a context of 0 asks for nothing.
+    // as the contents do; a context of 0 asks for nothing. When nothing on
+    // the desktop can open the guide the user is told, with its file name.
     void ShowHelpContext(int context);
     void ShowHelpContents();
 

@@ -55,7 +55,6 @@ TInputBox::TInputBox(QWidget* parent) : QDialog(parent ? parent : QApplication::
     ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     mHint_ = new TMsgAsHint(this);
-    mHint_->SetTimeout(2500);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

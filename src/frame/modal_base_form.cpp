@@ -27,7 +27,6 @@ TModalBaseForm::TModalBaseForm(QWidget* parent) : QDialog(parent ? parent : QApp
     help_ = new QPushButton(QStringLiteral("&Help"), this);
     help_->hide();
     msgHint_ = new TMsgAsHint(this);
-    msgHint_->SetTimeout(2500);
 
     auto* buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("btnDlg"));

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QToolTip>
@@ -51,7 +53,7 @@ bool coversAny(const QRect& r, const QList<QRect>& rects)
 TMsgAsHint::TMsgAsHint(QObject* parent) : QObject(parent)
 {
     timer_.setSingleShot(true);
-    timer_.setInterval(2500);
+    timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, [this] { hideHint(); });
 }
 
@@ -95,7 +97,34 @@ QRect TMsgAsHint::placeFor(QWidget* control, const QSize& size)
     const QRect below(QPoint(c.left(), frame.bottom() + 1 + kGap), size);
     if (onScreen(below))
         return below;
-    return QRect(QPoint(c.left(), frame.top() - size.height() - kGap), size);
+    const QRect above(QPoint(c.left(), frame.top() - size.height() - kGap), size);
+    if (onScreen(above))
+        return above;
+    // A window that fills the screen: under the control after all, where it
+    // is read beside its field, even if it covers a control for a moment.
+    return keptOnScreen(QRect(QPoint(c.left(), c.bottom() + 1), size));
+}
+
+QRect TMsgAsHint::keptOnScreen(const QRect& rect)
+{
+    const QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(rect.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return rect;
+    const QRect area = screen->availableGeometry();
+    QRect r = rect;
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
 }
 
 void TMsgAsHint::ShowMsg(QWidget* control, const QString& text)
@@ -107,6 +136,7 @@ void TMsgAsHint::ShowMsg(QWidget* control, const QString& text)
     if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
         control->setFocus(Qt::OtherFocusReason);
     QApplication::beep();
+    owner_ = control->window();
     showAt(r, text);
 }
 
@@ -116,7 +146,8 @@ void TMsgAsHint::ShowMsgAt(const QPoint& screenPoint, const QString& text, int m
     QRect r = hintRectFor(QToolTip::font(), text, maxWidth);
     r.moveTopLeft(screenPoint);
     QApplication::beep();
-    showAt(r, text);
+    owner_ = QApplication::activeWindow();
+    showAt(keptOnScreen(r), text);
 }
 
 bool TMsgAsHint::isShowing() const
@@ -154,14 +185,52 @@ void TMsgAsHint::showAt(const QRect& rect, const QString& text)
     window_->setGeometry(rect);
     window_->show();
     window_->raise();
-    timer_.start();
+    if (timer_.interval() > 0)
+        timer_.start();
+    if (!watching_) {
+        watching_ = true;
+        qApp->installEventFilter(this);
+    }
 }
 
 void TMsgAsHint::hideHint()
 {
     timer_.stop();
+    if (watching_) {
+        watching_ = false;
+        qApp->removeEventFilter(this);
+    }
     if (window_)
         window_->hide();
+}
+
+bool TMsgAsHint::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // Alt or Shift alone is no answer yet.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta)
+            hideHint();
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        hideHint();
+        break;
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::WindowDeactivate:
+        if (watched == owner_)
+            hideHint();
+        break;
+    case QEvent::ApplicationDeactivate:
+        hideHint();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace qm

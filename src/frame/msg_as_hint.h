@@ -11,12 +11,17 @@ class QWidget;
 namespace qm {
 
 // A validation message shown as a hint directly under the control in question,
-// with a warning beep, for Timeout milliseconds. Message boxes are kept for
-// questions; a wrong field only gets this.
+// with a warning beep. Message boxes are kept for questions; a wrong field
+// only gets this.
+//
+// The hint stays until the user acts (a key, a click) or moves on (another
+// window, the window closing), so it is read before it goes; a Timeout above
+// 0 also ends it after that many milliseconds.
 //
 // The hint never hides another control of the window: when the place under
-// the control is taken it goes above it, beside it, or under the window.
-// Clicks pass through it to whatever lies beneath.
+// the control is taken it goes above it, beside it, or under the window; and
+// it is always wholly on the screen. Clicks pass through it to whatever lies
+// beneath.
 class TMsgAsHint : public QObject
 {
     Q_OBJECT
@@ -25,6 +30,7 @@ public:
     ~TMsgAsHint() override;
 
     int Timeout() const;
+    // 0: no time limit.
     void SetTimeout(int milliseconds);
 
     // Under the control, at most as wide as it; focuses the control.
@@ -47,10 +53,15 @@ public:
 private:
     void showAt(const QRect& rect, const QString& text);
     void hideHint();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The rectangle moved onto the screen that holds most of it.
+    static QRect keptOnScreen(const QRect& rect);
 
     QTimer timer_;
     QLabel* window_ = nullptr;
     QRect rect_;
+    QPointer<QWidget> owner_; // the window the hint is about
+    bool watching_ = false;
 };
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "frame/shared_dialogs.h"
 
 #include "frame/yes_no_dialog.h"
+#include "platform/mail_client.h"
 #include "platform/service.h"
 
 #include <QGuiApplication>
@@ -143,6 +144,11 @@ void ShowError(const QString& caption, const QString& text)
 {
     RunMessageDialog(singleButton(caption.isEmpty() ? applicationCaption() : caption, text, DialogIcon::Error, -1,
                                   QStringLiteral("OK"), mrOk));
+}
+
+void ShowMailFailure(const MailHandOff& handOff)
+{
+    ShowError(QStringLiteral("Email"), MailFailureText(handOff));
 }
 
 bool AskYesNoWarning(const QString& caption, const QString& text, int defaultResult)

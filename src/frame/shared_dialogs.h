@@ -10,6 +10,8 @@ class QWidget;
 
 namespace qm {
 
+struct MailHandOff;
+
 // Modal results of the program's dialogs.
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
@@ -111,6 +113,10 @@ void ShowError(const QString& caption, const QString& text);
 bool AskYesNoWarning(const QString& caption, const QString& text, int defaultResult = mrYes);
 // One button with its own caption, the given sign.
 void ShowMessageWithIcon(DialogIcon icon, const QString& caption, const QString& text, const QString& buttonCaption);
+
+// Tells the user that the desktop's mail program could not be started, and
+// why: the one message of every path that hands mail over.
+void ShowMailFailure(const MailHandOff& handOff);
 
 // The picture of the common image list used by ShowFatalError.
 inline constexpr int kFatalErrorImage = 35;

@@ -1,5 +1,6 @@
 #include "masterdata/csv_import_form.h"
 
+#include "frame/file_dialogs.h"
 #include "frame/help.h"
 #include "frame/messages.h"
 #include "frame/shared_dialogs.h"
@@ -97,8 +98,13 @@ TFrmCSVImport::TFrmCSVImport(QWidget* parent) : TModalBaseForm(parent)
     csvGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     csvGrid_->verticalHeader()->hide();
     csvGrid_->setWordWrap(true);
+    lbFileFields_ = new QLabel(lcForm());
+    lbFileFields_->setObjectName(QStringLiteral("lbFileFields"));
+    lbFileFields_->setWordWrap(true);
+    lbFileFields_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(lcForm());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lbFileFields_);
     layout->addWidget(csvGrid_);
 
     // The counters share the bottom row with the buttons.
@@ -139,8 +145,10 @@ void TFrmCSVImport::SetImportType(int type)
 {
     preview_ = CsvImportPreview();
     preview_.type = type == itItems ? itItems : (type == itChart ? itChart : itCustomers);
-    if (system_)
+    if (system_) {
         preview_.titles = ImportColumnTitles(preview_.type, *system_);
+        lbFileFields_->setText(ImportFileFieldsText(preview_.type, *system_) + QLatin1Char('.'));
+    }
     SetHelpContext(this, preview_.type == itCustomers ? 83 : (preview_.type == itItems ? 84 : 0));
     helpButton()->setVisible(HelpContext(this) != 0 && HelpAvailable());
     fileName_ = importSettingFor(preview_.type);
@@ -190,6 +198,8 @@ void TFrmCSVImport::BtnOpenClick()
     if (!fileName_.isEmpty()) {
         dialog.setDirectory(QFileInfo(fileName_).absolutePath());
         dialog.selectFile(fileName_);
+    } else {
+        dialog.setDirectory(UserDocumentsFolder());
     }
     if (ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         fileName_ = dialog.selectedFiles().constFirst();
@@ -213,7 +223,7 @@ void TFrmCSVImport::clearGrid()
     csvGrid_->setColumnCount(int(headers.size()));
     csvGrid_->setHorizontalHeaderLabels(headers);
     const CsvImportType t = type();
-    const CsvImportPreview empty{t, preview_.titles, {}, 0, 0, 0};
+    const CsvImportPreview empty{t, preview_.titles, {}, 0, 0, 0, {}};
     preview_ = empty;
     showCounters();
 }
@@ -242,12 +252,27 @@ void TFrmCSVImport::LoadFile(const QString& fileName)
 void TFrmCSVImport::fillGrid()
 {
     csvGrid_->setSortingEnabled(false);
-    csvGrid_->setRowCount(int(preview_.rows.size()));
+    const int rowCount = int(preview_.rows.size());
+    csvGrid_->setRowCount(rowCount + int(preview_.leftOut.size()));
     const int chartColumn = gcFirstImport + 1; // the items' chart code
+    // A line left out shows where it is in the file and why, in its place.
+    for (int k = 0; k < preview_.leftOut.size(); ++k) {
+        const CsvLeftOutLine& left = preview_.leftOut.at(k);
+        auto* line = new ImportGridItem;
+        line->setData(Qt::DisplayRole, left.line);
+        csvGrid_->setItem(rowCount + k, gcLine, line);
+        csvGrid_->setItem(rowCount + k, gcStatus, new ImportGridItem(QStringLiteral("Left out")));
+        auto* warning = new ImportGridItem(left.reason);
+        warning->setForeground(importWarningColour);
+        csvGrid_->setItem(rowCount + k, gcWarnings, warning);
+        for (int c = 0; c < csvGrid_->columnCount(); ++c)
+            if (QTableWidgetItem* cell = csvGrid_->item(rowCount + k, c))
+                cell->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     for (int r = 0; r < preview_.rows.size(); ++r) {
         const CsvImportRow& row = preview_.rows.at(r);
         auto* line = new ImportGridItem;
-        line->setData(Qt::DisplayRole, r + 1);
+        line->setData(Qt::DisplayRole, row.line);
         csvGrid_->setItem(r, gcLine, line);
         csvGrid_->setItem(r, gcStatus, new ImportGridItem(row.update ? QStringLiteral("Update") : QStringLiteral("Add")));
         auto* warnings = new ImportGridItem(row.warnings.join(QLatin1Char('\n')));
@@ -276,6 +301,7 @@ void TFrmCSVImport::fillGrid()
     csvGrid_->setColumnHidden(chartColumn, hidden);
     csvGrid_->resizeRowsToContents();
     csvGrid_->setSortingEnabled(true);
+    csvGrid_->sortItems(gcLine);
     csvGrid_->horizontalHeader()->setSortIndicatorShown(false);
 }
 

@@ -44,6 +44,8 @@ public:
     QLabel* stappend() const { return stAppend_; }
     QLabel* stupdate() const { return stUpdate_; }
     QLabel* stWarning() const { return stWarning_; }
+    // The fields of a line of the file, in their order.
+    QLabel* lbFileFields() const { return lbFileFields_; }
 
     void BtnOpenClick();
     void BtnImportClick();
@@ -74,6 +76,7 @@ private:
     QLabel* stWarning_ = nullptr;
     QLabel* lbAppend_ = nullptr;
     QLabel* lbUpdate_ = nullptr;
+    QLabel* lbFileFields_ = nullptr;
 };
 
 } // namespace qm

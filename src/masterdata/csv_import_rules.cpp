@@ -55,7 +55,7 @@ public:
             cashSaleCode_ = cash->Rec.Code.text().toUpper();
     }
 
-    void parseLine(const QString& line);
+    void parseLine(const QString& text, int lineNumber);
     CsvImportPreview take() { return std::move(preview_); }
 
 private:
@@ -105,15 +105,30 @@ bool importIsHeaderOrCashSale(const QString& field)
     return skipped.contains(field, Qt::CaseInsensitive);
 }
 
-void ImportParser::parseLine(const QString& line)
+void ImportParser::parseLine(const QString& text, int lineNumber)
 {
+    bool replaced = false;
+    const QString line = ImportKeepableText(text, replaced);
     CsvLineReader reader(line);
     const QString first = importTrimmedRight(reader.NextField()).toUpper();
-    if (first.isEmpty() || importIsHeaderOrCashSale(first))
+    const auto leaveOut = [&](const QString& reason) {
+        // A line of nothing but separators and blanks is no record.
+        if (QString(line).remove(QLatin1Char(',')).trimmed().isEmpty())
+            return;
+        preview_.leftOut.append({lineNumber, reason});
+        ++preview_.warnings;
+    };
+    if (first.isEmpty()) {
+        leaveOut(QStringLiteral("No code: the line is left out"));
+        return;
+    }
+    if (importIsHeaderOrCashSale(first))
         return;
     const CleanedCode code = CleanImportCode(first, type());
-    if (code.code.isEmpty())
+    if (code.code.isEmpty()) {
+        leaveOut(QStringLiteral("No usable character in the code: the line is left out"));
         return;
+    }
     // The cash-sale customer always exists and belongs to the program; "CASH
     // SALE" or "cash/sale" in a file is the same code once cleaned.
     if (type() == itCustomers
@@ -133,10 +148,13 @@ void ImportParser::parseLine(const QString& line)
     }
 
     CsvImportRow row;
+    row.line = lineNumber;
     row.code = code.code;
     row.cells << code.code;
     if (code.changed)
         warn(row, QStringLiteral("Code changed"));
+    if (replaced)
+        warn(row, QStringLiteral("Characters the company file cannot hold became \"?\""));
     switch (type()) {
     case itCustomers:
         fillCustomer(row, reader, name);
@@ -148,6 +166,8 @@ void ImportParser::parseLine(const QString& line)
         fillChart(row, name, second);
         break;
     }
+    if (reader.UnclosedQuote())
+        warn(row, QStringLiteral("A quote is not closed: the rest of the line became one field"));
     while (row.cells.size() < preview_.titles.size())
         row.cells << QString();
     if (row.update)
@@ -399,6 +419,7 @@ QString CsvLineReader::NextField(int max, bool* cut)
         if (!closed) {
             field = line_.mid(pos_);
             end_ = true;
+            unclosedQuote_ = true;
         } else {
             // Whatever stands between the closing quote and the comma is no
             // field of its own.
@@ -692,9 +713,46 @@ QStringList ImportColumnTitles(CsvImportType type, const TTollisSystem& system)
 CsvImportPreview ParseImportLines(CsvImportType type, const TTollisSystem& system, const QStringList& lines)
 {
     ImportParser parser(type, system);
-    for (const QString& line : lines)
-        parser.parseLine(line);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        parser.parseLine(lines.at(i), int(i + 1));
     return parser.take();
+}
+
+QString ImportKeepableText(const QString& line, bool& replaced)
+{
+    replaced = false;
+    QString kept;
+    kept.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
+            ++i;
+            kept += QLatin1Char('?');
+            replaced = true;
+        } else if (c != QLatin1Char('?') && UnicodeToWin1252(c.unicode()) == '?') {
+            kept += QLatin1Char('?');
+            replaced = true;
+        } else {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+QString ImportFileFieldsText(CsvImportType type, const TTollisSystem& system)
+{
+    QStringList fields;
+    if (type == itItems) {
+        fields = {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Price"),
+                  QStringLiteral("Unit of sale"), system.TaxName() + QStringLiteral(" category code")};
+        if (system.Company().Use_Chart_of_Accounts)
+            fields << QStringLiteral("Chart code");
+    } else {
+        fields = ImportColumnTitles(type, system);
+        if (type == itChart)
+            fields = {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Account")};
+    }
+    return QStringLiteral("Each line of the file: ") + fields.join(QStringLiteral(", "));
 }
 
 QString ImportCaption(CsvImportType type)

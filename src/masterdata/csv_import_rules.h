@@ -47,12 +47,20 @@ public:
     // longer field is cut to max characters and *cut is set.
     QString NextField(int max = 0, bool* cut = nullptr);
     bool AtEnd() const { return end_; }
+    // A field opened a quote that the line never closed.
+    bool UnclosedQuote() const { return unclosedQuote_; }
 
 private:
     QString line_;
     qsizetype pos_ = 0;
     bool end_ = false;
+    bool unclosedQuote_ = false;
 };
+
+// The line with every character the company file cannot hold (it keeps its
+// texts in Windows-1252) made "?", one "?" per character, as the file would
+// store it; replaced is set when there was one.
+QString ImportKeepableText(const QString& line, bool& replaced);
 
 // A code as the import stores it: upper-cased, without the characters a code
 // may not hold (blank, double quote, * , / : < > ? \ | and control
@@ -131,6 +139,7 @@ enum class ChartCodeState { NotRead, Known, Unknown };
 // One accepted line of the file.
 struct CsvImportRow
 {
+    int line = 0; // the line of the file, from 1
     QString code;
     bool update = false; // an existing record is changed
     QStringList cells;   // the import columns as the preview shows them, Code first
@@ -156,6 +165,13 @@ struct CsvImportRow
     QString accountDescription;
 };
 
+// A line of the file that holds data but gives no row, and why.
+struct CsvLeftOutLine
+{
+    int line = 0; // from 1
+    QString reason;
+};
+
 // What a file gave: the rows and the counters of the preview.
 struct CsvImportPreview
 {
@@ -164,7 +180,8 @@ struct CsvImportPreview
     QList<CsvImportRow> rows;
     int adds = 0;
     int updates = 0;
-    int warnings = 0;
+    int warnings = 0; // the rows' warnings and the lines left out
+    QList<CsvLeftOutLine> leftOut;
 
     bool CanImport() const { return adds + updates > 0; }
 };
@@ -172,11 +189,15 @@ struct CsvImportPreview
 // The column titles of the type for the company (the ABN column only for an
 // Australian company, the tax word in the items' tax column).
 QStringList ImportColumnTitles(CsvImportType type, const TTollisSystem& system);
+// The fields a line of the file holds, in their order, for the user: the
+// items' file order differs from the preview's columns.
+QString ImportFileFieldsText(CsvImportType type, const TTollisSystem& system);
 
 // Reads every line against the open company, which it does not change.
 // Headers ("Code", "Item", "Account"...), lines without a code, a second line
 // with the same code (the first gets "Duplicate code") and, for customers,
-// the cash-sale customer are left out.
+// the cash-sale customer are left out; a line of data without a code is
+// listed in leftOut, as it may be a record the user meant to import.
 CsvImportPreview ParseImportLines(CsvImportType type, const TTollisSystem& system, const QStringList& lines);
 
 // The question before the commit: what will be added, updated or replaced,

@@ -20,6 +20,8 @@
 #include "masterdata/customer_grid_model.h"
 #include "masterdata/hint_texts.h"
 #include "masterdata/master_data_rules.h"
+#include "platform/mail_client.h"
+#include "platform/service.h"
 #include "settings/debug_trace.h"
 #include "store/balances.h"
 #include "store/document_archive.h"
@@ -1420,8 +1422,13 @@ void TCustomerForm::EMailExecute()
     system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckChanged, customer);
     if (typed)
         PostSaveData();
-    if (const std::optional<QUrl> url = OpenableHintLink(MailtoHref(address)))
-        urlOpener()(*url);
+    MailMessage message;
+    message.to = {address};
+    XdgMailClient desktop;
+    MailClient& client = hasService<MailClient>() ? service<MailClient>() : desktop;
+    const MailHandOff handOff = client.compose(message);
+    if (!handOff.ok())
+        ShowMailFailure(handOff);
 }
 
 void TCustomerForm::WriteLetterExecute()

@@ -1,6 +1,7 @@
 #include "output/document_viewer.h"
 
 #include "core/exception.h"
+#include "frame/file_dialogs.h"
 #include "frame/input_box.h"
 #include "frame/messages.h"
 #include "frame/shared_dialogs.h"
@@ -23,7 +24,13 @@
 #include "platform/service.h"
 #include "settings/app_settings.h"
 #include "settings/company_ini_values.h"
+#include "store/credit_note_records.h"
 #include "store/customer.h"
+#include "store/document_names.h"
+#include "store/invoice_records.h"
+#include "store/ledger_records.h"
+#include "store/quote_records.h"
+#include "store/receipt_records.h"
 #include "store/tollis_system.h"
 
 #include <QAction>
@@ -101,11 +108,37 @@ QString viewerCaption()
     return QGuiApplication::applicationDisplayName();
 }
 
+// The document shown, in words ("Invoice 14", "Draft quote"); a file of no
+// record goes by its name.
+QString documentTitle(const OutputRecord& record, const QString& fileName)
+{
+    const auto numbered = [](const QString& kind, qint32 number) {
+        return number > 0 ? kind + QLatin1Char(' ') + QString::number(number)
+                          : QStringLiteral("Draft ") + kind.toLower();
+    };
+    if (auto* const* p = std::get_if<Invoice_Header_Rec*>(&record); p && *p)
+        return numbered(QStringLiteral("Invoice"), (*p)->Reference_No);
+    if (auto* const* p = std::get_if<Quote_Header_Rec*>(&record); p && *p)
+        return numbered(QStringLiteral("Quote"), (*p)->Reference_No);
+    if (auto* const* p = std::get_if<Credit_Note_Header_Rec*>(&record); p && *p)
+        return numbered(QStringLiteral("Credit note"), (*p)->Reference_No);
+    if (auto* const* p = std::get_if<Receipt_Header_Rec*>(&record); p && *p)
+        return numbered(QStringLiteral("Receipt"), (*p)->Reference_No);
+    if (auto* const* p = std::get_if<Ledger_Rec*>(&record); p && *p) {
+        const QString kind = LedgerKindName((*p)->Document_Type);
+        if ((*p)->Reference > 0 && (*p)->Document_Type != dtStatement && (*p)->Document_Type != dtLetter)
+            return kind + QLatin1Char(' ') + QString::number((*p)->Reference);
+        if (!kind.isEmpty())
+            return kind;
+    }
+    return fileName.isEmpty() ? QString() : QFileInfo(fileName).completeBaseName();
+}
+
 void showPdfViewerFailure()
 {
     ShowInformation(QStringLiteral("PDF Viewer"),
                     QStringLiteral("The report or document could not be displayed using your default PDF "
-                                   "viewer.\r\rPlease install Adobe Acrobat Reader."));
+                                   "viewer.\r\rPlease install a PDF viewer and make it the one that opens PDF files."));
 }
 
 // The desktop's PDF program through xdg-open, the file passed as one value.
@@ -303,9 +336,15 @@ void TRTFViewerForm::buildTools()
     eMessage_->setMinimumWidth(220);
     tbPdf_->addWidget(eMessage_);
     connect(eMessage_, &QLineEdit::editingFinished, this, &TRTFViewerForm::messageAccepted);
-    tbPdf_->addWidget(new QLabel(QStringLiteral(" QMRK: "), tbPdf_));
+    auto* qmrkLabel = new QLabel(QStringLiteral(" &Reference no.: "), tbPdf_);
+    qmrkLabel->setObjectName(QStringLiteral("lbQMRKNumber"));
+    tbPdf_->addWidget(qmrkLabel);
     eQmrk_ = new QLineEdit(tbPdf_);
     eQmrk_->setObjectName(QStringLiteral("eQMRKNumber"));
+    qmrkLabel->setBuddy(eQmrk_);
+    // The styles print it where they hold the field "Document QMRK number".
+    eQmrk_->setToolTip(QStringLiteral("A reference of letters and digits printed on the document where its style "
+                                      "shows the document reference number"));
     eQmrk_->setMaximumWidth(120);
     tbPdf_->addWidget(eQmrk_);
     connect(eQmrk_, &QLineEdit::editingFinished, this, &TRTFViewerForm::qmrkAccepted);
@@ -387,7 +426,8 @@ void TRTFViewerForm::refreshView()
         rendering_.reset();
         break;
     }
-    setWindowTitle(fileName_.isEmpty() ? viewerCaption() : fileName_);
+    const QString document = documentTitle(record_, fileName_);
+    setWindowTitle(document.isEmpty() ? viewerCaption() : document + QStringLiteral(" - ") + viewerCaption());
     updateActions();
 }
 
@@ -931,6 +971,24 @@ void TRTFViewerForm::reloadAfterOutput(int start)
 bool TRTFViewerForm::printFiles(const QStringList& files)
 {
     if (NoPrintersInstalled()) return false;
+    const QString printerName = printerName_.isEmpty() ? service<Printers>().defaultPrinterName() : printerName_;
+    const QString title =
+        files.size() == 1 ? QFileInfo(files.first()).completeBaseName() : QStringLiteral("Documents");
+    if (Printers::isPdfPrinter(printerName)) {
+        // The documents are PDF files already: their pages go into the
+        // chosen file as they are, text and all.
+        PrintJob job;
+        job.printerName = printerName;
+        if (!AskPdfPrinterFile(job, title)) return false;
+        try {
+            ViewerWaitCursor wait;
+            CombinePdfFiles(files, job.fileName);
+        } catch (const Exception& e) {
+            ShowErrorMessage(e.message());
+            return false;
+        }
+        return true;
+    }
     std::vector<std::unique_ptr<QPdfDocument>> documents;
     QList<std::pair<QPdfDocument*, int>> pages;
     for (const QString& file : files) {
@@ -945,8 +1003,8 @@ bool TRTFViewerForm::printFiles(const QStringList& files)
     }
     if (pages.isEmpty()) return false;
     PrintJob job;
-    job.printerName = printerName_.isEmpty() ? service<Printers>().defaultPrinterName() : printerName_;
-    job.title = files.size() == 1 ? QFileInfo(files.first()).completeBaseName() : QStringLiteral("Documents");
+    job.printerName = printerName;
+    job.title = title;
     job.pageCount = int(pages.size());
     job.pageSizeInches = pages.first().first->pagePointSize(pages.first().second) / 72.0;
     job.paintPage = [&pages](QPainter& painter, int page, const QRectF& sheet) {

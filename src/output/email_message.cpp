@@ -24,17 +24,6 @@ void TOrbisEmail::AddRecipient(const QString& address)
         recipients_ << to;
 }
 
-QString MailErrorText(const QString& reason)
-{
-    return QStringLiteral("Error accessing Microsoft Outlook: ") + reason;
-}
-
-QString MailSecurityHintText()
-{
-    return QStringLiteral("Outlook cannot be accessed.\r\rIf Outlook asked the security question \"Do you want to "
-                          "allow access\" then you should select \"Yes\".");
-}
-
 int TOrbisEmail::Send(bool review)
 {
     Q_UNUSED(review);
@@ -50,14 +39,7 @@ int TOrbisEmail::Send(bool review)
     if (handOff.ok())
         return 0;
 
-    const QString caption = QStringLiteral("Information");
-    if (handOff.errorText.toLower().contains(QLatin1String("feature not supported"))) {
-        ShowInformation(caption, MailSecurityHintText());
-    } else if (handOff.outcome == MailHandOff::Outcome::Done) {
-        ShowInformation(caption, MailErrorText(QString::number(handOff.exitCode)));
-    } else {
-        ShowInformation(caption, MailErrorText(handOff.errorText));
-    }
+    ShowMailFailure(handOff);
     return handOff.outcome == MailHandOff::Outcome::Done ? handOff.exitCode : -1;
 }
 

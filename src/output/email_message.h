@@ -38,7 +38,7 @@ public:
     // send or discard; the desktop's mail programs always do, so review only
     // says what the caller wants. 0 when the mail program has the message;
     // otherwise the hand-off's own exit status (-1 when it could not be run
-    // or died), after the user was told why.
+    // or died), after the user was told why (ShowMailFailure).
     [[nodiscard]] int Send(bool review);
 
 private:
@@ -48,9 +48,5 @@ private:
     QStringList attachments_;
     QStringList recipients_;
 };
-
-// The texts shown when the hand-off fails.
-QString MailErrorText(const QString& reason);
-QString MailSecurityHintText();
 
 } // namespace qm

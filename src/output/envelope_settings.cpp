@@ -31,15 +31,17 @@ QString TEnvelopeSettings::FileName() const
 
 void TEnvelopeSettings::SetDefaults()
 {
+    // A DL envelope fed long edge first, the address where a window or a
+    // hand would put it: the set-up starts from what most users print on.
     Printer_Name.clear();
     Printer_Bin.clear();
-    Paper_Orientation.clear();
-    Paper_Size = QStringLiteral("A4");
-    X_Start_Position = 0;
-    Y_Start_Position = 0;
-    Font_Name.clear();
-    Font_Height = 0;
-    Measurement_Unit.clear();
+    Paper_Orientation = QStringLiteral("Landscape");
+    Paper_Size = QPageSize::key(QPageSize::EnvelopeDL);
+    X_Start_Position = 95;
+    Y_Start_Position = 45;
+    Font_Name = QStringLiteral("Liberation Sans");
+    Font_Height = 12;
+    Measurement_Unit = QStringLiteral("mm");
     UseDefaultPrinter = false;
 }
 

@@ -98,7 +98,7 @@ TEnvelopeSettingsForm::TEnvelopeSettingsForm(QWidget* parent) : TModalBaseForm(p
     form->addRow(QStringLiteral("Y Offset:"), eOffsetY_);
     form->addRow(QStringLiteral("X Offset:"), eOffsetX_);
 
-    cxDefault_ = new QCheckBox(QStringLiteral("Always use Windows default printer for Envelopes"), lcForm());
+    cxDefault_ = new QCheckBox(QStringLiteral("Always use the default printer for Envelopes"), lcForm());
     cxDefault_->setObjectName(QStringLiteral("cxDefault"));
     btnTestPage_ = new QPushButton(QStringLiteral("&Print Test Page"), lcForm());
     btnTestPage_->setObjectName(QStringLiteral("btnTestPage"));

@@ -1,6 +1,7 @@
 #include "output/envelopes.h"
 
 #include "core/text_helpers.h"
+#include "frame/file_dialogs.h"
 #include "frame/shared_dialogs.h"
 #include "output/envelope_settings.h"
 #include "output/envelope_settings_form.h"
@@ -15,6 +16,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -159,29 +161,96 @@ bool PrintEnvelope(const TCustomer* customer)
     job.paintPage = [&](QPainter& painter, int, const QRectF&) {
         PaintEnvelope(painter, QPointF(0, 0), settings, address);
     };
+    if (!AskPdfPrinterFile(job, page.title))
+        return false;
     if (service<Printers>().print(job))
         return true;
     ShowErrorMessage(QStringLiteral("The envelope could not be printed to ") + page.printer + QLatin1Char('.'));
     return false;
 }
 
-bool PrintEnvelopes(const TCustomerView& customers)
+namespace {
+
+// Sends the envelopes to the printer: for the PDF printer one file with an
+// envelope a page, else a job for each envelope until one fails. The number
+// of envelopes sent, from the first.
+int sendEnvelopes(const QList<const TCustomer*>& addressed)
 {
-    if (!envelopePrinterReady())
-        return false;
+    const TEnvelopeSettings& settings = GetEnvelopeSettings();
+    const EnvelopePage page = EnvelopePageFor(settings, QString(), false);
+    const int count = int(addressed.size());
+    if (Printers::isPdfPrinter(page.printer)) {
+        // One file holds the run, an envelope a page.
+        QList<EnvelopeAddress> addresses;
+        for (const TCustomer* customer : addressed)
+            addresses << EnvelopeAddressOf(customer->Rec);
+        PrintJob job;
+        job.printerName = page.printer;
+        job.title = QStringLiteral("Envelopes");
+        job.pageCount = count;
+        job.pageSizeInches = page.paperInches;
+        job.landscape = page.landscape;
+        job.paintPage = [&](QPainter& painter, int index, const QRectF&) {
+            PaintEnvelope(painter, QPointF(0, 0), settings, addresses.at(index));
+        };
+        if (!AskPdfPrinterFile(job, job.title))
+            return 0;
+        EnvelopeWaitCursor wait;
+        if (service<Printers>().print(job))
+            return count;
+        ShowErrorMessage(QStringLiteral("The envelopes could not be printed to ") + job.fileName + QLatin1Char('.'));
+        return 0;
+    }
+
     TTollisSystem& system = TollisSystem();
     system.ShowStatus(QStringLiteral("Printing Envelopes"));
+    int sent = 0;
     try {
-        const int count = customers.Count();
-        for (int i = 0; i < count; ++i) {
-            system.ShowProgress(ProgressPercent(i, count));
-            (void)PrintEnvelope(customers.Customer_At(i));
+        for (; sent < count; ++sent) {
+            system.ShowProgress(ProgressPercent(sent, count));
+            // A printer that failed once fails the rest: one message is enough.
+            if (!PrintEnvelope(addressed.at(sent)))
+                break;
         }
     } catch (...) {
         system.ClearStatus();
         throw;
     }
     system.ClearStatus();
+    return sent;
+}
+
+} // namespace
+
+bool PrintEnvelopes(const TCustomerView& customers)
+{
+    // The envelopes of one run go out once: a second click while they are
+    // being sent starts nothing.
+    static bool running = false;
+    if (running)
+        return false;
+    const QScopedValueRollback<bool> guard(running, true);
+    if (!envelopePrinterReady())
+        return false;
+    QList<const TCustomer*> addressed;
+    for (int i = 0; i < customers.Count(); ++i)
+        if (const TCustomer* customer = customers.Customer_At(i); customer && !isCashSale(*customer))
+            addressed << customer;
+    if (addressed.isEmpty())
+        return true;
+    const TEnvelopeSettings& settings = GetEnvelopeSettings();
+    const EnvelopePage page = EnvelopePageFor(settings, QString(), false);
+    const int count = int(addressed.size());
+    // Nothing leaves without a preview, so the user sees how many envelopes
+    // go where before the printer starts.
+    const QString question =
+        count == 1 ? QStringLiteral("One envelope will be printed on %1.\rLoad it and print it now?").arg(page.printer)
+                   : QStringLiteral("%1 envelopes will be printed on %2.\rLoad them and print them now?")
+                         .arg(QString::number(count), page.printer);
+    if (!AskYesNo(count == 1 ? QStringLiteral("Print envelope?") : QStringLiteral("Print envelopes?"), question))
+        return false;
+
+    (void)sendEnvelopes(addressed);
     return true;
 }
 
@@ -198,11 +267,16 @@ void PromptPrintEnvelopes(const TCustomerView& customers)
                                   QStringLiteral("Yes"), QStringLiteral("No"), mrYes);
     if (yes && !envelopePrinterReady())
         return;
-    for (TCustomer* customer : customers) {
-        if (yes && customer->Rec.Envelope_Required && !isCashSale(*customer) && !PrintEnvelope(customer))
-            continue;
-        customer->Rec.Envelope_Required = false;
-    }
+    QList<const TCustomer*> marked;
+    for (TCustomer* customer : customers)
+        if (customer->Rec.Envelope_Required && !isCashSale(*customer))
+            marked << customer;
+    // The envelopes that did not go out keep their marks for the next try.
+    const int sent = yes && !marked.isEmpty() ? sendEnvelopes(marked) : 0;
+    const QList<const TCustomer*> unsent = yes ? marked.mid(sent) : QList<const TCustomer*>();
+    for (TCustomer* customer : customers)
+        if (!unsent.contains(customer))
+            customer->Rec.Envelope_Required = false;
 }
 
 } // namespace qm

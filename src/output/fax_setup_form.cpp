@@ -43,11 +43,12 @@ void upperCaseAsTyped(QLineEdit* edit)
     });
 }
 
+// The print queues: a fax goes out through a queue, never into a PDF file.
 QStringList faxPrinterNames()
 {
-    if (hasService<Printers>())
-        return service<Printers>().printerNames();
-    return SystemPrinters().printerNames();
+    QStringList names = hasService<Printers>() ? service<Printers>().printerNames() : SystemPrinters().printerNames();
+    names.removeAll(Printers::pdfPrinterName());
+    return names;
 }
 
 } // namespace
@@ -220,7 +221,7 @@ void TFaxSetupForm::BrowseCoverPage()
     const QString current = CoverPageNameEdit->text().trimmed();
     const QString start = !current.isEmpty() ? current : !coverPageDir_.isEmpty() ? coverPageDir_ : QDir::homePath();
     QFileDialog dialog(this, QStringLiteral("Cover Page"), start,
-                       QStringLiteral("Microsoft Coverpages (*.cov);;All Files (*)"));
+                       QStringLiteral("Fax cover pages (*.cov);;All Files (*)"));
     dialog.setObjectName(QStringLiteral("CoverPageDlg"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

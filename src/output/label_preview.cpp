@@ -1,5 +1,6 @@
 #include "output/label_preview.h"
 
+#include "frame/file_dialogs.h"
 #include "frame/shared_dialogs.h"
 #include "output/label_sheet.h"
 #include "output/page_view.h"
@@ -36,7 +37,7 @@ QString LabelPrinterName()
     return names.value(0);
 }
 
-bool PrintLabelPages(const LabelPages& pages, const QString& printerName)
+LabelRunOutcome PrintLabelPages(const LabelPages& pages, const QString& printerName, const QString& caption)
 {
     PrintJob job;
     job.printerName = printerName;
@@ -47,10 +48,12 @@ bool PrintLabelPages(const LabelPages& pages, const QString& printerName)
     job.paintPage = [&pages](QPainter& painter, int page, const QRectF& sheet) {
         PaintLabelSheet(painter, pages, page, sheet);
     };
+    if (!AskPdfPrinterFile(job, caption))
+        return LabelRunOutcome::Cancelled;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool printed = service<Printers>().print(job);
     QApplication::restoreOverrideCursor();
-    return printed;
+    return printed ? LabelRunOutcome::Printed : LabelRunOutcome::Failed;
 }
 
 LabelRunOutcome OutputLabelPages(const QString& caption, const LabelPages& pages)
@@ -65,11 +68,10 @@ LabelRunOutcome OutputLabelPages(const QString& caption, const LabelPages& pages
         ExecDialog(preview);
         return preview.Printed() ? LabelRunOutcome::Printed : LabelRunOutcome::Cancelled;
     }
-    if (!PrintLabelPages(pages, printer)) {
+    const LabelRunOutcome outcome = PrintLabelPages(pages, printer, caption);
+    if (outcome == LabelRunOutcome::Failed)
         reportPrintFailure(printer);
-        return LabelRunOutcome::Failed;
-    }
-    return LabelRunOutcome::Printed;
+    return outcome;
 }
 
 TLabelPreviewForm::TLabelPreviewForm(const QString& caption, const LabelPages& pages, const QString& printerName,
@@ -162,10 +164,11 @@ void TLabelPreviewForm::tiSetupClick()
 
 void TLabelPreviewForm::tiPrintClick()
 {
-    if (!PrintLabelPages(pages_, printerName_)) {
+    const LabelRunOutcome outcome = PrintLabelPages(pages_, printerName_, windowTitle());
+    if (outcome == LabelRunOutcome::Failed)
         reportPrintFailure(printerName_);
+    if (outcome != LabelRunOutcome::Printed)
         return;
-    }
     printed_ = true;
 }
 

@@ -22,8 +22,11 @@ enum class LabelRunOutcome { Cancelled, Printed, Failed };
 // The printer labels go to: the system's default printer, else the first.
 QString LabelPrinterName();
 
-// Prints every sheet on the printer; false when the job failed.
-[[nodiscard]] bool PrintLabelPages(const LabelPages& pages, const QString& printerName);
+// Prints every sheet on the printer (on the PDF printer into a file the user
+// names, the caption its suggested name): Printed, Failed, or Cancelled when
+// the user did not name the file.
+[[nodiscard]] LabelRunOutcome PrintLabelPages(const LabelPages& pages, const QString& printerName,
+                                              const QString& caption);
 
 // Prints the run at once, or shows it in the preview under the testing
 // switch; a failed print is reported to the user. Nothing for a run without

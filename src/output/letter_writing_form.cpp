@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "frame/common_data.h"
+#include "frame/file_dialogs.h"
 #include "frame/company_ini.h"
 #include "frame/help.h"
 #include "frame/label_envelope_launchers.h"
@@ -816,6 +817,8 @@ bool TLetterWritingForm::printDocument(const RichDocument& doc, const QString& p
     job.paintPage = [&renderer](QPainter& painter, int page, const QRectF& sheet) {
         renderer.paintPage(painter, page, sheet);
     };
+    if (!AskPdfPrinterFile(job, title))
+        return false; // cancelled: nothing went out
     if (service<Printers>().print(job))
         return true;
     ShowError(QStringLiteral("Print"), QStringLiteral("The letter could not be printed on %1.").arg(printerName));

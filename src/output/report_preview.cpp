@@ -1,5 +1,6 @@
 #include "output/report_preview.h"
 
+#include "frame/file_dialogs.h"
 #include "frame/shared_dialogs.h"
 #include "output/page_view.h"
 #include "output/report.h"
@@ -278,6 +279,8 @@ void TPreviewForm::tiPrintClick()
     job.paintPage = [&pages](QPainter& painter, int page, const QRectF& sheet) {
         PaintReportPage(painter, pages, page, sheet);
     };
+    if (!AskPdfPrinterFile(job, ReportFileBaseName(report_.Title())))
+        return;
     bool printed = false;
     {
         WaitCursor wait;
@@ -381,8 +384,7 @@ void TPreviewForm::acEmailExecute()
     message.attachments = {fileName};
     const MailHandOff handOff = service<MailClient>().compose(message);
     if (!handOff.ok()) {
-        ShowErrorMessage(QStringLiteral("The mail program could not be started.") +
-                         (handOff.errorText.isEmpty() ? QString() : QStringLiteral("\r\r") + handOff.errorText));
+        ShowMailFailure(handOff);
         return;
     }
     report_.Delivered();

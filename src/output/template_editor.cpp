@@ -1,5 +1,6 @@
 #include "output/template_editor.h"
 
+#include "frame/file_dialogs.h"
 #include "frame/shared_dialogs.h"
 #include "output/merge_field_object.h"
 #include "output/rtf_reader.h"
@@ -126,7 +127,7 @@ void TEditTemplateFrm::buildMenus(QLayout* layout)
     mMergeField_ = insert->addMenu(QStringLiteral("Merge Field"));
     mMergeField_->setObjectName(QStringLiteral("mMergeField"));
     insert->addAction(QStringLiteral("Picture..."), this, [this] {
-        QFileDialog dialog(this, QStringLiteral("Insert Picture"), QString(),
+        QFileDialog dialog(this, QStringLiteral("Insert Picture"), UserDocumentsFolder(),
                            QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         if (ExecDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

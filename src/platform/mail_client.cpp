@@ -23,6 +23,43 @@ QStringList XdgMailClient::arguments(const MailMessage& message)
     return args;
 }
 
+QString MailFailureText(const MailHandOff& handOff)
+{
+    QString reason;
+    switch (handOff.outcome) {
+    case MailHandOff::Outcome::Done:
+        // The exit statuses xdg-email documents.
+        switch (handOff.exitCode) {
+        case 2:
+            reason = QStringLiteral("A file to attach was not found.");
+            break;
+        case 3:
+            reason = QStringLiteral("No mail program is set up on this desktop.");
+            break;
+        case 5:
+            reason = QStringLiteral("A file to attach could not be read.");
+            break;
+        default:
+            reason = QStringLiteral("The mail program ended with status %1.").arg(handOff.exitCode);
+            break;
+        }
+        break;
+    case MailHandOff::Outcome::NotStarted:
+        reason = QStringLiteral("xdg-email (from the xdg-utils package) could not be run.");
+        break;
+    case MailHandOff::Outcome::Crashed:
+        reason = QStringLiteral("The mail program stopped unexpectedly.");
+        break;
+    case MailHandOff::Outcome::Running:
+        break;
+    }
+    const QString detail = handOff.errorText.trimmed();
+    if (!detail.isEmpty())
+        reason += (reason.isEmpty() ? QString() : QStringLiteral("\r")) + detail;
+    return QStringLiteral("The desktop's mail program could not be started.")
+           + (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason);
+}
+
 MailHandOff XdgMailClient::compose(const MailMessage& message)
 {
     const ProgramRun run = RunProgram(QStringLiteral("xdg-email"), arguments(message), waitMs_, OnTimeOut::LeaveRunning);

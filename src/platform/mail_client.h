@@ -31,6 +31,11 @@ struct MailHandOff
     bool ok() const { return outcome == Outcome::Running || (outcome == Outcome::Done && exitCode == 0); }
 };
 
+// What the user is told when a hand-off failed: that the desktop's mail
+// program could not be started, and why, in the same words on every path
+// that sends mail.
+QString MailFailureText(const MailHandOff& handOff);
+
 class MailClient
 {
 public:

@@ -1,13 +1,16 @@
 #include "platform/printers.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLibrary>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 
 namespace qm {
 
@@ -96,12 +99,77 @@ QStringList Printers::fontNames(const QString& printerName) const
     return QFontDatabase::families();
 }
 
-QStringList SystemPrinters::printerNames() const
+QString Printers::pdfPrinterName()
+{
+    return QStringLiteral("PDF file");
+}
+
+QStringList Printers::printerNames() const
+{
+    QStringList names = queueNames();
+    names.removeAll(pdfPrinterName());
+    names.append(pdfPrinterName());
+    return names;
+}
+
+QString Printers::defaultPrinterName() const
+{
+    const QString queue = defaultQueueName();
+    if (!queue.isEmpty())
+        return queue;
+    return queueNames().isEmpty() ? pdfPrinterName() : QString();
+}
+
+bool Printers::print(const PrintJob& job)
+{
+    if (isPdfPrinter(job.printerName))
+        return !job.fileName.isEmpty() && writePdfFile(job, job.fileName);
+    return printOnQueue(job);
+}
+
+bool Printers::writePdfFile(const PrintJob& job, const QString& fileName)
+{
+    if (job.pageCount <= 0 || !job.paintPage)
+        return false;
+    // The file replaces an older one only once it is complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(job.title);
+        writer.setCreator(QGuiApplication::applicationDisplayName());
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(job.pageSizeInches, QPageSize::Inch),
+                                         job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+        QSizeF paper = job.pageSizeInches * writer.resolution();
+        if (job.landscape)
+            paper.transpose();
+        const QRectF sheet(QPointF(0, 0), paper);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        for (int page = 0; page < job.pageCount; ++page) {
+            if (page > 0 && !writer.newPage()) {
+                painter.end();
+                return false;
+            }
+            painter.save();
+            job.paintPage(painter, page, sheet);
+            painter.restore();
+        }
+        if (!painter.end())
+            return false;
+    }
+    return file.commit();
+}
+
+QStringList SystemPrinters::queueNames() const
 {
     return QPrinterInfo::availablePrinterNames();
 }
 
-QString SystemPrinters::defaultPrinterName() const
+QString SystemPrinters::defaultQueueName() const
 {
     return QPrinterInfo::defaultPrinterName();
 }
@@ -113,7 +181,7 @@ QStringList SystemPrinters::binNames(const QString& printerName) const
     return CupsSources().sources(printerName);
 }
 
-bool SystemPrinters::print(const PrintJob& job)
+bool SystemPrinters::printOnQueue(const PrintJob& job)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(job.printerName);
     if (info.isNull() || job.pageCount <= 0 || !job.paintPage)

@@ -26,17 +26,31 @@ struct PrintJob
     // The painter's origin at the corner of the area the printer can reach,
     // as on a printer whose device context starts there; else at the paper's corner.
     bool fromPrintableOrigin = false;
+    // Where the PDF printer writes the job; unused by the other printers.
+    QString fileName;
     std::function<void(QPainter& painter, int page, const QRectF& sheet)> paintPage;
 };
 
-// The printers the program can print to.
+// The printers the program can print to: the system's print queues and,
+// always after them, the PDF printer, which writes each job to a PDF file.
+// Like the PDF printer every desktop system has, it is there whether or not
+// a queue is set up, so a machine without a printer can still print.
 class Printers
 {
 public:
     virtual ~Printers() = default;
-    virtual QStringList printerNames() const = 0;
-    // Empty when there is no default printer.
-    virtual QString defaultPrinterName() const = 0;
+
+    // The PDF printer's name in every printer list.
+    static QString pdfPrinterName();
+    static bool isPdfPrinter(const QString& name) { return name == pdfPrinterName(); }
+
+    // The system's queues, then the PDF printer.
+    QStringList printerNames() const;
+    // The system's default queue; the PDF printer when there is no queue at
+    // all; empty when the system has queues but names none the default.
+    QString defaultPrinterName() const;
+    // Never true since the PDF printer is always there; kept for the callers
+    // that ask before they print.
     bool noPrintersInstalled() const { return printerNames().isEmpty(); }
     // The names of the printer's paper sources (trays, manual feed...), in
     // the printer's order; none when it reports none.
@@ -44,20 +58,34 @@ public:
     // The font families a job on the printer can use: the system's fonts,
     // which every printer here receives as outlines.
     virtual QStringList fontNames(const QString& printerName) const;
-    // Prints the pages, the first to the last; false when the printer could
-    // not be opened or the job failed.
-    [[nodiscard]] virtual bool print(const PrintJob& job) = 0;
+    // Prints the pages, the first to the last: on the PDF printer into
+    // job.fileName (which the caller has asked the user for), else on the
+    // queue. False when the printer or the file could not be opened or the
+    // job failed; a PDF file that failed is not left behind.
+    [[nodiscard]] bool print(const PrintJob& job);
+
+    // Writes the job as a PDF file, one page per page, as a printer would
+    // print it; false with nothing left behind when it could not.
+    [[nodiscard]] static bool writePdfFile(const PrintJob& job, const QString& fileName);
+
+protected:
+    // The system's print queues and its default queue (empty when none).
+    virtual QStringList queueNames() const = 0;
+    virtual QString defaultQueueName() const = 0;
+    [[nodiscard]] virtual bool printOnQueue(const PrintJob& job) = 0;
 };
 
 // The system's printers through Qt Print Support.
 class SystemPrinters final : public Printers
 {
 public:
-    QStringList printerNames() const override;
-    QString defaultPrinterName() const override;
     // The printer's "media-source" values as CUPS reports them.
     QStringList binNames(const QString& printerName) const override;
-    [[nodiscard]] bool print(const PrintJob& job) override;
+
+protected:
+    QStringList queueNames() const override;
+    QString defaultQueueName() const override;
+    [[nodiscard]] bool printOnQueue(const PrintJob& job) override;
 };
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QSysInfo>
 
+#include <clocale>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -55,6 +56,11 @@ QString SystemOsText()
 {
     return QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() + u' '
          + QSysInfo::kernelVersion() + u' ' + QSysInfo::currentCpuArchitecture() + u')';
+}
+
+void UsePointForNumbersInFiles()
+{
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 } // namespace qm

@@ -26,4 +26,12 @@ int SystemCountryCode();
 // A line naming the operating system and its version, for the about box.
 QString SystemOsText();
 
+// Files and the libraries that write them (the workbook writer among them)
+// format numbers through the C library, which Qt sets from the user's locale
+// at start-up: under a German or French locale 1234.56 would become
+// "1234,56". Called once after the application object is made, it puts the
+// C library's numbers back to the point while every other part of the
+// user's locale (language of system messages, sorting) stays.
+void UsePointForNumbersInFiles();
+
 } // namespace qm

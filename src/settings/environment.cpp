@@ -82,7 +82,7 @@ QString GetWindowsTempFolder()
     if (path.isEmpty())
         return {};
     if (!QFileInfo(path).isDir())
-        throw Exception(QStringLiteral("The Windows TEMP directory %1 does not exist").arg(path));
+        throw Exception(QStringLiteral("The temporary folder %1 (TMPDIR) does not exist").arg(path));
     return path == u'/' ? path : path + u'/';
 }
 

@@ -253,7 +253,7 @@ bool lockAnswer(ByteRangeLockFile::Attempt attempt, const ByteRangeLockFile& fil
     case ByteRangeLockFile::Attempt::Failed:
         break;
     }
-    fail(QStringLiteral("%1 Error [%2] %3 (see MSKB Article Q272582 for possible cause)")
+    fail(QStringLiteral("%1 Error [%2] %3 (the lock file may be on a network share that does not support locking)")
              .arg(QLatin1String(call))
              .arg(file.errorCode())
              .arg(file.errorText()));

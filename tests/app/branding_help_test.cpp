@@ -59,10 +59,11 @@ class CountingViewer : public HelpViewer
 {
 public:
     QStringList shown;
+    bool opens = true;
     bool showHelp(const QString& helpFile) override
     {
         shown << helpFile;
-        return true;
+        return opens;
     }
 };
 
@@ -148,6 +149,31 @@ TEST(Help, TheGuideBesideTheProgramOpensOnlyWhenItExists)
     QWidget form;
     SetHelpContext(&form, 19);
     EXPECT_EQ(HelpContext(&form), 19);
+}
+
+TEST(Help, AGuideNothingCanOpenIsToldWithItsFileName)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    CountingViewer viewer;
+    viewer.opens = false;
+    const QString page = folder + QStringLiteral("Qmark_Guide.html");
+    qm::test::writeAll(page, "<html></html>");
+    HelpFile help(folder, QStringLiteral("Qmark"), &viewer);
+    ServiceInstall<HelpFile> use(help);
+    ScriptedResponder answers;
+    ServiceInstall<DialogResponder> useAnswers(answers);
+    answers.pushAnswer(mrOk);
+    answers.pushAnswer(mrOk);
+    ShowHelpContents();
+    ShowHelpContext(19);
+    ASSERT_EQ(answers.messages.size(), 2);
+    for (const MessageRequest& m : answers.messages) {
+        EXPECT_EQ(m.caption, QStringLiteral("Help"));
+        EXPECT_EQ(m.icon, DialogIcon::Error);
+        EXPECT_EQ(m.text, QStringLiteral("No program on this desktop could open the guide.\r\rThe guide is the file ")
+                              + page + QLatin1Char('.'));
+    }
 }
 
 TEST(Help, TheGuideIsFoundWhateverTheCaseOfItsName)

@@ -308,6 +308,28 @@ TEST(CompanyDetailsForm, CountryArrangesTheFields)
     }
 }
 
+TEST(CompanyDetailsForm, AtFirstStartTypingGoesIntoTheNameAndABlankIsABlank)
+{
+    TCompanyDetailsForm form;
+    CompanyDetails d = validDetails(0);
+    d.companyName.clear();
+    form.Fill(d, true, 0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWidget* focus = form.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, form.Field(DetailsField::CompanyName));
+    EXPECT_EQ(form.pcForm()->currentIndex(), 0);
+    QTest::keyClicks(focus, QStringLiteral("Smith Tiles Pty Ltd"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_EQ(form.Field(DetailsField::CompanyName)->text(), QStringLiteral("Smith Tiles Pty Ltd"));
+    // Centred on the screen while no main window is there to centre on.
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE(std::abs(form.geometry().center().x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(form.geometry().center().y() - screen.center().y()), 2);
+}
+
 TEST(CompanyDetailsForm, TicksThatSwitchOtherControls)
 {
     TCompanyDetailsForm form;

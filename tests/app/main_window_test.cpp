@@ -6,9 +6,11 @@
 #include "settings/debug_trace.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -313,6 +315,49 @@ TEST(MainWindow, AltLettersOpenTheirMenus)
         EXPECT_EQ(b ? b->objectName() : QString(), c.button ? QLatin1String(c.button) : QString()) << c.key;
     }
     EXPECT_EQ(f.window->MenuButton(QStringLiteral("tbbReports"))->text(), QStringLiteral("R&eports"));
+
+    // Pressed as a user does: each Alt letter drops its menu, and the button
+    // is up again while the menu is open. A menu with a command to offer is
+    // shown at all.
+    for (const char* task : {"tiCustReport", "acCompanyDetails", "acAbout"})
+        f.window->RegisterAction(QLatin1String(task), [] {});
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    const struct
+    {
+        int key;
+        const char* menu;
+    } menus[] = {{Qt::Key_E, "pmReports"}, {Qt::Key_O, "pmMoreOptions"}, {Qt::Key_U, "pmSetup"},
+                 {Qt::Key_H, "pmHelp"}};
+    for (const auto& m : menus) {
+        QMenu* menu = f.window->Menu(QLatin1String(m.menu));
+        QTest::keyClick(f.window.get(), Qt::Key(m.key), Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << m.menu;
+        EXPECT_FALSE(f.window->AltMenuButton(m.key)->isDown()) << m.menu;
+        menu->close();
+        QTest::qWaitFor([menu] { return !menu->isVisible() && !QApplication::activePopupWidget(); }, 2000);
+        QApplication::setActiveWindow(f.window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    }
+}
+
+TEST(MainWindow, CtrlQClosesThroughTheUnfinishedDocumentsQuestion)
+{
+    WindowFixture f;
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    f.screen(QStringLiteral("InvoiceEntryForm"))->unsaved = true;
+    f.answers.pushAnswer(mrNo); // "Cancel"
+    QTest::keyClick(f.window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(f.window->isVisible());
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages[0].caption, QStringLiteral("Unfinished Documents"));
+    f.answers.pushAnswer(mrYes); // "&Exit"
+    QTest::keyClick(f.window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(f.window->isVisible());
+    EXPECT_EQ(f.company.saves, 1);
 }
 
 TEST(MainWindow, AnEnterMessageForARecordOfReplacedDataIsDropped)

@@ -62,10 +62,19 @@ protected:
 TEST_F(HelpEnablerFormTest, OpensOnTheInstalledHelpFile)
 {
     TForm1 form(folders, desktop);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillmark Network Help fix (for MSKB 896054)"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillmark Network Help fix"));
     EXPECT_EQ(form.size(), QSize(618, 256));
     EXPECT_EQ(child<QLineEdit>(form, "edtFilename")->text(), tmp.filePath(QStringLiteral("Qmark/QMARK_Guide.chm")));
-    EXPECT_EQ(child<QPushButton>(form, "btnModify")->text(), QStringLiteral("Update Registry"));
+    EXPECT_EQ(child<QPushButton>(form, "btnModify")->text(), QStringLiteral("Allow Help File"));
+    // Its words are this platform's: no other system's registry, articles or maker.
+    QStringList shown{form.windowTitle()};
+    for (const QLabel* label : form.findChildren<QLabel*>())
+        shown << label->text();
+    for (const QPushButton* button : form.findChildren<QPushButton*>())
+        shown << button->text();
+    for (const QString& text : shown)
+        for (const char* word : {"Windows", "Microsoft", "Registry", "MSKB", "support.microsoft"})
+            EXPECT_FALSE(text.contains(QLatin1String(word), Qt::CaseInsensitive)) << text.toStdString() << " names " << word;
 }
 
 TEST_F(HelpEnablerFormTest, TypedPathIsAddedWhenUpdateIsClicked)
@@ -83,7 +92,7 @@ TEST_F(HelpEnablerFormTest, TypedPathIsAddedWhenUpdateIsClicked)
     QTest::keyClicks(edit, typed);
     QTest::mouseClick(child<QPushButton>(form, "btnModify"), Qt::LeftButton);
 
-    EXPECT_EQ(desktop.messages, QStringList{QStringLiteral("Registry Updated")});
+    EXPECT_EQ(desktop.messages, QStringList{QStringLiteral("Help Settings Updated")});
     RegistryKey machine(RegistryHive::LocalMachine, folders);
     ASSERT_TRUE(machine.openReadOnly(QString::fromLatin1(ItssRestrictionsKey)));
     EXPECT_EQ(machine.readString(QString::fromLatin1(UrlAllowListValue)),
@@ -124,7 +133,7 @@ TEST_F(HelpEnablerFormTest, SettingsThatCannotBeWrittenAreReported)
     QTest::mouseClick(child<QPushButton>(form, "btnModify"), Qt::LeftButton);
     EXPECT_TRUE(desktop.messages.isEmpty());
     ASSERT_EQ(desktop.failures.size(), 1);
-    EXPECT_TRUE(desktop.failures[0].startsWith(QStringLiteral("The registry could not be updated")));
+    EXPECT_TRUE(desktop.failures[0].startsWith(QStringLiteral("The help settings could not be updated")));
 }
 
 TEST_F(HelpEnablerFormTest, BrowseReplacesThePathOnlyWhenAFileIsChosen)
@@ -144,14 +153,15 @@ TEST_F(HelpEnablerFormTest, BrowseReplacesThePathOnlyWhenAFileIsChosen)
     EXPECT_EQ(desktop.browsedFolders, (QStringList{folder, folder}));
 }
 
-TEST_F(HelpEnablerFormTest, LinkOpensTheArticleAndCloseEndsTheWindow)
+TEST_F(HelpEnablerFormTest, LinkOpensTheGuideAndCloseEndsTheWindow)
 {
     TForm1 form(folders, desktop);
     form.show();
     auto* link = child<QLabel>(form, "urlMicrosoftKB");
-    EXPECT_TRUE(link->text().contains(TForm1::knowledgeBaseAddress()));
-    emit link->linkActivated(TForm1::knowledgeBaseAddress());
-    EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl(TForm1::knowledgeBaseAddress())});
+    EXPECT_TRUE(link->text().contains(QStringLiteral("the Quillmark guide")));
+    emit link->linkActivated(QStringLiteral("guide"));
+    EXPECT_EQ(desktop.opened,
+              QList<QUrl>{QUrl::fromLocalFile(tmp.filePath(QStringLiteral("Qmark/QMARK_Guide.chm")))});
 
     QTest::mouseClick(child<QPushButton>(form, "btnClose"), Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());

@@ -101,7 +101,7 @@ TEST_F(HelpRegistryFixTest, FirstRunAppendsBothEntriesAndSecondRunAddsNothing)
     for (int run = 1; run <= 2; ++run) {
         const HelpRegistryUpdate update = UpdateHelpRegistry(folders, typed);
         EXPECT_EQ(update.outcome, HelpRegistryUpdate::Outcome::Updated) << run;
-        EXPECT_EQ(update.message, QStringLiteral("Registry Updated")) << run;
+        EXPECT_EQ(update.message, QStringLiteral("Help Settings Updated")) << run;
         EXPECT_EQ(allowList(), expected) << run;
     }
 }
@@ -148,7 +148,7 @@ TEST_F(HelpRegistryFixTest, UnwritableMachineSettingsAreLeftAloneAndTheUserIsTol
     for (const RegistryFolders& locked : {noFolder, noFile}) {
         const HelpRegistryUpdate update = UpdateHelpRegistry(locked, typed);
         EXPECT_EQ(update.outcome, HelpRegistryUpdate::Outcome::KeyNotOpened) << locked.machine.toStdString();
-        EXPECT_TRUE(update.message.startsWith(QStringLiteral("The registry could not be updated: the settings file ") +
+        EXPECT_TRUE(update.message.startsWith(QStringLiteral("The help settings could not be updated: the settings file ") +
                                               locked.hiveFileName(RegistryHive::LocalMachine) +
                                               QStringLiteral(" cannot be written.")))
             << update.message.toStdString();

@@ -41,10 +41,12 @@ public:
     };
     QList<Job> jobs;
 
-    QStringList printerNames() const override { return names; }
-    QString defaultPrinterName() const override { return defaultName; }
     QStringList binNames(const QString& printer) const override { return bins.value(printer); }
-    bool print(const PrintJob& job) override
+
+protected:
+    QStringList queueNames() const override { return names; }
+    QString defaultQueueName() const override { return defaultName; }
+    bool printOnQueue(const PrintJob& job) override
     {
         if (fail || !names.contains(job.printerName))
             return false;

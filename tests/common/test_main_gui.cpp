@@ -1,4 +1,5 @@
 #include "frame/scripted_responder.h"
+#include "platform/system_info.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program does, so that tests see the numbers it writes.
+    qm::UsePointForNumbersInFiles();
     ::testing::InitGoogleTest(&argc, argv);
     // A question the test did not script, or an answer it scripted for a
     // question that never came, fails the test that is running.

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -265,6 +266,36 @@ TEST(MsgAsHint, ShowsUnderTheControlAndASecondMessageRestartsTheTimer)
     // Qt's coarse timers may fire up to 5 % early; the first message ended
     // 200 ms after the second came.
     EXPECT_GE(sinceSecond.elapsed(), 250) << "the hint went with the first message's time";
+}
+
+TEST(MsgAsHint, StaysUntilTheUserActsAndIsAlwaysOnTheScreen)
+{
+    QWidget form;
+    auto* edit = new QLineEdit(&form);
+    edit->setGeometry(20, 30, 200, 24);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TMsgAsHint hint;
+    hint.ShowMsg(edit, QStringLiteral("Please enter a code"));
+    QTest::qWait(3000);
+    EXPECT_TRUE(hint.isShowing()) << "the hint went before the user did anything";
+    QTest::keyClick(edit, Qt::Key_Shift);
+    EXPECT_TRUE(hint.isShowing());
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_FALSE(hint.isShowing());
+
+    // Asked for above or beside the screen, it comes onto it.
+    const QRect screen = form.screen()->availableGeometry();
+    for (const QPoint at : {QPoint(screen.left() + 10, screen.top() - 82), QPoint(screen.right() - 5, screen.top() + 10),
+                            QPoint(screen.left() + 10, screen.bottom() - 2)}) {
+        hint.ShowMsgAt(at, QStringLiteral("A time of supply is needed for a VAT invoice"), 200);
+        EXPECT_TRUE(hint.isShowing());
+        EXPECT_TRUE(screen.contains(hint.hintRect())) << hint.hintRect().x() << "," << hint.hintRect().y();
+    }
+    // The window it is about going away takes it along.
+    hint.ShowMsg(edit, QStringLiteral("Please enter a code"));
+    form.hide();
+    EXPECT_FALSE(hint.isShowing());
 }
 
 TEST(DialogFont, ChoiceAndSetter)

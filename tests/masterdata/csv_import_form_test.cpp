@@ -89,7 +89,8 @@ TEST(CsvImportForm, ImportIsDisabledWithoutRowsAndTheQuestionSaysWhatWillHappen)
     EXPECT_EQ(form.stupdate()->text(), QStringLiteral("1"));
     EXPECT_EQ(form.stWarning()->text(), QStringLiteral("6"));
     const QTableWidget* grid = form.csvGrid();
-    EXPECT_EQ(importCellText(grid, 0, TFrmCSVImport::gcLine), QStringLiteral("1"));
+    // The line of the file: the header is line 1.
+    EXPECT_EQ(importCellText(grid, 0, TFrmCSVImport::gcLine), QStringLiteral("2"));
     EXPECT_EQ(importCellText(grid, 0, TFrmCSVImport::gcStatus), QStringLiteral("Update"));
     EXPECT_EQ(importCellText(grid, 2, TFrmCSVImport::gcStatus), QStringLiteral("Add"));
     EXPECT_EQ(importCellText(grid, 2, TFrmCSVImport::gcFirstImport), QStringLiteral("XYZ12345"));

@@ -175,6 +175,9 @@ TEST(CsvImportRules, OpeningDates)
         // the 1900s).
         {"31/12/1999", ImportDateStatus::Invalid, 0},
         {"1/1/99", ImportDateStatus::Invalid, 0},
+        // The window's first year stays in its own century: 70 is 1970, not 2070.
+        {"1/1/70", ImportDateStatus::Invalid, 0},
+        {"1/1/0", ImportDateStatus::Valid, d(1, 1, 2000)},
         {"2/12/2999", ImportDateStatus::Invalid, 0},
         {"5/3", ImportDateStatus::Invalid, 0},
         {"n/a", ImportDateStatus::Invalid, 0},
@@ -357,6 +360,46 @@ TEST(CsvImportParse, ItemsWithoutAChart)
     EXPECT_EQ(p.rows.at(4).taxCategory, co.free);
     EXPECT_EQ(p.rows.at(5).warnings, QStringList{QStringLiteral("Price rejected")});
     EXPECT_TRUE(ItemImportRefusal(co.sys, p).isEmpty());
+}
+
+TEST(CsvImportParse, EveryLineThatIsNotImportedAsWrittenIsToldWithItsFileLine)
+{
+    test::ImportCompany co;
+    // Line 1 a header, 3 blank, 4 separators only: nothing to tell.
+    const QString file = QStringLiteral("Item,Description,Price,Unit,Tax\n"
+                                        "BOLT,Bolt,1.00,each,G\n"
+                                        "\n"
+                                        ",,,,\n"
+                                        ",Washer without a code,0.10,each,G\n"
+                                        "***,Stars only,2,,\n"
+                                        "NUT,\"Nut, open quote,3,each,G\n"
+                                        "CAFE,Caf\u00e9 \U0001F600 \u20ac1,4,,\n");
+    const CsvImportPreview p = co.parse(itItems, file);
+    ASSERT_EQ(p.rows.size(), 3);
+    EXPECT_EQ(p.rows.at(0).line, 2);
+    EXPECT_TRUE(p.rows.at(0).warnings.isEmpty());
+    ASSERT_EQ(p.leftOut.size(), 2);
+    EXPECT_EQ(p.leftOut.at(0).line, 5);
+    EXPECT_EQ(p.leftOut.at(0).reason, QStringLiteral("No code: the line is left out"));
+    EXPECT_EQ(p.leftOut.at(1).line, 6);
+    EXPECT_EQ(p.leftOut.at(1).reason, QStringLiteral("No usable character in the code: the line is left out"));
+
+    const CsvImportRow& nut = p.rows.at(1);
+    EXPECT_EQ(nut.line, 7);
+    EXPECT_EQ(nut.description, QStringLiteral("\"Nut, open quote,3,each,G"));
+    EXPECT_EQ(nut.warnings,
+              QStringList{QStringLiteral("A quote is not closed: the rest of the line became one field")});
+
+    // The euro sign is a character of the company file; the emoji is not,
+    // and the preview shows what will be stored.
+    const CsvImportRow& cafe = p.rows.at(2);
+    EXPECT_EQ(cafe.line, 8);
+    EXPECT_EQ(cafe.description, QStringLiteral("Caf\u00e9 ? \u20ac1"));
+    EXPECT_EQ(cafe.warnings, QStringList{QStringLiteral("Characters the company file cannot hold became \"?\"")});
+    EXPECT_EQ(p.warnings, 4);
+
+    EXPECT_EQ(ImportFileFieldsText(itItems, co.sys),
+              QStringLiteral("Each line of the file: Code, Description, Price, Unit of sale, GST category code"));
 }
 
 TEST(CsvImportParse, ItemsWithAChartNeedKnownCodes)

@@ -1,3 +1,4 @@
+#include "common/fake_output.h"
 #include "core/day_dates.h"
 #include "frame/document_output.h"
 #include "frame/grid_manager.h"
@@ -772,35 +773,43 @@ TEST(CustomerScreen, TheGridDropsItsRowsWhenTheCompanyCloses)
     EXPECT_EQ(k.rows(), 3);
 }
 
-TEST(CustomerScreen, EmailAsksForAMissingAddressAndOpensAnEncodedMailto)
+TEST(CustomerScreen, EmailAsksForAMissingAddressAndHandsItToTheMailProgram)
 {
     Customers k;
     k.open();
-    QList<QUrl> opened;
-    TCustomerForm::SetUrlOpener([&](const QUrl& url) { opened << url; });
+    test::FakeMail mail;
+    ServiceInstall<MailClient> useMail(mail);
     k.selectCustomer(k.bolt);
 
-    // Cancelled: nothing stored, nothing opened.
+    // Cancelled: nothing stored, nothing handed over.
     k.answers.pushInput(std::nullopt);
     k.screen->EMailExecute();
     EXPECT_TRUE(k.bolt->Rec.Email_Address.isEmpty());
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(mail.sent.isEmpty());
 
-    // An address that would end the link or add a header is encoded.
+    // The address goes over as typed; the hand-off encodes it.
     k.answers.pushInput(QStringLiteral("sales dept@bolt.com?bcc=x@y.com"));
     k.screen->EMailExecute();
     ASSERT_EQ(k.answers.inputs.size(), 2);
     EXPECT_EQ(k.bolt->Rec.Email_Address.text(), QStringLiteral("sales dept@bolt.com?bcc=x@y.com"));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(opened[0].toEncoded(), QByteArray("mailto:sales%20dept@bolt.com%3Fbcc=x@y.com"));
-    EXPECT_TRUE(opened[0].query().isEmpty());
+    ASSERT_EQ(mail.sent.size(), 1);
+    EXPECT_EQ(mail.sent[0].to, QStringList{QStringLiteral("sales dept@bolt.com?bcc=x@y.com")});
+    EXPECT_TRUE(mail.sent[0].attachments.isEmpty());
+
+    // Without a mail program the user is told so, and why.
+    mail.ok = false;
+    k.answers.pushAnswer(mrOk);
+    k.screen->EMailExecute();
+    ASSERT_EQ(k.answers.messages.size(), 1);
+    EXPECT_EQ(k.answers.messages[0].icon, DialogIcon::Error);
+    EXPECT_TRUE(k.answers.messages[0].text.startsWith(QStringLiteral("The desktop's mail program could not be started.")))
+        << k.answers.messages[0].text.toStdString();
 
     // The cash-sale customer is never e-mailed.
+    mail.ok = true;
     k.selectCustomer(k.cash);
     k.screen->EMailExecute();
-    EXPECT_EQ(opened.size(), 1);
-    TCustomerForm::SetUrlOpener(nullptr);
+    EXPECT_EQ(mail.sent.size(), 2);
 }
 
 TEST(CustomerScreen, AttachingANoteToALedgerInvoiceShowsTheNoteImage)

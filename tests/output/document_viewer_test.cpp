@@ -32,6 +32,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -44,9 +48,9 @@ struct FilePrinters : Printers
     QString folder;
     QStringList jobs;
     QStringList printers = {QStringLiteral("Office Laser")};
-    QStringList printerNames() const override { return printers; }
-    QString defaultPrinterName() const override { return printers.value(0); }
-    bool print(const PrintJob& job) override
+    QStringList queueNames() const override { return printers; }
+    QString defaultQueueName() const override { return printers.value(0); }
+    bool printOnQueue(const PrintJob& job) override
     {
         const QString file = folder + QStringLiteral("/job%1.pdf").arg(jobs.size() + 1);
         {
@@ -485,13 +489,49 @@ TEST_F(ViewerTest, PrintingOneViewedInvoiceArchivesBothFilesAndMarksItOnce)
     EXPECT_EQ(listener.invoicesChanged, 1);
 }
 
-TEST_F(ViewerTest, NoPrinterDisablesPrinting)
+TEST_F(ViewerTest, WithoutAPrintQueueTheDocumentPrintsToAPdfFile)
 {
     printers.printers.clear();
     TRTFViewerForm viewer(sampleData);
     viewer.LoadDocument(invoice(acme, 1001));
-    EXPECT_FALSE(viewer.Action(QStringLiteral("tiPrint"))->isEnabled());
+    EXPECT_TRUE(viewer.Action(QStringLiteral("tiPrint"))->isEnabled());
+    EXPECT_EQ(viewer.Action(QStringLiteral("tiPrint"))->toolTip(), QStringLiteral("PDF file"));
     EXPECT_TRUE(viewer.Action(QStringLiteral("tiEmail"))->isEnabled());
+    // The title names the document, not its file.
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Invoice 1001 - ") + QGuiApplication::applicationDisplayName());
+}
+
+TEST_F(ViewerTest, PrintingToThePdfPrinterKeepsTheDocumentsTextAndMarksThemPrinted)
+{
+    printers.printers.clear();
+    Invoice_Header_Rec* first = invoice(acme, 1001);
+    Invoice_Header_Rec* second = invoice(beta, 1002);
+    TDocumentList list;
+    for (Invoice_Header_Rec* r : {first, second})
+        list.AddDocument(r);
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("printed invoices.pdf"));
+    pressInViewer("tiPrint");
+    answers.pushDialog([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(target);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(OutputDocumentList(list, TRTFViewerForm::omPrint, QString(), nullptr, sampleData));
+    EXPECT_TRUE(printers.jobs.isEmpty());
+    const QString text = qm::test::pdfText(target);
+    EXPECT_TRUE(text.contains(QLatin1String("INV-1001"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("INV-1002"))) << text.toStdString();
+    EXPECT_TRUE(first->Printed);
+    EXPECT_TRUE(second->Printed);
+
+    // The file not named: nothing is printed and nothing is marked.
+    Invoice_Header_Rec* third = invoice(acme, 1003);
+    TDocumentList one;
+    one.AddDocument(third);
+    pressInViewer("tiPrint");
+    answers.pushDialog([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(OutputDocumentList(one, TRTFViewerForm::omPrint, QString(), nullptr, sampleData));
+    EXPECT_FALSE(third->Printed);
 }
 
 TEST_F(ViewerTest, PagesAreTurnedAndZoomedFromTheToolBar)

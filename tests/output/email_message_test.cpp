@@ -57,11 +57,11 @@ TEST(OrbisEmail, AFailedHandOffIsToldAndReturned)
         int result;
         QString text;
     };
+    const QString lead = QStringLiteral("The desktop's mail program could not be started.\r\r");
     const Case cases[] = {
-        {"exit status", "exit 4", 4, "Error accessing Microsoft Outlook: 4"},
-        {"refused by the mail program", "echo 'MAPI: Feature not supported' >&2; exit 3", 3,
-         "Outlook cannot be accessed.\r\rIf Outlook asked the security question \"Do you want to allow access\" then "
-         "you should select \"Yes\"."},
+        {"no mail program", "exit 3", 3, lead + "No mail program is set up on this desktop."},
+        {"other status", "echo 'xdg-email: the action failed' >&2; exit 4", 4,
+         lead + "The mail program ended with status 4.\rxdg-email: the action failed"},
     };
     for (const Case& c : cases) {
         test::FakeProgram xdgEmail(QStringLiteral("xdg-email"), c.script);
@@ -72,7 +72,7 @@ TEST(OrbisEmail, AFailedHandOffIsToldAndReturned)
         mail.AddRecipient(QStringLiteral("jo@example.com"));
         EXPECT_EQ(mail.Send(true), c.result) << c.what;
         ASSERT_EQ(answers.messages.size(), 1) << c.what;
-        EXPECT_EQ(answers.messages[0].caption, QStringLiteral("Information")) << c.what;
+        EXPECT_EQ(answers.messages[0].caption, QStringLiteral("Email")) << c.what;
         EXPECT_EQ(answers.messages[0].text, c.text) << c.what;
     }
 
@@ -94,8 +94,11 @@ TEST(OrbisEmail, WithoutTheHandOffProgram)
     TOrbisEmail mail;
     EXPECT_EQ(mail.Send(true), -1);
     ASSERT_EQ(answers.messages.size(), 1);
-    EXPECT_TRUE(answers.messages[0].text.startsWith(QStringLiteral("Error accessing Microsoft Outlook: ")));
-    EXPECT_GT(answers.messages[0].text.size(), QStringLiteral("Error accessing Microsoft Outlook: ").size());
+    EXPECT_EQ(answers.messages[0].text,
+              QStringLiteral("The desktop's mail program could not be started.\r\r"
+                             "xdg-email (from the xdg-utils package) could not be run.\r")
+                  + answers.messages[0].text.section(QLatin1Char('\r'), 3));
+    EXPECT_EQ(answers.messages[0].icon, DialogIcon::Error);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "platform/ini_file.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -145,8 +147,15 @@ TEST(EnvelopeSettings, TheDialogsChecksComeInTheirOrder)
 TEST_F(EnvelopesTest, TheSettingsRoundTripThroughTheirSection)
 {
     f.envelopeSettings.Load();
-    EXPECT_EQ(f.envelopeSettings.Paper_Size, "A4");
-    EXPECT_EQ(f.envelopeSettings.Font_Height, 0);
+    // A first set-up starts from a DL envelope with its address in place.
+    EXPECT_EQ(f.envelopeSettings.Paper_Size, "EnvDL");
+    EXPECT_EQ(f.envelopeSettings.Paper_Orientation, "Landscape");
+    EXPECT_EQ(f.envelopeSettings.Font_Name, "Liberation Sans");
+    EXPECT_EQ(f.envelopeSettings.Font_Height, 12);
+    EXPECT_EQ(f.envelopeSettings.Measurement_Unit, "mm");
+    EXPECT_EQ(f.envelopeSettings.X_Start_Position, 95);
+    EXPECT_EQ(f.envelopeSettings.Y_Start_Position, 45);
+    EXPECT_TRUE(f.envelopeSettings.Printer_Name.isEmpty());
     setUp();
     f.envelopeSettings.Paper_Size = QStringLiteral("EnvDL");
     f.envelopeSettings.UseDefaultPrinter = true;
@@ -205,10 +214,11 @@ TEST_F(EnvelopesTest, TheTestEnvelopePutsTheAddressWhereTheSettingsSay)
     EXPECT_TRUE(job.landscape);
     EXPECT_EQ(job.paperSource, "envelope");
     EXPECT_TRUE(job.fromPrintableOrigin);
-    EXPECT_NEAR(job.paper.width(), 210 / 25.4, 1e-6);
+    EXPECT_NEAR(job.paper.width(), 110 / 25.4, 1e-6);
 
-    // A4 on its side; the address 100 mm from the left and 50 mm down.
-    EXPECT_NEAR(pdfPageSize(job.pdf).width(), 842, 1);
+    // A DL envelope on its side; the address 100 mm from the left and 50 mm down.
+    EXPECT_NEAR(pdfPageSize(job.pdf).width(), 220 / 25.4 * 72, 1);
+    EXPECT_NEAR(pdfPageSize(job.pdf).height(), 110 / 25.4 * 72, 1);
     const QString text = pdfText(job.pdf);
     for (const char* line : {"Customer Name", "Address Line One", "Address Line Two", "Address Line Three",
                              "Address Line Four", "Address Line Five", "Attn: Contact Name"})
@@ -231,7 +241,7 @@ TEST_F(EnvelopesTest, TheTestEnvelopePutsTheAddressWhereTheSettingsSay)
     EXPECT_NEAR(lineTops[6] - lineTops[5], 1.5 * step, 0.5);
 }
 
-TEST_F(EnvelopesTest, ThePaperIsASettingWithA4ByDefault)
+TEST_F(EnvelopesTest, ThePaperIsASetting)
 {
     setUp();
     f.envelopeSettings.Paper_Size = QStringLiteral("EnvDL");
@@ -275,7 +285,10 @@ TEST_F(EnvelopesTest, TheCashSaleCustomerGetsNoEnvelope)
     EXPECT_FALSE(PrintEnvelope(f.customer("CASH")));
     TCustomerView view;
     f.fill(view, {"ACME", "CASH", "ZED"});
+    f.answers.pushAnswer(mrYes);
     ASSERT_TRUE(PrintEnvelopes(view));
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages[0].text, "2 envelopes will be printed on Office Laser.\rLoad them and print them now?");
     ASSERT_EQ(f.printers.jobs.size(), 2);
     EXPECT_EQ(f.printers.jobs[0].title, "Envelope for Acme Pty Ltd");
     EXPECT_EQ(f.printers.jobs[1].title, "Envelope for Zed \"Quoted\" Ltd");
@@ -303,6 +316,7 @@ TEST_F(EnvelopesTest, WithoutAnEnvelopePrinterTheSetUpComesFirst)
         form.okButton()->click();
         return form.result();
     });
+    f.answers.pushAnswer(mrYes);
     EXPECT_TRUE(PrintEnvelopes(view));
     EXPECT_EQ(f.printers.jobs.size(), 1);
     EXPECT_EQ(f.envelopeSettings.Printer_Name, "Office Laser");
@@ -373,7 +387,7 @@ TEST_F(EnvelopesTest, TheDialogShowsTheSettingsAndConvertsTheOffsets)
     EXPECT_TRUE(form.ePaperBin()->currentText().isEmpty());
     EXPECT_EQ(form.eFont()->currentText(), "Liberation Sans");
     EXPECT_EQ(form.eFontSize()->value(), 10);
-    EXPECT_EQ(form.ePaperSize()->currentData().toString(), "A4");
+    EXPECT_EQ(form.ePaperSize()->currentData().toString(), "EnvDL");
     EXPECT_EQ(form.eOffsetX()->text(), "25.4000");
     EXPECT_EQ(form.RememberedUnit(), "mm");
     EXPECT_EQ(form.ePrinter()->toolTip(), "Select the printer you want to use for envelopes.");
@@ -446,24 +460,74 @@ TEST_F(EnvelopesTest, CancelUndoesWhatTheTestPageStored)
     EXPECT_TRUE(saved.UseDefaultPrinter);
 }
 
-TEST_F(EnvelopesTest, TheEnvelopeActionsCheckForAPrinterFirst)
+TEST_F(EnvelopesTest, NothingLeavesBeforeTheUserKnowsHowManyGoWhere)
 {
-    OutputLabelsEnvelopes launchers;
+    setUp();
     TCustomerView view;
-    f.fill(view, {"ACME"});
-    f.customer("ACME")->Rec.Envelope_Required = true;
+    f.fill(view, {"ACME", "BETA", "ZED"});
+    f.answers.pushAnswer(mrNo);
+    EXPECT_FALSE(PrintEnvelopes(view));
+    EXPECT_TRUE(f.printers.jobs.isEmpty());
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages[0].caption, "Print envelopes?");
+    EXPECT_EQ(f.answers.messages[0].text, "3 envelopes will be printed on Office Laser.\rLoad them and print them now?");
+
+    // A second click while the run is going (here while its set-up is
+    // open) starts nothing: no second set-up, no second question.
+    f.envelopeSettings.Printer_Name.clear();
+    f.answers.messages.clear();
+    f.answers.pushDialog([&](QDialog& dialog) {
+        EXPECT_FALSE(PrintEnvelopes(view));
+        auto& form = dynamic_cast<TEnvelopeSettingsForm&>(dialog);
+        form.ePrinter()->setCurrentText("Office Laser");
+        form.ePaperBin()->setCurrentText("envelope");
+        form.okButton()->click();
+        return form.result();
+    });
+    f.answers.pushAnswer(mrYes);
+    EXPECT_TRUE(PrintEnvelopes(view));
+    EXPECT_EQ(f.printers.jobs.size(), 3);
+    EXPECT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.dialogs.size(), 1);
+}
+
+TEST_F(EnvelopesTest, ThePdfPrinterWritesTheRunIntoOneFile)
+{
+    setUp();
+    f.envelopeSettings.Printer_Name = Printers::pdfPrinterName();
+    TCustomerView view;
+    f.fill(view, {"ACME", "ZED"});
+    const QString target = f.dir.filePath(QStringLiteral("envelopes.pdf"));
+    f.answers.pushAnswer(mrYes);
+    f.answers.pushDialog([&](QDialog& dialog) {
+        dynamic_cast<QFileDialog&>(dialog).selectFile(target);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(PrintEnvelopes(view));
+    EXPECT_EQ(f.answers.messages[0].text, "2 envelopes will be printed on PDF file.\rLoad them and print them now?");
+    EXPECT_TRUE(f.printers.jobs.isEmpty());
+    EXPECT_EQ(pdfInfoPages(target), 2);
+    const QString text = pdfText(target);
+    EXPECT_TRUE(text.contains("Acme Pty Ltd")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Zed \"Quoted\" Ltd")) << text.toStdString();
+}
+
+TEST_F(EnvelopesTest, WithoutAPrintQueueTheSetUpOffersThePdfPrinter)
+{
+    f.envelopeSettings.Load();
     f.printers.names.clear();
-    const std::function<void()> actions[] = {[&] { launchers.PrintEnvelopes(view); },
-                                             [&] { launchers.PromptPrintEnvelopes(view); },
-                                             [&] { launchers.SetupEnvelopePrinting(); }};
-    for (const auto& action : actions) {
-        f.answers.pushAnswer(mrOk);
-        action();
-        EXPECT_EQ(f.answers.messages.last().caption, "No Printers Installed");
-    }
-    EXPECT_EQ(f.answers.messages.size(), 3);
-    EXPECT_TRUE(f.answers.dialogs.isEmpty());
-    EXPECT_TRUE(f.customer("ACME")->Rec.Envelope_Required);
+    f.printers.defaultName.clear();
+    OutputLabelsEnvelopes launchers;
+    QStringList offered;
+    f.answers.pushDialog([&](QDialog& dialog) {
+        auto& form = dynamic_cast<TEnvelopeSettingsForm&>(dialog);
+        for (int i = 0; i < form.ePrinter()->count(); ++i)
+            offered << form.ePrinter()->itemText(i);
+        return int(mrCancel);
+    });
+    launchers.SetupEnvelopePrinting();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("PDF file")});
+    EXPECT_TRUE(f.answers.messages.isEmpty());
 }
 
 } // namespace

@@ -44,12 +44,12 @@ struct RecordingTransport : FaxTransport
 
 struct FakePrinters : Printers
 {
-    QStringList printerNames() const override
+    QStringList queueNames() const override
     {
         return {QStringLiteral("Office Laser"), QStringLiteral("HP Fax")};
     }
-    QString defaultPrinterName() const override { return QStringLiteral("Office Laser"); }
-    bool print(const PrintJob&) override { return false; }
+    QString defaultQueueName() const override { return QStringLiteral("Office Laser"); }
+    bool printOnQueue(const PrintJob&) override { return false; }
 };
 
 struct FaxFixture

@@ -15,6 +15,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QFileDialog>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace qm::test {
@@ -530,25 +533,33 @@ TEST_F(LabelsTest, UnderTheTestingSwitchTheLabelsAreShownFirst)
     EXPECT_EQ(f.appSettings.Last_Label_Printed, 1);
 }
 
-TEST_F(LabelsTest, EveryLabelActionChecksForAPrinterFirst)
+TEST_F(LabelsTest, WithoutAPrintQueueLabelsArePrintedToAPdfFile)
 {
     OutputLabelsEnvelopes launchers;
     TCustomerView view;
     f.fill(view, {"ACME"});
-    TItemView items;
-    items.Add(f.item("GADG"));
     f.printers.names.clear();
-    const std::function<void()> actions[] = {
-        [&] { launchers.PrintAddressLabels(view); }, [&] { launchers.PromptPrintAddressLabels(view); },
-        [&] { launchers.PrintItemLabels(items); }, [&] { launchers.PrintItemBarCodeLabels(items); }};
-    for (const auto& action : actions) {
-        f.answers.pushAnswer(mrOk);
-        action();
-        EXPECT_EQ(f.answers.messages.last().caption, "No Printers Installed");
-        EXPECT_EQ(f.answers.messages.last().text, "Please install a printer, before printing");
-    }
-    EXPECT_EQ(f.answers.messages.size(), 4);
-    EXPECT_TRUE(f.answers.dialogs.isEmpty());
+    f.printers.defaultName.clear();
+    const QString target = f.dir.filePath(QStringLiteral("labels.pdf"));
+    answerStartingLabel(f.answers, 1);
+    QString offered;
+    f.answers.pushDialog([&](QDialog& dialog) {
+        auto& fd = dynamic_cast<QFileDialog&>(dialog);
+        offered = QFileInfo(fd.selectedFiles().value(0)).fileName();
+        fd.selectFile(target);
+        return int(QDialog::Accepted);
+    });
+    launchers.PrintAddressLabels(view);
+    EXPECT_TRUE(f.answers.messages.isEmpty());
+    EXPECT_EQ(offered, "Address Labels (Avery L7160).pdf");
+    EXPECT_TRUE(f.printers.jobs.isEmpty());
+    EXPECT_TRUE(pdfText(target).contains(QStringLiteral("Acme Pty Ltd"))) << pdfText(target).toStdString();
+
+    // Not naming the file prints nothing and says nothing.
+    answerStartingLabel(f.answers, 2);
+    f.answers.pushDialog([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(PrintAddressLabels(view), LabelRunOutcome::Cancelled);
+    EXPECT_TRUE(f.answers.messages.isEmpty());
 }
 
 } // namespace

@@ -59,9 +59,10 @@ public:
     QStringList files;
     QList<int> pageCounts;
 
-    QStringList printerNames() const override { return names; }
-    QString defaultPrinterName() const override { return names.value(0); }
-    bool print(const PrintJob& job) override
+protected:
+    QStringList queueNames() const override { return names; }
+    QString defaultQueueName() const override { return names.value(0); }
+    bool printOnQueue(const PrintJob& job) override
     {
         if (fail || !names.contains(job.printerName))
             return false;

@@ -4,6 +4,7 @@
 #include "output/customer_reports.h"
 #include "output/report.h"
 #include "output/report_export.h"
+#include "platform/system_info.h"
 #include "common/qt_print.h"
 #include "report_fixture.h"
 
@@ -12,6 +13,9 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 namespace qm::test {
 
@@ -143,6 +147,29 @@ TEST_F(ExportTest, TheWorkbookHoldsNumbersAsNumbersAndDatesAsDates)
     // An empty date stays empty; a text of several lines loses its blank ones.
     EXPECT_FALSE(cells.contains("B6"));
     EXPECT_EQ(cells.value("A6").value, "two\nlines");
+}
+
+// Qt hands the C library the user's locale, and the workbook writer formats
+// its numbers through the C library: a German user's "1234,56" is no number
+// in a workbook.
+TEST_F(ExportTest, TheWorkbookWritesNumbersWithAPointForAGermanUser)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        // Under CTest every shard of this program has the German locale at hand.
+        ASSERT_FALSE(qEnvironmentVariableIsSet("LOCPATH")) << "the German locale was not compiled";
+        GTEST_SKIP() << "no German locale installed (CTest compiles one)";
+    }
+    // What the program does once its application object has set the locale.
+    UsePointForNumbersInFiles();
+    EveryKind r(f.context());
+    const QString name = file(QStringLiteral("german.xlsx"));
+    const bool written = r.ExportXls(name);
+    std::setlocale(LC_ALL, before.c_str());
+    ASSERT_TRUE(written);
+    const QString sheet = unzipText(name, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>-1234.56</v>"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>2.5</v>"))) << sheet.toStdString();
 }
 
 TEST_F(ExportTest, ThePdfKeepsItsTextAndItsPages)

@@ -100,8 +100,8 @@ struct OutputFixture
         c.companyName = QStringLiteral("Harbour Supplies Pty Ltd");
         c.reportsFolder = dirs->GetReportsFolder();
         c.printedAt = clock.now();
-        c.printers = printers.names;
-        c.defaultPrinter = printers.defaultName;
+        c.printers = printers.printerNames();
+        c.defaultPrinter = printers.defaultPrinterName();
         return c;
     }
     QString reportsFolder() const { return dirs->GetReportsFolder(); }

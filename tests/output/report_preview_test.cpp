@@ -1,6 +1,8 @@
 // The preview: paging, printer choice, printing, export and e-mail; and the
 // launchers from the dialog to the preview.
+#include "common/pdf_tools.h"
 #include "common/qt_print.h"
+#include "frame/file_dialogs.h"
 #include "output/customer_reports.h"
 #include "output/date_range_form.h"
 #include "output/document_reports.h"
@@ -113,7 +115,7 @@ TEST_F(PreviewTest, ThePrinterChoiceCanBeCancelledAndTheHintFollowsIt)
         return int(mrCancel);
     });
     preview.Action("acSelectPrinter")->trigger();
-    EXPECT_EQ(offered, f.printers.names);
+    EXPECT_EQ(offered, f.printers.names + QStringList{QStringLiteral("PDF file")});
     EXPECT_EQ(preview.PrinterName(), "Office Laser");
 
     f.answers.pushDialog([&](QDialog& dialog) {
@@ -124,11 +126,19 @@ TEST_F(PreviewTest, ThePrinterChoiceCanBeCancelledAndTheHintFollowsIt)
     EXPECT_EQ(preview.PrinterName(), "Label Printer");
     EXPECT_EQ(preview.Action("acPrint")->toolTip(), "The report will be printed to Label Printer");
 
+    // Without a print queue the PDF printer is still there.
     f.printers.names.clear();
-    f.answers.pushAnswer(mrOk);
+    offered.clear();
+    f.answers.pushDialog([&](QDialog& dialog) {
+        auto& form = dynamic_cast<TSelectPrinterForm&>(dialog);
+        for (int i = 0; i < form.ePrinters()->count(); ++i)
+            offered << form.ePrinters()->itemText(i);
+        return int(mrOk);
+    });
     preview.Action("acSelectPrinter")->trigger();
-    ASSERT_EQ(f.answers.messages.size(), 1);
-    EXPECT_EQ(f.answers.messages[0].text, "There are no printers available!");
+    EXPECT_EQ(offered, QStringList{QStringLiteral("PDF file")});
+    EXPECT_EQ(preview.PrinterName(), "PDF file");
+    EXPECT_TRUE(f.answers.messages.isEmpty());
 }
 
 TEST_F(PreviewTest, PrintingSendsEveryPageInBlackAndMarksTheDepositSupplement)
@@ -221,6 +231,20 @@ TEST_F(PreviewTest, EmailAttachesOnlyTheFileThisRunWrote)
                   " is not already \"open\"");
 }
 
+TEST_F(PreviewTest, AMailProgramThatCannotStartIsToldWithItsReason)
+{
+    TRptAgedBalances r(f.context(), d24(31, 3));
+    TPreviewForm preview(r, QStringLiteral("Office Laser"));
+    preview.cbSelectFormat()->setCurrentIndex(rfCsv);
+    f.mail.ok = false;
+    f.answers.pushAnswer(mrOk);
+    preview.Action("acEmail")->trigger();
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages[0].caption, "Email");
+    EXPECT_EQ(f.answers.messages[0].text,
+              "The desktop's mail program could not be started.\r\rThe mail program ended with status 1.");
+}
+
 TEST_F(PreviewTest, AFailedExportForEmailSendsNothing)
 {
     // A title too long for a file name: the export cannot be written.
@@ -236,17 +260,47 @@ TEST_F(PreviewTest, AFailedExportForEmailSendsNothing)
     EXPECT_TRUE(f.answers.messages[0].text.startsWith("There was an error saving the report"));
 }
 
-TEST_F(PreviewTest, NoPrinterStopsEveryLauncherBeforeItsDialog)
+TEST_F(PreviewTest, WithoutAPrintQueueReportsArePreviewedAndPrintedToAPdfFile)
 {
     f.printers.names.clear();
-    f.answers.pushAnswer(mrOk);
-    f.answers.pushAnswer(mrOk);
-    PrintAgedBalances();
+    f.printers.defaultName.clear();
+    const QString target = f.dir.filePath(QStringLiteral("price list"));
+    QString printer, folder, offered;
+    // The launcher goes straight to its preview, which prints on the PDF printer.
+    f.answers.pushDialog([&](QDialog& dialog) {
+        auto& preview = dynamic_cast<TPreviewForm&>(dialog);
+        printer = preview.PrinterName();
+        preview.Action("acPrint")->trigger();
+        // A second print into the same file asks before it replaces it.
+        preview.Action("acPrint")->trigger();
+        return int(mrCancel);
+    });
+    f.answers.pushDialog([&](QDialog& dialog) {
+        auto& fd = dynamic_cast<QFileDialog&>(dialog);
+        folder = fd.directory().absolutePath();
+        offered = QFileInfo(fd.selectedFiles().value(0)).fileName();
+        fd.selectFile(target);
+        return int(QDialog::Accepted);
+    });
+    f.answers.pushDialog([&](QDialog& dialog) {
+        auto& fd = dynamic_cast<QFileDialog&>(dialog);
+        // The folder used last.
+        EXPECT_EQ(fd.directory().absolutePath(), f.dir.path());
+        fd.selectFile(target + QStringLiteral(".pdf"));
+        return int(QDialog::Accepted);
+    });
+    f.answers.pushAnswer(mrNo); // "price list.pdf already exists. Do you want to replace it?"
+    f.answers.pushDialog([](QDialog&) { return int(QDialog::Rejected); });
     PrintPriceList();
-    EXPECT_TRUE(f.answers.dialogs.isEmpty());
-    ASSERT_EQ(f.answers.messages.size(), 2);
-    EXPECT_EQ(f.answers.messages[0].caption, "No Printers Installed");
-    EXPECT_EQ(f.answers.messages[0].text, "Please install a printer, before printing");
+    EXPECT_EQ(printer, "PDF file");
+    EXPECT_EQ(folder, QDir(UserDocumentsFolder()).absolutePath());
+    EXPECT_EQ(offered, "Price_List_(excl_GST).pdf");
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages[0].text, "price list.pdf already exists.\rDo you want to replace it?");
+    EXPECT_TRUE(f.printers.jobs.isEmpty());
+    const QString text = pdfText(target + QStringLiteral(".pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Price List"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Harbour Supplies Pty Ltd"))) << text.toStdString();
 }
 
 TEST_F(PreviewTest, LaunchersAskThenShowTheReportAndKeepThePrinterChosen)

@@ -1,6 +1,7 @@
 #include "platform/debug_output.h"
 #include "platform/library_loader.h"
 #include "platform/mail_client.h"
+#include "platform/printers.h"
 #include "platform/screen_info.h"
 #include "platform/system_info.h"
 
@@ -62,4 +63,80 @@ TEST(SystemInfo, NamesTheUserAndTheMachine)
 TEST(ScreenInfo, WithoutAScreenTheDepthIs24)
 {
     EXPECT_EQ(qm::ScreenColorDepth(), 24);
+}
+
+namespace {
+
+class Queues : public qm::Printers
+{
+public:
+    QStringList queues;
+    QString defaultQueue;
+    int printed = 0;
+
+protected:
+    QStringList queueNames() const override { return queues; }
+    QString defaultQueueName() const override { return defaultQueue; }
+    bool printOnQueue(const qm::PrintJob&) override
+    {
+        ++printed;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(Printers, ThePdfPrinterIsAlwaysThere)
+{
+    Queues none;
+    EXPECT_EQ(none.printerNames(), QStringList{QStringLiteral("PDF file")});
+    EXPECT_EQ(none.defaultPrinterName(), QStringLiteral("PDF file"));
+    EXPECT_FALSE(none.noPrintersInstalled());
+    // A job for it without a file goes nowhere, and never to a queue.
+    qm::PrintJob job;
+    job.printerName = qm::Printers::pdfPrinterName();
+    job.pageCount = 1;
+    job.paintPage = [](QPainter&, int, const QRectF&) {};
+    EXPECT_FALSE(none.print(job));
+    EXPECT_EQ(none.printed, 0);
+
+    Queues two;
+    two.queues = {QStringLiteral("Office"), QStringLiteral("Labels")};
+    EXPECT_EQ(two.printerNames(),
+              (QStringList{QStringLiteral("Office"), QStringLiteral("Labels"), QStringLiteral("PDF file")}));
+    EXPECT_EQ(two.defaultPrinterName(), QString());
+    two.defaultQueue = QStringLiteral("Labels");
+    EXPECT_EQ(two.defaultPrinterName(), QStringLiteral("Labels"));
+    job.printerName = QStringLiteral("Office");
+    EXPECT_TRUE(two.print(job));
+    EXPECT_EQ(two.printed, 1);
+}
+
+TEST(MailClient, AFailedHandOffSaysWhy)
+{
+    using O = qm::MailHandOff::Outcome;
+    struct Case
+    {
+        O outcome;
+        int exitCode;
+        const char* errorText;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {O::Done, 3, "", "No mail program is set up on this desktop."},
+        {O::Done, 2, "", "A file to attach was not found."},
+        {O::Done, 5, "", "A file to attach could not be read."},
+        {O::Done, 1, "bad option", "The mail program ended with status 1.\rbad option"},
+        {O::NotStarted, 0, "", "xdg-email (from the xdg-utils package) could not be run."},
+        {O::Crashed, 0, "", "The mail program stopped unexpectedly."},
+    };
+    for (const Case& c : cases) {
+        qm::MailHandOff handOff;
+        handOff.outcome = c.outcome;
+        handOff.exitCode = c.exitCode;
+        handOff.errorText = QString::fromUtf8(c.errorText);
+        EXPECT_EQ(qm::MailFailureText(handOff),
+                  QStringLiteral("The desktop's mail program could not be started.\r\r") + QString::fromUtf8(c.reason))
+            << c.reason;
+    }
 }

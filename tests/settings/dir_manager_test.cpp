@@ -201,7 +201,7 @@ TEST(DirManager, TempFolderIsPrivateToTheRunAndRemovedAfterwards)
         (void)loc.dirs->GetTempFolder();
         ADD_FAILURE() << "no error";
     } catch (const qm::Exception& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("The Windows TEMP directory %1 does not exist").arg(gone));
+        EXPECT_EQ(e.message(), QStringLiteral("The temporary folder %1 (TMPDIR) does not exist").arg(gone));
     }
 }
 
