@@ -8,11 +8,11 @@
 // and stay under 2 s at 4x.
 
 #include "large_company.h"
-#include "output/customer_reports.h"
-#include "output/document_reports.h"
-#include "output/item_reports.h"
-#include "output/master_data_reports.h"
-#include "output/report.h"
+#include "output/reports/customer_reports.h"
+#include "output/reports/document_reports.h"
+#include "output/reports/item_reports.h"
+#include "output/reports/master_data_reports.h"
+#include "output/reports/report.h"
 #include "store/balances.h"
 #include "store/document_names.h"
 

@@ -7,8 +7,8 @@
 // document, measured in the same run; the ratio printed is the RTF read's
 // time over it.
 
-#include "output/rtf_reader.h"
-#include "output/rtf_writer.h"
+#include "output/richtext/rtf_reader.h"
+#include "output/richtext/rtf_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,9 +16,15 @@ function(qm_build_speed target pch)
   endif()
 endfunction()
 
+# ROOMS names a layer whose files stand in sub-folders of its folder, one for
+# each of its pieces; they still make one library.
 function(qm_layer name)
-  cmake_parse_arguments(L "WIDGETS" "" "LIBS;EXCLUDE" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(L "WIDGETS;ROOMS" "" "LIBS;EXCLUDE" ${ARGN})
+  set(glob GLOB)
+  if(L_ROOMS)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(x IN LISTS L_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "/${x}$")
   endforeach()
@@ -55,8 +61,13 @@ endfunction()
 
 function(qm_tests name)
   # GERMAN: the first shard runs under de_DE.UTF-8 instead of C.UTF-8.
-  cmake_parse_arguments(T "WIDGETS;GERMAN" "" "LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # ROOMS: the tests stand in sub-folders, mirroring the layer's rooms.
+  cmake_parse_arguments(T "WIDGETS;GERMAN;ROOMS" "" "LIBS" ${ARGN})
+  set(glob GLOB)
+  if(T_ROOMS)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT srcs)
     return() # a layer whose tests are still to be written
   endif()

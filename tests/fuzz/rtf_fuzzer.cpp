@@ -2,9 +2,9 @@
 // word processor must end in a clean error or a document, never a crash; and
 // whatever the reader makes must keep its text through a write and a re-read,
 // since templates are saved back by the editor.
-#include "output/rich_document.h"
-#include "output/rtf_reader.h"
-#include "output/rtf_writer.h"
+#include "output/richtext/rich_document.h"
+#include "output/richtext/rtf_reader.h"
+#include "output/richtext/rtf_writer.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

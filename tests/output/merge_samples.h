@@ -4,7 +4,7 @@
 // field names (the field table the real merge data brings) and sample
 // documents of a small business, filled the way the document data fills them.
 
-#include "output/template_merge.h"
+#include "output/templates/template_merge.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "report_fixture.h"
+#include "output/report_fixture.h"
 
-#include "output/report_columns.h"
+#include "output/reports/report_columns.h"
 
 namespace qm::test {
 

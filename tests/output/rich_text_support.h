@@ -4,8 +4,8 @@
 // document's structure (so two documents compare as texts and a failure
 // shows where they differ), the test data folder and PDF tools.
 
-#include "output/merge_field_object.h"
-#include "output/rich_document.h"
+#include "output/richtext/merge_field_object.h"
+#include "output/richtext/rich_document.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,0 +1,474 @@
+#include "output/reports/customer_reports.h"
+
+#include "core/text_codec.h"
+#include "core/text_helpers.h"
+#include "output/reports/report_data.h"
+#include "output/reports/report_export.h"
+#include "store/aging.h"
+#include "store/balances.h"
+#include "store/document_names.h"
+#include "store/document_rules.h"
+#include "store/ledger_description.h"
+#include "store/payment_terms_rules.h"
+#include "store/tollis_system.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+QString asAtHeader(Date asAt)
+{
+    return QStringLiteral("As at ") + HeaderDate(asAt);
+}
+
+// "Total for Name = $1,234.56", a negative amount in parentheses.
+QString moneyStatement(const TTollisSystem& system, const QString& lead, Money amount)
+{
+    const Money magnitude = amount < 0 ? -amount : amount;
+    const QString text = FormatMoney(system, MoneyMask, true, magnitude, true).trimmed();
+    return lead + (amount < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text);
+}
+
+} // namespace
+
+TRptDetails::TRptDetails(const ReportContext& context, bool includeNotes)
+    : TReport(context, QStringLiteral("Customers - Detailed List"), context.system->Country())
+{
+    ReportBuild build(*this);
+    const double wide = includeNotes ? 1.833 : 2.75;
+    AddColumn(ckText, QStringLiteral("Code"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Company Name & Address"), wide, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Contact Details"), wide, NoTotals, NoWrap, Ruled);
+    if (includeNotes)
+        AddColumn(ckText, QStringLiteral("Notes"), wide, NoTotals, NoWrap, Ruled);
+    PrintPageHeading();
+
+    const TTollisSystem& system = System();
+    const qint32 cashSale = system.Company().Cash_Sales_Customer_LRN;
+    for (const TCustomer* customer : system.Customers()) {
+        const Customer_Rec& c = customer->Rec;
+        if (c.Tagged_For_Deletion || (cashSale != 0 && c.LRN == cashSale))
+            continue;
+        // Each list is printed wrapped to its column, one printed line per
+        // row; the customer's record holds the lines whole.
+        QStringList address;
+        QStringList addressRecord;
+        for (const QString& line : {c.Name.text(), c.Address_Mailing1.text(), c.Address_Mailing2.text(),
+                                    c.Address_Mailing3.text(), c.Address_Street1.text(), c.Address_Street2.text(),
+                                    c.Address_Street3.text(), c.Address_Common4.text(), c.Address_Common5.text()})
+            if (!line.isEmpty()) {
+                AddWrappedLines(address, line, wide);
+                addressRecord.append(line);
+            }
+        QStringList contact;
+        QStringList contactRecord;
+        const QString contactName = JoinWithSpace(c.Contact_First_Name.text(), c.Contact_Surname.text());
+        AddWrappedLines(contact, contactName, wide);
+        contactRecord.append(contactName);
+        const struct
+        {
+            const char* label;
+            QString value;
+        } details[] = {{"Phone: ", c.Telephone_No.text()},   {"Mobile: ", c.Mobile_No.text()},
+                       {"Fax: ", c.Fax_No.text()},           {"Email: ", c.Email_Address.text()},
+                       {"Web: ", c.Web_Site_Address.text()}};
+        for (const auto& d : details)
+            if (!d.value.isEmpty()) {
+                AddWrappedLines(contact, QLatin1String(d.label) + d.value, wide);
+                contactRecord.append(QLatin1String(d.label) + d.value);
+            }
+        QStringList notes;
+        const QString notesText = includeNotes ? FromWin1252(c.Notes) : QString();
+        if (!notesText.isEmpty())
+            AddWrappedLines(notes, notesText, wide);
+
+        const qsizetype rows = std::max({address.size(), contact.size(), notes.size(), qsizetype(1)});
+        for (qsizetype r = 0; r < rows; ++r) {
+            PutString(r == 0 ? c.Code.text() : QString());
+            PutString(address.value(r));
+            PutString(contact.value(r));
+            if (includeNotes)
+                PutString(notes.value(r));
+            if (r > 0) {
+                EndPrintedLine();
+                continue;
+            }
+            SetRecordText(1, addressRecord.join(QLatin1Char('\n')));
+            SetRecordText(2, TrimBlankLines(contactRecord.join(QLatin1Char('\n'))));
+            if (includeNotes)
+                SetRecordText(3, notesText);
+            EndLine();
+        }
+        HalfLine();
+    }
+    BlankLine();
+}
+
+TRptAgedBalances::TRptAgedBalances(const ReportContext& context, Date asAt)
+    : TReport(context, QStringLiteral("Customers - Aged Balances"), context.system->Country())
+{
+    TTollisSystem& system = System();
+    BalancesAsAt balances(system, asAt);
+    ReportBuild build(*this);
+    AddHeader(asAtHeader(asAt), rsCentre);
+    AddColumn(ckText, QStringLiteral("Code"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Customer Name"), 1.75, NoTotals, NoWrap, Ruled);
+    for (int period = 0; period >= -3; --period)
+        AddColumn(ckMoney, PeriodName(system, period, asAt), 0.75, WithTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Total Owing"), 1.0, WithTotals, NoWrap, Ruled);
+    PrintPageHeading();
+
+    for (const TCustomer* customer : system.Customers()) {
+        const Customer_Rec& c = customer->Rec;
+        if (c.Tagged_For_Deletion || c.Total_Balance == 0)
+            continue;
+        PutString(c.Code.text());
+        PutString(c.Name.text());
+        PutMoney(true, c.Current_Balance);
+        PutMoney(true, c.Minus_1_Balance);
+        PutMoney(true, c.Minus_2_Balance);
+        PutMoney(true, c.Minus_3_Balance);
+        PutMoney(true, c.Total_Balance);
+        EndLine();
+        HalfLine();
+    }
+    PrintGrandTotals();
+}
+
+namespace {
+
+// Positive payments on live receipts, by the invoice they pay.
+struct InvoicePayment
+{
+    Date date;
+    Money amount;
+};
+
+QHash<qint32, std::vector<InvoicePayment>> paymentsByInvoice(const TTollisSystem& system)
+{
+    QHash<qint32, std::vector<InvoicePayment>> out;
+    for (const Receipt_Header_Rec* receipt : system.Receipts()) {
+        if (receipt->DateVoided != 0)
+            continue;
+        for (const Receipt_Detail_Rec* line = receipt->First_Line.get(); line; line = line->Next.get())
+            if (line->Payment_Amount > 0)
+                out[line->Invoice].push_back({receipt->Date, line->Payment_Amount});
+    }
+    return out;
+}
+
+// Invoices by their number; the first of a number in list order, as a search
+// of the list would find it.
+QHash<qint32, const Invoice_Header_Rec*> invoicesByNumber(const TTollisSystem& system)
+{
+    QHash<qint32, const Invoice_Header_Rec*> out;
+    out.reserve(system.Invoices().Count());
+    for (const Invoice_Header_Rec* invoice : system.Invoices())
+        if (!out.contains(invoice->Reference_No))
+            out.insert(invoice->Reference_No, invoice);
+    return out;
+}
+
+// The receipt number of a ledger detail that used an earlier receipt's
+// unallocated money ("Applied to Receipt 12"), or -1.
+qint32 appliedReceiptNumber(const QByteArray& notes)
+{
+    static const QByteArray lead = "Applied to Receipt ";
+    if (!notes.startsWith(lead))
+        return -1;
+    bool ok = false;
+    const qint32 number = notes.mid(lead.size()).trimmed().toInt(&ok);
+    return ok ? number : -1;
+}
+
+} // namespace
+
+TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context, Date asAt)
+    : TReport(context, QStringLiteral("Customers - Detailed Aged Balances"), context.system->Country())
+{
+    TTollisSystem& system = System();
+    BalancesAsAt balances(system, asAt);
+    ReportBuild build(*this);
+    AddHeader(asAtHeader(asAt), rsCentre);
+    AddColumn(ckText, QStringLiteral("Customer"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckNumber, QStringLiteral("Number"), 0.6, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Type"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
+    for (int period = 0; period >= -3; --period)
+        AddColumn(ckMoney, PeriodName(system, period, asAt), 0.75, WithTotals, NoWrap, Ruled);
+    PrintPageHeading();
+
+    const quint8 setting = system.Company().Preferred_Aging_Period;
+    const auto payments = paymentsByInvoice(system);
+    const auto invoices = invoicesByNumber(system);
+    // One row: the amount in the column of its period, the others blank.
+    const auto putPeriods = [&](const TAgedBalances& aged) {
+        for (int i = 3; i >= 0; --i)
+            PutMoney(true, aged.Balances[i] != 0 ? aged.Balances[i] : NoAmount);
+    };
+    bool partPaidShown = false;
+    Money grandSum = 0;
+
+    for (TCustomer* customer : system.Customers()) {
+        const Customer_Rec& c = customer->Rec;
+        if (c.Tagged_For_Deletion)
+            continue;
+        StartCustomer(c.Code.text(), c.Name.text());
+
+        if (c.Opening_Balance_Date != 0) {
+            TAgedBalances aged;
+            StartAging(aged, setting, asAt);
+            PlaceOpeningBalance(aged, setting, asAt,
+                                OpeningBalance{c.Opening_Balance_Date, c.Opening_Balance, c.Opening_Minus_1_Balance,
+                                               c.Opening_Minus_2_Balance, c.Opening_Minus_3_Balance});
+            if (std::any_of(std::begin(aged.Balances), std::end(aged.Balances), [](Money m) { return m != 0; })) {
+                PutCustomerCell();
+                // An opening balance has no document number.
+                PutEmpty();
+                PutString(QStringLiteral("Open. Bal."));
+                PutDate(c.Opening_Balance_Date);
+                putPeriods(aged);
+                EndLine();
+            }
+        }
+
+        TCustomerLedgerView view;
+        FillCustomerLedgerView(system, &view, *customer, lvNoLetters | lvUnused | lvNoStatements | lvNoVoided);
+        // What later receipts took from each receipt's unallocated money.
+        QHash<qint32, Money> appliedLater;
+        for (const Ledger_Rec* entry : view) {
+            if (entry->Document_Type != ldReceipt || entry->Date <= asAt)
+                continue;
+            for (const Ledger_Detail_Rec* d = entry->First_Detail.get(); d; d = d->Next.get()) {
+                const qint32 number = appliedReceiptNumber(d->Notes);
+                if (number >= 0)
+                    appliedLater[number] += d->Amount;
+            }
+        }
+
+        for (const Ledger_Rec* entry : view) {
+            if (entry->Voided || entry->Date > asAt)
+                continue;
+            Money open = 0;
+            QString type = LedgerKindName(entry->Document_Type);
+            switch (entry->Document_Type) {
+            case ldInvoice: {
+                const Invoice_Header_Rec* invoice = invoices.value(entry->Reference, nullptr);
+                if (!invoice)
+                    continue;
+                open = invoice->Invoice_Total;
+                // By reference: a copy of the list for every invoice would
+                // cost an allocation per row.
+                if (const auto paid = payments.constFind(invoice->LRN); paid != payments.constEnd())
+                    for (const InvoicePayment& p : paid.value())
+                        if (p.date <= asAt)
+                            open -= p.amount;
+                if (open == 0 || open == invoice->Total_Discount_Applied)
+                    continue;
+                if (open != invoice->Invoice_Total) {
+                    type += QLatin1Char('*');
+                    partPaidShown = true;
+                }
+                break;
+            }
+            case ldCreditNote: {
+                const Credit_Note_Header_Rec* credit = system.CreditNotes().FindByLRN(entry->Document_ID);
+                if (!credit)
+                    continue;
+                if (asAt < credit->Credit_Applied_Date) {
+                    open = -credit->Credit_Note_Total;
+                } else {
+                    if (credit->Balance == 0)
+                        continue;
+                    open = -credit->Balance;
+                }
+                break;
+            }
+            case ldReceipt: {
+                const Receipt_Header_Rec* receipt = system.Receipts().FindByLRN(entry->Document_ID);
+                if (!receipt)
+                    continue;
+                open = -receipt->Unallocated_Balance - appliedLater.value(entry->Reference);
+                if (open == 0)
+                    continue;
+                break;
+            }
+            default:
+                continue;
+            }
+            TAgedBalances aged;
+            StartAging(aged, setting, asAt);
+            PlaceAgedAmount(aged, entry->Date, open);
+            PutCustomerCell();
+            PutInteger(entry->Reference);
+            PutString(type);
+            PutDate(entry->Date);
+            putPeriods(aged);
+            EndLine();
+        }
+
+        if (CustomerRows() > 0) {
+            FinishCustomer();
+            PrintSubTotals();
+            PrintText(moneyStatement(system, QStringLiteral("Total for ") + c.Name.text() + QStringLiteral(" = "),
+                                     c.Total_Balance),
+                      rsStandardFont);
+            grandSum += c.Total_Balance;
+            BlankLine();
+        }
+    }
+    PrintGrandTotals();
+    PrintText(moneyStatement(system, QStringLiteral("Grand Total = "), grandSum), rsStandardFont);
+    BlankLine();
+    if (partPaidShown) {
+        BlankLine();
+        PrintText(QStringLiteral("\"Invoice*\" indicates that this invoice has been part paid"), rsStandardFont);
+    }
+}
+
+TRptOverdue::TRptOverdue(const ReportContext& context, Date asAt)
+    : TReport(context, QStringLiteral("Customers - Overdue Invoices"), context.system->Country())
+{
+    TTollisSystem& system = System();
+    BalancesAsAt balances(system, asAt);
+    ReportBuild build(*this);
+    AddHeader(asAtHeader(asAt), rsCentre);
+    AddColumn(ckText, QStringLiteral("Customer"), 3.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckNumber, QStringLiteral("Number"), 0.6, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Invoice Date"), 1.0, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckText, QStringLiteral("Due Date"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckMoney, QStringLiteral("Balance"), 1.0, WithTotals, NoWrap, Ruled);
+    PrintPageHeading();
+
+    // Each customer's unpaid numbered invoices in record order, gathered once.
+    QHash<qint32, std::vector<const Invoice_Header_Rec*>> unpaid;
+    for (const Invoice_Header_Rec* invoice : system.Invoices())
+        if (invoice->Reference_No != 0 && invoice->DateVoided == 0 && invoice->Balance != 0)
+            unpaid[invoice->Customer].push_back(invoice);
+    QHash<qint32, const Payment_Terms_Rec*> terms;
+    for (const Payment_Terms_Rec* t : system.PaymentTerms())
+        terms.insert(t->LRN, t);
+
+    for (const TCustomer* customer : system.Customers()) {
+        const Customer_Rec& c = customer->Rec;
+        if (c.Tagged_For_Deletion)
+            continue;
+        const auto found = unpaid.constFind(c.LRN);
+        if (found == unpaid.constEnd())
+            continue;
+        StartCustomer(c.Code.text(), c.Name.text());
+        for (const Invoice_Header_Rec* invoice : found.value()) {
+            if (CalcDueDate(invoice->Date, terms.value(invoice->Payment_Terms, nullptr)) >= asAt)
+                continue;
+            PutCustomerCell();
+            PutInteger(invoice->Reference_No);
+            PutDate(invoice->Date);
+            PutDate(invoice->Due_Date);
+            PutMoney(true, invoice->Balance);
+            EndLine();
+        }
+        if (CustomerRows() > 0) {
+            FinishCustomer();
+            PrintSubTotals();
+            BlankLine();
+        }
+    }
+    PrintGrandTotals();
+}
+
+TRptLedger::TRptLedger(const ReportContext& context, const TCustomer& customer, Date from, Date to)
+    : TReport(context, QStringLiteral("Ledger Report"), context.system->Country())
+{
+    TTollisSystem& system = System();
+    ReportBuild build(*this);
+    const Customer_Rec& c = customer.Rec;
+    AddHeader(QStringLiteral("For ") + c.Name.text() + QStringLiteral(" from ") + HeaderDate(from)
+                  + QStringLiteral(" to ") + HeaderDate(to),
+              rsCentre);
+    AddColumn(ckText, QStringLiteral("Date"), 0.5, NoTotals, NoWrap, Ruled)->SetDates(true);
+    AddColumn(ckText, QStringLiteral("Type"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Reference No"), 0.7, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Debit"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Credit"), 0.75, NoTotals, NoWrap, Ruled);
+    AddColumn(ckMoney, QStringLiteral("Balance"), 1.0, NoTotals, NoWrap, Ruled);
+    AddColumn(ckText, QStringLiteral("Comments"), 2.0, NoTotals, NoWrap, Ruled);
+    PrintPageHeading();
+
+    Money running = 0;
+    QString opening = QStringLiteral("Brought forward");
+    if (c.Opening_Balance_Date != 0) {
+        running = c.Opening_Balance;
+        if (from < c.Opening_Balance_Date)
+            from = c.Opening_Balance_Date;
+        opening = c.Opening_Balance_Date < from ? QStringLiteral("Brought forward") : QStringLiteral("Opening Balance");
+    }
+    bool openingPrinted = false;
+    const auto printOpening = [&] {
+        PutDate(from);
+        PutString(opening);
+        PutString(QString());
+        PutEmpty();
+        PutEmpty();
+        PutMoney(false, running);
+        EndLine();
+        BlankLine();
+        HalfLine();
+        openingPrinted = true;
+    };
+    const bool everything = from == 0 && to == 0;
+
+    TCustomerLedgerView view;
+    FillCustomerLedgerView(system, &view, customer, 0);
+    for (const Ledger_Rec* entry : view) {
+        if (entry->Voided)
+            continue;
+        switch (entry->Document_Type) {
+        case ldInvoice:
+        case ldCreditNote:
+        case 3:
+        case ldReceipt:
+        case 7:
+        case ldDiscount:
+            break;
+        default:
+            continue;
+        }
+        if (!everything && entry->Date < from) {
+            running += entry->Amount;
+            opening = QStringLiteral("Brought forward");
+            continue;
+        }
+        if (!everything && to != 0 && entry->Date > to)
+            continue;
+        if (!openingPrinted)
+            printOpening();
+        running += entry->Amount;
+        PutDate(entry->Date);
+        PutString(LedgerKindName(entry->Document_Type));
+        PutString(entry->Reference > 0 ? NumberToPicture(u"#########", entry->Reference).trimmed() : QString());
+        PutMoney(false, entry->Amount > 0 ? entry->Amount : NoAmount);
+        PutMoney(false, entry->Amount < 0 ? -entry->Amount : NoAmount);
+        PutMoney(false, running);
+        PutString(TransactionDescription(system, *entry, QStringLiteral("\r\n")).description);
+        EndLine();
+        HalfLine();
+    }
+    if (!openingPrinted)
+        printOpening();
+    BlankLine();
+    HalfLine();
+    PutDate(to);
+    PutString(QStringLiteral("Closing Balance"));
+    PutString(QString());
+    PutEmpty();
+    PutEmpty();
+    PutMoney(false, running);
+    EndLine();
+}
+
+} // namespace qm

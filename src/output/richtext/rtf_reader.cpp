@@ -1,0 +1,2095 @@
+#include "output/richtext/rtf_reader.h"
+
+#include "core/text_codec.h"
+#include "output/richtext/merge_field_object.h"
+
+#include <QFile>
+#include <QHash>
+#include <QBuffer>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <variant>
+
+namespace qm {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The state a group carries.
+
+struct CharState
+{
+    int font = -1;       // index into the font table; -1: the default font
+    int halfPoints = 24; // RTF's default size, 12 pt
+    bool bold = false;
+    bool italic = false;
+    QTextCharFormat::UnderlineStyle underline = QTextCharFormat::NoUnderline;
+    bool strike = false;
+    int colour = 0;      // 0: automatic
+    int background = 0;  // 0: none
+    int vertical = 0;    // 1 superscript, 2 subscript
+    bool hidden = false;
+    int caps = 0;        // 1 all capitals, 2 small capitals
+    friend bool operator==(const CharState&, const CharState&) = default;
+};
+
+struct TabStop
+{
+    int position = 0; // twips from the left margin
+    QTextOption::TabType type = QTextOption::LeftTab;
+    friend bool operator==(const TabStop&, const TabStop&) = default;
+};
+
+struct ParaState
+{
+    Qt::Alignment align = Qt::AlignLeft;
+    int leftIndent = 0;  // twips
+    int rightIndent = 0;
+    int firstIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    int lineSpacing = 0; // \sl
+    bool lineMultiple = false;
+    QList<TabStop> tabs;
+    TabStop pendingTab;
+    bool pageBreakBefore = false;
+    bool inTable = false;
+    int nestLevel = 0;   // \itap
+    int style = -1;
+    int background = 0;
+    friend bool operator==(const ParaState&, const ParaState&) = default;
+};
+
+enum class Dest {
+    Body,        // text into the story
+    Skip,        // everything ignored
+    Container,   // text ignored; a nested \result or \shprslt is read
+    ShapeInstance, // a floating shape's properties: text ignored, its picture read
+    FontTable,
+    ColourTable,
+    StyleSheet,
+    FieldInstruction,
+    Picture,
+    QmkDoc,
+    QmkTable,
+    NestTableProps,
+};
+
+struct RtfBorder
+{
+    bool set = false;
+    bool none = false;
+    int width = 0;     // twips
+    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_Solid;
+    int colour = 0;
+};
+
+struct CellDef
+{
+    int right = 0; // \cellx
+    RtfBorder top, left, bottom, rightBorder;
+    int background = 0;
+    int shading = -1;      // \clshdng, hundredths of a per cent
+    int patternColour = 0; // \clcfpat
+    int widthUnit = 0;     // \clftsWidth: 2 fiftieths of a per cent, 3 twips
+    int width = 0;
+    int valign = 0;        // 1 centre, 2 bottom
+    bool mergeFirst = false;
+    bool merged = false;
+    bool vMergeFirst = false;
+    bool vMerged = false;
+    int padding[4] = {-1, -1, -1, -1}; // top left bottom right, twips
+};
+
+struct RowDef
+{
+    QList<CellDef> cells;
+    CellDef pending;
+    int gap = -1;  // \trgaph
+    int left = 0;  // \trleft
+    bool header = false;
+    Qt::Alignment align = Qt::AlignLeft;
+    RtfBorder top, left_, bottom, right, inner_h, inner_v;
+    int widthUnit = 0;
+    int width = 0;
+    int padding[4] = {-1, -1, -1, -1};
+    QList<int> qmkPercent; // hundredths of a per cent per cell, our own
+    bool keepTogether = false;
+};
+
+struct Run
+{
+    enum Kind { Text, Picture, Field } kind = Text;
+    QString text;            // Text: the text; Field: the own text
+    QString fieldName;
+    int pageField = 0;       // Field: a PageFieldKind instead of a merge field
+    QTextCharFormat format;
+    QByteArray picture;
+    qreal width = 0;         // pictures, format pixels
+    qreal height = 0;
+};
+
+struct Table;
+
+struct Para
+{
+    QTextBlockFormat format;
+    QTextCharFormat markFormat;
+    QList<Run> runs;
+};
+
+using Item = std::variant<Para, std::shared_ptr<Table>>;
+
+struct Cell
+{
+    QList<Item> items;
+};
+
+struct Row
+{
+    QList<Cell> cells;
+    RowDef def;
+};
+
+struct Table
+{
+    QList<Row> rows;
+};
+
+// One open table per nesting level.
+struct Level
+{
+    std::shared_ptr<Table> table = std::make_shared<Table>();
+    QList<Cell> cells;   // finished cells of the row being read
+    QList<Item> items;   // items of the cell being read
+};
+
+struct StyleDef
+{
+    QString name;
+    CharState chars;
+    ParaState para;
+};
+
+struct FontDef
+{
+    QString name;
+    int charset = 0;
+};
+
+// A text stream of the document: the body, a header or a footer.
+struct Story
+{
+    QList<Item> items;
+    QList<Level> levels;
+    Para pending;
+    bool pendingHasContent = false;
+    // The state of the last text, for a final paragraph that no \par ends.
+    ParaState lastPara;
+    CharState lastChars;
+    // Text after this run index never joins an earlier run (a field's
+    // result starts a run of its own).
+    int mergeFloor = 0;
+    // \pagebb was given since the last paragraph ended.
+    bool breakWordSinceParagraph = false;
+    RowDef rowDefs[8];
+};
+
+struct FieldState
+{
+    QString instruction;
+    Story* story = nullptr;
+    int paraSerial = -1;   // the paragraph the result started in
+    int runStart = 0;
+    bool hadResult = false;
+    QTextCharFormat startFormat;
+};
+
+struct PictureState
+{
+    QByteArray hex;
+    QByteArray binary;
+    bool supported = false;
+    bool metafile = false;  // picw and pich in hundredths of a millimetre
+    int picw = 0, pich = 0, goalw = 0, goalh = 0;
+    int scalex = 100, scaley = 100;
+};
+
+struct Group
+{
+    Dest dest = Dest::Body;
+    CharState chars;
+    ParaState para;
+    int uc = 1;
+    Story* story = nullptr;
+    bool starPending = false; // \* seen at the start of this group
+    bool firstToken = true;
+    int fieldIndex = -1;      // the field this group belongs to (\field group)
+    bool fieldResult = false;
+    bool pictureGroup = false;
+    int borderTarget = 0;     // what \brdr... words describe
+    int styleNumber = -1;     // style sheet entry being read
+    bool styleIsParagraph = true;
+    int fontNumber = -1;      // font table entry being read
+    int charsetOfEntry = 0;
+};
+
+constexpr int kMaxNesting = 8;
+constexpr qsizetype kMaxGroupDepth = 500;
+// No page is wider or longer than 22 inches; lengths beyond are damage.
+constexpr int kMaxTwips = 31680;
+
+// A control word, seen in place in the data. Comparing it with a literal
+// checks the length first, so the long chains of words below cost little.
+struct RtfWord
+{
+    const char* data = nullptr;
+    int size = 0;
+
+    template <std::size_t N> bool operator==(const char (&s)[N]) const
+    {
+        return size == int(N - 1) && std::memcmp(data, s, N - 1) == 0;
+    }
+    template <std::size_t N> bool operator!=(const char (&s)[N]) const { return !(*this == s); }
+    template <std::size_t N> bool startsWith(const char (&s)[N]) const
+    {
+        return size >= int(N - 1) && std::memcmp(data, s, N - 1) == 0;
+    }
+};
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A grey box with a cross, the size of a picture that cannot be shown.
+QImage PicturePlaceholder(QSize size)
+{
+    size = size.boundedTo(QSize(2112, 2112)).expandedTo(QSize(8, 8));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(236, 236, 236));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(150, 150, 150), 1));
+    painter.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+    painter.drawLine(QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1));
+    painter.drawLine(QPoint(0, size.height() - 1), QPoint(size.width() - 1, 0));
+    return image;
+}
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray& data) : data_(data) {}
+
+    bool run(RichDocument& out, QString* error, RtfReadNotes* notes);
+
+private:
+    // tokens
+    void parse();
+    void controlWord(const RtfWord& word, bool hasParam, int param);
+    void controlSymbol(char c);
+    void textByte(char c);
+    void beginGroup();
+    void endGroup();
+
+    // text
+    void flushBytes();
+    void addText(const QString& text);
+    void addChar(QChar c) { addText(QString(c)); }
+    void addUnicode(int value);
+    bool skipFallback();
+
+    // destinations
+    bool handleDestination(const RtfWord& word, bool hasParam, int param);
+    bool paragraphWord(Group& g, const RtfWord& word, int p, bool on);
+    static bool charWord(CharState& cs, const RtfWord& word, int p, bool on);
+    void endFontEntry();
+    void endStyleEntry();
+    void finishPicture(const Group& g);
+    void finishField(const FieldState& f);
+
+    // paragraphs and tables
+    Story* story() { return groups_.back().story; }
+    void endParagraph();
+    void addItem(Story* s, int level, Item item);
+    void closeLevelsTo(Story* s, int level);
+    void endCell(int level);
+    void endRow(int level);
+    void finishStory(Story* s);
+    RowDef& rowDef(Story* s, int level) { return s->rowDefs[std::clamp(level, 1, kMaxNesting) - 1]; }
+    int paragraphLevel(const ParaState& p) const;
+    RtfBorder* borderTarget();
+
+    // formats
+    QTextCharFormat charFormat(const CharState& c) const;
+    QTextCharFormat buildCharFormat(const CharState& c) const;
+    QTextBlockFormat blockFormat(const ParaState& p) const;
+    QTextBlockFormat buildBlockFormat(const ParaState& p) const;
+    QColor colour(int index) const;
+
+    // output
+    void emitItems(QTextDocument* doc, QTextCursor& cursor, const QList<Item>& items);
+    void emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& table);
+    void emitRuns(QTextDocument* doc, QTextCursor& cursor, const QList<Run>& runs);
+    void emitStory(Story& s, QTextDocument* doc);
+
+    QString decode(const QByteArray& bytes) const;
+
+    const QByteArray& data_;
+    int pos_ = 0;
+    QList<Group> groups_;
+    QByteArray pendingBytes_;
+    int skipChars_ = 0;
+    int overDepth_ = 0;
+
+    QMap<int, FontDef> fonts_;
+    int defaultFont_ = 0;
+    QList<QColor> colours_;
+    QColor pendingColour_;
+    bool colourTouched_ = false;
+    QMap<int, StyleDef> styles_;
+    QString entryText_;
+    int codePage_ = 1252;
+    int defaultTab_ = 720;
+
+    Story body_, header_, footer_, firstHeader_, firstFooter_;
+    bool haveHeader_ = false, haveFooter_ = false, haveFirstHeader_ = false, haveFirstFooter_ = false;
+    QList<FieldState> fields_;
+    PictureState picture_;
+    bool shapePicture_ = false; // the current shape's picture was read
+    int placeholders_ = 0;
+    int floating_ = 0;
+    int paraSerial_ = 0;
+
+    PageSetup page_;
+    bool titlePage_ = false;
+    mutable CharState cachedChars_;
+    mutable QTextCharFormat cachedFormat_;
+    mutable bool charCacheValid_ = false;
+    struct CellMerge
+    {
+        QTextTable* table;
+        int row, column, rows, columns;
+    };
+    QList<CellMerge> merges_;
+    mutable ParaState cachedPara_;
+    mutable QTextBlockFormat cachedBlock_;
+    mutable bool paraCacheValid_ = false;
+    RtfBorder scratchBorder_;
+};
+
+// ---------------------------------------------------------------------------
+
+bool Reader::run(RichDocument& out, QString* error, RtfReadNotes* notes)
+{
+    const QByteArray head = data_.left(64).trimmed();
+    if (!head.startsWith("{\\rtf")) {
+        if (error)
+            *error = QStringLiteral("The file is not in rich text format (RTF).");
+        return false;
+    }
+    Group root;
+    root.story = &body_;
+    groups_.append(root);
+    parse();
+    flushBytes();
+    // A damaged file may leave groups open: what was read still counts.
+    while (groups_.size() > 1)
+        endGroup();
+
+    RichDocument doc;
+    doc.page = page_;
+    doc.titlePage = titlePage_;
+    QTextOption option = doc.body()->defaultTextOption();
+    option.setTabStopDistance(TwipsToPixels(defaultTab_));
+    doc.body()->setDefaultTextOption(option);
+    emitStory(body_, doc.body());
+    if (haveHeader_)
+        emitStory(header_, doc.ensureHeader());
+    if (haveFooter_)
+        emitStory(footer_, doc.ensureFooter());
+    if (haveFirstHeader_)
+        emitStory(firstHeader_, doc.ensureFirstHeader());
+    if (haveFirstFooter_)
+        emitStory(firstFooter_, doc.ensureFirstFooter());
+    out = std::move(doc);
+    if (notes) {
+        notes->placeholders = placeholders_;
+        notes->floating = floating_;
+    }
+    return true;
+}
+
+void Reader::parse()
+{
+    const int n = int(data_.size());
+    while (pos_ < n) {
+        const char c = data_[pos_];
+        if (c == '{') {
+            ++pos_;
+            flushBytes();
+            // Groups nested deeper than any writer nests them are skipped
+            // whole, so a hostile file cannot make the reader swell.
+            if (overDepth_ > 0 || groups_.size() >= kMaxGroupDepth)
+                ++overDepth_;
+            else
+                beginGroup();
+        } else if (overDepth_ > 0) {
+            ++pos_;
+            if (c == '}')
+                --overDepth_;
+            else if (c == '\\' && pos_ < n)
+                ++pos_; // an escaped brace does not count
+        } else if (c == '}') {
+            ++pos_;
+            flushBytes();
+            if (groups_.size() > 1)
+                endGroup();
+            if (groups_.size() == 1)
+                return; // the end of the document group
+        } else if (c == '\\') {
+            ++pos_;
+            if (pos_ >= n)
+                break;
+            const char d = data_[pos_];
+            if (isLetter(d)) {
+                const int start = pos_;
+                while (pos_ < n && isLetter(data_[pos_]) && pos_ - start < 32)
+                    ++pos_;
+                const RtfWord word{data_.constData() + start, pos_ - start};
+                bool hasParam = false;
+                bool negative = false;
+                qint64 param = 0;
+                if (pos_ < n && data_[pos_] == '-' && pos_ + 1 < n && data_[pos_ + 1] >= '0' && data_[pos_ + 1] <= '9') {
+                    negative = true;
+                    ++pos_;
+                }
+                // Numbers saturate at the limit the writer keeps to.
+                while (pos_ < n && data_[pos_] >= '0' && data_[pos_] <= '9') {
+                    hasParam = true;
+                    param = std::min<qint64>(param * 10 + (data_[pos_] - '0'), qint64(kRtfNumberLimit));
+                    ++pos_;
+                }
+                if (pos_ < n && data_[pos_] == ' ')
+                    ++pos_;
+                if (negative)
+                    param = -param;
+                if (word == "bin" && hasParam) {
+                    flushBytes();
+                    const int len = int(std::clamp<qint64>(param, 0, n - pos_));
+                    if (groups_.back().dest == Dest::Picture)
+                        picture_.binary += data_.mid(pos_, len);
+                    pos_ += len;
+                    continue;
+                }
+                flushBytes();
+                controlWord(word, hasParam, int(param));
+                groups_.back().firstToken = false;
+            } else if (d == '\'') {
+                ++pos_;
+                if (pos_ + 1 < n) {
+                    bool ok = false;
+                    const int v = data_.mid(pos_, 2).toInt(&ok, 16);
+                    pos_ += 2;
+                    if (ok) {
+                        if (skipFallback())
+                            continue;
+                        textByte(char(v));
+                    }
+                }
+                groups_.back().firstToken = false;
+            } else {
+                ++pos_;
+                flushBytes();
+                controlSymbol(d);
+                if (d != '*')
+                    groups_.back().firstToken = false;
+            }
+        } else if (c == '\r' || c == '\n') {
+            ++pos_;
+        } else {
+            ++pos_;
+            if (skipFallback())
+                continue;
+            textByte(c);
+            groups_.back().firstToken = false;
+        }
+    }
+}
+
+bool Reader::skipFallback()
+{
+    if (skipChars_ > 0) {
+        --skipChars_;
+        return true;
+    }
+    return false;
+}
+
+void Reader::beginGroup()
+{
+    Group g = groups_.back();
+    g.starPending = false;
+    g.firstToken = true;
+    g.fieldResult = false;
+    g.pictureGroup = false;
+    if (g.dest == Dest::FontTable)
+        g.fontNumber = -1;
+    groups_.append(g);
+    skipChars_ = 0;
+}
+
+void Reader::endGroup()
+{
+    const Group g = groups_.takeLast();
+    skipChars_ = 0;
+    const Group& parent = groups_.back();
+    switch (g.dest) {
+    case Dest::FontTable:
+        if (g.fontNumber >= 0 && parent.dest == Dest::FontTable && !entryText_.trimmed().isEmpty())
+            endFontEntry();
+        break;
+    case Dest::StyleSheet:
+        if (g.styleNumber >= 0 && parent.dest == Dest::StyleSheet && !entryText_.trimmed().isEmpty())
+            endStyleEntry();
+        break;
+    case Dest::Picture:
+        if (g.pictureGroup)
+            finishPicture(g);
+        break;
+    default:
+        break;
+    }
+    if (g.fieldIndex >= 0 && parent.fieldIndex != g.fieldIndex) {
+        const FieldState f = fields_.takeLast();
+        finishField(f);
+    }
+    // A paragraph that has no text yet takes the state the group returns to.
+    if (groups_.size() > 1 && g.dest == Dest::Body && parent.dest == Dest::Body && g.story == parent.story &&
+        !g.story->pendingHasContent) {
+        g.story->lastPara = parent.para;
+        g.story->lastChars = parent.chars;
+    }
+}
+
+// Decodes the bytes of \'hh escapes and plain text in the document's code
+// page; consecutive bytes are decoded together for double-byte code pages.
+QString Reader::decode(const QByteArray& bytes) const
+{
+    int cp = codePage_;
+    const Group& g = groups_.back();
+    const int font = g.chars.font >= 0 ? g.chars.font : defaultFont_;
+    if (fonts_.contains(font)) {
+        switch (fonts_[font].charset) {
+        case 2: // symbol fonts: the byte is the character
+            return QString::fromLatin1(bytes);
+        case 238: cp = 1250; break;
+        case 204: cp = 1251; break;
+        case 161: cp = 1253; break;
+        case 162: cp = 1254; break;
+        case 177: cp = 1255; break;
+        case 178: cp = 1256; break;
+        case 186: cp = 1257; break;
+        case 163: cp = 1258; break;
+        case 222: cp = 874; break;
+        case 128: cp = 932; break;
+        case 134: cp = 936; break;
+        case 129: cp = 949; break;
+        case 136: cp = 950; break;
+        default: break;
+        }
+    }
+    if (cp == 1252 || cp == 0)
+        return FromWin1252(bytes);
+    const QByteArray name = cp == 932 ? QByteArray("Shift_JIS") : "windows-" + QByteArray::number(cp);
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
+        return FromWin1252(bytes);
+    return decoder.decode(bytes);
+}
+
+void Reader::textByte(char c)
+{
+    const Dest d = groups_.back().dest;
+    if (d == Dest::Picture) {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
+            picture_.hex.append(c);
+        return;
+    }
+    if (d == Dest::Skip || d == Dest::Container || d == Dest::ShapeInstance || d == Dest::QmkDoc || d == Dest::QmkTable ||
+        d == Dest::NestTableProps || d == Dest::ColourTable) {
+        if (d == Dest::ColourTable && c == ';') {
+            colours_.append(colourTouched_ ? pendingColour_ : QColor());
+            charCacheValid_ = paraCacheValid_ = false;
+            pendingColour_ = QColor(0, 0, 0);
+            colourTouched_ = false;
+        }
+        return;
+    }
+    pendingBytes_.append(c);
+}
+
+void Reader::flushBytes()
+{
+    if (pendingBytes_.isEmpty())
+        return;
+    const QByteArray bytes = pendingBytes_;
+    pendingBytes_.clear();
+    addText(decode(bytes));
+}
+
+void Reader::addUnicode(int value)
+{
+    if (value < 0)
+        value += 65536;
+    addText(QString(QChar(char16_t(value))));
+}
+
+void Reader::addText(const QString& text)
+{
+    Group& g = groups_.back();
+    switch (g.dest) {
+    case Dest::FontTable:
+    case Dest::StyleSheet:
+        for (QChar c : text) {
+            if (c == QLatin1Char(';')) {
+                if (g.dest == Dest::FontTable)
+                    endFontEntry();
+                else
+                    endStyleEntry();
+            } else {
+                entryText_.append(c);
+            }
+        }
+        return;
+    case Dest::FieldInstruction:
+        if (!fields_.isEmpty())
+            fields_.last().instruction += text;
+        return;
+    case Dest::Body:
+        break;
+    default:
+        return;
+    }
+    if (g.chars.hidden || text.isEmpty())
+        return;
+    Story* s = g.story;
+    s->lastPara = g.para;
+    s->lastChars = g.chars;
+    const QTextCharFormat format = charFormat(g.chars);
+    QList<Run>& runs = s->pending.runs;
+    if (runs.size() > s->mergeFloor && runs.last().kind == Run::Text && runs.last().format == format)
+        runs.last().text += text;
+    else
+        runs.append(Run{Run::Text, text, {}, 0, format, {}, 0, 0});
+    s->pendingHasContent = true;
+}
+
+void Reader::endFontEntry()
+{
+    Group& g = groups_.back();
+    QString name = entryText_.trimmed();
+    entryText_.clear();
+    if (g.fontNumber >= 0 && !name.isEmpty())
+        fonts_[g.fontNumber] = FontDef{name, g.charsetOfEntry};
+    charCacheValid_ = false;
+    g.fontNumber = -1;
+    g.charsetOfEntry = 0;
+}
+
+void Reader::endStyleEntry()
+{
+    Group& g = groups_.back();
+    const QString name = entryText_.trimmed();
+    entryText_.clear();
+    if (g.styleNumber >= 0 && g.styleIsParagraph)
+        styles_[g.styleNumber] = StyleDef{name, g.chars, g.para};
+    paraCacheValid_ = false;
+    g.styleNumber = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Control words
+
+bool Reader::handleDestination(const RtfWord& word, bool hasParam, int param)
+{
+    Group& g = groups_.back();
+    if (word == "fonttbl") {
+        g.dest = Dest::FontTable;
+        entryText_.clear();
+        return true;
+    }
+    if (word == "colortbl") {
+        g.dest = Dest::ColourTable;
+        colours_.clear();
+        charCacheValid_ = paraCacheValid_ = false;
+        pendingColour_ = QColor(0, 0, 0);
+        colourTouched_ = false;
+        return true;
+    }
+    if (word == "stylesheet") {
+        g.dest = Dest::StyleSheet;
+        entryText_.clear();
+        return true;
+    }
+    if (word == "info" || word == "footnote" || word == "annotation" || word == "atnid" || word == "atnauthor" ||
+        word == "xe" || word == "tc" || word == "txe" || word == "rxe" || word == "pn" || word == "revtbl" ||
+        word == "filetbl" || word == "pgdsctbl" || word == "nonshppict" || word == "nonesttables" ||
+        word == "template" || word == "comment" || word == "author" || word == "operator" || word == "title" ||
+        word == "subject" || word == "keywords" || word == "doccomm" || word == "objdata" || word == "objclass" ||
+        word == "objname" || word == "fldtype" || word == "datafield") {
+        g.dest = Dest::Skip;
+        return true;
+    }
+    if (word == "shp" || word == "object") {
+        if (g.dest == Dest::Body) {
+            g.dest = Dest::Container;
+            shapePicture_ = false;
+        } else {
+            g.dest = Dest::Skip;
+        }
+        return true;
+    }
+    if (word == "shpinst") {
+        // A floating picture's own data is here; it is read and set in line.
+        const Group& parent = groups_[groups_.size() - 2];
+        g.dest = parent.dest == Dest::Container && word == "shpinst" ? Dest::ShapeInstance : Dest::Skip;
+        return true;
+    }
+    if (word == "result" || word == "shprslt") {
+        const Group& parent = groups_[groups_.size() - 2];
+        // What a shape shows to readers without shapes is left out when its
+        // picture was read already.
+        g.dest = parent.dest == Dest::Container && !(word == "shprslt" && shapePicture_) ? Dest::Body : Dest::Skip;
+        return true;
+    }
+    if (word == "shppict") {
+        // Wraps the picture that newer readers should use.
+        return true;
+    }
+    if (word == "pict") {
+        if (g.dest == Dest::Body || g.dest == Dest::ShapeInstance) {
+            g.dest = Dest::Picture;
+            g.pictureGroup = true;
+            picture_ = PictureState();
+        } else {
+            g.dest = Dest::Skip;
+        }
+        return true;
+    }
+    if (word == "listtext" || word == "pntext") {
+        // The number or bullet as the writer shows it: kept as text.
+        return true;
+    }
+    if (word == "field") {
+        if (g.dest != Dest::Body) {
+            g.dest = Dest::Skip;
+            return true;
+        }
+        FieldState f;
+        f.story = g.story;
+        f.startFormat = charFormat(g.chars);
+        fields_.append(f);
+        g.fieldIndex = int(fields_.size()) - 1;
+        return true;
+    }
+    if (word == "fldinst") {
+        g.dest = g.fieldIndex >= 0 ? Dest::FieldInstruction : Dest::Skip;
+        return true;
+    }
+    if (word == "fldrslt") {
+        if (g.fieldIndex < 0 || g.dest == Dest::Skip) {
+            g.dest = Dest::Skip;
+            return true;
+        }
+        FieldState& f = fields_[g.fieldIndex];
+        f.hadResult = true;
+        f.paraSerial = paraSerial_;
+        f.runStart = int(g.story->pending.runs.size());
+        g.story->mergeFloor = f.runStart;
+        g.dest = Dest::Body;
+        g.fieldResult = true;
+        return true;
+    }
+    if (word == "header" || word == "headerr" || word == "headerl") {
+        if (word == "headerl" && haveHeader_) {
+            g.dest = Dest::Skip;
+            return true;
+        }
+        header_ = Story();
+        haveHeader_ = true;
+        g.story = &header_;
+        g.dest = Dest::Body;
+        g.para = ParaState();
+        return true;
+    }
+    if (word == "footer" || word == "footerr" || word == "footerl") {
+        if (word == "footerl" && haveFooter_) {
+            g.dest = Dest::Skip;
+            return true;
+        }
+        footer_ = Story();
+        haveFooter_ = true;
+        g.story = &footer_;
+        g.dest = Dest::Body;
+        g.para = ParaState();
+        return true;
+    }
+    if (word == "headerf") {
+        firstHeader_ = Story();
+        haveFirstHeader_ = true;
+        g.story = &firstHeader_;
+        g.dest = Dest::Body;
+        g.para = ParaState();
+        return true;
+    }
+    if (word == "footerf") {
+        firstFooter_ = Story();
+        haveFirstFooter_ = true;
+        g.story = &firstFooter_;
+        g.dest = Dest::Body;
+        g.para = ParaState();
+        return true;
+    }
+    if (word == "nesttableprops") {
+        g.dest = Dest::NestTableProps;
+        return true;
+    }
+    if (word == "qmkdoc") {
+        g.dest = Dest::QmkDoc;
+        return true;
+    }
+    if (word == "qmktbl") {
+        g.dest = Dest::QmkTable;
+        rowDef(g.story, paragraphLevel(g.para)).qmkPercent.clear();
+        return true;
+    }
+    Q_UNUSED(hasParam)
+    Q_UNUSED(param)
+    return false;
+}
+
+RtfBorder* Reader::borderTarget()
+{
+    Group& g = groups_.back();
+    const int level = g.dest == Dest::NestTableProps ? std::max(2, paragraphLevel(g.para)) : 1;
+    RowDef& row = rowDef(g.story, level);
+    switch (g.borderTarget) {
+    case 1: return &row.pending.top;
+    case 2: return &row.pending.left;
+    case 3: return &row.pending.bottom;
+    case 4: return &row.pending.rightBorder;
+    case 11: return &row.top;
+    case 12: return &row.left_;
+    case 13: return &row.bottom;
+    case 14: return &row.right;
+    case 15: return &row.inner_h;
+    case 16: return &row.inner_v;
+    default: return &scratchBorder_;
+    }
+}
+
+void Reader::controlWord(const RtfWord& word, bool hasParam, int param)
+{
+    Group& g = groups_.back();
+    const bool first = g.firstToken;
+    if (g.starPending || first) {
+        const bool star = g.starPending;
+        g.starPending = false;
+        if (handleDestination(word, hasParam, param))
+            return;
+        if (star) {
+            // An ignorable destination this reader does not know.
+            g.dest = Dest::Skip;
+            return;
+        }
+    } else if (word == "pict" || word == "field" || word == "fldinst" || word == "fldrslt") {
+        // Destinations a writer put after other words of its group.
+        if (handleDestination(word, hasParam, param))
+            return;
+    }
+    if (g.dest == Dest::Skip)
+        return;
+
+    const int p = hasParam ? param : 0;
+    const bool on = !hasParam || param != 0;
+    CharState& cs = g.chars;
+    ParaState& ps = g.para;
+
+    // Text and special characters.
+    if (word == "u") {
+        if (g.dest == Dest::Picture)
+            return;
+        flushBytes();
+        addUnicode(p);
+        skipChars_ = g.uc;
+        return;
+    }
+    if (word == "uc") {
+        g.uc = std::clamp(p, 0, 8);
+        return;
+    }
+    if (g.dest == Dest::Body || g.dest == Dest::FieldInstruction) {
+        struct Special
+        {
+            const char* word;
+            char16_t c;
+        };
+        static const Special specials[] = {
+            {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
+            {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+            {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C},
+            {"ltrmark", 0x200E}, {"rtlmark", 0x200F}};
+        for (const Special& sp : specials) {
+            if (int(std::strlen(sp.word)) == word.size && std::memcmp(sp.word, word.data, size_t(word.size)) == 0) {
+                addChar(QChar(sp.c));
+                return;
+            }
+        }
+        if (word == "tab") {
+            addChar(QLatin1Char('\t'));
+            return;
+        }
+        if (word == "line") {
+            addChar(QChar::LineSeparator);
+            return;
+        }
+    }
+
+    // The document.
+    if (word == "ansicpg") {
+        codePage_ = p;
+        return;
+    }
+    if (word == "deff") {
+        defaultFont_ = p;
+        return;
+    }
+    if (word == "deftab") {
+        if (p > 0)
+            defaultTab_ = p;
+        return;
+    }
+    if (word == "paperw" || word == "pgwsxn") {
+        if (p >= 1440)
+            page_.paperWidth = std::min(p, kMaxTwips);
+        return;
+    }
+    if (word == "paperh" || word == "pghsxn") {
+        if (p >= 1440)
+            page_.paperHeight = std::min(p, kMaxTwips);
+        return;
+    }
+    if (word == "margl" || word == "marglsxn") {
+        page_.marginLeft = std::clamp(p, 0, kMaxTwips);
+        return;
+    }
+    if (word == "margr" || word == "margrsxn") {
+        page_.marginRight = std::clamp(p, 0, kMaxTwips);
+        return;
+    }
+    if (word == "margt" || word == "margtsxn") {
+        page_.marginTop = std::clamp(p, 0, kMaxTwips);
+        return;
+    }
+    if (word == "margb" || word == "margbsxn") {
+        page_.marginBottom = std::clamp(p, 0, kMaxTwips);
+        return;
+    }
+    if (word == "headery") {
+        page_.headerY = std::clamp(p, 0, kMaxTwips);
+        return;
+    }
+    if (word == "footery") {
+        page_.footerY = std::clamp(p, 0, kMaxTwips);
+        return;
+    }
+    if (word == "titlepg") {
+        titlePage_ = true;
+        return;
+    }
+
+    // Tables of the document header.
+    if (g.dest == Dest::FontTable) {
+        if (word == "f") {
+            if (!entryText_.trimmed().isEmpty() && g.fontNumber >= 0)
+                endFontEntry();
+            entryText_.clear();
+            g.fontNumber = p;
+        } else if (word == "fcharset") {
+            g.charsetOfEntry = p;
+        }
+        return;
+    }
+    if (g.dest == Dest::ColourTable) {
+        if (word == "red") {
+            pendingColour_.setRed(std::clamp(p, 0, 255));
+            colourTouched_ = true;
+        } else if (word == "green") {
+            pendingColour_.setGreen(std::clamp(p, 0, 255));
+            colourTouched_ = true;
+        } else if (word == "blue") {
+            pendingColour_.setBlue(std::clamp(p, 0, 255));
+            colourTouched_ = true;
+        }
+        return;
+    }
+    if (g.dest == Dest::StyleSheet) {
+        if (word == "s") {
+            g.styleNumber = p;
+            g.styleIsParagraph = true;
+            return;
+        }
+        if (word == "cs" || word == "ds" || word == "ts") {
+            g.styleNumber = p;
+            g.styleIsParagraph = false;
+            return;
+        }
+        // other words describe the style: fall through into the state
+    }
+    if (g.dest == Dest::Picture) {
+        if (word == "pngblip" || word == "jpegblip") {
+            picture_.supported = true;
+        } else if (word == "wmetafile" || word == "emfblip" || word == "dibitmap" || word == "wbitmap" ||
+                   word == "macpict" || word == "pmmetafile") {
+            picture_.supported = false;
+            picture_.metafile = word != "dibitmap" && word != "wbitmap";
+        }
+        else if (word == "picw")
+            picture_.picw = p;
+        else if (word == "pich")
+            picture_.pich = p;
+        else if (word == "picwgoal")
+            picture_.goalw = p;
+        else if (word == "pichgoal")
+            picture_.goalh = p;
+        else if (word == "picscalex")
+            picture_.scalex = p > 0 ? p : 100;
+        else if (word == "picscaley")
+            picture_.scaley = p > 0 ? p : 100;
+        return;
+    }
+    if (g.dest == Dest::QmkDoc)
+        return;
+    if (g.dest == Dest::QmkTable) {
+        if (word == "qmkpct")
+            rowDef(g.story, std::max(1, paragraphLevel(g.para))).qmkPercent.append(p);
+        else if (word == "qmkkeep")
+            rowDef(g.story, std::max(1, paragraphLevel(g.para))).keepTogether = true;
+        return;
+    }
+
+    // Character properties; an empty last paragraph takes its mark's.
+    if (charWord(g.chars, word, p, on)) {
+        if (g.dest == Dest::Body)
+            g.story->lastChars = g.chars;
+        return;
+    }
+
+    // Paragraph properties. The last paragraph of a story may hold no text
+    // and end without \par; it takes the state its own words set, never the
+    // state of the paragraph before it.
+    if (paragraphWord(g, word, p, on)) {
+        if (g.dest == Dest::Body) {
+            g.story->lastPara = g.para;
+            g.story->lastChars = g.chars;
+            if (word == "pagebb")
+                g.story->breakWordSinceParagraph = on;
+        }
+        return;
+    }
+
+    // Breaks.
+    if (word == "par") {
+        if (g.dest == Dest::Body)
+            endParagraph();
+        return;
+    }
+    if (word == "page") {
+        if (g.dest != Dest::Body)
+            return;
+        Story* s = g.story;
+        if (s->pendingHasContent)
+            endParagraph();
+        s->pending.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        return;
+    }
+    if (word == "sect") {
+        if (g.dest != Dest::Body)
+            return;
+        endParagraph();
+        g.story->pending.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        return;
+    }
+    if (word == "cell") {
+        if (g.dest == Dest::Body)
+            endCell(1);
+        return;
+    }
+    if (word == "nestcell") {
+        if (g.dest == Dest::Body)
+            endCell(std::max(2, paragraphLevel(ps)));
+        return;
+    }
+    if (word == "row") {
+        if (g.dest == Dest::Body || g.dest == Dest::NestTableProps)
+            endRow(1);
+        return;
+    }
+    if (word == "nestrow") {
+        if (g.dest == Dest::Body || g.dest == Dest::NestTableProps)
+            endRow(std::max(2, paragraphLevel(ps)));
+        return;
+    }
+
+    // Table rows and cells.
+    const int level = g.dest == Dest::NestTableProps ? std::max(2, paragraphLevel(ps)) : 1;
+    RowDef& row = rowDef(g.story, level);
+    if (word == "trowd") {
+        row = RowDef();
+        return;
+    }
+    if (word == "trgaph") { row.gap = std::max(0, p); return; }
+    if (word == "trleft") { row.left = p; return; }
+    if (word == "trhdr") { row.header = true; return; }
+    if (word == "trqc") { row.align = Qt::AlignHCenter; return; }
+    if (word == "trqr") { row.align = Qt::AlignRight; return; }
+    if (word == "trql") { row.align = Qt::AlignLeft; return; }
+    if (word == "trftsWidth") { row.widthUnit = p; return; }
+    if (word == "trwWidth") { row.width = p; return; }
+    if (word == "trpaddt") { row.padding[0] = p; return; }
+    if (word == "trpaddl") { row.padding[1] = p; return; }
+    if (word == "trpaddb") { row.padding[2] = p; return; }
+    if (word == "trpaddr") { row.padding[3] = p; return; }
+    if (word == "trbrdrt") { g.borderTarget = 11; row.top = RtfBorder{true}; return; }
+    if (word == "trbrdrl") { g.borderTarget = 12; row.left_ = RtfBorder{true}; return; }
+    if (word == "trbrdrb") { g.borderTarget = 13; row.bottom = RtfBorder{true}; return; }
+    if (word == "trbrdrr") { g.borderTarget = 14; row.right = RtfBorder{true}; return; }
+    if (word == "trbrdrh") { g.borderTarget = 15; row.inner_h = RtfBorder{true}; return; }
+    if (word == "trbrdrv") { g.borderTarget = 16; row.inner_v = RtfBorder{true}; return; }
+    if (word == "clbrdrt") { g.borderTarget = 1; row.pending.top = RtfBorder{true}; return; }
+    if (word == "clbrdrl") { g.borderTarget = 2; row.pending.left = RtfBorder{true}; return; }
+    if (word == "clbrdrb") { g.borderTarget = 3; row.pending.bottom = RtfBorder{true}; return; }
+    if (word == "clbrdrr") { g.borderTarget = 4; row.pending.rightBorder = RtfBorder{true}; return; }
+    if (word == "clcbpat") { row.pending.background = p; return; }
+    if (word == "clcfpat") { row.pending.patternColour = p; return; }
+    if (word == "clshdng") { row.pending.shading = p; return; }
+    if (word == "clftsWidth") { row.pending.widthUnit = p; return; }
+    if (word == "clwWidth") { row.pending.width = p; return; }
+    if (word == "clvertalc") { row.pending.valign = 1; return; }
+    if (word == "clvertalb") { row.pending.valign = 2; return; }
+    if (word == "clvertalt") { row.pending.valign = 0; return; }
+    if (word == "clmgf") { row.pending.mergeFirst = true; return; }
+    if (word == "clmrg") { row.pending.merged = true; return; }
+    if (word == "clvmgf") { row.pending.vMergeFirst = true; return; }
+    if (word == "clvmrg") { row.pending.vMerged = true; return; }
+    // Word writes \clpadl as the top and \clpadt as the left padding.
+    if (word == "clpadt") { row.pending.padding[1] = p; return; }
+    if (word == "clpadl") { row.pending.padding[0] = p; return; }
+    if (word == "clpadb") { row.pending.padding[2] = p; return; }
+    if (word == "clpadr") { row.pending.padding[3] = p; return; }
+    if (word == "cellx") {
+        row.pending.right = p;
+        row.cells.append(row.pending);
+        row.pending = CellDef();
+        return;
+    }
+
+    // Borders: the words after \clbrdrt and its kin describe that border.
+    if (word.startsWith("brdr")) {
+        RtfBorder* b = borderTarget();
+        if (word == "brdrw")
+            b->width = p;
+        else if (word == "brdrcf")
+            b->colour = p;
+        else if (word == "brdrnone" || word == "brdrnil" || word == "brdrtbl")
+            b->none = true;
+        else if (word == "brdrdot")
+            b->style = QTextFrameFormat::BorderStyle_Dotted;
+        else if (word == "brdrdash" || word == "brdrdashsm" || word == "brdrdashd" || word == "brdrdashdd")
+            b->style = QTextFrameFormat::BorderStyle_Dashed;
+        else if (word == "brdrdb")
+            b->style = QTextFrameFormat::BorderStyle_Double;
+        else if (word == "brdrs" || word == "brdrth" || word == "brdrsh" || word == "brdrhair")
+            b->style = QTextFrameFormat::BorderStyle_Solid;
+        if (word == "brdrth" && b->width == 0)
+            b->width = 30;
+        return;
+    }
+}
+
+bool Reader::charWord(CharState& cs, const RtfWord& word, int p, bool on)
+{
+    if (word == "plain") {
+        cs = CharState();
+        return true;
+    }
+    if (word == "f") { cs.font = p; return true; }
+    if (word == "fs") { if (p > 0) cs.halfPoints = std::min(p, 3276); return true; }
+    if (word == "b") { cs.bold = on; return true; }
+    if (word == "i") { cs.italic = on; return true; }
+    if (word == "ul" || word == "ulw" || word == "uldb" || word == "ulth") {
+        cs.underline = on ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline;
+        return true;
+    }
+    if (word == "uld" || word == "ulthd") { cs.underline = on ? QTextCharFormat::DotLine : QTextCharFormat::NoUnderline; return true; }
+    if (word == "uldash" || word == "ulthdash") { cs.underline = on ? QTextCharFormat::DashUnderline : QTextCharFormat::NoUnderline; return true; }
+    if (word == "uldashd") { cs.underline = on ? QTextCharFormat::DashDotLine : QTextCharFormat::NoUnderline; return true; }
+    if (word == "ulwave") { cs.underline = on ? QTextCharFormat::WaveUnderline : QTextCharFormat::NoUnderline; return true; }
+    if (word == "ulnone") { cs.underline = QTextCharFormat::NoUnderline; return true; }
+    if (word == "strike" || word == "striked") { cs.strike = on; return true; }
+    if (word == "cf") { cs.colour = p; return true; }
+    if (word == "highlight" || word == "cb" || word == "chcbpat") { cs.background = p; return true; }
+    if (word == "super") { cs.vertical = on ? 1 : 0; return true; }
+    if (word == "sub") { cs.vertical = on ? 2 : 0; return true; }
+    if (word == "nosupersub") { cs.vertical = 0; return true; }
+    if (word == "v") { cs.hidden = on; return true; }
+    if (word == "caps") { cs.caps = on ? 1 : 0; return true; }
+    if (word == "scaps") { cs.caps = on ? 2 : 0; return true; }
+
+    return false;
+}
+
+bool Reader::paragraphWord(Group& g, const RtfWord& word, int p, bool on)
+{
+    ParaState& ps = g.para;
+    CharState& cs = g.chars;
+    if (word == "pard") {
+        ps = ParaState();
+        return true;
+    }
+    if (word == "s") {
+        ps.style = p;
+        if (auto it = styles_.find(p); it != styles_.end()) {
+            // The style's own properties first; the words that follow refine them.
+            const ParaState keep = ps;
+            ps = it->para;
+            ps.inTable = keep.inTable;
+            ps.nestLevel = keep.nestLevel;
+            ps.style = p;
+            cs = it->chars;
+        }
+        return true;
+    }
+    if (word == "ql") { ps.align = Qt::AlignLeft; return true; }
+    if (word == "qr") { ps.align = Qt::AlignRight; return true; }
+    if (word == "qc") { ps.align = Qt::AlignHCenter; return true; }
+    if (word == "qj" || word == "qd") { ps.align = Qt::AlignJustify; return true; }
+    if (word == "li" || word == "lin") { ps.leftIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
+    if (word == "ri" || word == "rin") { ps.rightIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
+    if (word == "fi") { ps.firstIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
+    if (word == "sb") { ps.spaceBefore = std::clamp(p, 0, kMaxTwips); return true; }
+    if (word == "sa") { ps.spaceAfter = std::clamp(p, 0, kMaxTwips); return true; }
+    if (word == "sl") { ps.lineSpacing = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
+    if (word == "slmult") { ps.lineMultiple = p != 0; return true; }
+    if (word == "tqr") { ps.pendingTab.type = QTextOption::RightTab; return true; }
+    if (word == "tqc") { ps.pendingTab.type = QTextOption::CenterTab; return true; }
+    if (word == "tqdec") { ps.pendingTab.type = QTextOption::DelimiterTab; return true; }
+    if (word == "tx" || word == "tb") {
+        ps.pendingTab.position = p;
+        if (word == "tx")
+            ps.tabs.append(ps.pendingTab);
+        ps.pendingTab = TabStop();
+        return true;
+    }
+    if (word == "pagebb") { ps.pageBreakBefore = on; return true; }
+    if (word == "intbl") { ps.inTable = true; return true; }
+    if (word == "itap") { ps.nestLevel = std::clamp(p, 0, kMaxNesting); return true; }
+    if (word == "cbpat") { ps.background = p; return true; }
+    if (word == "brdrt" || word == "brdrb" || word == "brdrl" || word == "brdrr" || word == "box") {
+        g.borderTarget = 0; // paragraph borders: Qt has none
+        return true;
+    }
+
+    return false;
+}
+
+void Reader::controlSymbol(char c)
+{
+    Group& g = groups_.back();
+    switch (c) {
+    case '*':
+        g.starPending = true;
+        return;
+    case '\\':
+    case '{':
+    case '}':
+        if (skipFallback())
+            return;
+        addText(QString(QLatin1Char(c)));
+        return;
+    case '~':
+        addChar(QChar(0x00A0));
+        return;
+    case '_':
+        addChar(QChar(0x2011));
+        return;
+    case '-': // optional hyphen
+        return;
+    case '\n':
+    case '\r':
+        if (g.dest == Dest::Body)
+            endParagraph();
+        return;
+    case '\t':
+        addChar(QLatin1Char('\t'));
+        return;
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Paragraphs and tables
+
+int Reader::paragraphLevel(const ParaState& p) const
+{
+    if (p.nestLevel > 0)
+        return p.nestLevel;
+    return p.inTable ? 1 : 0;
+}
+
+void Reader::closeLevelsTo(Story* s, int level)
+{
+    while (s->levels.size() > level) {
+        Level top = s->levels.takeLast();
+        // A row that never met its \row still counts; so does a last cell.
+        if (!top.items.isEmpty()) {
+            top.cells.append(Cell{top.items});
+            top.items.clear();
+        }
+        if (!top.cells.isEmpty()) {
+            Row row;
+            row.cells = top.cells;
+            row.def = rowDef(s, int(s->levels.size()) + 1);
+            top.table->rows.append(row);
+        }
+        if (top.table->rows.isEmpty())
+            continue;
+        if (s->levels.isEmpty())
+            s->items.append(top.table);
+        else
+            s->levels.last().items.append(top.table);
+    }
+}
+
+void Reader::addItem(Story* s, int level, Item item)
+{
+    level = std::clamp(level, 0, kMaxNesting);
+    closeLevelsTo(s, level);
+    while (s->levels.size() < level)
+        s->levels.append(Level());
+    if (level == 0)
+        s->items.append(std::move(item));
+    else
+        s->levels.last().items.append(std::move(item));
+}
+
+void Reader::endParagraph()
+{
+    Group& g = groups_.back();
+    Story* s = g.story;
+    Para para = s->pending;
+    const QTextBlockFormat keep = para.format; // carries a pending page break
+    para.format = blockFormat(g.para);
+    if (keep.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        para.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    para.markFormat = charFormat(g.chars);
+    addItem(s, paragraphLevel(g.para), para);
+    s->lastPara = g.para;
+    s->lastChars = g.chars;
+    s->pending = Para();
+    s->pendingHasContent = false;
+    s->mergeFloor = 0;
+    s->breakWordSinceParagraph = false;
+    ++paraSerial_;
+}
+
+void Reader::endCell(int level)
+{
+    Group& g = groups_.back();
+    Story* s = g.story;
+    // The cell's last paragraph ends here, whatever its own \itap said.
+    ParaState ps = g.para;
+    if (paragraphLevel(ps) < level) {
+        ps.nestLevel = level;
+        ps.inTable = true;
+    }
+    const ParaState saved = g.para;
+    g.para = ps;
+    g.para.nestLevel = level;
+    endParagraph();
+    g.para = saved;
+    if (s->levels.size() < level)
+        return;
+    Level& l = s->levels[level - 1];
+    l.cells.append(Cell{l.items});
+    l.items.clear();
+}
+
+void Reader::endRow(int level)
+{
+    Story* s = groups_.back().story;
+    if (s->levels.size() < level)
+        return;
+    closeLevelsTo(s, level);
+    Level& l = s->levels[level - 1];
+    if (!l.items.isEmpty()) {
+        l.cells.append(Cell{l.items});
+        l.items.clear();
+    }
+    Row row;
+    row.cells = l.cells;
+    row.def = rowDef(s, level);
+    l.cells.clear();
+    if (!row.cells.isEmpty())
+        l.table->rows.append(row);
+}
+
+void Reader::finishStory(Story* s)
+{
+    // What follows the last \par is the final paragraph, empty or not; it
+    // stands outside any table.
+    closeLevelsTo(s, 0);
+    Para para = s->pending;
+    ParaState ps = s->lastPara;
+    ps.inTable = false;
+    ps.nestLevel = 0;
+    // Paragraph properties carry on past \par, but an empty last paragraph
+    // starts no page of its own unless its own words ask for it: else every
+    // document whose last paragraph starts a page would gain a blank one.
+    if (para.runs.isEmpty() && !s->breakWordSinceParagraph)
+        ps.pageBreakBefore = false;
+    const bool breakBefore = para.format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    para.format = blockFormat(ps);
+    if (breakBefore)
+        para.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    para.markFormat = charFormat(s->lastChars);
+    s->items.append(para);
+    s->pending = Para();
+    s->pendingHasContent = false;
+}
+
+// ---------------------------------------------------------------------------
+// Pictures and fields
+
+void Reader::finishPicture(const Group& g)
+{
+    QByteArray bytes = picture_.binary;
+    if (bytes.isEmpty() && !picture_.hex.isEmpty()) {
+        QByteArray hex = picture_.hex;
+        if (hex.size() % 2)
+            hex.chop(1);
+        bytes = QByteArray::fromHex(hex);
+    }
+    if (bytes.isEmpty())
+        return;
+    const Group& parent = groups_.back();
+    if (parent.dest != Dest::Body && parent.dest != Dest::ShapeInstance)
+        return;
+    QImage image;
+    if (picture_.supported)
+        image = QImage::fromData(bytes);
+    if (image.isNull()) {
+        // A picture this reader cannot show (a metafile, or damaged data)
+        // keeps its place as a grey box, so that nothing vanishes unseen.
+        const double k = picture_.metafile ? 96.0 / 2540.0 : 1.0;
+        const int w = picture_.goalw > 0 ? qRound(TwipsToPixels(std::min(picture_.goalw, kMaxTwips)))
+                                         : qRound(std::clamp(picture_.picw * k, 0.0, 2112.0));
+        const int h = picture_.goalh > 0 ? qRound(TwipsToPixels(std::min(picture_.goalh, kMaxTwips)))
+                                         : qRound(std::clamp(picture_.pich * k, 0.0, 2112.0));
+        image = PicturePlaceholder(QSize(w > 0 ? w : 96, h > 0 ? h : 48));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        bytes = png;
+        picture_.goalw = picture_.goalh = 0;
+        picture_.picw = image.width();
+        picture_.pich = image.height();
+        picture_.scalex = picture_.scaley = 100;
+        ++placeholders_;
+    }
+    if (parent.dest == Dest::ShapeInstance) {
+        shapePicture_ = true;
+        ++floating_;
+    }
+    Run run;
+    run.kind = Run::Picture;
+    run.picture = bytes;
+    run.format = charFormat(g.chars);
+    // The goal sizes are twips; without them the picture's pixels count at
+    // 96 per inch.
+    const double w = picture_.goalw > 0 ? TwipsToPixels(std::min(picture_.goalw, kMaxTwips))
+                                        : (picture_.picw > 0 ? std::min(picture_.picw, 2112) : image.width());
+    const double h = picture_.goalh > 0 ? TwipsToPixels(std::min(picture_.goalh, kMaxTwips))
+                                        : (picture_.pich > 0 ? std::min(picture_.pich, 2112) : image.height());
+    run.width = w * picture_.scalex / 100.0;
+    run.height = h * picture_.scaley / 100.0;
+    g.story->pending.runs.append(run);
+    g.story->pendingHasContent = true;
+    g.story->lastPara = parent.para;
+}
+
+// The field name of a MERGEFIELD instruction: quoted or bare, switches ignored.
+QString mergeFieldNameOf(const QString& instruction)
+{
+    QString text = instruction.trimmed();
+    if (!text.startsWith(QLatin1String("MERGEFIELD"), Qt::CaseInsensitive))
+        return {};
+    text = text.mid(10);
+    if (!text.isEmpty() && !text[0].isSpace())
+        return {};
+    text = text.trimmed();
+    if (text.startsWith(QLatin1Char('"'))) {
+        QString name;
+        for (int i = 1; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('\\') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                name += QLatin1Char('"');
+                ++i;
+            } else if (text[i] == QLatin1Char('"')) {
+                break;
+            } else {
+                name += text[i];
+            }
+        }
+        return name;
+    }
+    const int sw = text.indexOf(QLatin1Char('\\'));
+    return (sw >= 0 ? text.left(sw) : text).trimmed();
+}
+
+// PAGE and NUMPAGES (with any switches): the page fields.
+int pageFieldOf(const QString& instruction)
+{
+    const QString word = instruction.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('\\'), 0, 0);
+    if (word.compare(QLatin1String("PAGE"), Qt::CaseInsensitive) == 0)
+        return int(PageFieldKind::Page);
+    if (word.compare(QLatin1String("NUMPAGES"), Qt::CaseInsensitive) == 0 ||
+        word.compare(QLatin1String("SECTIONPAGES"), Qt::CaseInsensitive) == 0)
+        return int(PageFieldKind::PageCount);
+    return 0;
+}
+
+void Reader::finishField(const FieldState& f)
+{
+    const QString name = mergeFieldNameOf(f.instruction);
+    const int pageField = name.isEmpty() ? pageFieldOf(f.instruction) : 0;
+    if (name.isEmpty() && !pageField)
+        return; // other fields keep their result as ordinary text
+    Story* s = f.story;
+    QList<Run>& runs = s->pending.runs;
+    if (f.hadResult && f.paraSerial != paraSerial_)
+        return; // a result of several paragraphs stays as it is
+    const int start = f.hadResult ? std::min<int>(f.runStart, int(runs.size())) : int(runs.size());
+    QString own;
+    QTextCharFormat format = f.startFormat;
+    bool firstText = true;
+    for (int i = start; i < runs.size(); ++i) {
+        if (runs[i].kind == Run::Text) {
+            own += runs[i].text;
+            if (firstText)
+                format = runs[i].format;
+            firstText = false;
+        }
+    }
+    runs.erase(runs.begin() + start, runs.end());
+    Run run;
+    run.kind = Run::Field;
+    run.fieldName = name;
+    run.pageField = pageField;
+    run.text = f.hadResult ? own : name;
+    run.format = format;
+    runs.append(run);
+    s->pendingHasContent = true;
+}
+
+// ---------------------------------------------------------------------------
+// Formats
+
+QColor Reader::colour(int index) const
+{
+    if (index <= 0 || index >= colours_.size())
+        return {};
+    return colours_[index];
+}
+
+QTextCharFormat Reader::charFormat(const CharState& c) const
+{
+    // Text comes in many short runs of the same attributes: they share one
+    // format, which saves building it and the memory of each copy.
+    if (charCacheValid_ && c == cachedChars_)
+        return cachedFormat_;
+    cachedFormat_ = buildCharFormat(c);
+    cachedChars_ = c;
+    charCacheValid_ = true;
+    return cachedFormat_;
+}
+
+QTextCharFormat Reader::buildCharFormat(const CharState& c) const
+{
+    QTextCharFormat f;
+    const int font = c.font >= 0 ? c.font : defaultFont_;
+    // Text in a font the table does not name is written in the story's font.
+    auto it = fonts_.find(font);
+    f.setFontFamilies({it != fonts_.end() ? it->name : QStringLiteral("Arial")});
+    f.setFontPointSize(c.halfPoints / 2.0);
+    if (c.bold)
+        f.setFontWeight(QFont::Bold);
+    if (c.italic)
+        f.setFontItalic(true);
+    if (c.underline != QTextCharFormat::NoUnderline)
+        f.setUnderlineStyle(c.underline);
+    if (c.strike)
+        f.setFontStrikeOut(true);
+    if (const QColor fg = colour(c.colour); fg.isValid())
+        f.setForeground(fg);
+    if (const QColor bg = colour(c.background); bg.isValid())
+        f.setBackground(bg);
+    if (c.vertical == 1)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (c.vertical == 2)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (c.caps == 1)
+        f.setFontCapitalization(QFont::AllUppercase);
+    else if (c.caps == 2)
+        f.setFontCapitalization(QFont::SmallCaps);
+    return f;
+}
+
+QTextBlockFormat Reader::blockFormat(const ParaState& p) const
+{
+    if (paraCacheValid_ && p == cachedPara_)
+        return cachedBlock_;
+    cachedBlock_ = buildBlockFormat(p);
+    cachedPara_ = p;
+    paraCacheValid_ = true;
+    return cachedBlock_;
+}
+
+QTextBlockFormat Reader::buildBlockFormat(const ParaState& p) const
+{
+    QTextBlockFormat f;
+    f.setAlignment(p.align);
+    if (p.leftIndent)
+        f.setLeftMargin(TwipsToPixels(p.leftIndent));
+    if (p.rightIndent)
+        f.setRightMargin(TwipsToPixels(p.rightIndent));
+    if (p.firstIndent)
+        f.setTextIndent(TwipsToPixels(p.firstIndent));
+    if (p.spaceBefore)
+        f.setTopMargin(TwipsToPixels(p.spaceBefore));
+    if (p.spaceAfter)
+        f.setBottomMargin(TwipsToPixels(p.spaceAfter));
+    if (p.lineSpacing != 0) {
+        if (p.lineMultiple && p.lineSpacing > 0)
+            f.setLineHeight(p.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+        else if (p.lineSpacing > 0)
+            f.setLineHeight(TwipsToPixels(p.lineSpacing), QTextBlockFormat::MinimumHeight);
+        else
+            f.setLineHeight(TwipsToPixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
+    }
+    // RTF places tab stops from the margin; Qt from the start of the line,
+    // which for the first line includes the indent.
+    QList<QTextOption::Tab> tabs;
+    const int origin = p.leftIndent + p.firstIndent;
+    bool hangingStop = p.firstIndent < 0;
+    for (const TabStop& t : p.tabs) {
+        if (hangingStop && t.position > origin && t.position <= p.leftIndent)
+            hangingStop = false;
+        QTextOption::Tab tab(TwipsToPixels(t.position - origin), t.type);
+        if (t.type == QTextOption::DelimiterTab)
+            tab.delimiter = QLatin1Char('.');
+        tabs.append(tab);
+    }
+    if (hangingStop) // a hanging indent acts as the first tab stop
+        tabs.prepend(QTextOption::Tab(TwipsToPixels(-p.firstIndent), QTextOption::LeftTab));
+    std::sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab& a, const QTextOption::Tab& b) {
+        return a.position < b.position;
+    });
+    if (!tabs.isEmpty())
+        f.setTabPositions(tabs);
+    if (p.pageBreakBefore)
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (p.style >= 0) {
+        if (auto it = styles_.find(p.style); it != styles_.end() && !it->name.isEmpty())
+            f.setProperty(RichProperty::StyleName, it->name);
+    }
+    if (const QColor bg = colour(p.background); bg.isValid())
+        f.setBackground(bg);
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// Output
+
+void Reader::emitStory(Story& s, QTextDocument* doc)
+{
+    finishStory(&s);
+    QTextCursor cursor(doc);
+    // One edit for the whole story: Qt rescans the document's frames after
+    // every edit, which would make each table cost the whole text before it.
+    // Cells are merged after it, as Qt merges them only in a finished edit.
+    cursor.beginEditBlock();
+    emitItems(doc, cursor, s.items);
+    cursor.endEditBlock();
+    for (const CellMerge& m : std::as_const(merges_))
+        m.table->mergeCells(m.row, m.column, m.rows, m.columns);
+    merges_.clear();
+    InstallMergeFieldHandler(doc, MergeFieldObject::Look::Text);
+}
+
+void Reader::emitRuns(QTextDocument* doc, QTextCursor& cursor, const QList<Run>& runs)
+{
+    for (const Run& r : runs) {
+        switch (r.kind) {
+        case Run::Text: {
+            QString text = r.text;
+            // Stray control characters would show as boxes.
+            for (QChar& c : text)
+                if (c.unicode() < 32 && c != QLatin1Char('\t'))
+                    c = QLatin1Char(' ');
+            cursor.insertText(text, r.format);
+            break;
+        }
+        case Run::Field:
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                              r.pageField ? PageFieldFormat(PageFieldKind(r.pageField), r.format)
+                                          : MergeFieldFormat(r.fieldName, r.text, r.format));
+            break;
+        case Run::Picture: {
+            QTextImageFormat f;
+            f.merge(r.format);
+            f.setName(AddPictureResource(doc, r.picture));
+            if (r.width > 0)
+                f.setWidth(r.width);
+            if (r.height > 0)
+                f.setHeight(r.height);
+            cursor.insertImage(f);
+            break;
+        }
+        }
+    }
+}
+
+void Reader::emitItems(QTextDocument* doc, QTextCursor& cursor, const QList<Item>& items)
+{
+    // The cursor starts in the empty first block of its frame or cell. A
+    // paragraph fills that block (or the block Qt keeps after a table) and
+    // otherwise starts a new one; a table goes after the current block.
+    bool fresh = true;
+    for (const Item& item : items) {
+        if (const Para* p = std::get_if<Para>(&item)) {
+            if (fresh) {
+                cursor.setBlockFormat(p->format);
+                SetMarkFormat(cursor, p->markFormat);
+            } else {
+                cursor.insertBlock(p->format, p->markFormat);
+            }
+            emitRuns(doc, cursor, p->runs);
+            fresh = false;
+        } else {
+            const Table& t = *std::get<std::shared_ptr<Table>>(item);
+            emitTable(doc, cursor, t);
+            fresh = true;
+        }
+    }
+}
+
+QTextFrameFormat::BorderStyle borderStyle(const RtfBorder& b)
+{
+    return b.style;
+}
+
+void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& table)
+{
+    // Rows whose cells outnumber their definitions get cells of an inch.
+    QList<Row> rowsIn = table.rows;
+    for (Row& row : rowsIn) {
+        while (row.def.cells.size() < row.cells.size()) {
+            CellDef c;
+            const qint64 left = row.def.cells.isEmpty() ? row.def.left : row.def.cells.last().right;
+            c.right = int(std::min<qint64>(left + 1440, qint64(kRtfNumberLimit)));
+            row.def.cells.append(c);
+        }
+    }
+    // The grid: every cell's right edge over all rows makes a column edge.
+    // Edges of different rows that lie within 20 twips of each other are one
+    // edge; two edges of the same row never are, so that every cell keeps a
+    // column of its own however narrow it is.
+    struct Edge
+    {
+        int right;
+        int row;
+        int cell;
+    };
+    QList<Edge> edges;
+    for (int r = 0; r < rowsIn.size(); ++r) {
+        // A row's edges run from left to right; one that goes back is damage
+        // and is moved just right of the edge before it.
+        QList<CellDef>& cells = rowsIn[r].def.cells;
+        for (int c = 1; c < cells.size(); ++c)
+            cells[c].right = std::max(cells[c].right, cells[c - 1].right + 1);
+        for (int c = 0; c < cells.size(); ++c)
+            edges.append({cells[c].right, r, c});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+        return a.right != b.right ? a.right < b.right : a.row != b.row ? a.row < b.row : a.cell < b.cell;
+    });
+    QList<int> grid;
+    QList<QList<int>> columnOfCell(rowsIn.size());
+    for (int r = 0; r < rowsIn.size(); ++r)
+        columnOfCell[r].resize(rowsIn[r].def.cells.size());
+    QSet<int> rowsInColumn;
+    for (const Edge& e : edges) {
+        if (grid.isEmpty() || qint64(e.right) - grid.last() > 20 || rowsInColumn.contains(e.row)) {
+            grid.append(e.right);
+            rowsInColumn.clear();
+        }
+        rowsInColumn.insert(e.row);
+        columnOfCell[e.row][e.cell] = int(grid.size()) - 1;
+    }
+    const int columns = std::max<int>(1, int(grid.size()));
+    const int rows = int(rowsIn.size());
+    if (rows == 0 || grid.isEmpty())
+        return;
+
+    const RowDef& firstDef = rowsIn.first().def;
+    QTextTableFormat tf;
+    tf.setBorder(0);
+    tf.setCellSpacing(0);
+    tf.setBorderCollapse(true);
+    tf.setMargin(0);
+    // \trgaph is the space left and right of a cell's text; above and
+    // below there is none unless a padding word says so.
+    const int gap = firstDef.gap >= 0 ? firstDef.gap : 0;
+    tf.setCellPadding(0);
+    tf.setAlignment(firstDef.align);
+    const double left = double(firstDef.left) + gap;
+    if (left > 0 && firstDef.align == Qt::AlignLeft)
+        tf.setLeftMargin(TwipsToPixels(left));
+    int headerRows = 0;
+    while (headerRows < rows && rowsIn[headerRows].def.header)
+        ++headerRows;
+    if (headerRows > 0 && headerRows < rows)
+        tf.setHeaderRowCount(headerRows);
+    if (firstDef.keepTogether)
+        tf.setProperty(RichProperty::KeepTogether, true);
+
+    // Column widths: our own hundredths, else Word's fiftieths of a per
+    // cent, else the twips of the edges.
+    const int first = firstDef.left;
+    QList<double> widthTw;
+    for (int i = 0; i < grid.size(); ++i)
+        widthTw.append(double(grid[i]) - (i == 0 ? first : grid[i - 1]));
+    bool percent = false;
+    QList<double> pct(grid.size(), 0.0);
+    for (const Row& row : rowsIn) {
+        if (row.def.cells.size() != grid.size())
+            continue;
+        if (row.def.qmkPercent.size() == grid.size()) {
+            for (int i = 0; i < grid.size(); ++i)
+                pct[i] = row.def.qmkPercent[i] / 100.0;
+            percent = true;
+            break;
+        }
+        bool allPct = true;
+        for (const CellDef& c : row.def.cells)
+            allPct = allPct && c.widthUnit == 2;
+        if (allPct) {
+            for (int i = 0; i < grid.size(); ++i)
+                pct[i] = row.def.cells[i].width / 50.0;
+            percent = true;
+            break;
+        }
+    }
+    if (!percent && firstDef.widthUnit == 2) {
+        double total = 0;
+        for (double w : widthTw)
+            total += w;
+        if (total > 0) {
+            for (int i = 0; i < grid.size(); ++i)
+                pct[i] = widthTw[i] / total * firstDef.width / 50.0;
+            percent = true;
+        }
+    }
+    QList<QTextLength> constraints;
+    for (int i = 0; i < grid.size(); ++i)
+        constraints.append(percent ? QTextLength(QTextLength::PercentageLength, pct[i])
+                                   : QTextLength(QTextLength::FixedLength, TwipsToPixels(std::max(0.0, widthTw[i]))));
+    if (!constraints.isEmpty())
+        tf.setColumnWidthConstraints(constraints);
+    if (percent) {
+        double total = 0;
+        for (double v : pct)
+            total += v;
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, std::min(100.0, std::max(total, 1.0))));
+    }
+
+    QTextTable* qt = cursor.insertTable(rows, columns, tf);
+    // Qt gives new cells the char format at the cursor; the cells get their
+    // own below.
+    QList<QList<bool>> covered(rows, QList<bool>(columns, false));
+    for (int r = 0; r < rows; ++r) {
+        const Row& row = rowsIn[r];
+        const RowDef& def = row.def;
+        int col = 0;
+        int prevEdgeCol = -1;
+        for (int c = 0; c < def.cells.size() && col < columns; ++c) {
+            const CellDef& cd = def.cells[c];
+            const int endCol = std::max(columnOfCell[r][c], prevEdgeCol + 1);
+            const int startCol = prevEdgeCol + 1;
+            prevEdgeCol = endCol;
+            col = endCol + 1;
+            if (startCol >= columns)
+                break;
+            // Horizontally merged cells fold into the first of them.
+            int span = std::min(endCol, columns - 1) - startCol + 1;
+            if (cd.merged)
+                continue;
+            int cc = c + 1;
+            int extraEnd = endCol;
+            while (cd.mergeFirst && cc < def.cells.size() && def.cells[cc].merged) {
+                extraEnd = std::max(columnOfCell[r][cc], extraEnd + 1);
+                ++cc;
+            }
+            span = std::min(extraEnd, columns - 1) - startCol + 1;
+            if (covered[r][startCol])
+                continue;
+            int rowSpan = 1;
+            if (cd.vMergeFirst) {
+                for (int rr = r + 1; rr < rows; ++rr) {
+                    bool continues = false;
+                    const QList<CellDef>& belowCells = rowsIn[rr].def.cells;
+                    for (int k = 0; k < belowCells.size(); ++k)
+                        if (belowCells[k].vMerged && columnOfCell[rr][k] == columnOfCell[r][c])
+                            continues = true;
+                    if (!continues)
+                        break;
+                    ++rowSpan;
+                }
+            }
+            if (span > 1 || rowSpan > 1) {
+                merges_.append({qt, r, startCol, rowSpan, span});
+                for (int rr = r; rr < r + rowSpan; ++rr)
+                    for (int k = startCol; k < startCol + span; ++k)
+                        covered[rr][k] = true;
+            }
+            QTextTableCell cell = qt->cellAt(r, startCol);
+            QTextTableCellFormat cf;
+            const auto border = [&](const RtfBorder& own, const RtfBorder& fallback, int side) {
+                const RtfBorder& b = own.set ? own : fallback;
+                if (!b.set || b.none || b.width <= 0)
+                    return;
+                const qreal w = std::max(TwipsToPixels(b.width), 0.5);
+                QColor colourOf = colour(b.colour);
+                if (!colourOf.isValid())
+                    colourOf = Qt::black;
+                switch (side) {
+                case 0: cf.setTopBorder(w); cf.setTopBorderStyle(borderStyle(b)); cf.setTopBorderBrush(colourOf); break;
+                case 1: cf.setLeftBorder(w); cf.setLeftBorderStyle(borderStyle(b)); cf.setLeftBorderBrush(colourOf); break;
+                case 2: cf.setBottomBorder(w); cf.setBottomBorderStyle(borderStyle(b)); cf.setBottomBorderBrush(colourOf); break;
+                default: cf.setRightBorder(w); cf.setRightBorderStyle(borderStyle(b)); cf.setRightBorderBrush(colourOf); break;
+                }
+            };
+            border(cd.top, r == 0 ? def.top : def.inner_h, 0);
+            border(cd.left, startCol == 0 ? def.left_ : def.inner_v, 1);
+            border(cd.bottom, r == rows - 1 ? def.bottom : def.inner_h, 2);
+            border(cd.rightBorder, startCol + span >= columns ? def.right : def.inner_v, 3);
+            QColor bg = colour(cd.background);
+            if (cd.shading >= 0 && cd.shading < 10000) {
+                // A shading percentage mixes the pattern colour into the background.
+                const QColor base = bg.isValid() ? bg : QColor(Qt::white);
+                const QColor pat = colour(cd.patternColour).isValid() ? colour(cd.patternColour) : QColor(Qt::black);
+                const double k = cd.shading / 10000.0;
+                bg = QColor(qRound(base.red() * (1 - k) + pat.red() * k), qRound(base.green() * (1 - k) + pat.green() * k),
+                            qRound(base.blue() * (1 - k) + pat.blue() * k));
+            }
+            if (bg.isValid())
+                cf.setBackground(bg);
+            if (cd.valign == 1)
+                cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            else if (cd.valign == 2)
+                cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+            const int* pads[2] = {cd.padding, def.padding};
+            const int rowGap = def.gap >= 0 ? def.gap : 0;
+            for (int side = 0; side < 4; ++side) {
+                int v = -1;
+                for (const int* pad : pads)
+                    if (v < 0 && pad[side] >= 0)
+                        v = pad[side];
+                if (v < 0)
+                    v = side % 2 ? rowGap : 0;
+                const qreal px = TwipsToPixels(v);
+                switch (side) {
+                case 0: cf.setTopPadding(px); break;
+                case 1: cf.setLeftPadding(px); break;
+                case 2: cf.setBottomPadding(px); break;
+                default: cf.setRightPadding(px); break;
+                }
+            }
+            if (c < row.cells.size()) {
+                QTextCursor cc2 = cell.firstCursorPosition();
+                emitItems(doc, cc2, row.cells[c].items);
+            }
+            // The cell's first paragraph mark shares the cell's format.
+            QTextCharFormat merged = cell.format();
+            merged.merge(cf);
+            cell.setFormat(merged);
+        }
+    }
+    cursor = qt->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+}
+
+} // namespace
+
+QString RtfReadNotes::message() const
+{
+    QStringList parts;
+    if (placeholders == 1)
+        parts << QStringLiteral("One picture of this document is in a format that cannot be shown here (a metafile "
+                                "picture); a grey box keeps its place. Insert it again as a PNG or JPEG picture "
+                                "to print it.");
+    else if (placeholders > 1)
+        parts << QStringLiteral("%1 pictures of this document are in a format that cannot be shown here (metafile "
+                                "pictures); grey boxes keep their places. Insert them again as PNG or JPEG "
+                                "pictures to print them.")
+                     .arg(placeholders);
+    if (floating == 1)
+        parts << QStringLiteral("One picture floated beside the text; it is shown in line with the text.");
+    else if (floating > 1)
+        parts << QStringLiteral("%1 pictures floated beside the text; they are shown in line with the text.")
+                     .arg(floating);
+    return parts.join(QStringLiteral("\r\r"));
+}
+
+bool ReadRtf(const QByteArray& data, RichDocument& out, QString* error, RtfReadNotes* notes)
+{
+    Reader reader(data);
+    return reader.run(out, error, notes);
+}
+
+bool ReadRtfFile(const QString& fileName, RichDocument& out, QString* error, RtfReadNotes* notes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return ReadRtf(file.readAll(), out, error, notes);
+}
+
+} // namespace qm

@@ -1,0 +1,205 @@
+#include "output/viewer/statements.h"
+
+#include "core/text_codec.h"
+#include "core/text_helpers.h"
+#include "frame/document_output.h"
+#include "frame/messages.h"
+#include "frame/shared_dialogs.h"
+#include "output/reports/date_range_form.h"
+#include "output/reports/date_range_rules.h"
+#include "output/templates/document.h"
+#include "platform/service.h"
+#include "settings/debug_trace.h"
+#include "settings/dir_manager.h"
+#include "store/balances.h"
+#include "store/document_archive.h"
+#include "store/document_rules.h"
+#include "store/numbering.h"
+#include "store/tollis_system.h"
+
+#include <QFile>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+constexpr int StatementsHelp = 93;
+
+// FillCustomerLedgerView: without letters, statements and voided entries.
+constexpr int StatementLedgerFlags = lvNoLetters | lvUnused | lvNoStatements | lvNoVoided;
+
+bool countsInStatementBalance(const Ledger_Rec& entry, Date periodEnd)
+{
+    return !entry.Voided && entry.Date <= periodEnd && entry.Document_Type != ldQuote
+           && entry.Document_Type != ldLetter && entry.Document_Type != ldStatement;
+}
+
+bool statementCustomer(const TTollisSystem& system, const TCustomer& customer)
+{
+    return !customer.Rec.Tagged_For_Deletion && customer.Rec.LRN != system.Company().Cash_Sales_Customer_LRN;
+}
+
+} // namespace
+
+QString StatementsNotShownText(int count)
+{
+    return count == 1 ? QStringLiteral("The statement has been made, but it could not be shown: the document viewer "
+                                       "is not available.")
+                      : QStringLiteral("The %1 statements have been made, but they could not be shown: the document "
+                                       "viewer is not available.")
+                            .arg(count);
+}
+
+StatementPeriod DefaultStatementPeriod(const TTollisSystem& system, Date today)
+{
+    const Date earliestInvoice = EarliestInvoiceDate(system);
+    const Date invoiceSide = earliestInvoice > 0 ? earliestInvoice : today;
+    const Date session = system.Company().Current_Processing_Date;
+    const Date from = session > 0 ? std::min(session, invoiceSide) : invoiceSide;
+    return {FirstDayOfMonth(from), LastDayOfMonth(from)};
+}
+
+void RollStatementPeriod(Company_Rec& company, const StatementPeriod& period, Date today)
+{
+    if (period.end >= today)
+        return;
+    company.Period_Latest_Date = std::max(company.Period_Latest_Date, period.end);
+    const bool wholeMonth = period.start == FirstDayOfMonth(period.start) && period.end == LastDayOfMonth(period.end);
+    const Date nextStart = period.end + 1;
+    company.Period_Start_Date = nextStart;
+    company.Period_End_Date = wholeMonth ? LastDayOfMonth(nextStart) : nextStart + (period.end - period.start);
+}
+
+Money StatementBalance(TTollisSystem& system, const TCustomer& customer, Date periodEnd)
+{
+    TCustomerLedgerView view;
+    FillCustomerLedgerView(system, &view, customer, StatementLedgerFlags);
+    WideMoney balance = customer.Rec.Opening_Balance_Date > 0 ? customer.Rec.Opening_Balance : 0;
+    for (const Ledger_Rec* entry : view)
+        if (countsInStatementBalance(*entry, periodEnd))
+            balance += entry->Amount;
+    return ClampMoney(balance);
+}
+
+Ledger_Rec* PrepareCustomerStatement(TTollisSystem& system, TCustomer& customer, const StatementPeriod& period,
+                                     bool includeZeroBalances, TDocumentList& statements)
+{
+    if (customer.Rec.Opening_Balance_Date > period.end)
+        return nullptr;
+    if (!includeZeroBalances && StatementBalance(system, customer, period.end) == 0)
+        return nullptr;
+
+    auto entry = New_Ledger_Rec();
+    entry->Document_Type = ldStatement;
+    entry->Customer = customer.Rec.LRN;
+    entry->Date = period.end;
+    entry->Document_ID = NextStatementNumber(system, customer);
+    entry->Notes = ToWin1252(FormatJulDate(period.end, u"nnn yy"));
+    Ledger_Rec* statement = entry.get();
+    system.Ledger().Add(std::move(entry));
+    Add_Ledger_Detail_Rec(statement, period.start,
+                          QStringLiteral("%1 until %2")
+                              .arg(FormatJulDate(period.start, u"dd/mm/yy"), FormatJulDate(period.end, u"dd/mm/yy")),
+                          0);
+    customer.Invalidate();
+
+    // A statement of the same customer, date and number made before (and
+    // since deleted) must not stand in for this one in the viewer.
+    const OutputRecord record(statement);
+    DeleteArchivedPDFs(system, record);
+    statements.AddDocument(record);
+    system.BroadcastMessage(WM_LEDGER_CHANGED, ckAdded, statement);
+    return statement;
+}
+
+QList<TCustomer*> StatementRunCustomers(TTollisSystem& system, bool selected, const QList<TCustomer*>& chosen)
+{
+    QList<TCustomer*> customers;
+    const TCustomers& all = system.Customers();
+    if (!selected) {
+        for (TCustomer* customer : all)
+            if (statementCustomer(system, *customer))
+                customers.append(customer);
+        return customers;
+    }
+    // The screen's selection, in whatever order its grid shows it: each
+    // customer of the company once, in code order.
+    QList<int> positions;
+    for (TCustomer* customer : chosen) {
+        const int at = customer ? all.IndexOf(customer) : -1;
+        if (at >= 0 && !positions.contains(at))
+            positions.append(at);
+    }
+    std::sort(positions.begin(), positions.end());
+    for (int at : positions)
+        if (TCustomer* customer = all.Customer_At(at); statementCustomer(system, *customer))
+            customers.append(customer);
+    return customers;
+}
+
+void PrintStatements(const StatementRunRequest& request)
+{
+    TTollisSystem& system = TollisSystem();
+    Company_Rec& company = system.Company();
+    const bool all = !request.selected;
+
+    if (all && AskYesNo(QStringLiteral("Backup"),
+                        QStringLiteral("It is suggested that you backup your company before completing processing "
+                                       "for this period.\r\rBackup now?"),
+                        mrYes)
+        && request.backupCompany)
+        request.backupCompany();
+
+    if (company.Period_Start_Date <= 0) {
+        const StatementPeriod first = DefaultStatementPeriod(system, JulToday());
+        company.Period_Start_Date = first.start;
+        company.Period_End_Date = first.end;
+    }
+
+    TDateRange dates{company.Period_Start_Date, company.Period_End_Date};
+    QList<TTickBox> ticks{TTickBox{true, QStringLiteral("&Include customers with ") + CurrencySymbol(system)
+                                             + QStringLiteral("0 balance in this period")}};
+    if (!EnterDateRangeWithTicks(all ? QStringLiteral("Print Statements For Period")
+                                     : QStringLiteral("Print Statements For Selected Customer(s), For Period"),
+                                 dates, StatementsHelp, ticks))
+        return;
+    const StatementPeriod period{dates.From, dates.To};
+    const bool includeZero = ticks[0].Checked;
+
+    if (all && request.saveCompany)
+        request.saveCompany();
+
+    system.ShowStatus(QStringLiteral("Printing Statements"));
+    try {
+        TDocumentList statements;
+        const QList<TCustomer*> customers = StatementRunCustomers(system, request.selected, request.customers);
+        for (int i = 0; i < customers.size(); ++i) {
+            PrepareCustomerStatement(system, *customers[i], period, includeZero, statements);
+            system.ShowProgress(ProgressPercent(i, int(customers.size())));
+        }
+        if (statements.Count() == 0) {
+            ShowInformation(QStringLiteral("No Statements"), QStringLiteral("No statements generated"));
+        } else if (HasDocumentOutput()) {
+            QList<OutputRecord> records;
+            for (int i = 0; i < statements.Count(); ++i)
+                records.append(statements.Records(i));
+            service<DocumentOutput>().OutputDocuments(request.parent, records, DocumentOutput::Mode::View);
+        } else {
+            ShowInformation(DocumentNotShownCaption(), StatementsNotShownText(statements.Count()));
+        }
+    } catch (...) {
+        system.ClearStatus();
+        throw;
+    }
+    system.ClearStatus();
+
+    if (all)
+        RollStatementPeriod(company, period, JulToday());
+    if (request.parent)
+        PostProgramMessage(request.parent->window(), WM_SAVE_DATA);
+}
+
+} // namespace qm

@@ -1,0 +1,554 @@
+#include "output/richtext/merge_field_object.h"
+#include "output/richtext/rtf_reader.h"
+#include "output/richtext/page_renderer.h"
+#include "output/richtext/rtf_writer.h"
+#include "output/rich_text_support.h"
+
+#include "common/test_support.h"
+
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qm;
+using qmtest::cellText;
+using qmtest::describe;
+
+RichDocument readFile(const QString& name)
+{
+    RichDocument doc;
+    QString error;
+    EXPECT_TRUE(ReadRtfFile(qmtest::outputTestData(name), doc, &error)) << name.toStdString() << error.toStdString();
+    return doc;
+}
+
+RichDocument readBytes(const QByteArray& rtf)
+{
+    RichDocument doc;
+    QString error;
+    EXPECT_TRUE(ReadRtf(rtf, doc, &error)) << error.toStdString();
+    return doc;
+}
+
+QTextTable* tableAt(QTextDocument* doc, int index)
+{
+    const QList<QTextFrame*> frames = doc->rootFrame()->childFrames();
+    return index < frames.size() ? qobject_cast<QTextTable*>(frames[index]) : nullptr;
+}
+
+
+// Every file of the corpus reads, writes and reads back to the same
+// structure, and the second writing gives the same bytes as the first.
+TEST(RtfCorpus, ReadsAndWritesBackToAnEqualStructure)
+{
+    const char* files[] = {"tables.rtf", "fields.rtf", "pictures.rtf", "encodings.rtf", "unknown_destinations.rtf",
+                           "word_document.rtf"};
+    for (const char* name : files) {
+        const RichDocument first = readFile(QString::fromLatin1(name));
+        const QByteArray written = WriteRtf(first);
+        const RichDocument second = readBytes(written);
+        EXPECT_EQ(describe(second).toStdString(), describe(first).toStdString()) << name;
+        EXPECT_EQ(WriteRtf(second), written) << name;
+    }
+}
+
+TEST(RtfCorpus, TablesKeepHeaderRowWidthsBordersShadingAndMergedCells)
+{
+    const RichDocument doc = readFile(QStringLiteral("tables.rtf"));
+    QTextTable* items = tableAt(doc.body(), 0);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->rows(), 4);
+    EXPECT_EQ(items->columns(), 3);
+    EXPECT_EQ(items->format().headerRowCount(), 1);
+    const QList<QTextLength> widths = items->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 3);
+    EXPECT_EQ(widths[0], QTextLength(QTextLength::PercentageLength, 15));
+    EXPECT_EQ(widths[1], QTextLength(QTextLength::PercentageLength, 55));
+    EXPECT_EQ(widths[2], QTextLength(QTextLength::PercentageLength, 30));
+    const QTextTableCellFormat header = items->cellAt(0, 0).format().toTableCellFormat();
+    EXPECT_EQ(header.background().color(), QColor(217, 217, 217));
+    EXPECT_DOUBLE_EQ(header.topBorder(), 1.0); // 15 twips
+    EXPECT_EQ(cellText(items, 1, 1), QStringLiteral("Widget, large") + QChar::LineSeparator + QStringLiteral("second line"));
+    EXPECT_EQ(items->cellAt(3, 0).columnSpan(), 2);
+    EXPECT_EQ(items->cellAt(3, 0).format().toTableCellFormat().topBorderBrush().color(), QColor(31, 73, 125));
+
+    QTextTable* merged = tableAt(doc.body(), 1);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->cellAt(0, 0).rowSpan(), 2);
+    EXPECT_EQ(merged->cellAt(0, 1).columnSpan(), 2);
+    EXPECT_EQ(merged->format().columnWidthConstraints().first().type(), QTextLength::FixedLength);
+    EXPECT_EQ(merged->format().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(cellText(merged, 1, 2), QStringLiteral("C"));
+}
+
+TEST(RtfCorpus, MergeFieldsAreReadQuotedOrBareWithSwitchesIgnored)
+{
+    const RichDocument doc = readFile(QStringLiteral("fields.rtf"));
+    QList<QPair<QString, QString>> fields;
+    for (const MergeFieldInfo& f : MergeFieldsOf(doc.body()))
+        fields.append({f.name, f.text});
+    const QList<QPair<QString, QString>> expected = {
+        {QStringLiteral("Customer Name"), QString::fromUtf8("«Customer Name»")},
+        {QStringLiteral("Customer Mailing Address,"), QStringLiteral("Customer Mailing Address")},
+        {QStringLiteral("Document_Number"), QStringLiteral("000123")},
+        {QStringLiteral("The \"odd\" name"), QStringLiteral("odd")},
+        {QStringLiteral("Company Logo"), QStringLiteral("Company Logo")},
+        {QStringLiteral("Document Copy"), QStringLiteral("*** Copy")},
+        {QStringLiteral("Customer Fax"), QStringLiteral("Fax: <")},
+    };
+    EXPECT_EQ(fields, expected);
+    // PAGE and NUMPAGES count the pages; other fields keep their result as
+    // ordinary text.
+    const QString obj(QChar::ObjectReplacementCharacter);
+    EXPECT_TRUE(doc.body()->toPlainText().contains(QStringLiteral("Other field keeps its result: ") + obj +
+                                                   QStringLiteral(" of ") + obj));
+    EXPECT_TRUE(HasPageFields(doc.body()));
+    EXPECT_TRUE(doc.body()->toPlainText().contains(QStringLiteral("Hyperlink: example")));
+    // A field takes the character attributes of its result.
+    bool boldField = false;
+    for (auto it = doc.body()->findBlockByNumber(1).begin(); !it.atEnd(); ++it)
+        if (IsMergeField(it.fragment().charFormat()))
+            boldField = it.fragment().charFormat().fontWeight() == QFont::Bold;
+    EXPECT_TRUE(boldField);
+}
+
+TEST(RtfCorpus, PngAndJpegPicturesAreKeptMetafilesKeepTheirPlace)
+{
+    RichDocument doc;
+    RtfReadNotes notes;
+    ASSERT_TRUE(ReadRtfFile(qmtest::outputTestData(QStringLiteral("pictures.rtf")), doc, nullptr, &notes));
+    QList<QTextImageFormat> pictures;
+    for (QTextBlock b = doc.body()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures.append(it.fragment().charFormat().toImageFormat());
+    ASSERT_EQ(pictures.size(), 4);
+    // The metafile is a grey box in its place; the user is told.
+    EXPECT_EQ(notes.placeholders, 1);
+    EXPECT_EQ(notes.floating, 0);
+    EXPECT_TRUE(notes.message().contains(QStringLiteral("grey box"))) << notes.message().toStdString();
+    EXPECT_TRUE(doc.body()->findBlockByNumber(2).text().startsWith(QStringLiteral("Metafile only")));
+    EXPECT_EQ(pictures[2].name().left(12), QStringLiteral("qmk-picture:"));
+    pictures.removeAt(2);
+    EXPECT_DOUBLE_EQ(pictures[0].width(), 96);  // 1440 twips
+    EXPECT_DOUBLE_EQ(pictures[0].height(), 48);
+    EXPECT_DOUBLE_EQ(pictures[1].width(), 30);  // 900 twips at 50 %
+    const QByteArray png = doc.body()->resource(QTextDocument::ImageResource, QUrl(pictures[0].name())).toByteArray();
+    const QByteArray jpeg = doc.body()->resource(QTextDocument::ImageResource, QUrl(pictures[1].name())).toByteArray();
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));
+    // Written back unchanged, as PNG and JPEG.
+    const QByteArray rtf = WriteRtf(doc);
+    EXPECT_TRUE(rtf.contains("\\pngblip"));
+    EXPECT_TRUE(rtf.contains("\\jpegblip"));
+    EXPECT_TRUE(rtf.contains(png.toHex().left(64)));
+    EXPECT_FALSE(rtf.contains("wmetafile"));
+}
+
+// A letterhead logo as other word processors write it: a floating picture,
+// or a metafile. Neither vanishes.
+TEST(RtfReader, FloatingPicturesAndMetafilesStayVisible)
+{
+    const QByteArray png = "89504e470d0a1a0a0000000d4948445200000003000000030802000000d94a22"
+                           "e80000001049444154789c631059a001410c585800736e07bdbd71e2080000000049454e44ae426082";
+    const QByteArray floating = "{\\rtf1 Logo{\\shp{\\*\\shpinst\\shpleft0\\shptop0{\\sp{\\sn shapeType}{\\sv 75}}"
+                                "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw3\\pich3\\picwgoal1440\\pichgoal720 " +
+                                png + "}}}}{\\shprslt{\\*\\do\\dobxcolumn{\\pict\\wmetafile8\\picw10\\pich10 0100}}}}"
+                                " Harbour Traders\\par}";
+    const QByteArray metafile = "{\\rtf1 {\\pict\\emfblip\\picw5000\\pich2500\\picwgoal2835\\pichgoal1417 0100}"
+                                " Harbour Traders\\par}";
+    struct Case
+    {
+        QByteArray rtf;
+        int placeholders;
+        int floating;
+        double width; // format pixels
+    };
+    const Case cases[] = {{floating, 0, 1, 96}, {metafile, 1, 0, 189}};
+    for (const Case& c : cases) {
+        RichDocument doc;
+        RtfReadNotes notes;
+        ASSERT_TRUE(ReadRtf(c.rtf, doc, nullptr, &notes));
+        EXPECT_EQ(notes.placeholders, c.placeholders);
+        EXPECT_EQ(notes.floating, c.floating);
+        EXPECT_FALSE(notes.message().isEmpty());
+        QList<QTextImageFormat> pictures;
+        for (auto it = doc.body()->begin().begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures.append(it.fragment().charFormat().toImageFormat());
+        ASSERT_EQ(pictures.size(), 1) << c.rtf.left(40).constData();
+        EXPECT_NEAR(pictures[0].width(), c.width, 0.5);
+        EXPECT_TRUE(doc.body()->toPlainText().contains(QStringLiteral(" Harbour Traders")));
+        // The picture is saved with the document and painted.
+        const RichDocument back = readBytes(WriteRtf(doc));
+        EXPECT_TRUE(WriteRtf(back).contains("\\pngblip"));
+    }
+    RtfReadNotes none;
+    RichDocument plain;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 text\\par}", plain, nullptr, &none));
+    EXPECT_TRUE(none.message().isEmpty());
+}
+
+// What a document says, page by page: its paragraphs (tables as rows of
+// cells) and its page count, the same after every save and read.
+struct Reading
+{
+    QStringList text;
+    int pages = 0;
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+void PrintTo(const Reading& r, std::ostream* os)
+{
+    *os << r.pages << " pages: " << r.text.join(QStringLiteral(" | ")).toStdString();
+}
+
+Reading readingOf(const RichDocument& doc)
+{
+    Reading r;
+    for (auto it = doc.body()->rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
+            for (int row = 0; row < t->rows(); ++row) {
+                QStringList cells;
+                for (int c = 0; c < t->columns(); ++c)
+                    cells << cellText(t, row, c);
+                r.text << QStringLiteral("[") + cells.join(u',') + QStringLiteral("]");
+            }
+        } else if (it.currentBlock().isValid()) {
+            r.text << it.currentBlock().text();
+        }
+    }
+    // Qt keeps an empty paragraph before a table at the start, and RTF ends
+    // with an empty one.
+    while (!r.text.isEmpty() && r.text.last().isEmpty())
+        r.text.removeLast();
+    while (!r.text.isEmpty() && r.text.first().isEmpty())
+        r.text.removeFirst();
+    r.pages = PageRenderer(doc).pageCount();
+    return r;
+}
+
+// A table of 3 columns whose per-cent widths put two edges within a few
+// twips of each other.
+RichDocument narrowPercentTable()
+{
+    RichDocument doc;
+    QTextCursor c(doc.body());
+    QTextTableFormat tf;
+    tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 99.6),
+                                  QTextLength(QTextLength::PercentageLength, 0.2),
+                                  QTextLength(QTextLength::PercentageLength, 0.2)});
+    tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QTextTable* t = c.insertTable(1, 3, tf);
+    t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("A"));
+    t->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("B"));
+    t->cellAt(0, 2).firstCursorPosition().insertText(QStringLiteral("C"));
+    return doc;
+}
+
+// Reading, writing and reading again keep the text, the cells and the
+// page count of what was read first; and the first reading is right.
+TEST(RtfRoundTrip, TextCellsAndPageCountSurviveSaveAndReload)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray rtf; // empty: the document below
+        Reading expected;
+    };
+    const Case cases[] = {
+        {"letter with a page break before its last paragraph",
+         "{\\rtf1 Dear Ms Tran,\\par Thank you for your order.\\par \\page P.S. Our new catalogue is enclosed.\\par }",
+         {{"Dear Ms Tran,", "Thank you for your order.", "P.S. Our new catalogue is enclosed."}, 2}},
+        {"last paragraph that starts a page by its own property",
+         "{\\rtf1 Dear Ms Tran,\\par\\pard\\pagebb P.S.\\par }", {{"Dear Ms Tran,", "P.S."}, 2}},
+        {"last paragraph on a page of its own, without a closing mark",
+         "{\\rtf1 Dear Ms Tran,\\par\\pard\\pagebb P.S.}", {{"Dear Ms Tran,", "P.S."}, 2}},
+        {"a page break at the very end keeps its blank page",
+         "{\\rtf1 Dear Ms Tran,\\par\\page}", {{"Dear Ms Tran,"}, 2}},
+        {"narrow cell", "{\\rtf1 \\trowd\\cellx1000\\cellx1010\\pard\\intbl A\\cell B\\cell\\row\\pard\\par}",
+         {{"[A,B]"}, 1}},
+        {"cells of one edge",
+         "{\\rtf1 \\trowd\\cellx2000\\cellx2000\\cellx1990\\pard\\intbl A\\cell B\\cell C\\cell\\row\\pard\\par}",
+         {{"[A,B,C]"}, 1}},
+        {"rows whose edges differ a little share their columns",
+         "{\\rtf1 \\trowd\\cellx3000\\cellx6000\\pard\\intbl A\\cell B\\cell\\row"
+         "\\trowd\\cellx3010\\cellx5990\\pard\\intbl C\\cell D\\cell\\row\\pard\\par}",
+         {{"[A,B]", "[C,D]"}, 1}},
+        {"3 cells with per-cent widths", QByteArray(), {{"[A,B,C]"}, 1}},
+    };
+    for (const Case& c : cases) {
+        const RichDocument first = c.rtf.isEmpty() ? narrowPercentTable() : readBytes(c.rtf);
+        EXPECT_EQ(readingOf(first), c.expected) << c.name;
+        RichDocument again = readBytes(WriteRtf(first));
+        for (int round = 1; round <= 2; ++round) {
+            EXPECT_EQ(readingOf(again), c.expected) << c.name << ", round " << round;
+            again = readBytes(WriteRtf(again));
+        }
+    }
+}
+
+// Page numbers that other word processors put into a page footer count
+// the pages, on paper and after a save.
+TEST(RtfRoundTrip, PageAndNumPagesFieldsCountThePages)
+{
+    const QByteArray rtf = "{\\rtf1{\\footer \\pard\\qr Page {\\field{\\*\\fldinst { PAGE }}{\\fldrslt {1}}} of "
+                           "{\\field{\\*\\fldinst {NUMPAGES \\\\* MERGEFORMAT}}{\\fldrslt 1}}\\par}"
+                           "One\\page Two\\page Three\\par}";
+    const RichDocument first = readBytes(rtf);
+    ASSERT_TRUE(first.footer());
+    EXPECT_TRUE(HasPageFields(first.footer()));
+    const QByteArray written = WriteRtf(first);
+    EXPECT_TRUE(written.contains("{\\field{\\*\\fldinst {"));
+    EXPECT_TRUE(written.contains("PAGE }}{\\fldrslt {"));
+    EXPECT_TRUE(written.contains("NUMPAGES }}"));
+    QTemporaryDir dir;
+    for (const RichDocument* doc : {&first, static_cast<const RichDocument*>(nullptr)}) {
+        const RichDocument back = doc ? first.clone() : readBytes(written);
+        const PageRenderer renderer(back);
+        ASSERT_EQ(renderer.pageCount(), 3);
+        const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+        ASSERT_TRUE(renderer.writePdf(pdf));
+        for (int page = 1; page <= 3; ++page)
+            EXPECT_TRUE(qmtest::pdfText(pdf, page).contains(QStringLiteral("Page %1 of 3").arg(page)))
+                << page << qmtest::pdfText(pdf, page).toStdString();
+    }
+}
+
+// RTF's \uN takes a signed 16-bit number: characters above U+7FFF are
+// written negative.
+TEST(RtfWriter, CharactersAboveU7FFFAreWrittenAsSignedNumbers)
+{
+    RichDocument doc;
+    const QString text = QString::fromUtf8("한국 ＡＢ 中 end");
+    QTextCursor(doc.body()).insertText(text);
+    const QByteArray rtf = WriteRtf(doc);
+    EXPECT_TRUE(rtf.contains("\\u-10916?")) << rtf.constData(); // U+D55C
+    EXPECT_TRUE(rtf.contains("\\u-223?"));                      // U+FF21
+    EXPECT_TRUE(rtf.contains("\\u20013?"));                     // U+4E2D
+    EXPECT_FALSE(rtf.contains("\\u54620"));
+    EXPECT_EQ(readBytes(rtf).body()->toPlainText(), text);
+}
+
+TEST(RtfCorpus, Windows1252AndUnicodeTextReadsAsTheCharacters)
+{
+    const RichDocument doc = readFile(QStringLiteral("encodings.rtf"));
+    const QStringList lines = doc.body()->toRawText().split(QChar::ParagraphSeparator);
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_EQ(lines[0], QString::fromUtf8("Windows-1252: café naïve € 5 “quoted” – dash £ 10"));
+    EXPECT_EQ(lines[1], QString::fromUtf8("Unicode: €9 αβγ 你好 done"));
+    EXPECT_EQ(lines[2], QString::fromUtf8("Surrogates: 😀"));
+    EXPECT_EQ(lines[3], QString::fromUtf8("Greek code page: αβγ"));
+    EXPECT_EQ(lines[4], QString::fromUtf8("Symbols: —–•‘x’ “y” non\u00A0breaking"));
+    EXPECT_EQ(lines[5], QStringLiteral("Escapes: { braces } and \\ backslash"));
+    EXPECT_EQ(lines[6], QStringLiteral("Hex escapes of specials: { } \\"));
+}
+
+TEST(RtfCorpus, UnknownDestinationsInfoAndFootnotesAreSkipped)
+{
+    const RichDocument doc = readFile(QStringLiteral("unknown_destinations.rtf"));
+    const QString text = doc.body()->toPlainText();
+    EXPECT_EQ(text, QStringLiteral("Before marked text\nVisible again\n1.\tFirst point\n2.\tSecond point\n"
+                                   "visible words\nAfter the footnote\nEnd\nobject result\nHidden: shown\n"));
+    EXPECT_EQ(doc.body()->defaultFont().family(), QStringLiteral("Arial"));
+}
+
+TEST(RtfCorpus, WordDocumentKeepsStoriesStylesSpacingAndNestedTables)
+{
+    const RichDocument doc = readFile(QStringLiteral("word_document.rtf"));
+    EXPECT_EQ(doc.page.marginTop, 1800);
+    EXPECT_EQ(doc.page.headerY, 709);
+    EXPECT_TRUE(doc.titlePage);
+    ASSERT_TRUE(doc.header() && doc.footer() && doc.firstFooter());
+    EXPECT_TRUE(doc.header()->toPlainText().startsWith(QStringLiteral("Continued \tpage ") +
+                                                       QChar(QChar::ObjectReplacementCharacter)));
+    EXPECT_TRUE(HasPageFields(doc.header()));
+    EXPECT_TRUE(doc.firstFooter()->toPlainText().startsWith(QStringLiteral("First page footer")));
+    const QTextBlock heading = doc.body()->begin();
+    EXPECT_EQ(StyleNameOf(heading), QStringLiteral("heading 1"));
+    const QTextBlock spaced = heading.next();
+    EXPECT_EQ(spaced.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    EXPECT_DOUBLE_EQ(spaced.blockFormat().lineHeight(), 150);
+    EXPECT_DOUBLE_EQ(spaced.blockFormat().leftMargin(), 48);
+    QTextTable* outer = tableAt(doc.body(), 0);
+    ASSERT_TRUE(outer);
+    ASSERT_EQ(outer->cellAt(0, 0).firstCursorPosition().currentTable(), outer);
+    const QList<QTextFrame*> inner = outer->childFrames();
+    ASSERT_EQ(inner.size(), 1);
+    auto* nested = qobject_cast<QTextTable*>(inner.first());
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->columns(), 2);
+    EXPECT_EQ(cellText(nested, 0, 1), QStringLiteral("inner B"));
+    EXPECT_EQ(cellText(outer, 0, 1), QStringLiteral("Right cell"));
+    bool emptyStyled = false;
+    for (QTextBlock b = doc.body()->begin(); b.isValid(); b = b.next())
+        emptyStyled = emptyStyled || (IsEmptyMarked(b) && b.text().startsWith(QStringLiteral("This paragraph")));
+    EXPECT_TRUE(emptyStyled);
+}
+
+TEST(RtfWriter, BracesAndBackslashesSurviveARoundTrip)
+{
+    RichDocument doc;
+    QTextCursor c(doc.body());
+    const QString text = QStringLiteral("{\\rtf1 not a header} \\par {\\b not bold} \\\\ }{ \\u8364? end");
+    c.insertText(text);
+    c.insertBlock();
+    InsertMergeField(c, QStringLiteral("Odd {name} \\ \"quoted\""), QStringLiteral("own {text} \\"));
+    const QByteArray rtf = WriteRtf(doc);
+    EXPECT_TRUE(rtf.contains("\\{\\\\rtf1 not a header\\} \\\\par"));
+    const RichDocument back = readBytes(rtf);
+    EXPECT_EQ(back.body()->begin().text(), text);
+    const QList<MergeFieldInfo> fields = MergeFieldsOf(back.body());
+    ASSERT_EQ(fields.size(), 1);
+    EXPECT_EQ(fields[0].name, QStringLiteral("Odd {name} \\ \"quoted\""));
+    EXPECT_EQ(fields[0].text, QStringLiteral("own {text} \\"));
+}
+
+TEST(RtfWriter, WritesStandardFieldsCodePageTextAndOwnDestinations)
+{
+    RichDocument doc;
+    doc.page.marginLeft = 1000;
+    QTextCursor c(doc.body());
+    c.insertText(QString::fromUtf8("Café € 你 "));
+    InsertMergeField(c, QStringLiteral("Customer Name"), QStringLiteral("Customer Name"));
+    QTextBlockFormat empty;
+    empty.setProperty(RichProperty::StyleName, QStringLiteral("Empty"));
+    c.insertBlock(empty);
+    c.insertText(QStringLiteral("gone"));
+    QTextTableFormat tf;
+    tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 33.33),
+                                  QTextLength(QTextLength::PercentageLength, 66.67)});
+    tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    tf.setProperty(RichProperty::KeepTogether, true);
+    c.insertTable(1, 2, tf);
+    const QByteArray rtf = WriteRtf(doc);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
+    EXPECT_TRUE(rtf.contains("{\\field{\\*\\fldinst {"));
+    EXPECT_TRUE(rtf.contains("MERGEFIELD \"Customer Name\" }}{\\fldrslt {"));
+    EXPECT_TRUE(rtf.contains("Caf\\'e9 \\'80 \\u20320?"));
+    EXPECT_TRUE(rtf.contains("{\\s1\\f0\\fs20 Empty;}"));
+    EXPECT_TRUE(rtf.contains("\\margl1000"));
+    EXPECT_TRUE(rtf.contains("{\\*\\qmkdoc\\qmkver1}"));
+    EXPECT_TRUE(rtf.contains("{\\*\\qmktbl\\qmkpct3333\\qmkpct6667\\qmkkeep}"));
+    EXPECT_TRUE(rtf.contains("\\clftsWidth2\\clwWidth1667"));
+    // Hundredths of a per cent come back exactly through our own words.
+    const RichDocument back = readBytes(rtf);
+    QTextTable* t = tableAt(back.body(), 0);
+    ASSERT_TRUE(t);
+    EXPECT_DOUBLE_EQ(t->format().columnWidthConstraints()[0].rawValue(), 33.33);
+    EXPECT_TRUE(t->format().boolProperty(RichProperty::KeepTogether));
+    EXPECT_TRUE(IsEmptyMarked(back.body()->findBlockByNumber(1)));
+}
+
+TEST(RtfReader, RefusesTextThatIsNoRtfAndReadsADamagedTail)
+{
+    RichDocument doc;
+    QString error;
+    EXPECT_FALSE(ReadRtf("Just some text", doc, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ReadRtf(QByteArray(), doc, &error));
+    ASSERT_TRUE(ReadRtf("{\\rtf1\\ansi {\\b bold} and then the file ends {\\i in the mid", doc, &error));
+    EXPECT_EQ(doc.body()->toPlainText(), QStringLiteral("bold and then the file ends in the mid"));
+    RichDocument missing;
+    EXPECT_FALSE(ReadRtfFile(QStringLiteral("/nonexistent/file.rtf"), missing, &error));
+}
+
+TEST(RtfWriter, FileIsReplacedOnlyWhenComplete)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("style.hyt"));
+    RichDocument doc;
+    QTextCursor(doc.body()).insertText(QStringLiteral("first"));
+    ASSERT_TRUE(WriteRtfFile(name, doc));
+    QString error;
+    EXPECT_FALSE(WriteRtfFile(dir.filePath(QStringLiteral("missing/folder/x.hyt")), doc, &error));
+    EXPECT_FALSE(error.isEmpty());
+    RichDocument back;
+    ASSERT_TRUE(ReadRtfFile(name, back));
+    EXPECT_EQ(back.body()->toPlainText(), QStringLiteral("first"));
+}
+
+// Damaged and hostile input reads as far as it makes sense and never
+// brings the reader down.
+TEST(RtfReader, SurvivesDamagedAndHostileInput)
+{
+    const QByteArray cases[] = {
+        "{\\rtf1 \\bin999999 abc}",
+        "{\\rtf1 \\u-99999? \\uc99 \\'zz \\'4 end}",
+        "{\\rtf1 }}}}} text after the end}",
+        "{\\rtf1 \\cell\\row\\nestcell\\nestrow\\intbl\\itap99 x\\cell}",
+        "{\\rtf1 \\trowd\\cellx-5\\cellx-5\\cellx999999999\\intbl a\\cell b\\cell c\\cell d\\cell\\row}",
+        "{\\rtf1 {\\field{\\*\\fldinst MERGEFIELD}{\\fldrslt}}{\\field}{\\*\\fldinst x}}",
+        "{\\rtf1 {\\pict\\pngblip 89504e47zz}{\\pict\\jpegblip\\bin5 \\xff}}",
+        "{\\rtf1 \\fs-20\\f99999\\cf77\\li-99999999\\sl-0 x\\par}",
+        QByteArray("{\\rtf1 ") + QByteArray(100000, '{') + "deep" + QByteArray(100000, '}') + " shallow}",
+        QByteArray("{\\rtf1 ") + QByteArray(20000, '\\'),
+    };
+    for (const QByteArray& rtf : cases) {
+        RichDocument doc;
+        QString error;
+        EXPECT_TRUE(ReadRtf(rtf, doc, &error)) << rtf.left(60).constData();
+        const RichDocument again = readBytes(WriteRtf(doc));
+        EXPECT_EQ(again.body()->toPlainText(), doc.body()->toPlainText()) << rtf.left(60).constData();
+        EXPECT_GE(PageRenderer(doc).pageCount(), 1);
+    }
+    RichDocument deep;
+    ASSERT_TRUE(ReadRtf(QByteArray("{\\rtf1 ") + QByteArray(100000, '{') + "deep" + QByteArray(100000, '}') +
+                            " shallow}",
+                        deep));
+    EXPECT_EQ(deep.body()->toPlainText(), QStringLiteral(" shallow"));
+}
+
+// Letters are put one after another into one document, each on a new page.
+TEST(RichDocument, AppendedDocumentsStartOnNewPagesWithTheirPictures)
+{
+    const RichDocument pictures = readFile(QStringLiteral("pictures.rtf"));
+    const RichDocument tables = readFile(QStringLiteral("tables.rtf"));
+    RichDocument all;
+    AppendDocument(all, tables, true);
+    AppendDocument(all, pictures, true);
+    AppendDocument(all, tables, true);
+    EXPECT_EQ(all.page, tables.page);
+    EXPECT_EQ(all.body()->rootFrame()->childFrames().size(), 4);
+    int breaks = 0;
+    for (QTextBlock b = all.body()->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            ++breaks;
+    EXPECT_EQ(breaks, 2);
+    const RichDocument back = readBytes(WriteRtf(all));
+    EXPECT_TRUE(WriteRtf(back).contains("\\pngblip"));
+    EXPECT_TRUE(back.body()->toPlainText().startsWith(QStringLiteral("Items table with a header row:")));
+}
+
+// Other texts (letters) fill their fields through a callback; fields it does
+// not know stay as they are.
+TEST(MergeFieldObject, ReplacingFieldsKeepsTheUnknownOnes)
+{
+    RichDocument doc;
+    QTextCursor c(doc.body());
+    c.insertText(QStringLiteral("Dear "));
+    InsertMergeField(c, QStringLiteral("Customer_Salutation"), QStringLiteral("Customer_Salutation"));
+    c.insertText(QStringLiteral(", "));
+    InsertMergeField(c, QStringLiteral("Unknown_Field"), QStringLiteral("Unknown_Field"));
+    c.insertBlock();
+    InsertMergeField(c, QStringLiteral("Customer_Mailing_Address"), QStringLiteral("Customer_Mailing_Address"));
+    const int replaced = ReplaceMergeFields(doc.body(), [](const MergeFieldInfo& f) -> std::optional<QString> {
+        if (f.name == QLatin1String("Customer_Salutation"))
+            return QStringLiteral("Ms Tran");
+        if (f.name == QLatin1String("Customer_Mailing_Address"))
+            return QStringLiteral("22 Mews Road\nFremantle WA 6160");
+        return std::nullopt;
+    });
+    EXPECT_EQ(replaced, 2);
+    const QList<MergeFieldInfo> left = MergeFieldsOf(doc.body());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].name, QStringLiteral("Unknown_Field"));
+    EXPECT_EQ(doc.body()->findBlockByNumber(1).text(),
+              QStringLiteral("22 Mews Road") + QChar::LineSeparator + QStringLiteral("Fremantle WA 6160"));
+}
+
+} // namespace
