@@ -7,6 +7,7 @@
 #include "app/output_tasks.h"
 #include "app/report_tasks.h"
 #include "frame/common_data.h"
+#include "frame/document_output.h"
 #include "frame/label_envelope_launchers.h"
 #include "frame/report_launchers.h"
 #include "frame/screen_registry.h"
@@ -75,6 +76,12 @@ struct ProgramParts::Parts
 ProgramParts::ProgramParts() : parts_(std::make_unique<Parts>())
 {
     parts_->masterDataReports.SetLabels(&parts_->itemLabels);
+    // The receipt screen offers "Print Receipt" only with a viewer to print
+    // through, and it asks for it when it is created, so the hook is in place
+    // before any screen exists.
+    GetSalesOutputHooks().viewReceipt = [](QWidget* parent, Receipt_Header_Rec& receipt) {
+        ShowDocumentOrTell(parent, OutputRecord(&receipt), QStringLiteral("receipt"), true);
+    };
 }
 
 ProgramParts::~ProgramParts()

@@ -67,6 +67,32 @@ std::optional<qint64> ParseScaledDecimal(QStringView text, int scale)
     return qint64(value);
 }
 
+bool FitsDigitLimit(QStringView text, int wholeDigits, int decimals)
+{
+    int whole = 0;
+    int fraction = 0;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('.')) {
+            point = true;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (point)
+                ++fraction;
+            else
+                ++whole;
+        }
+    }
+    return whole <= wholeDigits && fraction <= decimals;
+}
+
+QString DigitLimitHint(int wholeDigits, int decimals)
+{
+    if (decimals <= 0) return QStringLiteral("This value has room for at most %1 digits").arg(wholeDigits);
+    return QStringLiteral("This value has room for at most %1 digits before the decimal point and %2 after it")
+        .arg(wholeDigits)
+        .arg(decimals);
+}
+
 qint64 ScaledDecimalOrZero(QStringView text, int scale)
 {
     return ParseScaledDecimal(text, scale).value_or(0);

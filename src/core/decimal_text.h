@@ -21,6 +21,15 @@ std::optional<qint64> ParseScaledDecimal(QStringView text, int scale);
 // or 0 when the text is not one.
 qint64 ScaledDecimalOrZero(QStringView text, int scale);
 
+// Whether a number being typed keeps within an editor's room: at most
+// `wholeDigits` digits before the point and `decimals` after it. The sign and
+// the separators (the point, thousands commas, blanks) take no room, so a
+// value typed with its thousands separators fits exactly as without them.
+bool FitsDigitLimit(QStringView text, int wholeDigits, int decimals);
+
+// The hint for typing that does not fit that room.
+QString DigitLimitHint(int wholeDigits, int decimals);
+
 // value / 10^scale with `places` decimals ("%.<places>f"), rounding half away
 // from zero when fewer decimals than the scale are shown.
 QString ScaledDecimalText(qint64 value, int scale, int places);

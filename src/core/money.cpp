@@ -21,6 +21,37 @@ Wide divHalfAway(Wide n, Wide d)
     return q;
 }
 
+// n / d to the nearest integer, halves to even; d > 0.
+Wide divHalfEven(Wide n, Wide d)
+{
+    const Wide q = n / d;
+    const Wide r = n % d;
+    const Wide twice = r < 0 ? -r * 2 : r * 2;
+    if (twice > d || (twice == d && q % 2 != 0)) return n < 0 ? q - 1 : q + 1;
+    return q;
+}
+
+// The rounding every stored amount of a calculation goes through: the exact
+// value n / d (in ten-thousandths of a cent) is carried to a whole
+// ten-thousandth, halves to even, and that to the cent, halves away from
+// zero. Documents already on file were calculated so, and a recalculation
+// has to give their amounts again, also in the narrow band where rounding
+// once would give a cent less.
+Wide toCentInTwoSteps(Wide n, Wide d)
+{
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    return divHalfAway(divHalfEven(n, d), 10000);
+}
+
+// a * b, or nothing when the product leaves the wide range.
+bool mulWide(Wide a, Wide b, Wide& out)
+{
+    return !__builtin_mul_overflow(a, b, &out);
+}
+
 qint64 narrow(Wide v)
 {
     if (v > Wide(std::numeric_limits<qint64>::max()) || v < Wide(std::numeric_limits<qint64>::min()))
@@ -212,17 +243,12 @@ qint64 RoundFourDecimals(qint64 x)
 
 qint64 MulDivRound(qint64 x, qint64 y, qint64 d)
 {
-    // The value carried to a ten-thousandth and then to a whole number. In
-    // integers the first step has nothing to round away, so the exact value
-    // X * Y * 10000 / D is rounded once, halves away from zero.
+    // X * Y / D * 10000 carried to a ten-thousandth (X * Y * 10^8 / D, halves
+    // to even) and then to a whole number (halves away from zero).
     if (d == 0) throw Exception(QStringLiteral("Division by zero"));
-    Wide n = Wide(x) * Wide(y) * 10000;
-    Wide den = d;
-    if (den < 0) {
-        n = -n;
-        den = -den;
-    }
-    return narrow(divHalfAway(n, den));
+    Wide n = 0;
+    if (!mulWide(Wide(x) * Wide(y), Wide(100000000), n)) throw Exception(QStringLiteral("Amount out of range"));
+    return narrow(toCentInTwoSteps(n, d));
 }
 
 qint64 FloatToScaled(double value, qint64 unit)
@@ -244,14 +270,9 @@ void CalcTaxAmount(bool inclusive, Money& tax, Money amount, qint64 rate)
     if (amount == 0 || rate == 0) return;
     if (inclusive) {
         // amount * 10000 / (100000 / rate + 1) == amount * 10000 * rate / (100000 + rate)
-        Wide den = Wide(100000) + rate;
+        const Wide den = Wide(100000) + rate;
         if (den == 0) throw Exception(QStringLiteral("Invalid tax rate"));
-        Wide n = Wide(amount) * 10000 * rate;
-        if (den < 0) {
-            n = -n;
-            den = -den;
-        }
-        tax = narrow(divHalfAway(n, den * 10000));
+        tax = narrow(toCentInTwoSteps(Wide(amount) * 10000 * rate, den));
     } else {
         tax = MulDivRound(rate, amount, 1000000000);
     }
@@ -275,23 +296,25 @@ __int128 LineAmountWide(Money price, qint64 quantity, qint64 discount)
 {
     // price (cents) * quantity (ten-thousandths) is the amount in
     // ten-thousandths of a cent; a discount of d thousandths of a per cent
-    // keeps (100000 - d) / 100000 of it. With gross = a * den + b (|b| < den,
-    // b of the sign of gross) the amount is a * keep plus b * keep / den
-    // rounded, and both parts carry the sign of the whole, so rounding the
-    // second rounds the whole.
+    // keeps (100000 - d) / 100000 of it. That is carried to a whole
+    // ten-thousandth of a cent and then to the cent (toCentInTwoSteps).
+    // With gross * keep = a * den + b (|b| < den, b of the sign of the whole)
+    // the first step is a * den plus b rounded; both parts carry the sign of
+    // the whole, so rounding the second rounds the whole.
     const Wide gross = Wide(price) * quantity;
     if (discount == 0) return divHalfAway(gross, 10000);
     const Wide keep = Wide(100000) - discount;
-    const Wide den = Wide(100000) * 10000;
-    const Wide a = gross / den;
-    const Wide b = gross % den;
+    constexpr Wide den = 100000;
     // Only values no record can hold come near the end of the range; they
     // are held there, far beyond every amount limit.
     constexpr Wide big = Wide(1) << 120;
-    const Wide absA = a < 0 ? -a : a;
-    const Wide absKeep = keep < 0 ? -keep : keep;
-    if (absA != 0 && absKeep > big / absA) return (a < 0) == (keep < 0) ? big : -big;
-    return a * keep + divHalfAway(b * keep, den);
+    Wide product = 0;
+    if (!mulWide(gross, keep, product)) return (gross < 0) == (keep < 0) ? big : -big;
+    const Wide tenThousandths = divHalfEven(product, den);
+    const Wide cents = divHalfAway(tenThousandths, 10000);
+    if (cents > big) return big;
+    if (cents < -big) return -big;
+    return cents;
 }
 
 QString FormatPicture(QStringView mask, QChar currencyChar, double value)

@@ -57,8 +57,10 @@ void RateToPicture(QStringView mask, QString& result, qint64 value);
 QString NumberToPicture(QStringView mask, qint64 value);
 void NumberToPicture(QStringView mask, QString& result, qint64 value);
 
-// The money mask that every amount on screen and paper uses.
-inline constexpr char16_t MoneyMask[] = u"###,###,###,###.##";
+// The money mask that every amount on screen and paper uses. It holds every
+// amount Money can carry with its currency sign and minus, so no valid amount
+// turns into stars; the result is trimmed, so the room it leaves costs nothing.
+inline constexpr char16_t MoneyMask[] = u"#,###,###,###,###,###,###.##";
 
 QString PercentText(qint64 value);  // thousandths: 15000 -> "15%"
 QString QuantityText(qint64 value); // ten-thousandths: 12345 -> "1.2345"

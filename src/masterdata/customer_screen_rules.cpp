@@ -15,7 +15,7 @@ namespace qm {
 
 namespace {
 
-constexpr QStringView kCustomerMoneyMask = u"###,###,###,###.##";
+const QStringView kCustomerMoneyMask = MoneyMask;
 
 QString moneyText(const TTollisSystem& system, Money amount)
 {

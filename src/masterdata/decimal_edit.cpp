@@ -1,5 +1,7 @@
 #include "masterdata/decimal_edit.h"
 
+#include "core/decimal_text.h"
+#include "frame/msg_as_hint.h"
 #include "masterdata/master_data_rules.h"
 
 #include <QValidator>
@@ -30,8 +32,11 @@ public:
     State validate(QString& input, int&) const override
     {
         const QString bare = withoutDecoration(input);
-        if (bare.size() > edit_.maxTyped())
+        if (!FitsDigitLimit(bare, edit_.maxTyped(), edit_.decimals())) {
+            // The typing is refused whole, never cut, and the user is told.
+            edit_.showTooLongHint();
             return Invalid;
+        }
         bool point = false;
         for (qsizetype i = 0; i < bare.size(); ++i) {
             const QChar c = bare[i];
@@ -50,7 +55,7 @@ public:
 
 
 private:
-    const DecimalEdit& edit_;
+    DecimalEdit& edit_;
     bool fraction_;
 };
 
@@ -78,6 +83,13 @@ DecimalEdit::DecimalEdit(int decimals, int shownDecimals, QWidget* parent)
 void DecimalEdit::setMaxTyped(int count)
 {
     maxTyped_ = count;
+}
+
+void DecimalEdit::showTooLongHint()
+{
+    if (!hint_)
+        hint_ = new TMsgAsHint(this);
+    hint_->ShowMsg(this, DigitLimitHint(maxTyped_, decimals_));
 }
 
 void DecimalEdit::setCurrencySign(const QString& sign)

@@ -7,8 +7,12 @@
 
 namespace qm {
 
+class TMsgAsHint;
+
 // A right-aligned editor for money, rates, percentages and days. It admits a
-// sign, digits and one point, and at most `maxTyped` of those characters;
+// sign, digits and one point, at most `maxTyped` digits before the point and
+// no more decimals than the stored unit keeps; separators take no room, and
+// typing that does not fit is refused with a hint, never cut;
 // while it does not have the focus it shows the value with thousands
 // separators and, for money, the currency sign. The value is read exactly,
 // in the stored unit, through ParseScaledText: no floating point.
@@ -21,6 +25,9 @@ public:
 
     void setMaxTyped(int count);
     int maxTyped() const { return maxTyped_; }
+    int decimals() const { return decimals_; }
+    // Tells the user that what was typed does not fit.
+    void showTooLongHint();
     void setAllowNegative(bool on) { allowNegative_ = on; }
     bool allowNegative() const { return allowNegative_; }
     // Shown before the value while the editor does not have the focus.
@@ -45,6 +52,7 @@ private:
     int maxTyped_ = 10;
     bool allowNegative_ = true;
     QString currency_;
+    TMsgAsHint* hint_ = nullptr;
 };
 
 } // namespace qm

@@ -153,7 +153,8 @@ void DocumentBuilder::itemsTable(const Line* first, bool taxRule, bool amountsSh
 void DocumentBuilder::discountTotals(const Payment_Terms_Rec& terms, Money documentTotal, Money taxTotal)
 {
     const auto discounted = [&terms](Money amount) {
-        return amount - RoundFourDecimals(MulDivRound(terms.Discount_Percent, amount, 100000));
+        // The settlement discount as the receipt screen takes it.
+        return amount - MulDivRound(terms.Discount_Percent, amount, 1000000000);
     };
     const Money total = discounted(documentTotal);
     const Money tax = discounted(taxTotal);

@@ -3,6 +3,7 @@
 #include "core/decimal_text.h"
 #include "core/text_codec.h"
 #include "frame/common_data.h"
+#include "frame/msg_as_hint.h"
 #include "platform/screen_info.h"
 #include "platform/service.h"
 #include "sales/master_data_access.h"
@@ -19,6 +20,8 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+#include <functional>
 
 namespace qm {
 
@@ -50,31 +53,58 @@ bool isNumberColumn(int column)
     return column == gcQuantity || column == gcUnitPrice || column == gcLineDiscount;
 }
 
-// The editor of the quantity, price and discount: digits, one point and a
-// leading minus, and no more decimals than the column keeps. Once the
-// decimals are all there the text cannot grow, as the grid has always done.
+// The editor of the quantity, price and discount: digits, thousands commas,
+// one point and a leading minus. The column's room is counted in digits
+// (10 before the point for quantity and price, 7 for the discount, and the
+// column's decimals after it); the separators and the sign take none, so a
+// number typed with its commas fits as it does without them. Typing or a
+// paste that does not fit is refused whole with a hint: what the user typed
+// is never cut.
+class DecimalCellValidator : public QValidator
+{
+  public:
+    DecimalCellValidator(NumberColumn column, std::function<void()> tooLong, QObject* parent)
+        : QValidator(parent), column_(column), tooLong_(std::move(tooLong))
+    {
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        static const QRegularExpression shape(QStringLiteral("^-?[0-9,]*\\.?[0-9]*$"));
+        if (!shape.match(input).hasMatch()) return Invalid;
+        if (!FitsDigitLimit(input, column_.maxChars, column_.decimals)) {
+            tooLong_();
+            return Invalid;
+        }
+        return Acceptable;
+    }
+
+  private:
+    NumberColumn column_;
+    std::function<void()> tooLong_;
+};
+
 class DecimalCellEdit : public QLineEdit
 {
   public:
     DecimalCellEdit(NumberColumn column, QWidget* parent) : QLineEdit(parent), column_(column)
     {
-        setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), this));
+        setValidator(new DecimalCellValidator(column, [this] { showTooLongHint(); }, this));
         setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        connect(this, &QLineEdit::textChanged, this, [this] { applyLimit(); });
-        applyLimit();
     }
 
-    void applyLimit()
-    {
-        const QString t = text();
-        const qsizetype point = t.indexOf(QLatin1Char('.'));
-        const bool full = point >= 0 && t.size() - point - 1 >= column_.decimals;
-        setMaxLength(full ? int(t.size()) : column_.maxChars);
-    }
+    // The number as the cell keeps it, without its thousands commas.
+    QString plainText() const { return text().remove(QLatin1Char(',')); }
 
   private:
+    void showTooLongHint()
+    {
+        if (!hint_) hint_ = new TMsgAsHint(this);
+        hint_->ShowMsg(this, DigitLimitHint(column_.maxChars, column_.decimals));
+    }
+
     NumberColumn column_;
+    TMsgAsHint* hint_ = nullptr;
 };
 
 // The code editors. A choice from the drop-down list ends the edit at once;
@@ -362,7 +392,6 @@ class DocumentGridDelegate : public QStyledItemDelegate
         }
         if (!line) return;
         if (!qobject_cast<QComboBox*>(editor)) line->setText(text);
-        if (auto* number = dynamic_cast<DecimalCellEdit*>(line)) number->applyLimit();
         // The description of an item is added to rather than replaced.
         if (index.column() == gcDescription && !grid_->Model()->Row(row).line.itemCode.isEmpty())
             line->setCursorPosition(int(line->text().size()));
@@ -442,6 +471,7 @@ class DocumentGridDelegate : public QStyledItemDelegate
     static QString editorText(QWidget* editor)
     {
         if (auto* box = qobject_cast<QComboBox*>(editor)) return box->currentText();
+        if (auto* number = dynamic_cast<DecimalCellEdit*>(editor)) return number->plainText();
         if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
         return QString();
     }

@@ -67,7 +67,17 @@ void ReceiptAllocation::fillRows()
     credits_.clear();
     if (!customer_) return;
     const TUnpaidCustomerInvoices unpaid(system_.Invoices(), customer_->Rec.LRN);
-    invoices_.reserve(size_t(unpaid.Count()));
+    invoices_.reserve(size_t(unpaid.Count()) + 1);
+    // What the opening balance still owes is paid like an invoice, before
+    // the invoices (it is older than all of them).
+    if (const Money owing = OpeningBalanceOwing(system_, *customer_); owing > 0) {
+        InvoiceRow row;
+        row.openingBalance = true;
+        row.date = customer_->Rec.Opening_Balance_Date;
+        row.total = customer_->Rec.Opening_Balance;
+        row.balance = owing;
+        invoices_.push_back(row);
+    }
     for (Invoice_Header_Rec* invoice : unpaid)
         invoices_.push_back(makeInvoiceRow(invoice));
     const TUnpaidCustomerCredit_Notes notes(system_.CreditNotes(), customer_->Rec.LRN);
@@ -99,7 +109,7 @@ void ReceiptAllocation::Refresh()
         const auto old = std::find_if(oldInvoices.begin(), oldInvoices.end(), [&](const InvoiceRow& o) {
             return o.invoice == row.invoice && o.lrn == row.lrn;
         });
-        if (old == oldInvoices.end()) continue;
+        if (old == oldInvoices.end() || old->openingBalance != row.openingBalance) continue;
         if (old->fullyPaid && old->balance != row.balance) {
             payInFull(row);
             if (!old->applyDiscount) {
@@ -327,10 +337,8 @@ Money ReceiptAllocation::Remaining() const
 
 QString ReceiptAllocation::TooMuchText() const
 {
-    // The grids' money picture has no place left for the currency sign at
-    // this amount and would show stars; the sign goes in front instead.
-    return QStringLiteral("You cannot receipt more than ") + QString(CurrencySymbol(system_)) +
-           FormatMoney(system_, MoneyMask, true, MaxReceived, false).trimmed() +
+    return QStringLiteral("You cannot receipt more than ") +
+           FormatMoney(system_, MoneyMask, true, MaxReceived, true).trimmed() +
            QStringLiteral(" please split into multiple receipts");
 }
 
@@ -428,8 +436,12 @@ ReceiptPosting ReceiptAllocation::Posting(const ReceiptEntryFields& f) const
     p.chequeNumber = f.chequeNumber;
     p.received = received_;
     p.allocated = allocated_;
-    for (const InvoiceRow& r : invoices_)
-        if (r.amountPaid != 0 || r.AppliedDiscount() != 0) p.invoices.push_back({r.lrn, r.amountPaid, r.AppliedDiscount()});
+    for (const InvoiceRow& r : invoices_) {
+        if (r.openingBalance)
+            p.openingBalance += std::max<Money>(r.amountPaid, 0);
+        else if (r.amountPaid != 0 || r.AppliedDiscount() != 0)
+            p.invoices.push_back({r.lrn, r.amountPaid, r.AppliedDiscount()});
+    }
     for (const CreditRow& r : credits_)
         if (r.Used() != 0) p.creditNotes.push_back({r.lrn, r.Used()});
     return p;

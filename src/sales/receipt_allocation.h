@@ -23,9 +23,12 @@ struct Credit_Note_Header_Rec;
 struct Invoice_Header_Rec;
 
 // A row of the unpaid-invoice grid: the invoice as it stood when the row was
-// made, and what the user allocated to it.
+// made, and what the user allocated to it. The customer's opening balance,
+// while it owes anything, has a row of its own (no invoice): what is paid to
+// it stays on the receipt as unallocated money, which is what pays it.
 struct InvoiceRow
 {
+    bool openingBalance = false;
     Invoice_Header_Rec* invoice = nullptr; // compared, never followed, once the company changed
     qint32 lrn = 0;
     qint32 number = 0;

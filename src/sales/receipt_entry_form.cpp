@@ -780,7 +780,9 @@ void TReceiptEntryForm::showInvoiceRow(int r)
     QTableWidgetItem* date = gdInvoices_->item(r, icDate);
     date->setText(gridDate(row.date));
     date->setIcon(row.hasNotes && !common_.ilNote().isEmpty() ? common_.ilNote().first() : QIcon());
-    gdInvoices_->item(r, icNumber)->setText(NumberToPicture(u"#########", row.number).trimmed());
+    // The opening balance's row is named as its ledger row is.
+    gdInvoices_->item(r, icNumber)->setText(row.openingBalance ? QStringLiteral("Op Bal")
+                                                              : NumberToPicture(u"#########", row.number).trimmed());
     gdInvoices_->item(r, icTotal)->setText(money(row.total));
     const QString expiry = row.discountDate != 0 ? QStringLiteral("Expiry date ") +
                                                        FormatJulDate(row.discountDate, u"dd/mm/yyyy")

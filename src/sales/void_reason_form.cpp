@@ -120,6 +120,10 @@ void TVoidReasonForm::OkClicked()
 bool VoidDocument(QWidget* parent, TTollisSystem& system, QObject* mainWindow, std::unique_ptr<TDocumentVoid> voiding)
 {
     if (!voiding || !voiding->CanVoid()) return false;
+    if (const QString refusal = voiding->Refusal(); !refusal.isEmpty()) {
+        ShowInformation(voiding->Caption(), refusal);
+        return false;
+    }
     TVoidReasonForm form(system, mainWindow, parent);
     form.LoadDocument(std::move(voiding));
     return form.Execute() == mrOk;

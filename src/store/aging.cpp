@@ -56,4 +56,16 @@ void PlaceOpeningBalance(TAgedBalances& aged, quint8 setting, Date asAt, const O
     }
 }
 
+void OpeningBalanceParts(quint8 setting, const OpeningBalance& opening, OpeningBalancePart (&parts)[4])
+{
+    const Date shift = setting == AgingCalendarMonth ? 1 : 0;
+    const Date c1 = AgingPeriodBack(setting, opening.date);
+    const Date c2 = AgingPeriodBack(setting, c1);
+    const Date c3 = AgingPeriodBack(setting, c2);
+    parts[0] = {c3 - shift, opening.total - opening.minus1 - opening.minus2 - opening.minus3};
+    parts[1] = {c2 - shift, opening.minus3};
+    parts[2] = {c1 - shift, opening.minus2};
+    parts[3] = {opening.date, opening.minus1};
+}
+
 } // namespace qm

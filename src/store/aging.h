@@ -41,4 +41,14 @@ struct OpeningBalance
 };
 void PlaceOpeningBalance(TAgedBalances& aged, quint8 setting, Date asAt, const OpeningBalance& opening);
 
+// The parts of an opening balance with the dates they are aged at, oldest
+// first: the rest, then the parts due two periods and one period before its
+// date, then the part due in the period of its date.
+struct OpeningBalancePart
+{
+    Date date = 0;
+    Money amount = 0;
+};
+void OpeningBalanceParts(quint8 setting, const OpeningBalance& opening, OpeningBalancePart (&parts)[4]);
+
 } // namespace qm

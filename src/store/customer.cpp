@@ -12,6 +12,16 @@ void TCustomer::Load()
 void TCustomer::LoadFrom(const TLedger& ledger)
 {
     ledgerView_.Clear();
+    openingEntry_.reset();
+    if (Rec.Opening_Balance_Date != 0 && Rec.Opening_Balance != 0) {
+        openingEntry_ = New_Ledger_Rec();
+        openingEntry_->Customer = Rec.LRN;
+        openingEntry_->Date = Rec.Opening_Balance_Date;
+        openingEntry_->Document_Type = ldOpeningBalance;
+        openingEntry_->Amount = Rec.Opening_Balance;
+        openingEntry_->Running_Balance = Rec.Opening_Balance;
+        ledgerView_.Add(openingEntry_.get());
+    }
     for (Ledger_Rec* e : ledger)
         if (e->Customer == Rec.LRN) ledgerView_.Add(e);
     TDBItem::Load();

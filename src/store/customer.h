@@ -4,6 +4,8 @@
 #include "store/db_item.h"
 #include "store/ledger_list.h"
 
+#include <memory>
+
 namespace qm {
 
 // A customer: its record and a view of its ledger entries, which is built on
@@ -26,6 +28,11 @@ class TCustomer : public TDBItem
     // Column 0 the code, column 1 the name.
     QString ColumnText(int column) const override;
 
+    // The customer's ledger entries in ledger order, headed by its opening
+    // balance when it has one: an entry of kind 7 dated the opening date,
+    // with the opening balance as its amount and running balance. That entry
+    // belongs to the view alone: it is in no ledger, is never saved, and
+    // counts in no balance (the record's opening fields do).
     TCustomerLedgerView& LedgerView() { return ledgerView_; }
     const TCustomerLedgerView& LedgerView() const { return ledgerView_; }
 
@@ -33,6 +40,7 @@ class TCustomer : public TDBItem
 
   private:
     TCustomerLedgerView ledgerView_;
+    std::shared_ptr<Ledger_Rec> openingEntry_;
 };
 
 } // namespace qm

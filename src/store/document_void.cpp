@@ -212,6 +212,79 @@ void TDocumentVoid::load()
         listPayingReceipts(note.LRN, note.Reference_No, false);
         listAffectedStatements(note.Date);
     }
+    refusal_ = refusalNow();
+}
+
+QString TDocumentVoid::Refusal() const
+{
+    return refusal_;
+}
+
+namespace {
+
+// "receipt 7", "receipts 7 and 9", "receipts 7, 9 and 12".
+QString receiptNumbers(const QList<qint32>& numbers)
+{
+    QString text = numbers.size() == 1 ? QStringLiteral("receipt ") : QStringLiteral("receipts ");
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (i > 0) text += i == numbers.size() - 1 ? QStringLiteral(" and ") : QStringLiteral(", ");
+        text += QString::number(numbers.at(i));
+    }
+    return text;
+}
+
+} // namespace
+
+QString TDocumentVoid::refusalNow() const
+{
+    const Receipt_Header_Rec* receipt = nullptr;
+    const Credit_Note_Header_Rec* note = nullptr;
+    if (const auto* r = std::get_if<Receipt_Header_Rec*>(&document_))
+        receipt = *r;
+    else if (const auto* c = std::get_if<Credit_Note_Header_Rec*>(&document_))
+        note = *c;
+    if ((!receipt && !note) || !CanVoid()) return {};
+    const qint32 customer = receipt ? receipt->Customer : note->Customer;
+    if (isCashSales(system_, customer)) return {};
+
+    // The customer's unallocated money as it would stand after the void.
+    WideMoney after = 0;
+    QList<qint32> users;
+    for (const Receipt_Header_Rec* r : system_.Receipts()) {
+        if (r->Customer != customer || r->DateVoided != 0) continue;
+        after += WideMoney(r->Total_Unallocated) - r->Unallocated_Receipted;
+        if (receipt) {
+            if (r == receipt) {
+                after -= WideMoney(r->Total_Unallocated) - r->Unallocated_Receipted;
+            } else if (r->Unallocated_Receipted > 0 && r->LRN > receipt->LRN) {
+                users << r->Reference_No;
+            }
+        } else if (const Receipt_Detail_Rec* line = firstLinePaying(*r, note->LRN, false, true)) {
+            // The credit goes back out of the receipt's unallocated money.
+            after += line->Payment_Amount;
+            users << r->Reference_No;
+        }
+    }
+    // An opening credit is unallocated money the receipts may have used.
+    if (const TCustomer* c = system_.Customers().FindByLRN(customer);
+        c && c->Rec.Opening_Balance_Date != 0 && c->Rec.Opening_Balance < 0)
+        after -= c->Rec.Opening_Balance;
+    if (after >= 0) return {};
+    if (receipt) {
+        if (users.isEmpty()) {
+            // Used by receipts entered before it (possible after other voids).
+            for (const Receipt_Header_Rec* r : system_.Receipts())
+                if (r->Customer == customer && r->DateVoided == 0 && r != receipt && r->Unallocated_Receipted > 0)
+                    users << r->Reference_No;
+        }
+        return QStringLiteral("Receipt %1 cannot be voided: its unallocated money has been used by %2. Void %2 "
+                              "first.")
+            .arg(receipt->Reference_No)
+            .arg(receiptNumbers(users));
+    }
+    return QStringLiteral("Credit Note %1 cannot be voided: the credit it gave %2 has been used. Void %2 first.")
+        .arg(note->Reference_No)
+        .arg(receiptNumbers(users));
 }
 
 void TDocumentVoid::listPayingReceipts(qint32 lrn, qint32 number, bool invoiceLines)
@@ -264,6 +337,7 @@ void TDocumentVoid::listAffectedStatements(Date from)
 std::unique_ptr<TDocumentVoid::Plan> TDocumentVoid::gather() const
 {
     if (!CanVoid()) throw Exception(QStringLiteral("This document cannot be voided."));
+    if (const QString refusal = refusalNow(); !refusal.isEmpty()) throw Exception(refusal);
     auto plan = std::make_unique<Plan>();
     const TLedger& ledger = system_.Ledger();
     qint32 customer = 0;

@@ -85,6 +85,12 @@ class TDocumentVoid
 
     // A finalised invoice, a receipt or a credit note that is not void yet.
     bool CanVoid() const;
+    // Why the document cannot be voided as things stand, or empty. Money a
+    // receipt left unallocated, or a credit note gave a receipt, that later
+    // receipts have used up cannot simply vanish: the invoices those receipts
+    // paid would stay paid by money the customer no longer has. The receipts
+    // named have to be voided first (their invoices become unpaid again).
+    QString Refusal() const;
     const DocumentRecord& Document() const { return document_; }
     // Null when the customer is not found.
     TCustomer* Customer() const { return customer_; }
@@ -109,6 +115,7 @@ class TDocumentVoid
     void listPayingReceipts(qint32 lrn, qint32 number, bool invoiceLines);
     void listReceiptLines(const Receipt_Header_Rec& receipt);
     void listAffectedStatements(Date from);
+    QString refusalNow() const;
     std::unique_ptr<Plan> gather() const;
 
     TTollisSystem& system_;
@@ -118,6 +125,7 @@ class TDocumentVoid
     Money amount_ = 0;
     Date date_ = 0;
     QStringList affected_;
+    QString refusal_;
     int helpContext_ = 0;
 };
 

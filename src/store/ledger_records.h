@@ -4,13 +4,17 @@
 
 namespace qm {
 
-// Ledger entry kinds (Ledger_Rec::Document_Type); 3, 5 and 7 are not used.
+// Ledger entry kinds (Ledger_Rec::Document_Type); 3 and 5 are not used.
+// A customer's opening balance ("Op Bal") is kept in its record, not in the
+// ledger: its customer's ledger view shows it as an entry of kind 7 that the
+// view alone holds (TCustomer), so it counts once, from the record.
 enum LedgerDocumentType : quint8 {
     ldQuote = 0,
     ldInvoice = 1,
     ldCreditNote = 2,
     ldReceipt = 4,
     ldLetter = 6,
+    ldOpeningBalance = 7,
     ldDiscount = 8, // settlement discount given on a receipt
     ldStatement = 9,
 };

@@ -1,5 +1,6 @@
 #include "store/receipt_posting.h"
 
+#include "store/aging.h"
 #include "store/numbering.h"
 #include "store/receipt_rules.h"
 #include "store/tollis_system.h"
@@ -76,6 +77,36 @@ void addPostingDetail(Ledger_Rec& entry, Date date, const QString& notes, Money 
     Add_Ledger_Detail_Rec(&entry, date, notes, amount);
 }
 
+// What a receipt pays of the opening balance, applied to its parts oldest
+// first after what earlier receipts paid, each dated as its part is aged, so
+// that the customer's aged balances fall as the opening balance is paid.
+void addOpeningDetails(const TTollisSystem& system, const TCustomer& customer, Ledger_Rec& entry, Money amount)
+{
+    const Customer_Rec& c = customer.Rec;
+    OpeningBalancePart parts[4];
+    OpeningBalanceParts(system.Company().Preferred_Aging_Period,
+                        {c.Opening_Balance_Date, c.Opening_Balance, c.Opening_Minus_1_Balance, c.Opening_Minus_2_Balance,
+                         c.Opening_Minus_3_Balance},
+                        parts);
+    WideMoney paidBefore = WideMoney(c.Opening_Balance) - OpeningBalanceOwing(system, customer);
+    WideMoney left = amount;
+    const QString notes = QStringLiteral("Applied to Opening Balance");
+    for (const OpeningBalancePart& part : parts) {
+        if (left <= 0) break;
+        WideMoney open = part.amount;
+        if (open <= 0) continue;
+        const WideMoney settled = std::min(open, std::max<WideMoney>(paidBefore, 0));
+        paidBefore -= settled;
+        open -= settled;
+        const WideMoney pay = std::min(open, left);
+        if (pay <= 0) continue;
+        addPostingDetail(entry, part.date, notes, -Money(pay));
+        left -= pay;
+    }
+    // Parts of both signs: what is left counts at the opening date.
+    if (left > 0) addPostingDetail(entry, c.Opening_Balance_Date, notes, -Money(left));
+}
+
 } // namespace
 
 Money ReceiptPosting::Unallocated() const
@@ -119,6 +150,10 @@ QString ReceiptPostingProblem(const TTollisSystem& system, const ReceiptPosting&
     const WideMoney unallocated = WideMoney(p.received) + p.allocated + credits - payments;
     if (!withinLimit(payments) || !withinLimit(discounts) || !withinLimit(credits) || !withinLimit(unallocated))
         return QStringLiteral("The amounts of this receipt are too large; please split it into multiple receipts");
+    if (p.openingBalance < 0 || p.openingBalance > OpeningBalanceOwing(system, *customer))
+        return QStringLiteral("The opening balance does not owe that much");
+    if (p.openingBalance > 0 && p.openingBalance > unallocated - p.allocated)
+        return QStringLiteral("This payment cannot be applied as it is less than the invoice amount(s).");
     return {};
 }
 
@@ -191,9 +226,9 @@ PostedReceipt PostReceipt(TTollisSystem& system, const ReceiptPosting& p)
         addPostingDetail(*receiptEntry, note->Date, numbered("Applied to Credit Note %1", note->Reference_No), use.credit);
         posted.creditNotes.push_back(note);
     }
-    if (header->Unallocated_Balance != 0)
-        addPostingDetail(*receiptEntry, p.date, numbered("Unallocated Balance of Receipt %1", p.number),
-                  -header->Unallocated_Balance);
+    if (p.openingBalance != 0) addOpeningDetails(system, customer, *receiptEntry, p.openingBalance);
+    if (const Money rest = header->Unallocated_Balance - p.openingBalance; rest != 0)
+        addPostingDetail(*receiptEntry, p.date, numbered("Unallocated Balance of Receipt %1", p.number), -rest);
 
     // The additions are the only steps that can fail; each failure takes out
     // what was added before it.

@@ -64,6 +64,11 @@ struct ReceiptPosting
     Money allocated = 0; // unallocated money of earlier receipts used up
     std::vector<InvoicePayment> invoices;
     std::vector<CreditNoteUse> creditNotes;
+    // Of the money the receipt leaves unallocated, what pays the customer's
+    // opening balance: at most what the opening balance still owes. It stays
+    // the receipt's unallocated money (which is what pays an opening
+    // balance); the ledger shows it applied to the opening balance.
+    Money openingBalance = 0;
 
     // What the receipt leaves unallocated: received + allocated + credits
     // used - paid to invoices.

@@ -23,10 +23,16 @@ struct Receipt_Detail_Rec;
 bool IsInvoiceLine(const Receipt_Detail_Rec& line);
 bool IsCreditNoteLine(const Receipt_Detail_Rec& line);
 
-// The unallocated money the customer's receipts still hold (what they left
-// unallocated less what they used of others'), less the opening balance when
-// the customer has one: an opening balance is owed before any of it is free.
+// The unallocated money the customer's receipts still hold: what they left
+// unallocated less what they used of others'.
+Money ReceiptsUnallocated(const TTollisSystem& system, const TCustomer& customer);
+
+// An opening balance is paid by the unallocated money of the customer's
+// receipts, before any of that money is free (and an opening credit adds to
+// it). AvailableUnallocated is what is free to use, never below 0;
+// OpeningBalanceOwing what of the opening balance is still to be paid.
 Money AvailableUnallocated(const TTollisSystem& system, const TCustomer& customer);
+Money OpeningBalanceOwing(const TTollisSystem& system, const TCustomer& customer);
 
 
 } // namespace qm

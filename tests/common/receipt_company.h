@@ -183,8 +183,9 @@ class ReceiptCompany
         return ClampMoney(total);
     }
 
-    // ...and as its open documents give it: open invoice balances, less open
-    // credit-note balances, less the unallocated money still available.
+    // ...and as its open documents give it: open invoice balances and what
+    // the opening balance still owes, less open credit-note balances and the
+    // unallocated money still available.
     Money documentBalance(qint32 customer)
     {
         WideMoney total = 0;
@@ -193,6 +194,7 @@ class ReceiptCompany
         for (const Credit_Note_Header_Rec* c : sys.CreditNotes())
             if (c->Customer == customer && c->DateVoided == 0) total -= c->Balance;
         total -= AvailableUnallocated(sys, this->customer(customer));
+        total += OpeningBalanceOwing(sys, this->customer(customer));
         return ClampMoney(total);
     }
 
@@ -204,6 +206,15 @@ class ReceiptCompany
             sys.Validate();
         } catch (const std::exception& e) {
             return QStringLiteral("Validate: ") + QString::fromUtf8(e.what());
+        }
+        // The company as its file would bring it back.
+        try {
+            TTollisSystem reloaded;
+            TIOStream stream(bytes());
+            (void)reloaded.Open(stream);
+            reloaded.Validate();
+        } catch (const std::exception& e) {
+            return QStringLiteral("Reloaded: ") + QString::fromUtf8(e.what());
         }
         for (const TCustomer* c : sys.Customers()) {
             const Money ledger = ledgerBalance(c->Rec.LRN);

@@ -52,3 +52,29 @@ TEST(DecimalText, ScaledValuesAsFixedText)
     EXPECT_EQ(ScaledDecimalText(-4, 2, 1), "0.0");
     EXPECT_EQ(ScaledDecimalText(std::numeric_limits<qint64>::min(), 2, 2), "-92233720368547758.08");
 }
+
+TEST(DecimalText, DigitLimitCountsDigitsOnly)
+{
+    const struct
+    {
+        const char* text;
+        int whole, decimals;
+        bool fits;
+    } cases[] = {
+        {"9,999,999,999.99", 10, 2, true}, // separators take no room
+        {"9999999999.99", 10, 2, true},
+        {"-9,999,999,999.99", 10, 2, true},
+        {"99,999,999,999", 10, 2, false},
+        {"1.005", 10, 2, false},
+        {"9,999,999,999.9999", 10, 4, true},
+        {"1.00001", 10, 4, false},
+        {"100.5", 7, 3, true},
+        {"", 10, 2, true},
+        {"12345", 3, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitsDigitLimit(QString::fromLatin1(c.text), c.whole, c.decimals), c.fits) << c.text;
+    EXPECT_EQ(DigitLimitHint(10, 2),
+              QStringLiteral("This value has room for at most 10 digits before the decimal point and 2 after it"));
+    EXPECT_EQ(DigitLimitHint(3, 0), QStringLiteral("This value has room for at most 3 digits"));
+}

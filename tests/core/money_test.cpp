@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qm;
 
 TEST(Money, RoundFourDecimalsTakesHalvesAwayFromZero)
@@ -36,7 +38,13 @@ TEST(Money, MulDivRoundIsExact)
         {10000, 5, 1000000000, 1},   // 0.5 cent
         {10000, -5, 1000000000, -1}, // -0.5 cent
         {10000, 4, 1000000000, 0},
-        {5, 9999, 1000000000, 0}, // 0.49995: rounded once, no double rounding
+        // 0.49995 cent: to a ten-thousandth first (0.5000, the tie goes to
+        // even) and then to the cent, halves away from zero.
+        {5, 9999, 1000000000, 1},
+        {-5, 9999, 1000000000, -1},
+        {15, 9999, 1000000000, 1},  // 1.49985: 1.4998, then 1
+        {7, 49999, 1000000000, 3},  // 3.49993: 3.4999, then 3
+        {1, 45, 1000000000, 0},     // 0.00045: 0.0004 (tie to even), 0 cents
         {1, 1, -10000, -1},
         {1, 2, 3, 6667},
         // Large values go through 128-bit intermediates.
@@ -62,6 +70,14 @@ TEST(Money, TaxInclusiveAndExclusive)
         {false, 25, 10000, 3},       {false, -25, 10000, -3},     {false, 15, 10000, 2},
         {true, 899, 10000, 82},      {false, 899, 10000, 90},     {true, -11000, 10000, -1000},
         {false, 14, 10000, 1},       {false, 4, 10000, 0},
+        // To a ten-thousandth of a cent first (halves to even), then to the
+        // cent: 5 cents at 9.999 % is 0.49995 cent (0.5000, then 1); 605.00
+        // gross at 9.999 % holds 5499.499999... cents (5499.5000, then
+        // 5500), 91.96 at 12.345 % holds 1010.49997... (1011). Rounded once
+        // each would be a cent less.
+        {false, 5, 9999, 1},         {false, -5, 9999, -1},
+        {true, 60500, 9999, 5500},   {true, -60500, 9999, -5500},
+        {true, 9196, 12345, 1011},
     };
     for (const auto& c : cases) {
         Money tax = 77;
@@ -94,6 +110,15 @@ TEST(Money, LineAmountsWithDiscounts)
         {false, 1, 5000, 0, 0, 1, 0},                // half a cent
         {false, 250, 10000, -10000, 10000, 275, 28}, // a negative discount adds
         {true, 12345, 20000, 0, 15000, 24690, 3220},
+        // 0.333 x 55.88 less 0.5 % is 1851.49998 cents: 1851.5000 to a
+        // ten-thousandth, then 1852 (rounded once it would be 1851).
+        {false, 5588, 3330, 500, 0, 1852, 0},
+        {false, -5588, 3330, 500, 0, -1852, 0},
+        // 1 x 99.99 less 0.005 %: 9998.50005 cents, 9998.5000 (tie to even),
+        // then 9999.
+        {false, 9999, 10000, 5, 0, 9999, 0},
+        // 0.0003 x 1.00 less 50 %: 0.015 cents, no tie; stays 0.
+        {false, 100, 3, 50000, 0, 0, 0},
     };
     for (const auto& c : cases) {
         Money amount = -1, tax = -1;
@@ -169,12 +194,27 @@ TEST(Picture, MoneyRatesAndNumbers)
     EXPECT_EQ(MoneyToPicture(MoneyMask, u'$', -1234567), QStringLiteral("-$12,345.67"));
     EXPECT_EQ(MoneyToPicture(MoneyMask, pound, 5), QString(pound) + QStringLiteral("0.05"));
     EXPECT_EQ(MoneyToPicture(MoneyMask, u' ', -5), QStringLiteral("-0.05"));
-    EXPECT_EQ(MoneyToPicture(MoneyMask, u' ', Q_INT64_C(99999999999999)),
-              QStringLiteral("999,999,999,999.99"));
-    // The currency sign needs a place of its own; without one the amount is stars.
-    EXPECT_EQ(MoneyToPicture(MoneyMask, u'$', Q_INT64_C(99999999999999)),
-              QStringLiteral("***,***,***,***.**"));
-    EXPECT_EQ(MoneyToPicture(MoneyMask, u' ', Q_INT64_C(100000000000000)),
+    // Every amount shows in full with its sign and minus, up to the largest
+    // amount Money holds.
+    const struct
+    {
+        qint64 amount;
+        const char* text;
+    } full[] = {
+        {Q_INT64_C(10000000000000), "$100,000,000,000.00"},
+        {Q_INT64_C(-10000000000000), "-$100,000,000,000.00"},
+        {Q_INT64_C(99999999999999), "$999,999,999,999.99"},
+        {Q_INT64_C(-99999999999999), "-$999,999,999,999.99"},
+        {Q_INT64_C(100000000000000), "$1,000,000,000,000.00"},
+        {std::numeric_limits<qint64>::max(), "$92,233,720,368,547,758.07"},
+        {std::numeric_limits<qint64>::min() + 1, "-$92,233,720,368,547,758.07"},
+    };
+    for (const auto& c : full)
+        EXPECT_EQ(MoneyToPicture(MoneyMask, u'$', c.amount), QLatin1String(c.text)) << c.amount;
+    EXPECT_EQ(MoneyToPicture(MoneyMask, u' ', Q_INT64_C(99999999999999)), QStringLiteral("999,999,999,999.99"));
+    // A number too wide for its picture is stars, never cut: the currency sign
+    // needs a place of its own.
+    EXPECT_EQ(MoneyToPicture(u"###,###,###,###.##", u'$', Q_INT64_C(99999999999999)),
               QStringLiteral("***,***,***,***.**"));
     // A mask without a point: whole units, halves away from zero.
     EXPECT_EQ(MoneyToPicture(u"#####", u'$', 12350), QStringLiteral("$124"));

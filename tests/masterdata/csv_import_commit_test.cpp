@@ -50,6 +50,18 @@ TEST(CsvImportCommit, AustralianCustomersAreAddedAndUpdatedAndSaved)
     EXPECT_EQ(acme.Opening_Minus_3_Balance, 0);
     EXPECT_EQ(acme.Opening_Balance, 155000);
     EXPECT_EQ(acme.Total_Balance, 155000); // refreshed at the processing date
+    // The customer's ledger shows the opening balance, though the company's
+    // ledger holds no entry for it (it counts once, from the record).
+    TCustomer* acmeCustomer = co.sys.Customers().FindByCode(QStringLiteral("ACME"));
+    acmeCustomer->LoadFrom(co.sys.Ledger());
+    ASSERT_EQ(acmeCustomer->LedgerView().Count(), 1);
+    const Ledger_Rec* opening = acmeCustomer->LedgerView().Ledger_At(0);
+    EXPECT_EQ(opening->Document_Type, ldOpeningBalance);
+    EXPECT_EQ(opening->Date, d(5, 3, 2009));
+    EXPECT_EQ(opening->Amount, 155000);
+    EXPECT_EQ(opening->Running_Balance, 155000);
+    for (const Ledger_Rec* e : co.sys.Ledger())
+        EXPECT_NE(e->Document_Type, ldOpeningBalance);
 
     const TCustomer* gull = co.customer("GULL");
     ASSERT_NE(gull, nullptr);

@@ -9,6 +9,7 @@
 #include "store/numbering.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -86,6 +87,62 @@ struct InvoiceScreen
 };
 
 } // namespace
+
+// Thousands separators take no room in a number cell, so every digit typed
+// is kept; what does not fit is refused whole with a hint, never cut. The
+// totals show the large amounts in full.
+TEST(DocumentGrid, LongNumbersKeepEveryDigitOrAreRefusedWithAHint)
+{
+    InvoiceScreen s;
+    s.chooseCustomer(AcmeCode);
+    s.type(1, gcDescription, "Harbour works");
+    EXPECT_EQ(s.type(1, gcUnitPrice, "9,999,999,999.99"), "9,999,999,999.99");
+    EXPECT_EQ(s.grid()->Model()->Row(1).line.unitPrice, Q_INT64_C(999999999999));
+    EXPECT_EQ(s.type(1, gcQuantity, "20"), "20");
+    EXPECT_EQ(s.form->eTotalsales()->text(), "$199,999,999,999.80");
+    EXPECT_EQ(s.form->eTotalAmount()->text(), "$219,999,999,999.78");
+
+    s.type(2, gcDescription, "Bolts");
+    EXPECT_EQ(s.type(2, gcQuantity, "1,234,567,890.1234"), "1,234,567,890.1234");
+    EXPECT_EQ(s.grid()->Model()->Row(2).line.quantity, Q_INT64_C(12345678901234));
+
+    // An eleventh digit before the point, typed or pasted, is refused.
+    const struct
+    {
+        int column;
+        const char* typed;
+        const char* held;
+        const char* hint;
+    } tooLong[] = {
+        {gcUnitPrice, "12345678901", "1234567890", "at most 10 digits before the decimal point and 2 after it"},
+        {gcUnitPrice, "1.005", "1.00", "at most 10 digits before the decimal point and 2 after it"},
+        {gcQuantity, "1,234,567,890,1", "1,234,567,890,", "at most 10 digits before the decimal point and 4 after it"},
+        {gcLineDiscount, "12345678", "1234567", "at most 7 digits before the decimal point and 3 after it"},
+    };
+    for (const auto& c : tooLong) {
+        SCOPED_TRACE(c.typed);
+        s.type(3, gcDescription, "Nuts");
+        s.grid()->SetCurrentCell(3, c.column);
+        const QModelIndex index = s.grid()->Model()->index(2, c.column);
+        s.grid()->edit(index);
+        auto* line = qobject_cast<QLineEdit*>(s.grid()->indexWidget(index));
+        ASSERT_TRUE(line);
+        line->selectAll();
+        QTest::keyClicks(line, QLatin1String(c.typed));
+        EXPECT_EQ(line->text(), QLatin1String(c.held));
+        auto* hint = line->findChild<TMsgAsHint*>();
+        ASSERT_TRUE(hint);
+        EXPECT_TRUE(hint->isShowing());
+        EXPECT_TRUE(hint->text().endsWith(QLatin1String(c.hint))) << hint->text().toStdString();
+        // A paste that does not fit leaves the cell as it was.
+        line->clear();
+        QApplication::clipboard()->setText(QStringLiteral("99,999,999,999,999"));
+        line->paste();
+        EXPECT_EQ(line->text(), QString());
+        QTest::keyClick(line, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+}
 
 TEST(DocumentGrid, TypedLinesFillTheirRowsAndTotals)
 {

@@ -431,3 +431,36 @@ TEST(InvoiceScenario, ADraftAFinalisedInvoiceAndACashSaleSurviveASaveAndReload)
     EXPECT_NO_THROW(reloaded.Validate());
     EXPECT_EQ(savedBytes(reloaded, place), bytes);
 }
+
+// A line may be given away (100 % off); more than that is refused, in the
+// cell and by the line checks before saving.
+TEST(InvoiceRules, AFullDiscountIsAllowedAndMoreIsRefused)
+{
+    EXPECT_EQ(DiscountCellCheck(100000), QString());
+    EXPECT_EQ(DiscountCellCheck(0), QString());
+    EXPECT_EQ(DiscountCellCheck(100001), DiscountRangeMessage());
+
+    SalesWorld w;
+    const DocumentCalculator calc(w.system.TaxCategories());
+    InvoiceEntry e = entryFor(AcmeCode);
+    e.rows[1] = itemLine("TILE", 1250, 20000, "G");
+    e.rows[1].discount = 100000;
+    EXPECT_FALSE(CheckDocumentLines(InvoiceKind, calc, e.rows, false));
+    const DocumentTotals totals = calc.Calc(e.rows, e.inclusive, true);
+    ASSERT_TRUE(totals.ok);
+    EXPECT_EQ(totals.lineAmounts.at(1), 0);
+    EXPECT_EQ(totals.total, totalOf(w.system, entryFor(AcmeCode)));
+    EXPECT_FALSE(CheckInvoice(w.system, e, totals.total, true).problem);
+    e.finalize = true;
+    const SavedInvoice saved = SaveInvoiceRecords(w.system, e);
+    EXPECT_NE(saved.number, 0);
+    EXPECT_EQ(saved.header->Invoice_Total, totals.total);
+    EXPECT_NO_THROW(w.system.Validate());
+
+    e.rows[1].discount = 100001;
+    const auto refused = CheckDocumentLines(InvoiceKind, calc, e.rows, false);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->row, 2);
+    EXPECT_EQ(refused->column, gcLineDiscount);
+    EXPECT_EQ(refused->message, DiscountRangeMessage());
+}

@@ -1,9 +1,12 @@
 #include "common/receipt_company.h"
 #include "sales/receipt_allocation.h"
+#include "store/balances.h"
 #include "store/document_void.h"
 #include "store/receipt_posting.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qm {
 namespace {
@@ -505,6 +508,181 @@ TEST_F(AllocationTest, CustomerWithoutDocuments)
     EXPECT_EQ(model.QuestionBeforeSave(), ReceiptQuestion::UnallocatedPayment);
     PostReceipt(co.sys, model.Posting(fields("BETA")));
     EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.beta)), 2500);
+    EXPECT_EQ(co.problems(), QString());
+}
+
+// An opening balance is owed like an invoice: it has a row of its own,
+// paid oldest part first, and "Use Unallocated" never shows below 0.
+TEST_F(AllocationTest, OpeningBalanceIsPaidLikeAnInvoice)
+{
+    Customer_Rec& beta = co.customer(co.beta).Rec;
+    beta.Opening_Balance_Date = d(15, 2, 2024); // 7-day periods: 8/2, 1/2 and 25/1 before it
+    beta.Opening_Minus_1_Balance = 4000;
+    beta.Opening_Minus_2_Balance = 3000;
+    beta.Opening_Minus_3_Balance = 2000;
+    beta.Opening_Balance = 10000; // 1000 older still
+    const Date day = d(20, 2, 2024);
+    auto aged = [&] {
+        RefreshCustomerBalance(co.sys, co.customer(co.beta), day);
+        return QList<Money>{beta.Minus_3_Balance, beta.Minus_2_Balance, beta.Minus_1_Balance, beta.Current_Balance};
+    };
+    EXPECT_EQ(aged(), (QList<Money>{1000, 2000, 3000, 4000}));
+    EXPECT_EQ(co.problems(), QString());
+
+    load(co.beta);
+    EXPECT_EQ(model.Available(), 0);
+    EXPECT_FALSE(model.UseUnallocatedEnabled());
+    ASSERT_EQ(model.Invoices().size(), 1u);
+    EXPECT_TRUE(model.Invoices()[0].openingBalance);
+    EXPECT_EQ(model.Invoices()[0].date, d(15, 2, 2024));
+    EXPECT_EQ(model.Invoices()[0].total, 10000);
+    EXPECT_EQ(model.Invoices()[0].balance, 10000);
+
+    // 25.00 pays the oldest 10.00 and 15.00 of the next part.
+    model.SetAmountPaid(0, 2500);
+    model.Equals();
+    EXPECT_EQ(model.Received(), 2500);
+    EXPECT_EQ(model.QuestionBeforeSave(), ReceiptQuestion::None);
+    const PostedReceipt first = post(fields("BETA", day));
+    EXPECT_EQ(detailsOf(first.receiptEntry), (QStringList{QStringLiteral("25/01/24 Applied to Opening Balance -1000"),
+                                                         QStringLiteral("01/02/24 Applied to Opening Balance -1500")}));
+    EXPECT_EQ(first.receipt->Unallocated_Balance, 2500);
+    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.beta)), 7500);
+    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.beta)), 0);
+    EXPECT_EQ(aged(), (QList<Money>{0, 500, 3000, 4000}));
+    EXPECT_EQ(co.problems(), QString());
+
+    // The rest, with 5.00 more than it owes left on account.
+    load(co.beta);
+    ASSERT_EQ(model.Invoices().size(), 1u);
+    EXPECT_EQ(model.Invoices()[0].balance, 7500);
+    model.SetFullyPaid(0, true);
+    model.SetReceived(8000);
+    EXPECT_EQ(model.QuestionBeforeSave(), ReceiptQuestion::UnallocatedPayment);
+    const PostedReceipt second = post(fields("BETA", day));
+    EXPECT_EQ(detailsOf(second.receiptEntry),
+              (QStringList{QStringLiteral("01/02/24 Applied to Opening Balance -500"),
+                           QStringLiteral("08/02/24 Applied to Opening Balance -3000"),
+                           QStringLiteral("15/02/24 Applied to Opening Balance -4000"),
+                           QStringLiteral("20/02/24 Unallocated Balance of Receipt %1 -500").arg(second.receipt->Reference_No)}));
+    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.beta)), 0);
+    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.beta)), 500);
+    EXPECT_EQ(aged(), (QList<Money>{0, 0, 0, -500}));
+    load(co.beta);
+    EXPECT_TRUE(model.Invoices().empty());
+    EXPECT_TRUE(model.UseUnallocatedEnabled());
+    EXPECT_EQ(co.problems(), QString());
+
+    // A receipt cannot claim to pay more of it than it owes.
+    ReceiptPosting tooMuch;
+    tooMuch.customer = co.beta;
+    tooMuch.number = NextReceiptNumber(co.sys);
+    tooMuch.date = day;
+    tooMuch.received = 100;
+    tooMuch.openingBalance = 100;
+    EXPECT_EQ(ReceiptPostingProblem(co.sys, tooMuch), QStringLiteral("The opening balance does not owe that much"));
+}
+
+// With several faults at once, the first check in the order below is the
+// one the user sees; each fault mended shows the next.
+TEST_F(AllocationTest, SeveralFaultsShowTheFirstInOrder)
+{
+    co.invoice(co.acme, d(5, 2, 2024), 10000);
+    co.creditNote(co.acme, d(6, 2, 2024), 2000);
+    co.customer(co.acme).Rec.Opening_Balance_Date = d(1, 2, 2024);
+    const qint32 taken = NextReceiptNumber(co.sys);
+    {
+        ReceiptPosting p;
+        p.customer = co.acme;
+        p.number = taken;
+        p.date = d(10, 2, 2024);
+        p.received = 100;
+        PostReceipt(co.sys, p);
+    }
+    load(co.acme);
+    ReceiptEntryFields f = fields();
+    f.customerCode.clear();
+    f.date = d(31, 12, 1999);
+    f.number = 0;
+    model.SetReceived(ReceiptAllocation::MaxReceived + 1);
+    model.SetAmountPaid(0, 10001);
+
+    const struct
+    {
+        const char* message;
+        std::function<void()> mend;
+    } steps[] = {
+        {"Please select a customer", [&] { f.customerCode = QStringLiteral("ZZZ"); }},
+        {"This customer code does not exist", [&] { f.customerCode = QStringLiteral("ACME"); }},
+        {"The minimum date allowed is 01/01/2000", [&] { f.date = MaxValidDate + 1; }},
+        {"The maximum date allowed is 01/12/2999", [&] { f.date = d(31, 1, 2024); }},
+        {"You cannot have a receipt date ealier than the opening balance date of 01/02/24",
+         [&] { f.date = d(20, 2, 2024); }},
+        {"You cannot receipt more than $999,999,999,999.99 please split into multiple receipts",
+         [&] { model.SetReceived(100); }},
+        {"Please enter a valid receipt number", [&] { f.number = taken; }},
+        {"This receipt number has already been used", [&] { f.number = NextReceiptNumber(co.sys); }},
+        {"This payment cannot be applied as it is less than the invoice amount(s).", [&] { model.SetReceived(20000); }},
+        {"The amount paid plus the discount allowed cannot be more than the balance to pay",
+         [&] {
+             model.SetAmountPaid(0, -100);
+             model.SetReceived(-50);
+         }},
+        {"You cannot pay a negative amount",
+         [&] {
+             model.SetAmountPaid(0, 0);
+             model.SetUseCredit(0, true); // 20.00 of credit: nothing is short
+         }},
+        {"You cannot generate a receipt for a negative amount", [&] { model.SetReceived(100); }},
+    };
+    for (const auto& step : steps) {
+        bool statements = false;
+        const auto problem = model.Check(f, statements);
+        ASSERT_TRUE(problem) << step.message;
+        EXPECT_EQ(problem->message, QString::fromUtf8(step.message));
+        step.mend();
+    }
+    bool statements = false;
+    EXPECT_FALSE(model.Check(f, statements));
+
+    // Nothing to receipt comes before the receipt number.
+    model.ClearCredit(0);
+    model.SetReceived(0);
+    f.number = 0;
+    EXPECT_EQ(model.Check(f, statements)->message, QStringLiteral("Nothing to receipt"));
+}
+
+// A credit note partly used already offers only what is left of it, and a
+// receipt cannot use more than that, whatever its total.
+TEST_F(AllocationTest, PartlyUsedCreditNoteCannotBeOverUsed)
+{
+    co.invoice(co.acme, d(5, 2, 2024), 10000);
+    Credit_Note_Header_Rec* note = co.creditNote(co.acme, d(6, 2, 2024), 8000);
+    {
+        ReceiptPosting p;
+        p.customer = co.acme;
+        p.number = NextReceiptNumber(co.sys);
+        p.date = d(8, 2, 2024);
+        p.received = -3000; // 30.00 of it refunded
+        p.creditNotes = {{note->LRN, 3000}};
+        PostReceipt(co.sys, p);
+    }
+    ASSERT_EQ(note->Balance, 5000);
+    load(co.acme);
+    model.SetUseCredit(0, true);
+    EXPECT_EQ(model.Credited(), 5000);
+    model.SetFullyPaid(0, true);
+    model.Equals();
+    ReceiptPosting p = model.Posting(fields());
+    ASSERT_EQ(p.creditNotes.size(), 1u);
+    EXPECT_EQ(p.creditNotes[0].credit, 5000);
+    // Asking for its total is refused, and so is a cent over its balance.
+    for (const Money credit : {Money(8000), Money(5001)}) {
+        p.creditNotes[0].credit = credit;
+        EXPECT_EQ(ReceiptPostingProblem(co.sys, p), QStringLiteral("Credit note 1 does not hold that much credit."));
+    }
+    post(fields());
+    EXPECT_EQ(note->Balance, 0);
     EXPECT_EQ(co.problems(), QString());
 }
 

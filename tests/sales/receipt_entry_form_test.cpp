@@ -392,6 +392,36 @@ TEST(ReceiptEntryForm, ChequeDetailsFollowThePaymentMethod)
     EXPECT_EQ(f.screen->eAccount()->text(), QStringLiteral("12-34"));
 }
 
+// An imported opening balance is owed like an invoice: a row to pay, and
+// "Use Unallocated" never shows a negative amount.
+TEST(ReceiptEntryForm, AnOpeningBalanceIsARowToPay)
+{
+    test::ReceiptScreen f;
+    Customer_Rec& beta = f.co.customer(f.co.beta).Rec;
+    beta.Opening_Balance_Date = d(1, 1, 2024);
+    beta.Opening_Minus_1_Balance = 150050;
+    beta.Opening_Balance = 150050;
+    f.open();
+    f.enterFor(f.co.beta);
+    ASSERT_EQ(f.screen->gdInvoices()->rowCount(), 1);
+    EXPECT_EQ(f.invoiceCell(0, IC::icDate)->text(), QStringLiteral("01/01/24"));
+    EXPECT_EQ(f.invoiceCell(0, IC::icNumber)->text(), QStringLiteral("Op Bal"));
+    EXPECT_EQ(f.invoiceCell(0, IC::icBalance)->text(), QStringLiteral("$1,500.50"));
+    EXPECT_EQ(f.screen->cxExistingCredits()->text(), QStringLiteral("$0.00"));
+    EXPECT_FALSE(f.screen->cbCredits()->isEnabled());
+
+    clickTick(f.screen->gdInvoices(), f.invoiceCell(0, IC::icFullyPaid));
+    QTest::mouseClick(f.screen->btnEquals(), Qt::LeftButton);
+    EXPECT_EQ(f.screen->cxBalance()->text(), QStringLiteral("$0.00"));
+    const QString shots = qEnvironmentVariable("QM_SHOT_DIR");
+    if (!shots.isEmpty()) f.window.grab().save(shots + QStringLiteral("/receipt_opening_balance.png"));
+    QTest::mouseClick(f.screen->btnSave(), Qt::LeftButton); // no question: nothing is left over
+    ASSERT_EQ(f.co.sys.Receipts().Count(), 1);
+    EXPECT_EQ(OpeningBalanceOwing(f.co.sys, f.co.customer(f.co.beta)), 0);
+    EXPECT_EQ(f.co.ledgerBalance(f.co.beta), 0);
+    EXPECT_EQ(f.co.problems(), QString());
+}
+
 TEST(ReceiptEntryForm, PrintReceiptOnlyWithAViewer)
 {
     {

@@ -161,6 +161,40 @@ TEST(VoidReasonForm, NoDialogForWhatCannotBeVoided)
     EXPECT_TRUE(f.answers.dialogs.isEmpty());
 }
 
+// A receipt whose unallocated money a later receipt used is not offered for
+// voiding: the user is told which receipt to void first, and nothing changes.
+TEST(VoidReasonForm, ARefusedVoidSaysWhichReceiptToVoidFirst)
+{
+    VoidFixture f;
+    Invoice_Header_Rec* first = f.co.invoice(f.co.acme, d(1, 2, 2024), 5958);
+    Invoice_Header_Rec* later = f.co.invoice(f.co.acme, d(5, 2, 2024), 4042);
+    ReceiptPosting p;
+    p.customer = f.co.acme;
+    p.number = 1;
+    p.date = d(10, 2, 2024);
+    p.received = 10000;
+    p.invoices = {{first->LRN, 5958, 0}};
+    Receipt_Header_Rec* r1 = PostReceipt(f.co.sys, p).receipt;
+    p.number = 2;
+    p.received = 0;
+    p.allocated = 4042;
+    p.invoices = {{later->LRN, 4042, 0}};
+    PostReceipt(f.co.sys, p);
+    const QByteArray before = f.co.bytes();
+
+    f.answers.pushAnswer(mrOk);
+    EXPECT_FALSE(f.entry.VoidDocument(nullptr, f.co.entryOf(ldReceipt, r1->LRN)));
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages[0].caption, QStringLiteral("Void Receipt 1"));
+    EXPECT_EQ(f.answers.messages[0].text, QStringLiteral("Receipt 1 cannot be voided: its unallocated money has been "
+                                                         "used by receipt 2. Void receipt 2 first."));
+    EXPECT_TRUE(f.answers.dialogs.isEmpty());
+    EXPECT_EQ(f.co.bytes(), before);
+    EXPECT_EQ(f.co.problems(), QString());
+    test::settleEvents();
+    EXPECT_TRUE(f.window.posted.isEmpty());
+}
+
 // With QM_SHOT_DIR set, pictures of the screen and the dialog on a small
 // company are written there to be looked at.
 TEST(SalesScreenshots, ReceiptScreenAndVoidDialog)

@@ -209,6 +209,13 @@ TEST(DocumentRules, SettlementDiscount)
         EXPECT_EQ(SettlementDiscount(k.s, *k.invoice, c.paid, last), c.discount) << c.total;
         EXPECT_EQ(last, c.lastDate) << c.total;
     }
+    // 1000.15 at 3.333 % is 33.3349995: to a ten-thousandth of a cent first
+    // (3333.5, half to even) and then to the cent gives 33.34, as documents
+    // already on file hold it; rounding once would give 33.33.
+    const_cast<Payment_Terms_Rec*>(k.s.PaymentTerms().FindByLRN(k.invoice->Payment_Terms))->Discount_Percent = 3333;
+    k.invoice->Invoice_Total = 100015;
+    Date last = 0;
+    EXPECT_EQ(SettlementDiscount(k.s, *k.invoice, d(2, 3, 2024), last), 3334);
     EXPECT_TRUE(TermsHaveDiscount(k.s, *k.invoice));
     k.invoice->Payment_Terms = 0;
     EXPECT_FALSE(TermsHaveDiscount(k.s, *k.invoice));

@@ -163,27 +163,112 @@ TEST_F(VoidTest, UsedCreditNoteTakesItsCreditBackFromTheReceipt)
 {
     Invoice_Header_Rec* inv = co.invoice(co.acme, d(1, 2, 2024), 5000);
     Credit_Note_Header_Rec* note = co.creditNote(co.acme, d(2, 2, 2024), 8000);
-    // 80.00 of credit pays 50.00; 30.00 stays unallocated.
-    Receipt_Header_Rec* r = receipt(1, d(10, 2, 2024), 0, {{inv->LRN, 5000, 0}}, {{note->LRN, 8000}});
-    EXPECT_EQ(r->Unallocated_Balance, 3000);
+    // 80.00 of credit and 60.00 received pay 50.00; 90.00 stays unallocated.
+    Receipt_Header_Rec* r = receipt(1, d(10, 2, 2024), 6000, {{inv->LRN, 5000, 0}}, {{note->LRN, 8000}});
+    EXPECT_EQ(r->Unallocated_Balance, 9000);
     checkBooks();
 
     TDocumentVoid v(co.sys, note);
     EXPECT_EQ(v.Caption(), QStringLiteral("Void Credit Note 1"));
     EXPECT_EQ(v.Affected(), QStringList{QStringLiteral("Receipt 1")});
     EXPECT_EQ(v.HelpContext(), 100);
+    EXPECT_EQ(v.Refusal(), QString());
     v.Apply(stamp());
 
     EXPECT_EQ(note->DateVoided, d(15, 3, 2024));
     EXPECT_EQ(note->Balance, 8000);
-    EXPECT_EQ(r->Unallocated_Balance, -5000);
+    EXPECT_EQ(r->Unallocated_Balance, 1000);
     EXPECT_EQ(details(co.entryOf(ldReceipt, r->LRN)).mid(3),
               (QStringList{QStringLiteral("Credit Note 1 ") + voidText + QStringLiteral(" -8000"),
                            QStringLiteral("Unallocated Decrease 8000")}));
     EXPECT_TRUE(co.entryOf(ldCreditNote, note->LRN)->Voided);
-    // The invoice is still paid; the customer now owes what the credit paid.
+    // The invoice stays paid by the money received; 10.00 is left over.
     EXPECT_EQ(inv->Balance, 0);
+    EXPECT_EQ(co.ledgerBalance(co.acme), -1000);
+    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 1000);
+    checkBooks();
+}
+
+// A credit note whose credit paid an invoice cannot vanish from under that
+// payment: the receipt that used it is voided first, which makes the invoice
+// unpaid again and gives the credit back.
+TEST_F(VoidTest, CreditNoteWhoseCreditPaidAnInvoiceWaitsForItsReceipt)
+{
+    Invoice_Header_Rec* inv = co.invoice(co.acme, d(1, 2, 2024), 5000);
+    Credit_Note_Header_Rec* note = co.creditNote(co.acme, d(2, 2, 2024), 8000);
+    Receipt_Header_Rec* r = receipt(1, d(10, 2, 2024), 0, {{inv->LRN, 5000, 0}}, {{note->LRN, 8000}});
+    EXPECT_EQ(r->Unallocated_Balance, 3000);
+
+    TDocumentVoid refused(co.sys, note);
+    EXPECT_EQ(refused.Refusal(), QStringLiteral("Credit Note 1 cannot be voided: the credit it gave receipt 1 has "
+                                                "been used. Void receipt 1 first."));
+    const QByteArray before = co.bytes();
+    EXPECT_EQ(test::messageOf([&] { refused.Apply(stamp()); }), refused.Refusal());
+    EXPECT_EQ(co.bytes(), before);
+
+    voidIt(r);
+    EXPECT_EQ(inv->Balance, 5000);
+    EXPECT_EQ(note->Balance, 8000);
+    checkBooks();
+    TDocumentVoid now(co.sys, note);
+    EXPECT_EQ(now.Refusal(), QString());
+    now.Apply(stamp());
     EXPECT_EQ(co.ledgerBalance(co.acme), 5000);
+    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 0);
+    checkBooks();
+}
+
+// Receipt 1 leaves 40.42 unallocated, receipt 2 uses it to pay an invoice.
+// Voiding receipt 1 would leave that invoice paid by money that is gone, so
+// it is refused with the receipt to void first; afterwards both go.
+TEST_F(VoidTest, ReceiptWhoseUnallocatedMoneyWasUsedWaitsForTheReceiptThatUsedIt)
+{
+    Invoice_Header_Rec* first = co.invoice(co.acme, d(1, 2, 2024), 5958);
+    Invoice_Header_Rec* later = co.invoice(co.acme, d(5, 2, 2024), 4042);
+    Receipt_Header_Rec* r1 = receipt(1, d(10, 2, 2024), 10000, {{first->LRN, 5958, 0}});
+    Receipt_Header_Rec* r2 = receipt(2, d(12, 2, 2024), 0, {{later->LRN, 4042, 0}}, {}, 4042);
+    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 0);
+    checkBooks();
+
+    TDocumentVoid refused(co.sys, r1);
+    EXPECT_EQ(refused.Refusal(), QStringLiteral("Receipt 1 cannot be voided: its unallocated money has been used "
+                                                "by receipt 2. Void receipt 2 first."));
+    const QByteArray before = co.bytes();
+    EXPECT_EQ(test::messageOf([&] { refused.Apply(stamp()); }), refused.Refusal());
+    EXPECT_EQ(co.bytes(), before);
+    // Voiding the invoice the borrowed money paid is fine: the money goes back.
+    EXPECT_EQ(TDocumentVoid(co.sys, later).Refusal(), QString());
+
+    voidIt(r2);
+    EXPECT_EQ(later->Balance, 4042);
+    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 4042);
+    checkBooks();
+    voidIt(r1);
+    EXPECT_EQ(first->Balance, 5958);
+    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(co.ledgerBalance(co.acme), 10000);
+    checkBooks();
+}
+
+// An opening credit is unallocated money too: receipts that used it do not
+// hold up the void of another receipt.
+TEST_F(VoidTest, AnOpeningCreditUsedByReceiptsHoldsUpNoOtherVoid)
+{
+    Customer_Rec& acme = co.customer(co.acme).Rec;
+    acme.Opening_Balance_Date = d(1, 1, 2024);
+    acme.Opening_Minus_1_Balance = -5000;
+    acme.Opening_Balance = -5000;
+    Invoice_Header_Rec* first = co.invoice(co.acme, d(1, 2, 2024), 3000);
+    Invoice_Header_Rec* second = co.invoice(co.acme, d(2, 2, 2024), 4000);
+    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 5000);
+    receipt(1, d(10, 2, 2024), 0, {{first->LRN, 3000, 0}}, {}, 3000);
+    Receipt_Header_Rec* r2 = receipt(2, d(11, 2, 2024), 4000, {{second->LRN, 4000, 0}});
+    checkBooks();
+    TDocumentVoid v(co.sys, r2);
+    EXPECT_EQ(v.Refusal(), QString());
+    v.Apply(stamp());
+    EXPECT_EQ(second->Balance, 4000);
+    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 2000);
     checkBooks();
 }
 

@@ -626,6 +626,26 @@ TEST(Customers, CustomerItemAndItsLedgerView)
     EXPECT_EQ(c.ColumnText(1), "Acme Ltd");
     EXPECT_EQ(c.ColumnText(2), "");
     EXPECT_EQ(c.InfoText(), "");
+
+    // An opening balance heads the view as an "Op Bal" entry of the view's
+    // own; the ledger stays as it was.
+    c.Rec.Opening_Balance_Date = 50;
+    c.Rec.Opening_Balance = 150050;
+    c.LoadFrom(ledger);
+    ASSERT_EQ(c.LedgerView().Count(), 3);
+    const Ledger_Rec* opening = c.LedgerView().Ledger_At(0);
+    EXPECT_EQ(opening->Document_Type, ldOpeningBalance);
+    EXPECT_EQ(opening->Customer, 1);
+    EXPECT_EQ(opening->Date, 50);
+    EXPECT_EQ(opening->Amount, 150050);
+    EXPECT_EQ(opening->Running_Balance, 150050);
+    EXPECT_EQ(ledger.Count(), 3);
+    for (const Ledger_Rec* e : ledger)
+        EXPECT_NE(e, opening);
+    // Without an opening balance (or a zero one) there is no such entry.
+    c.Rec.Opening_Balance = 0;
+    c.LoadFrom(ledger);
+    EXPECT_EQ(c.LedgerView().Count(), 2);
 }
 
 } // namespace
