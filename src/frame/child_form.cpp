@@ -242,6 +242,13 @@ void TRzChildForm::SelectFirstControl()
         control->setFocus(Qt::OtherFocusReason);
 }
 
+void TRzChildForm::SaveCompanyNow()
+{
+    // The screen lives on a page of the main window, which saves on
+    // WM_SAVE_DATA (after the operation in progress, when one is running).
+    SendProgramMessage(window(), WM_SAVE_DATA);
+}
+
 void TRzChildForm::ShowCellError(QAbstractItemView* grid, int column, int row, const QString& text, bool select)
 {
     if (!grid || !grid->model())

@@ -94,6 +94,13 @@ public:
     // The answer to WM_SHOW_CHILD: the first control gets the focus.
     void SelectFirstControl();
 
+    // Saves the company before the caller goes on: WM_SAVE_DATA sent to the
+    // main window instead of posted. For a change whose next step must find
+    // it on disk: a numbered document is written before the viewer shows it
+    // for printing or the receipt screen takes it up, so a program that dies
+    // in between has not lost what may already be on paper.
+    void SaveCompanyNow();
+
     // A line error of an entry grid: the cell (made current when select is
     // set) gets a hint under it as wide as the cell.
     void ShowCellError(QAbstractItemView* grid, int column, int row, const QString& text, bool select);

@@ -1197,6 +1197,7 @@ void TCustomerForm::AttachNotesExecute()
     if (EditNote(note, QString(), 0, this)) {
         customer->Rec.Notes = ToWin1252(note);
         system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckChanged, customer);
+        PostSaveData();
     }
 }
 
@@ -1206,12 +1207,15 @@ void TCustomerForm::EMailExecute()
     auto* customer = const_cast<TCustomer*>(SelectedCustomer());
     if (!customer || customer->Rec.LRN == system().Company().Cash_Sales_Customer_LRN)
         return;
-    if (customer->Rec.Email_Address.isEmpty())
+    const bool typed = customer->Rec.Email_Address.isEmpty();
+    if (typed)
         customer->Rec.Email_Address.setText(AskEmailOrFax(0, customer->Rec.Name.text()).left(60));
     const QString address = customer->Rec.Email_Address.text().trimmed();
     if (address.isEmpty())
         return;
     system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckChanged, customer);
+    if (typed)
+        PostSaveData();
     if (const std::optional<QUrl> url = OpenableHintLink(MailtoHref(address)))
         urlOpener()(*url);
 }
@@ -1349,6 +1353,7 @@ void TCustomerForm::AttachLedgerNotesExecute()
     if (!EditNote(text, QString(), LedgerNoteHelpContext(entry->Document_Type), this))
         return;
     *information = ToWin1252(text);
+    PostSaveData();
     if (hadText != !text.isEmpty()) {
         const int row = ledger_->RowOfItem(entry);
         if (row >= 0)

@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "frame/input_box.h"
+#include "frame/messages.h"
 #include "frame/shared_dialogs.h"
 #include "output/document_data.h"
 #include "output/document_output_rules.h"
@@ -41,6 +42,25 @@
 namespace qm {
 
 namespace {
+
+// What the viewer changes in the company (a document marked printed, an
+// address typed for a customer) is saved as it is changed, through the
+// window the viewer was opened from.
+void saveChange(const QWidget* viewer)
+{
+    if (QWidget* owner = viewer->parentWidget()) PostProgramMessage(owner->window(), WM_SAVE_DATA);
+}
+
+// The customer's e-mail address or fax number; asked for and kept for the
+// customer when there is none yet.
+QString keptAddress(const QWidget* viewer, TCustomer& customer, ShortString<60>& field, quint8 kind)
+{
+    if (field.text().isEmpty()) {
+        field.setText(AskEmailOrFax(kind, customer.Rec.Name.text()).trimmed().left(60));
+        if (!field.text().isEmpty()) saveChange(viewer);
+    }
+    return field.text();
+}
 
 // The hourglass for the length of a block.
 class ViewerWaitCursor
@@ -952,9 +972,7 @@ bool TRTFViewerForm::emailGroup(const QList<int>& group)
     TCustomer* customer = list_->At(group.first())->Customer();
     QString address;
     if (customer && !isCashSaleCustomer(customer)) {
-        if (customer->Rec.Email_Address.text().isEmpty())
-            customer->Rec.Email_Address.setText(AskEmailOrFax(0, customer->Rec.Name.text()).trimmed().left(60));
-        address = customer->Rec.Email_Address.text();
+        address = keptAddress(this, *customer, customer->Rec.Email_Address, 0);
     } else {
         address = AskEmailOrFax(0, QStringLiteral("for these document(s)")).trimmed();
     }
@@ -982,9 +1000,7 @@ bool TRTFViewerForm::emailCurrent()
     TCustomer* customer = TDocument(record_).Customer();
     QString address;
     if (customer && !isCashSaleCustomer(customer)) {
-        if (customer->Rec.Email_Address.text().isEmpty())
-            customer->Rec.Email_Address.setText(AskEmailOrFax(0, customer->Rec.Name.text()).trimmed().left(60));
-        address = customer->Rec.Email_Address.text();
+        address = keptAddress(this, *customer, customer->Rec.Email_Address, 0);
     }
     if (address.isEmpty()) address = AskEmailOrFax(0, QStringLiteral("this document")).trimmed();
     if (address.isEmpty()) return false;
@@ -1000,9 +1016,7 @@ bool TRTFViewerForm::faxOne(const OutputRecord& record, const QString& file)
     TCustomer* customer = TDocument(record).Customer();
     QString number;
     if (customer && !isCashSaleCustomer(customer)) {
-        if (customer->Rec.Fax_No.text().isEmpty())
-            customer->Rec.Fax_No.setText(AskEmailOrFax(1, customer->Rec.Name.text()).trimmed().left(60));
-        number = customer->Rec.Fax_No.text();
+        number = keptAddress(this, *customer, customer->Rec.Fax_No, 1);
     }
     if (number.isEmpty()) number = AskEmailOrFax(1, QStringLiteral("for this document")).trimmed();
     if (number.isEmpty()) return false;
@@ -1081,13 +1095,18 @@ bool TRTFViewerForm::OutputDocuments(int mode)
 
 void TRTFViewerForm::MarkDocumentsPrinted(const QList<OutputRecord>& records)
 {
+    bool changed = false;
     for (const OutputRecord& record : records) {
         const void* key = RecordPointer(record);
         if (!key || marked_.contains(key)) continue;
         marked_.insert(key);
         outputDone_ = true;
-        if (isListed(record)) GetTemplates().MarkPrinted(record);
+        if (isListed(record)) {
+            GetTemplates().MarkPrinted(record);
+            changed = true;
+        }
     }
+    if (changed) saveChange(this);
 }
 
 // ---------------------------------------------------------------------------

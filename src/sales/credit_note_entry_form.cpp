@@ -89,28 +89,44 @@ qint32 TCreditNoteEntryForm::PostCreditNote()
     struct Status
     {
         TTollisSystem& system;
-        ~Status() { system.ClearStatus(); }
+        bool shown = true;
+        void end()
+        {
+            if (shown) system.ClearStatus();
+            shown = false;
+        }
+        ~Status() { end(); }
     } status{System()};
     System().ShowStatus(QStringLiteral("Saving Credit Note"));
 
     TCustomer* customer = CurrentCustomer();
     if (!customer) return -1;
+    // Details given for the customer are kept even when the credit note is not.
+    bool customerEdited = false;
+    auto notSaved = [&] {
+        if (customerEdited) PostToMainWindow(WM_SAVE_DATA);
+        return -1;
+    };
     while (!CreditNoteDetailsOK(System(), customer->Rec)) {
         if (!AskWithImage(LegalDetailsCaption(), kCreditDetailsImage, CreditNoteDetailsText(System()),
                           QStringLiteral("Enter Details"), QStringLiteral("Cancel"), mrYes))
-            return -1;
+            return notSaved();
         MasterDataEntry* entry = InstalledMasterDataEntry();
-        if (!entry || !entry->EditCustomer(this, *customer)) return -1;
+        if (!entry || !entry->EditCustomer(this, *customer)) return notSaved();
+        customerEdited = true;
     }
 
     const SavedCreditNote saved = SaveCreditNoteRecords(System(), Entry());
     eRefce()->setText(QString::number(saved.header->Reference_No));
+    // On disk before the viewer can print its number; a save waits for the
+    // operation in progress, so the status ends first.
+    status.end();
+    AfterSave();
     bool announced = false;
     if (cbPrint()->isChecked())
         // The viewer announces the credit note when it marks it printed.
         announced = ShowDocumentOrTell(this, saved.header, DocumentNoun(false, false), true);
     if (!announced) System().BroadcastMessage(WM_CREDIT_NOTES_CHANGED, ckAdded, saved.header);
-    AfterSave();
     return saved.header->LRN;
 }
 

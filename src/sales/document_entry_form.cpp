@@ -395,6 +395,11 @@ void TDocumentEntryForm::ClearLines()
 void TDocumentEntryForm::ClearCommonFields()
 {
     ClearLines();
+    // Totals of lines that are gone would still count as an entry worth
+    // keeping (the exit question, the customer kept on the next show).
+    sales_ = 0;
+    tax_ = 0;
+    total_ = 0;
     meNotes_->clear();
     eCustRef_->clear();
     SetTerms(0);
@@ -525,6 +530,8 @@ bool TDocumentEntryForm::eventFilter(QObject* watched, QEvent* e)
                     if (!entry) return;
                     const qint32 lrn = entry->AddCustomer(this);
                     if (lrn < 0) return;
+                    // Saved at once, whatever becomes of the document.
+                    PostToMainWindow(WM_SAVE_DATA);
                     if (const TCustomer* c = system_.Customers().FindByLRN(lrn))
                         SetCustomerCode(c->Rec.Code.text());
                 });
@@ -534,7 +541,9 @@ bool TDocumentEntryForm::eventFilter(QObject* watched, QEvent* e)
                 Guarded([&] {
                     if (!entry) return;
                     const qint32 lrn = entry->AddPaymentTerms(this);
-                    if (lrn != -1) SetTerms(lrn);
+                    if (lrn == -1) return;
+                    PostToMainWindow(WM_SAVE_DATA);
+                    SetTerms(lrn);
                 });
                 return true;
             }

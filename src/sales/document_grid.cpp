@@ -3,6 +3,7 @@
 #include "core/decimal_text.h"
 #include "core/text_codec.h"
 #include "frame/common_data.h"
+#include "frame/messages.h"
 #include "frame/msg_as_hint.h"
 #include "platform/screen_info.h"
 #include "platform/service.h"
@@ -957,11 +958,16 @@ void TDocumentGrid::insertKey()
     const int column = CurrentColumn();
     MasterDataEntry* entry = InstalledMasterDataEntry();
     if (!entry) return;
+    // A record added here is saved at once, whatever becomes of the document.
     if (column == gcItem || (column == gcDescription && kind_.insertItemInDescription)) {
-        if (const Item_Rec* item = entry->AddItem(this)) FillRowFromItem(*item, row);
+        if (const Item_Rec* item = entry->AddItem(this)) {
+            PostProgramMessage(window(), WM_SAVE_DATA);
+            FillRowFromItem(*item, row);
+        }
     } else if (column == gcTaxCode) {
         const qint32 lrn = entry->AddTaxCategory(this);
         if (lrn == -1) return;
+        PostProgramMessage(window(), WM_SAVE_DATA);
         if (const Tax_Rec* tax = system_.TaxCategories().FindByLRN(lrn)) {
             DocumentEntryLine line = model_->Row(row).line;
             line.taxCode = tax->Code.text();

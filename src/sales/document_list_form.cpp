@@ -537,8 +537,8 @@ void TDocumentListForm::AttachNote()
     const int context = kind_ == DocumentListKind::Invoices ? 13 : 0;
     if (!EditNote(note, QString(), context, this)) return;
     setInformation(kind_, record, ToWin1252(note));
-    // Written with the company's next save.
     system().BroadcastMessage(quint32(ChangeMessage()), ckChanged, record);
+    PostSaveData();
     InvalidateSelection();
 }
 

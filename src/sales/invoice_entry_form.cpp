@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace qm {
 
@@ -272,32 +273,43 @@ bool TInvoiceEntryForm::ValidateInvoice(bool checkDates)
 
 qint32 TInvoiceEntryForm::SaveInvoice()
 {
-    StatusScope status(System(), QStringLiteral("Saving Invoice"));
+    std::optional<StatusScope> status(std::in_place, System(), QStringLiteral("Saving Invoice"));
     TCustomer* customer = CurrentCustomer();
     if (!customer) return -1;
     const bool cashSale = IsCashSaleCustomer(System(), customer);
     const Money total = DocumentTotal();
+    // Details given for the customer are kept even when the invoice is not.
+    bool customerEdited = false;
+    auto notSaved = [&] {
+        if (customerEdited) PostToMainWindow(WM_SAVE_DATA);
+        return -1;
+    };
     while (cashSale ? !BuyerDetailsOK(System(), *buyer_, total)
                     : !CustomerDetailsOK(System(), customer->Rec, total)) {
         if (!AskWithImage(LegalDetailsCaption(), kLegalDetailsImage, LegalDetailsText(System()),
                           QStringLiteral("Enter Details"), QStringLiteral("Cancel"), mrYes))
-            return -1;
+            return notSaved();
         if (cashSale) {
             if (!EditCashSalesCustomer(this, System(), *buyer_)) return -1;
         } else {
             MasterDataEntry* entry = InstalledMasterDataEntry();
-            if (!entry || !entry->EditCustomer(this, *customer)) return -1;
+            if (!entry || !entry->EditCustomer(this, *customer)) return notSaved();
+            customerEdited = true;
         }
     }
 
     const SavedInvoice saved = SaveInvoiceRecords(System(), Entry());
     if (saved.number != 0) eRefce()->setText(RefNoText(saved.number));
+    // The invoice is on disk before the viewer can print its number; the
+    // status ends first, as a save waits for the operation in progress.
+    status.reset();
+    SaveCompanyNow();
     bool announced = false;
     if (cbPrint()->isChecked())
-        // The viewer announces the invoice when it marks it printed.
+        // The viewer announces the invoice when it marks it printed, and
+        // saves what it marked.
         announced = ShowDocumentOrTell(this, saved.header, QStringLiteral("invoice"), true);
     if (!announced) System().BroadcastMessage(WM_INVOICES_CHANGED, saved.change, saved.header);
-    PostToMainWindow(WM_SAVE_DATA);
     return saved.header->LRN;
 }
 
@@ -435,6 +447,7 @@ void TInvoiceEntryForm::SaveClicked()
 void TInvoiceEntryForm::CancelClicked()
 {
     ClearEntry();
+    SetCustomerCode(QString());
     PostToMainWindow(ReturnMessage());
     System().BroadcastMessage(WM_INVOICES_CHANGED, ckRefresh, nullptr);
 }
@@ -521,7 +534,8 @@ void TInvoiceEntryForm::enterInvoice(ProgramMessage& message)
                     SetCustomerCode(c->Rec.Code.text());
                 SetTerms(quote->Payment_Terms);
                 SetDocumentDate(processing);
-                eRefce()->setText(RefNoText(0));
+                // The number it will get when the ticks finalise it.
+                ShowNextNumber();
                 const QString generated = QStringLiteral("Generated from quote %1").arg(quote->Reference_No);
                 const QString notes = FromWin1252(quote->Notes);
                 meNotes()->setPlainText(notes.isEmpty() ? generated : notes + QLatin1Char(' ') + generated);
@@ -539,8 +553,9 @@ void TInvoiceEntryForm::enterInvoice(ProgramMessage& message)
             SetInclusive(draft->GST_Inclusive);
             SetTerms(draft->Payment_Terms);
             setDates(std::max(draft->Date, processing));
-            eRefce()->setText(RefNoText(draft->Reference_No));
             editingLRN_ = draft->LRN;
+            // Only drafts are edited: the number they get when finalised.
+            ShowNextNumber();
             meNotes()->setPlainText(FromWin1252(draft->Notes));
             ECustRef()->setText(draft->CustRef.text());
             gdDetails()->SetLines(DocumentIntoLines(System(), draft->First_Line.get()));

@@ -206,7 +206,7 @@ void TInvoiceListForm::DeleteInvoiceExecute()
     if (drafts.isEmpty()) return;
     const qint32 reselect = LrnAbove(topRow);
     DeleteDraftInvoices(system(), drafts);
-    // Written with the company's next save.
+    PostSaveData();
     PostProgramMessage(this, WM_SELECT_INVOICE, quint32(reselect));
 }
 
@@ -241,15 +241,22 @@ void TInvoiceListForm::OutputSelected(DocumentOutput::Mode mode)
             records << invoice;
             sys.ShowProgress(int((i + 1) * 100 / invoices.size()));
         }
-        if (!records.isEmpty()) service<DocumentOutput>().OutputDocuments(this, records, mode);
     } catch (...) {
         sys.ClearStatus();
         if (finalised) PostSaveData();
         throw;
     }
+    // The numbers just given are on disk before any of them can be printed;
+    // a save waits for the operation in progress, so the status ends first.
     sys.ClearStatus();
+    if (finalised) SaveCompanyNow();
+    try {
+        if (!records.isEmpty()) service<DocumentOutput>().OutputDocuments(this, records, mode);
+    } catch (...) {
+        sys.BroadcastMessage(WM_LEDGER_CHANGED, ckRefresh, nullptr);
+        throw;
+    }
     sys.BroadcastMessage(WM_LEDGER_CHANGED, ckRefresh, nullptr);
-    if (finalised) PostSaveData();
     InvalidateSelection();
 }
 
@@ -275,8 +282,9 @@ void TInvoiceListForm::PrintPendingExecute()
         sys.BroadcastMessage(WM_INVOICES_CHANGED, ckRefresh, nullptr);
         throw;
     }
+    // The numbers just given are on disk before any of them can be printed.
     sys.ClearStatus();
-    PostSaveData();
+    SaveCompanyNow();
     try {
         if (!records.isEmpty()) service<DocumentOutput>().OutputDocuments(this, records, DocumentOutput::Mode::View);
     } catch (...) {

@@ -131,7 +131,7 @@ bool TNumberedEntryForm::DoSave(bool exit)
 
 void TNumberedEntryForm::AfterSave()
 {
-    PostToMainWindow(WM_SAVE_DATA);
+    SaveCompanyNow();
 }
 
 bool TNumberedEntryForm::HasUnsavedData() const
@@ -259,7 +259,12 @@ bool TNumberedEntryForm::HandleMessage(ProgramMessage& message)
         SetUpData();
         ClearEntry();
         SetCustomerCode(QString());
-        if (Kind().terms) SetTerms(0);
+        if (Kind().terms) {
+            // The screen was made before any company was open: the terms
+            // to offer are those of the company now open.
+            RebuildTermsList(true);
+            SetTerms(0);
+        }
         UpdateTitle();
         LoadPrintTick();
         ApplyCompanyLayout();

@@ -77,6 +77,7 @@ class TNumberedEntryForm : public TDocumentEntryForm
     // The number shown, or the next free one when another document took it.
     void RefreshNumber();
     void ShowProblem(const EntryProblem& problem);
+    // The posted document is saved before anything shows it.
     void AfterSave();
 
   private:

@@ -115,7 +115,13 @@ qint32 TQuoteEntryForm::PostQuote()
     struct Status
     {
         TTollisSystem& system;
-        ~Status() { system.ClearStatus(); }
+        bool shown = true;
+        void end()
+        {
+            if (shown) system.ClearStatus();
+            shown = false;
+        }
+        ~Status() { end(); }
     } status{System()};
     System().ShowStatus(QStringLiteral("Saving Quote"));
 
@@ -124,9 +130,12 @@ qint32 TQuoteEntryForm::PostQuote()
     eRefce()->setText(QString::number(saved.header->Reference_No));
     // The next new quote starts with the days of this one.
     if (hasService<TApplicationSettings>()) GetApplicationSettings().Quotes_Valid_For = entry.validFor;
+    // On disk before the viewer can print its number; a save waits for the
+    // operation in progress, so the status ends first.
+    status.end();
+    AfterSave();
     if (cbPrint()->isChecked()) ShowDocumentOrTell(this, saved.header, QStringLiteral("quote"), true);
     System().BroadcastMessage(WM_QUOTES_CHANGED, ckAdded, saved.header);
-    AfterSave();
     return saved.header->LRN;
 }
 

@@ -134,7 +134,7 @@ void TQuoteListForm::DeleteQuoteExecute()
         quotes << RecordOfRow(row);
     const qint32 reselect = LrnAbove(now.first());
     DeleteQuotes(system(), quotes);
-    // Written with the company's next save.
+    PostSaveData();
     PostProgramMessage(this, WM_SELECT_QUOTE, quint32(reselect));
 }
 

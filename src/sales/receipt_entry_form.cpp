@@ -997,6 +997,7 @@ bool TReceiptEntryForm::eventFilter(QObject* watched, QEvent* event)
         if ((watched == cbCustomers_ || watched == cbCustomers_->lineEdit()) && key->key() == Qt::Key_Insert &&
             hasService<MasterDataEntry>()) {
             const qint32 lrn = GetMasterDataEntry().AddCustomer(this);
+            if (lrn >= 0) PostProgramMessage(mainWindow(), WM_SAVE_DATA);
             if (lrn >= 0)
                 if (const TCustomer* added = system_.Customers().FindByLRN(lrn)) {
                     reloadCustomers();
@@ -1129,19 +1130,19 @@ bool TReceiptEntryForm::post(const ReceiptAllocation& plan)
         return false;
     }
     creditNotesApplied_ = !posted.creditNotes.empty();
+    // The receipt is on disk before the viewer can print its number; a save
+    // waits for the operation in progress, so the status ends first.
+    system_.ClearStatus();
+    SaveCompanyNow();
     try {
         const auto& view = GetSalesOutputHooks().viewReceipt;
         if (cbPrintImmediately_->isChecked() && view) view(this, *posted.receipt);
         AnnounceReceipt(system_, posted);
     } catch (...) {
-        system_.ClearStatus();
         posting_ = false;
-        PostProgramMessage(mainWindow(), WM_SAVE_DATA);
         throw;
     }
-    system_.ClearStatus();
     posting_ = false;
-    PostProgramMessage(mainWindow(), WM_SAVE_DATA);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -676,6 +677,52 @@ TEST(CustomerScreen, AttachingANoteToALedgerInvoiceShowsTheNoteImage)
     k.screen->gdLedger()->selectRow(0);
     k.screen->UpdateNow();
     EXPECT_EQ(k.screen->acAttachLedgerNotes()->text(), QStringLiteral("Edit the note attached to this invoice"));
+}
+
+TEST(CustomerScreen, ANoteOrATypedAddressIsSavedWhenItIsMade)
+{
+    Customers k;
+    Quote_Header_Rec* quote = k.quote(k.acme);
+    k.post(k.acme, ldQuote, quote->LRN, 1, 500, quote->Date);
+    k.open();
+    QList<QUrl> opened;
+    TCustomerForm::SetUrlOpener([&opened](const QUrl& url) { opened << url; });
+    auto note = [&k](const char* text) {
+        k.answers.pushDialog([text](QDialog& dialog) {
+            static_cast<TEditNoteForm&>(dialog).SetNoteText(QLatin1String(text));
+            return int(QDialog::Accepted);
+        });
+    };
+
+    // The customer's note.
+    k.selectCustomer(k.acme);
+    note("Rings on Fridays");
+    k.screen->AttachNotesExecute();
+    settle();
+    EXPECT_EQ(k.acme->Rec.Notes, "Rings on Fridays");
+    EXPECT_EQ(k.window.saves, 1);
+
+    // The note of a document on the customer's ledger.
+    k.screen->gdLedger()->selectRow(0);
+    k.screen->UpdateNow();
+    note("Valid for the whole job");
+    k.screen->AttachLedgerNotesExecute();
+    settle();
+    EXPECT_EQ(quote->Information, "Valid for the whole job");
+    EXPECT_EQ(k.window.saves, 2);
+
+    // An e-mail address typed for a customer without one is kept and saved;
+    // one already known is only used.
+    k.answers.pushInput(QStringLiteral("office@acme.example"));
+    k.screen->EMailExecute();
+    settle();
+    EXPECT_EQ(k.acme->Rec.Email_Address.text(), QStringLiteral("office@acme.example"));
+    EXPECT_EQ(k.window.saves, 3);
+    k.screen->EMailExecute();
+    settle();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(k.window.saves, 3);
+    TCustomerForm::SetUrlOpener({});
 }
 
 } // namespace

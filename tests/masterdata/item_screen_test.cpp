@@ -7,6 +7,7 @@
 #include "masterdata/item_form.h"
 #include "masterdata/tax_dialog.h"
 #include "masterdata_fixture.h"
+#include "store/credit_note_list.h"
 
 #include <QAction>
 #include <QApplication>
@@ -195,6 +196,47 @@ TEST(ItemScreen, ItemsInUseAreNeverDeleted)
     k.screen->DeleteItemExecute();
     EXPECT_TRUE(k.answers.messages.isEmpty());
     EXPECT_TRUE(k.system.Items().FindByCode(QStringLiteral("BOLT")));
+}
+
+TEST(ItemScreen, AnItemUsedOnlyOnACreditNoteIsInUse)
+{
+    Items k;
+    Item_Rec* nail = k.addItem("NAIL", "Flat head nail", 5, k.g->LRN);
+    TCustomer* smith = k.addCustomer("SMITH", "Smith");
+    auto note = New_Credit_Note_Header_Rec();
+    note->Customer = smith->Rec.LRN;
+    note->Date = test::d(1, 3, 2024);
+    auto line = New_Credit_Note_Detail_Rec();
+    line->Item_Code.setText(QStringLiteral("SCREW"));
+    line->Tax_Group = k.g->LRN;
+    AddCreditNoteLine(*note, std::move(line));
+    Credit_Note_Header_Rec* credited = note.get();
+    k.system.CreditNotes().Add(std::move(note));
+    k.system.BroadcastMessage(WM_ITEMS_CHANGED, ckAdded, nail);
+    k.system.BroadcastMessage(WM_CREDIT_NOTES_CHANGED, ckAdded, credited);
+    settle();
+
+    // Alone and among others the item cannot be deleted.
+    k.screen->grid()->selectRow(rowOf(k.screen, "SCREW"));
+    settle();
+    EXPECT_FALSE(k.screen->acDeleteItem()->isEnabled());
+    EXPECT_EQ(k.screen->acDeleteItem()->text(), QStringLiteral("Can't delete item(s) (Active)"));
+    selectRows(k.screen, {"NAIL", "SCREW"});
+    settle();
+    EXPECT_FALSE(k.screen->acDeleteItem()->isEnabled());
+    k.screen->DeleteItemExecute();
+    EXPECT_TRUE(k.answers.messages.isEmpty());
+
+    // The unused item goes; the credited one stays.
+    k.screen->grid()->selectRow(rowOf(k.screen, "NAIL"));
+    settle();
+    ASSERT_TRUE(k.screen->acDeleteItem()->isEnabled());
+    k.answers.pushAnswer(mrYes);
+    k.screen->DeleteItemExecute();
+    settle();
+    EXPECT_FALSE(k.system.Items().FindByCode(QStringLiteral("NAIL")));
+    EXPECT_TRUE(k.system.Items().FindByCode(QStringLiteral("SCREW")));
+    EXPECT_EQ(k.window.saves, 1);
 }
 
 TEST(ItemScreen, PricesSortOnTheExactAmounts)

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -337,6 +338,65 @@ TEST_F(ViewerTest, AnEmailRunSendsOneMessagePerCustomerAndKeepsATypedAddress)
     EXPECT_EQ(calls[1], XdgMailClient::arguments(toBeta));
     for (Invoice_Header_Rec* r : {a1, b1, a2})
         EXPECT_TRUE(r->Printed) << r->Reference_No;
+}
+
+TEST_F(ViewerTest, WhatTheViewerChangesIsSavedAsItIsChanged)
+{
+    // Stands for the main window the viewer is opened from.
+    struct SavingWindow : QWidget
+    {
+        int saves = 0;
+        bool event(QEvent* e) override
+        {
+            if (const ProgramMessage* m = AsProgramMessage(e); m && m->number() == WM_SAVE_DATA) {
+                ++saves;
+                return true;
+            }
+            return QWidget::event(e);
+        }
+    } window;
+    RegisterProgramMessages();
+    auto settled = [&window] {
+        QCoreApplication::processEvents();
+        return window.saves;
+    };
+
+    // Closed without output: nothing changed, nothing saved.
+    Invoice_Header_Rec* record = invoice(acme, 1001);
+    pressInViewer(nullptr);
+    ViewDocument(record, &window, sampleData);
+    EXPECT_EQ(settled(), 0);
+
+    // Printed: the mark is saved.
+    pressInViewer("tiPrint");
+    ViewDocument(record, &window, sampleData);
+    EXPECT_TRUE(record->Printed);
+    EXPECT_EQ(settled(), 1);
+
+    // An address typed for a customer is saved with the customer, and the
+    // e-mailed document's mark after it.
+    qm::test::FakeProgram xdgEmail(QStringLiteral("xdg-email"));
+    Invoice_Header_Rec* toBeta = invoice(beta, 1002);
+    answers.pushInput(QStringLiteral("orders@beta.example"));
+    TDocumentList mail;
+    mail.AddDocument(toBeta);
+    pressInViewer("tiPrint");
+    EXPECT_TRUE(OutputDocumentList(mail, TRTFViewerForm::omEmail, QStringLiteral("Invoices"), &window, sampleData));
+    EXPECT_EQ(beta->Rec.Email_Address.text(), QStringLiteral("orders@beta.example"));
+    EXPECT_EQ(settled(), 3);
+
+    // The same for a fax number.
+    TCustomer* gamma = addCustomer("GAMMA", "Gamma Glass", "", "");
+    qm::test::FakeProgram sendfax(QStringLiteral("sendfax"));
+    std::unique_ptr<FaxTransport> transport = MakeFaxTransport([] { return QString(); });
+    ServiceInstall<FaxTransport> useFax(*transport);
+    answers.pushInput(QStringLiteral("02 5550 0199"));
+    TDocumentList fax;
+    fax.AddDocument(invoice(gamma, 1003));
+    pressInViewer("tiPrint");
+    EXPECT_TRUE(OutputDocumentList(fax, TRTFViewerForm::omFax, QString(), &window, sampleData));
+    EXPECT_EQ(gamma->Rec.Fax_No.text(), QStringLiteral("02 5550 0199"));
+    EXPECT_EQ(settled(), 5);
 }
 
 TEST_F(ViewerTest, ACustomerLeftWithoutAnAddressIsSkippedAndNotMarked)

@@ -27,22 +27,26 @@ namespace {
 
 using test::d;
 
-// The viewer, as the lists reach it: remembers what it was asked to show.
+// The viewer, as the lists reach it: remembers what it was asked to show,
+// and how many saves the main window had been asked for by then.
 struct FakeOutput : DocumentOutput
 {
     struct Call
     {
         Mode mode;
         QList<const void*> records;
+        int savesBefore = 0;
     };
     QList<Call> calls;
+    const QList<int>* toMainWindow = nullptr;
+    int saves() const { return toMainWindow ? int(toMainWindow->count(WM_SAVE_DATA)) : 0; }
     void ViewDocument(QWidget*, const OutputRecord& record) override
     {
-        calls.append({Mode::View, {RecordPointer(record)}});
+        calls.append({Mode::View, {RecordPointer(record)}, saves()});
     }
     void OutputDocuments(QWidget*, const QList<OutputRecord>& records, Mode mode) override
     {
-        Call call{mode, {}};
+        Call call{mode, {}, saves()};
         for (const OutputRecord& r : records)
             call.records << RecordPointer(r);
         calls.append(call);
@@ -104,6 +108,7 @@ struct ListWorld
         for (EntryStandIn* s : {&invoiceEntry, &quoteEntry, &creditEntry, &receiptEntry})
             co.sys.AddChildForm(s);
         window.resize(1180, 760);
+        output.toMainWindow = &window.posted;
     }
     ~ListWorld()
     {
@@ -446,7 +451,10 @@ TEST(InvoiceListActions, StatesAndCaptionsBySelection)
         static_cast<TEditNoteForm&>(dialog).SetNoteText(QStringLiteral("Call before delivery"));
         return int(QDialog::Accepted);
     });
+    const qsizetype savesBefore = w.window.posted.count(WM_SAVE_DATA);
     screen->AttachNote();
+    test::settleEvents();
+    EXPECT_EQ(w.window.posted.count(WM_SAVE_DATA), savesBefore + 1);
     selectRows(screen, {2});
     EXPECT_EQ(screen->acAttachNotes()->text(), QStringLiteral("Edit the note attached to this invoice"));
     EXPECT_FALSE(screen->proxy()->index(2, 0).data(Qt::DecorationRole).isNull());
@@ -602,7 +610,8 @@ TEST(InvoiceListDelete, DraftsAreDeletedAndTheRowAboveSelected)
     EXPECT_EQ(screen->RowCount(), 2);
     screen->UpdateActionsNow();
     EXPECT_EQ(screen->SelectedDocument(), keep);
-    EXPECT_FALSE(w.window.posted.contains(WM_SAVE_DATA));
+    // Deleted drafts do not come back when the program stops now.
+    EXPECT_EQ(w.window.posted.count(WM_SAVE_DATA), 1);
 }
 
 TEST(InvoiceListDelete, FirstRowDeletedSelectsTheNewest)
@@ -638,6 +647,7 @@ TEST(QuoteListDelete, QuotesGoWithTheirLedgerEntries)
     test::settleEvents();
     EXPECT_EQ(w.answers.messages.last().caption, QStringLiteral("Delete 2 Quotes?"));
     EXPECT_EQ(w.co.sys.Quotes().Count(), 3);
+    EXPECT_EQ(w.window.posted.count(WM_SAVE_DATA), 1);
     EXPECT_EQ(w.co.sys.Ledger().Count(), entries - 2);
     EXPECT_EQ(w.co.sys.Ledger().FindByReference(ldQuote, 4), nullptr);
     screen->UpdateActionsNow();
@@ -706,7 +716,8 @@ TEST(InvoiceListOutput, FinalizeAndPrintOnlyTheDraftsTheFilterShows)
     ASSERT_EQ(w.output.calls.size(), 1);
     EXPECT_EQ(w.output.calls[0].mode, DocumentOutput::Mode::View);
     EXPECT_EQ(w.output.calls[0].records, (QList<const void*>{a, b}));
-    EXPECT_TRUE(w.window.posted.contains(WM_SAVE_DATA));
+    // The numbers were saved before the viewer could print them.
+    EXPECT_EQ(w.output.calls[0].savesBefore, 1);
     screen->UpdateActionsNow();
     EXPECT_EQ(screen->acPrintPending()->text(), QStringLiteral("Finalize and print draft invoices"));
 }
@@ -731,7 +742,7 @@ TEST(InvoiceListOutput, PrintingADraftAsksThenFinalises)
     ASSERT_EQ(w.output.calls.size(), 1);
     EXPECT_EQ(w.output.calls[0].mode, DocumentOutput::Mode::Print);
     EXPECT_EQ(w.output.calls[0].records.size(), 2);
-    EXPECT_TRUE(w.window.posted.contains(WM_SAVE_DATA));
+    EXPECT_EQ(w.output.calls[0].savesBefore, 1);
     Q_UNUSED(done);
 }
 

@@ -607,4 +607,14 @@ TEST(InvoiceEntryForm, CopiesAnInvoiceAndTurnsAQuoteIntoAnInvoice)
     EXPECT_TRUE(s.form->ECustRef()->text().isEmpty());
     EXPECT_EQ(s.cell(1, gcQuantity), "3.0000");
     EXPECT_EQ(s.form->ReturnMessage(), int(WM_LIST_QUOTES));
+    // "Finalize " is ticked: the number it will get, not "Draft".
+    ASSERT_TRUE(s.form->cbFinalise()->isChecked());
+    EXPECT_EQ(s.form->eRefce()->text(), "2");
+
+    // Cancelled, the entry keeps nothing: no customer, nothing unsaved.
+    s.form->btnFinishedClick();
+    EXPECT_TRUE(s.form->cbCustomers()->currentText().isEmpty());
+    EXPECT_FALSE(s.form->HasUnsavedData());
+    EXPECT_FALSE(s.form->HasEntryData());
+    EXPECT_EQ(s.form->DocumentTotal(), 0);
 }

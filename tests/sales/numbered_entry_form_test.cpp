@@ -168,6 +168,19 @@ TEST(QuoteEntryForm, SavesAQuoteAndTheNextOneStartsWithItsDays)
     EXPECT_FALSE(s.form->HasUnsavedData());
 }
 
+TEST(QuoteEntryForm, OffersTheTermsOfTheCompanyOpenedAfterItWasMade)
+{
+    QuoteScreen s;
+    auto terms = New_Payment_Terms_Rec();
+    terms->Code.setText(QStringLiteral("N14"));
+    terms->Description.setText(QStringLiteral("Net 14 days"));
+    terms->Due_Day = 14;
+    s.world.system.PaymentTerms().Add(std::move(terms));
+    SendProgramMessage(s.form, WM_COMPANY_CHANGED);
+    EXPECT_GE(s.form->eTerms()->findText(QStringLiteral("Net 14 days")), 0);
+    EXPECT_EQ(s.form->eTerms()->count(), 4); // the blank and the three terms
+}
+
 TEST(QuoteEntryForm, PrintingTellsTheViewerIsMissingAndStillAnnounces)
 {
     QuoteScreen s;
