@@ -5,6 +5,7 @@
 // started again on the same data root and finds everything as it was.
 #include "common/fake_output.h"
 #include "common/test_support.h"
+#include "end_to_end_steps.h"
 #include "program_day.h"
 
 #include "app/main_window.h"
@@ -51,61 +52,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-void settleE2E()
-{
-    settleProgram();
-}
-
-// Saves the way the program does and checks the company file on disk: it
-// reloads and passes the consistency check.
-void saveAndCheck(ProgramDay::Run& run)
-{
-    run.window().SaveData();
-    settleE2E();
-    const QString file = GetCompanyListManager().FindByGUID(GetCompanyListManager().CurrentGUID())->GetDataFileName();
-    TTollisSystem disk(QStringLiteral("{00000000-0000-0000-0000-00000000E2E0}"));
-    TIOStream stream(readAll(file));
-    ASSERT_NO_THROW(disk.Open(stream)) << file.toStdString();
-    EXPECT_NO_THROW(disk.Validate());
-}
-
-// The text of a printed PDF, or empty when pdftotext is missing.
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// What the hints on the screen say.
-QString hintsOf(QWidget& window)
-{
-    QStringList texts;
-    for (TMsgAsHint* hint : window.findChildren<TMsgAsHint*>())
-        if (!hint->text().isEmpty()) texts << hint->text();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* hint = qobject_cast<TMsgAsHint*>(w); hint && !hint->text().isEmpty()) texts << hint->text();
-    return texts.join(QStringLiteral(" / "));
-}
-
-// Types into one cell of the entry grid and ends with Enter.
-void typeCell(TDocumentGrid* grid, int row, int column, const QString& text)
-{
-    grid->SetCurrentCell(row, column);
-    const QModelIndex index = grid->Model()->index(row - 1, column);
-    grid->edit(index);
-    QWidget* editor = grid->indexWidget(index);
-    ASSERT_TRUE(editor) << row << " " << column;
-    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
-    if (auto* box = qobject_cast<QComboBox*>(editor)) line = box->lineEdit();
-    ASSERT_TRUE(line);
-    line->selectAll();
-    QTest::keyClicks(line, text);
-    QTest::keyClick(line, Qt::Key_Return);
-    settleE2E();
-}
 
 TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
 {

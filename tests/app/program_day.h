@@ -34,20 +34,26 @@ inline void settleProgram(int rounds = 5)
 
 struct ProgramDay
 {
-    explicit ProgramDay(const QDateTime& now) : clock(now)
+    // An empty root runs in a folder of its own, removed afterwards; a
+    // named one (a run started by another test process) is kept.
+    explicit ProgramDay(const QDateTime& now, const QString& at = QString())
+        : root(at.isEmpty() ? dir.path() : at), clock(now)
     {
         for (const QString& name : RequiredFileNames())
             writeAll(bin + name, "dictionary");
     }
 
     QTemporaryDir dir;
-    RegistryFolders folders{dir.filePath(QStringLiteral("etc")), dir.filePath(QStringLiteral("home"))};
+    QString root;
+    RegistryFolders folders{path(QStringLiteral("etc")), path(QStringLiteral("home"))};
     ServiceInstall<RegistryFolders> registryInstall{folders};
     ScriptedResponder answers;
     ServiceInstall<DialogResponder> answersInstall{answers};
     FixedClock clock;
     ServiceInstall<Clock> clockInstall{clock};
-    QString bin = dir.filePath(QStringLiteral("bin")) + u'/';
+    QString bin = path(QStringLiteral("bin")) + u'/';
+
+    QString path(const QString& name) const { return root + u'/' + name; }
 
     // One run of the program.
     struct Run
@@ -62,12 +68,12 @@ struct ProgramDay
 
         explicit Run(ProgramDay& d) : day(d)
         {
-            printers.pdfFolder = day.dir.filePath(QStringLiteral("printed"));
+            printers.pdfFolder = day.path(QStringLiteral("printed"));
             QDir().mkpath(printers.pdfFolder);
             StartupOptions o;
             o.exePath = day.bin + QStringLiteral("Qmark");
             o.arguments = {o.exePath};
-            o.instanceFolder = day.dir.filePath(QStringLiteral("run"));
+            o.instanceFolder = day.path(QStringLiteral("run"));
             parts.Fill(o);
             auto tasks = o.registerTasks;
             o.registerTasks = [tasks](TMainForm& w) {
