@@ -236,9 +236,10 @@ bool TMasterListForm::event(QEvent* e)
 
 void TMasterListForm::CompanyClosing()
 {
+    // A screen with a view of its own (the customers) empties its model itself.
     if (manager_)
         manager_->Clear();
-    else
+    else if (grid_)
         grid_->setRowCount(0);
     inUseRecords_.clear();
     ForgetInUse();

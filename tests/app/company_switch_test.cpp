@@ -86,8 +86,10 @@ void addCustomerThroughDialog(ProgramDay& day, ProgramDay::Run& run, const char*
 void selectCustomerRow(TCustomerForm& screen, int row)
 {
     settleProgram();
-    ASSERT_GT(screen.grid()->rowCount(), row);
-    screen.grid()->setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTableView* grid = screen.gdCustomers();
+    ASSERT_GT(grid->model()->rowCount(), row);
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QStringList listedCompanyNames()
@@ -123,7 +125,7 @@ TEST(CompanySwitch, ScreensLetGoOfTheOldCompanyWhenItIsAddedOverOrDeleted)
     settleProgram();
     EXPECT_EQ(day.answers.pendingAnswers(), 0);
     EXPECT_EQ(run.sys().Company().Company_Name.text(), QStringLiteral("Second Co"));
-    EXPECT_EQ(customers->grid()->rowCount(), 1); // the cash-sales customer
+    EXPECT_EQ(customers->gdCustomers()->model()->rowCount(), 1); // the cash-sales customer
     checkListedCompanies("added and switched");
     const QString second = run.sys().CompanyKey();
 
@@ -135,7 +137,7 @@ TEST(CompanySwitch, ScreensLetGoOfTheOldCompanyWhenItIsAddedOverOrDeleted)
     settleProgram();
     EXPECT_EQ(day.answers.pendingAnswers(), 0);
     EXPECT_EQ(run.sys().CompanyKey(), harbour);
-    EXPECT_EQ(customers->grid()->rowCount(), 4);
+    EXPECT_EQ(customers->gdCustomers()->model()->rowCount(), 4);
     EXPECT_EQ(listedCompanyNames(), QStringList{QStringLiteral("Harbour Tiles Pty Ltd")});
     checkListedCompanies("current deleted");
 
@@ -149,7 +151,7 @@ TEST(CompanySwitch, ScreensLetGoOfTheOldCompanyWhenItIsAddedOverOrDeleted)
     EXPECT_EQ(day.answers.pendingAnswers(), 0);
     EXPECT_EQ(run.sys().Company().Company_Name.text(), QStringLiteral("Fresh Start"));
     EXPECT_EQ(listedCompanyNames(), QStringList{QStringLiteral("Fresh Start")});
-    EXPECT_EQ(customers->grid()->rowCount(), 1);
+    EXPECT_EQ(customers->gdCustomers()->model()->rowCount(), 1);
     checkListedCompanies("only deleted");
 
     // The screen works on the new company's customers.

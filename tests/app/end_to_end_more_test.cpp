@@ -167,11 +167,11 @@ void checkCustomerScreen(ProgramDay::Run& run)
     settleE2E();
     auto* screen = run.window().findChild<TCustomerForm*>();
     ASSERT_TRUE(screen);
-    QTableWidget* grid = screen->gdCustomers();
+    const QAbstractItemModel* grid = screen->gdCustomers()->model();
     const Date today = sys.Company().Current_Processing_Date;
     int checked = 0;
     for (int row = 0; row < grid->rowCount(); ++row) {
-        const QString code = grid->item(row, 0) ? grid->item(row, 0)->text().trimmed() : QString();
+        const QString code = grid->index(row, 0).data().toString().trimmed();
         const TCustomer* customer = sys.Customers().FindByCode(code);
         if (!customer || customer->Rec.LRN == sys.Company().Cash_Sales_Customer_LRN) continue;
         const qint32 lrn = customer->Rec.LRN;
@@ -195,7 +195,7 @@ void checkCustomerScreen(ProgramDay::Run& run)
             if (c->Customer == lrn && c->DateVoided == 0 && c->Balance != 0)
                 PlaceAgedAmount(aged, c->Date, -c->Balance);
         }
-        auto cell = [&](int column) { return grid->item(row, column) ? grid->item(row, column)->text() : QString(); };
+        auto cell = [&](int column) { return grid->index(row, column).data().toString(); };
         EXPECT_EQ(shownMoney(cell(3)), ledger) << code.toStdString() << " " << cell(3).toStdString();
         EXPECT_EQ(customer->Rec.Total_Balance, ledger) << code.toStdString();
         EXPECT_EQ(aged.Total, ledger) << code.toStdString();
@@ -469,6 +469,9 @@ TEST(EndToEndMore, SalesReceiptsStatementsLettersAndASecondCompany)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(kChildRoot), day.root);
         env.insert(QLatin1String(kChildMarker), marker);
+        // The child runs its one test whatever shard of the suite this is.
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),

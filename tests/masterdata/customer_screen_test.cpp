@@ -842,8 +842,8 @@ TEST(CustomerScreen, ANoteOrATypedAddressIsSavedWhenItIsMade)
     Quote_Header_Rec* quote = k.quote(k.acme);
     k.post(k.acme, ldQuote, quote->LRN, 1, 500, quote->Date);
     k.open();
-    QList<QUrl> opened;
-    TCustomerForm::SetUrlOpener([&opened](const QUrl& url) { opened << url; });
+    test::FakeMail mail;
+    ServiceInstall<MailClient> useMail(mail);
     auto note = [&k](const char* text) {
         k.answers.pushDialog([text](QDialog& dialog) {
             static_cast<TEditNoteForm&>(dialog).SetNoteText(QLatin1String(text));
@@ -877,9 +877,8 @@ TEST(CustomerScreen, ANoteOrATypedAddressIsSavedWhenItIsMade)
     EXPECT_EQ(k.window.saves, 3);
     k.screen->EMailExecute();
     settle();
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(mail.sent.size(), 2);
     EXPECT_EQ(k.window.saves, 3);
-    TCustomerForm::SetUrlOpener({});
 }
 
 } // namespace
