@@ -24,7 +24,6 @@
 #include "store/tollis_system.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -1048,19 +1047,7 @@ void TLetterWritingForm::insertImage()
         ShowError(QStringLiteral("Insert Image"), QStringLiteral("The picture %1 could not be read.").arg(name));
         return;
     }
-    // The writer keeps PNG and JPEG as they are; anything else becomes PNG.
-    if (!bytes.startsWith("\x89PNG") && !bytes.startsWith("\xFF\xD8")) {
-        bytes.clear();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
-    const double dpi = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : 96.0;
-    QTextImageFormat f;
-    f.setName(AddPictureResource(doc_.body(), bytes));
-    f.setWidth(image.width() * 96.0 / dpi);
-    f.setHeight(image.height() * 96.0 / dpi);
-    rtfEditor_->textCursor().insertImage(f);
+    rtfEditor_->textCursor().insertImage(AddPictureFromFile(doc_.body(), bytes, image));
 }
 
 void TLetterWritingForm::writeLetter()

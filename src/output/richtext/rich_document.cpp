@@ -1,6 +1,8 @@
 #include "output/richtext/rich_document.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -196,6 +198,22 @@ void AppendDocument(RichDocument& target, const RichDocument& src, bool newPage)
         target.setHeader(CloneStory(src.header()));
         target.setFooter(CloneStory(src.footer()));
     }
+}
+
+QTextImageFormat AddPictureFromFile(QTextDocument* doc, QByteArray bytes, const QImage& image)
+{
+    if (!bytes.startsWith("\x89PNG") && !bytes.startsWith("\xFF\xD8")) {
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const double dpi = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : 96.0;
+    QTextImageFormat f;
+    f.setName(AddPictureResource(doc, bytes));
+    f.setWidth(image.width() * 96.0 / dpi);
+    f.setHeight(image.height() * 96.0 / dpi);
+    return f;
 }
 
 } // namespace qm

@@ -12,6 +12,7 @@ class QTextFrame;
 class QTextTable;
 class QTextCursor;
 class QTextCharFormat;
+class QImage;
 
 namespace qm {
 
@@ -124,6 +125,12 @@ void SetMarkFormat(QTextCursor& cursor, const QTextCharFormat& format);
 // that name, for QTextImageFormat::setName. The bytes are kept as they are
 // (PNG or JPEG) so that the writer saves them unchanged.
 QString AddPictureResource(QTextDocument* doc, const QByteArray& bytes);
+
+// A picture read from a file, added to the document's resources for the
+// editors to insert: PNG and JPEG bytes are kept as they are, anything else
+// is stored as PNG; its size follows the picture's own resolution (96 dpi
+// when it names none).
+QTextImageFormat AddPictureFromFile(QTextDocument* doc, QByteArray bytes, const QImage& image);
 
 // Appends a copy of src to the end of target's body, starting on a new page
 // when asked; pictures come along.

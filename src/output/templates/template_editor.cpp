@@ -9,7 +9,6 @@
 #include "output/templates/style_templates.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -140,18 +139,7 @@ void TEditTemplateFrm::buildMenus(QLayout* layout)
             ShowErrorMessage(QStringLiteral("The picture %1 could not be read.").arg(name));
             return;
         }
-        if (!bytes.startsWith("\x89PNG") && !bytes.startsWith("\xFF\xD8")) {
-            bytes.clear();
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-        }
-        const double dpi = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : 96.0;
-        QTextImageFormat f;
-        f.setName(AddPictureResource(doc_.body(), bytes));
-        f.setWidth(image.width() * 96.0 / dpi);
-        f.setHeight(image.height() * 96.0 / dpi);
-        editor_->textCursor().insertImage(f);
+        editor_->textCursor().insertImage(AddPictureFromFile(doc_.body(), bytes, image));
     });
     insert->addAction(QStringLiteral("Page Break"), this, [this] {
         QTextCursor c = editor_->textCursor();
