@@ -9,6 +9,7 @@
 #include "company_admin_fixture.h"
 #include "common/qt_print.h"
 #include "common/test_support.h"
+#include "lock_holder_process.h"
 #include "zip_craft.h"
 
 #include <QDirIterator>
@@ -85,40 +86,6 @@ void addArchiveEntry(const QString& archive, const char* name, const QByteArray&
     ASSERT_EQ(zip_close(za), 0);
 }
 
-// Another workstation: a process of its own holding company locks in the
-// lock file every workstation shares.
-class OtherWorkstationProcess
-{
-public:
-    // "locked" once it holds them all, "busy" when one is held elsewhere.
-    QString start(const QString& lockFile, const QList<qint64>& offsets)
-    {
-        QStringList arguments{lockFile};
-        for (const qint64 offset : offsets)
-            arguments << QString::number(offset);
-        process_.start(QStringLiteral(QM_LOCK_HOLDER), arguments);
-        if (!process_.waitForStarted(10000))
-            return QStringLiteral("not started");
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(10000))
-                return QStringLiteral("no answer");
-        }
-        return QString::fromLatin1(process_.readLine()).trimmed();
-    }
-    void end()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-        process_.waitForFinished(10000);
-    }
-    ~OtherWorkstationProcess() { end(); }
-
-private:
-    QProcess process_;
-};
 
 class RestoreSafety : public ::testing::Test
 {
@@ -285,7 +252,7 @@ TEST_F(RestoreSafety, RestoreAllIsRefusedWhileAnotherWorkstationHoldsACompany)
     f.system.SaveCurrentCompany(false);
 
     // Another workstation opens Alpha.
-    OtherWorkstationProcess other;
+    LockHolderProcess other;
     ASSERT_EQ(other.start(lockFile(), {lockOf(alpha)}), QStringLiteral("locked"));
 
     const QMap<QString, QByteArray> files = filesBelow(root());
@@ -320,9 +287,9 @@ TEST_F(RestoreSafety, RestoreAllIsRefusedWhileAnotherWorkstationHoldsACompany)
     // locks in it still hold: this workstation still has Beta, and Alpha is
     // free again.
     EXPECT_EQ(readAll(lockFile()), files.value(QFileInfo(lockFile()).fileName()));
-    OtherWorkstationProcess third;
+    LockHolderProcess third;
     EXPECT_EQ(third.start(lockFile(), {lockOf(beta)}), QStringLiteral("busy"));
-    OtherWorkstationProcess fourth;
+    LockHolderProcess fourth;
     EXPECT_EQ(fourth.start(lockFile(), {lockOf(alpha)}), QStringLiteral("locked"));
 }
 

@@ -1,5 +1,6 @@
 #include "qmark_fixtures.h"
 #include "common/test_support.h"
+#include "lock_holder_process.h"
 #include "common/qt_print.h"
 
 #include "frame/frame_host.h"
@@ -219,53 +220,6 @@ TEST(Startup, ACompanyThatCannotBeOpenedEndsTheProgramWithoutASave)
     EXPECT_TRUE(GetCompanyListManager().List().empty());
 }
 
-namespace {
-
-// Another workstation as a process of its own, holding the company locks of
-// the given folders in the shared lock file; with a delay it lets go of them
-// after that many seconds.
-class HoldingWorkstation
-{
-public:
-    QString start(const QString& lockFile, const QList<int>& folders, int releaseAfterSeconds = 0)
-    {
-        QStringList arguments{lockFile};
-        for (int folder : folders)
-            arguments << QString::number(LockOffset(LockTypeCompanyFile, folder));
-        if (releaseAfterSeconds > 0) {
-            // Its input ends when the sleep does, and with it the holding.
-            process_.start(QStringLiteral("sh"),
-                           QStringList{QStringLiteral("-c"),
-                                       QStringLiteral("sleep %1 | exec \"$0\" \"$@\"").arg(releaseAfterSeconds),
-                                       QStringLiteral(QM_LOCK_HOLDER)} +
-                               arguments);
-        } else {
-            process_.start(QStringLiteral(QM_LOCK_HOLDER), arguments);
-        }
-        if (!process_.waitForStarted(10000))
-            return QStringLiteral("not started");
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(10000))
-                return QStringLiteral("no answer");
-        }
-        return QString::fromLatin1(process_.readLine()).trimmed();
-    }
-    void end()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-        process_.waitForFinished(10000);
-    }
-    ~HoldingWorkstation() { end(); }
-
-private:
-    QProcess process_;
-};
-
-} // namespace
 
 // A second workstation finds every company open elsewhere: it is told which
 // one, and may wait for it, choose another or quit; nothing is written, and
@@ -290,8 +244,8 @@ TEST(Startup, WhenEveryCompanyIsOpenElsewhereTheUserIsToldAndNothingIsWritten)
     // Choose another: the chooser marks the company; cancelled, the question
     // comes again; quit ends the program with nothing more to tell.
     {
-        HoldingWorkstation other;
-        ASSERT_EQ(other.start(lockFile, {1}), QStringLiteral("locked"));
+        LockHolderProcess other;
+        ASSERT_EQ(other.start(lockFile, {LockOffset(LockTypeCompanyFile, 1)}), QStringLiteral("locked"));
         QmarkSession session(f.options());
         QStringList offered;
         f.answers.pushAnswer(mrNo); // "&Choose Another"
@@ -328,8 +282,8 @@ TEST(Startup, WhenEveryCompanyIsOpenElsewhereTheUserIsToldAndNothingIsWritten)
     // Wait: the company opens once the other workstation lets go of it.
     {
         f.answers.messages.clear();
-        HoldingWorkstation other;
-        ASSERT_EQ(other.start(lockFile, {1}, 2), QStringLiteral("locked"));
+        LockHolderProcess other;
+        ASSERT_EQ(other.start(lockFile, {LockOffset(LockTypeCompanyFile, 1)}, 2), QStringLiteral("locked"));
         QmarkSession session(f.options());
         f.answers.pushAnswer(mrYes); // "&Wait"
         ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
