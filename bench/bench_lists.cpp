@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -107,6 +109,32 @@ void BM_PostedInvoiceUpdatesItsRow(benchmark::State& state)
     if (!first || !last || first->Balance > last->Balance) state.SkipWithError("grid out of order");
 }
 
+// The least a sort of the list can cost: each invoice read once for its
+// amount, date and number, and those sorted.
+void BM_RawSortInvoices(benchmark::State& state)
+{
+    struct Keyed
+    {
+        qint64 key;
+        qint32 date;
+        qint32 lrn;
+        const void* record;
+    };
+    const TInvoices& invoices = theFixture->sys.Invoices();
+    std::vector<Keyed> keyed;
+    for (auto _ : state) {
+        keyed.clear();
+        keyed.reserve(size_t(invoices.Count()));
+        for (const Invoice_Header_Rec* h : invoices)
+            keyed.push_back({h->Invoice_Total, h->Date, h->LRN, h});
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            return a.key != b.key ? a.key < b.key : (a.date != b.date ? a.date < b.date : a.lrn < b.lrn);
+        });
+        benchmark::DoNotOptimize(keyed.data());
+    }
+}
+
+BENCHMARK(BM_RawSortInvoices)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenInvoiceList)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ChangeInvoiceFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeInvoiceSortColumn)->Unit(benchmark::kMillisecond);
@@ -124,7 +152,10 @@ int main(int argc, char** argv)
     {
         qm::ListFixture f;
         qm::theFixture = &f;
-        benchmark::RunSpecifiedBenchmarks();
+        qm::bench::RatioReporter reporter({{"BM_OpenInvoiceList", "BM_RawSortInvoices"},
+                                           {"BM_ChangeInvoiceFilter", "BM_RawSortInvoices"},
+                                           {"BM_ChangeInvoiceSortColumn", "BM_RawSortInvoices"}});
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         qm::theFixture = nullptr;
     }
     benchmark::Shutdown();

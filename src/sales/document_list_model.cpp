@@ -252,7 +252,7 @@ void DocumentListProxy::rebuild()
         if (passes(record)) rows_.push_back(record);
     }
     // The order is strict and total, so a plain sort is stable enough.
-    std::sort(rows_.begin(), rows_.end(), [this](const void* a, const void* b) { return before(a, b); });
+    SortDocumentRows(model_->traits(), model_->context(), rows_, sortColumn_, order_ == Qt::DescendingOrder);
     endResetModel();
 }
 

@@ -17,6 +17,10 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
 namespace qm {
 
 void CustomerIndex::Build(const TTollisSystem& system)
@@ -156,6 +160,17 @@ class ListTraitsOf : public DocumentListTraits
         }
     }
 
+    // Date by its value; code and name grouped by the customer (one customer
+    // compares equal to itself).
+    SortKeyKind commonKeyKind(int column) const
+    {
+        return column == 0 ? skNumber : (column == 1 || column == 2 ? skGroup : skNone);
+    }
+    qint64 commonKey(const void* r, int column) const
+    {
+        return column == 0 ? qint64(rec(r).Date) : qint64(rec(r).Customer);
+    }
+
     static bool recent(const Rec& r, Date historyStart) { return r.Date >= historyStart; }
 };
 
@@ -212,6 +227,25 @@ class InvoiceListTraits : public ListTraitsOf<Invoice_Header_Rec>
             return commonText(context, r, column);
         }
     }
+    SortKeyKind sortKeyKind(int column) const override
+    {
+        return column == 3 || column == 4 || column == 5 || column == 6 ? skNumber : this->commonKeyKind(column);
+    }
+    qint64 sortKey(const void* r, int column) const override
+    {
+        switch (column) {
+        case 3:
+            return qint64(rec(r).Reference_No);
+        case 4:
+            return qint64(rec(r).Invoice_Total);
+        case 5:
+            return qint64(rec(r).Balance);
+        case 6:
+            return qint64(rec(r).Due_Date);
+        default:
+            return this->commonKey(r, column);
+        }
+    }
     int compareColumn(const DocumentListContext& context, const void* a, const void* b, int column) const override
     {
         switch (column) {
@@ -266,6 +300,23 @@ class QuoteListTraits : public ListTraitsOf<Quote_Header_Rec>
             return JulToStr(q.Valid_Until, u"dd/mm/yy");
         default:
             return commonText(context, r, column);
+        }
+    }
+    SortKeyKind sortKeyKind(int column) const override
+    {
+        return column == 3 || column == 4 || column == 5 ? skNumber : this->commonKeyKind(column);
+    }
+    qint64 sortKey(const void* r, int column) const override
+    {
+        switch (column) {
+        case 3:
+            return qint64(rec(r).Reference_No);
+        case 4:
+            return qint64(rec(r).Quote_Total);
+        case 5:
+            return qint64(rec(r).Valid_Until);
+        default:
+            return this->commonKey(r, column);
         }
     }
     int compareColumn(const DocumentListContext& context, const void* a, const void* b, int column) const override
@@ -344,6 +395,25 @@ class CreditNoteListTraits : public TwoFilterTraits<Credit_Note_Header_Rec>
             return commonText(context, r, column);
         }
     }
+    SortKeyKind sortKeyKind(int column) const override
+    {
+        return column == 3 || column == 4 || column == 5 || column == 6 ? skNumber : this->commonKeyKind(column);
+    }
+    qint64 sortKey(const void* r, int column) const override
+    {
+        switch (column) {
+        case 3:
+            return qint64(rec(r).Reference_No);
+        case 4:
+            return qint64(rec(r).Credit_Note_Total);
+        case 5:
+            return qint64(rec(r).Balance);
+        case 6:
+            return qint64((rec(r).Printed & 0x7F));
+        default:
+            return this->commonKey(r, column);
+        }
+    }
     int compareColumn(const DocumentListContext& context, const void* a, const void* b, int column) const override
     {
         switch (column) {
@@ -402,6 +472,25 @@ class ReceiptListTraits : public TwoFilterTraits<Receipt_Header_Rec>
             return commonText(context, r, column);
         }
     }
+    SortKeyKind sortKeyKind(int column) const override
+    {
+        return column == 3 || column == 4 || column == 5 || column == 6 ? skNumber : this->commonKeyKind(column);
+    }
+    qint64 sortKey(const void* r, int column) const override
+    {
+        switch (column) {
+        case 3:
+            return qint64(rec(r).Reference_No);
+        case 4:
+            return qint64(rec(r).Total_Amount_Received);
+        case 5:
+            return qint64(rec(r).Unallocated_Balance);
+        case 6:
+            return qint64(rec(r).Payment_Method);
+        default:
+            return this->commonKey(r, column);
+        }
+    }
     int compareColumn(const DocumentListContext& context, const void* a, const void* b, int column) const override
     {
         switch (column) {
@@ -446,6 +535,66 @@ std::unique_ptr<DocumentListTraits> MakeDocumentListTraits(DocumentListKind kind
         return std::make_unique<ReceiptListTraits>();
     }
     return nullptr;
+}
+
+void SortDocumentRows(const DocumentListTraits& traits, const DocumentListContext& context,
+                      std::vector<void*>& rows, int column, bool descending)
+{
+    const DocumentListTraits::SortKeyKind kind = traits.sortKeyKind(column);
+    if (kind == DocumentListTraits::skNone) {
+        std::sort(rows.begin(), rows.end(), [&](const void* a, const void* b) {
+            const int c = traits.compare(context, a, b, column);
+            return descending ? c > 0 : c < 0;
+        });
+        return;
+    }
+    // The whole order of a row in one place: the column's key, then the date
+    // and the record number, as compare() breaks its ties.
+    struct Keyed
+    {
+        qint64 key;
+        Date date;
+        qint32 lrn;
+        void* record;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (void* r : rows)
+        keyed.push_back({traits.sortKey(r, column), traits.date(r), traits.lrn(r), r});
+
+    if (kind == DocumentListTraits::skGroup) {
+        // One row stands for its group; the groups are ordered by comparing
+        // those rows, and groups that compare equal share a rank.
+        std::unordered_map<qint64, void*> firstOfGroup;
+        for (const Keyed& k : keyed)
+            firstOfGroup.try_emplace(k.key, k.record);
+        std::vector<std::pair<qint64, void*>> groups(firstOfGroup.begin(), firstOfGroup.end());
+        std::sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
+            const int c = traits.compareColumn(context, a.second, b.second, column);
+            return c != 0 ? c < 0 : a.first < b.first;
+        });
+        std::unordered_map<qint64, qint64> rank;
+        rank.reserve(groups.size());
+        qint64 r = 0;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            if (i > 0 && traits.compareColumn(context, groups[i - 1].second, groups[i].second, column) != 0) ++r;
+            rank.emplace(groups[i].first, r);
+        }
+        for (Keyed& k : keyed)
+            k.key = rank[k.key];
+    }
+
+    const auto ascending = [](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        if (a.date != b.date) return a.date < b.date;
+        return a.lrn < b.lrn;
+    };
+    if (descending)
+        std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) { return ascending(b, a); });
+    else
+        std::sort(keyed.begin(), keyed.end(), ascending);
+    for (size_t i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed[i].record;
 }
 
 int DeleteDraftInvoices(TTollisSystem& system, const QList<void*>& invoices)

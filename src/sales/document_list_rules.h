@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -81,12 +82,27 @@ class DocumentListTraits
     // The text colour of a cell; invalid for the grid's own.
     virtual QColor textColour(const DocumentListContext&, const void*, int) const { return {}; }
 
+    // How a column can be ordered without looking at two records for every
+    // comparison: by a number that compares as the column does (skNumber);
+    // by a group key, rows of one group comparing equal in the column, the
+    // groups placed by comparing one row of each (skGroup); or only pair by
+    // pair (skNone).
+    enum SortKeyKind { skNone, skNumber, skGroup };
+    virtual SortKeyKind sortKeyKind(int /*column*/) const { return skNone; }
+    virtual qint64 sortKey(const void* /*record*/, int /*column*/) const { return 0; }
+
     // The full order of a column: the column's values, then the date (unless
     // the date is the column), then the record number.
     int compare(const DocumentListContext& context, const void* a, const void* b, int column) const;
 };
 
 std::unique_ptr<DocumentListTraits> MakeDocumentListTraits(DocumentListKind kind);
+
+// Puts the rows in the order of compare() for the column, descending when
+// asked. Each record is read once for its key where the column has one, so a
+// large list sorts in memory it walks in order.
+void SortDocumentRows(const DocumentListTraits& traits, const DocumentListContext& context,
+                      std::vector<void*>& rows, int column, bool descending);
 
 // The red of voided documents and expired quotes, the green of quotes that
 // expire today.

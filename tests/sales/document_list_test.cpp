@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace qm {
 namespace {
 
@@ -321,6 +324,57 @@ TEST(DocumentListOrder, AmountsSortExactlyAboveSinglePrecision)
     // Same Valid To: the date decides, then the record number.
     EXPECT_LT(quotes->compare(context, q1, q2, 5), 0);
     EXPECT_LT(quotes->compare(context, q1, q3, 5), 0);
+}
+
+TEST(DocumentListOrder, EveryColumnSortsByItsKeysAsThePairwiseCompareDoes)
+{
+    // Ties everywhere: two customers of one name, a customer nobody has any
+    // more, equal amounts and dates, printed and unprinted, drafts and voids.
+    ListWorld w;
+    const qint32 twin = w.co.addCustomer("ACME2", "Acme Hardware");
+    const qint32 gone = 999;
+    const Date day = d(1, 2, 2024);
+    const qint32 customers[] = {w.co.acme, w.co.beta, twin, gone};
+    const Money amounts[] = {100, 250, 100, 16777217, 16777216};
+    for (int i = 0; i < 24; ++i) {
+        const qint32 customer = customers[i % 4];
+        const Date date = day + (i * 7) % 5;
+        const Money amount = amounts[(i * 3) % 5];
+        Invoice_Header_Rec* invoice = i % 5 == 0 ? w.draft(w.co.acme, date, amount) : w.co.invoice(w.co.acme, date, amount);
+        invoice->Customer = customer;
+        if (i % 6 == 1) invoice->DateVoided = date;
+        if (i % 4 == 2) invoice->Balance = 0;
+        Credit_Note_Header_Rec* note = w.co.creditNote(w.co.acme, date, amount);
+        note->Customer = customer;
+        note->Printed = i % 3 == 0;
+        w.receipt(w.co.acme, date, amount, quint8(i % 3), 100 + i)->Customer = customer;
+        w.quote(w.co.acme, date, amount, date + i % 3, i % 7 == 0 ? 0 : 200 + i)->Customer = customer;
+    }
+    CustomerIndex index;
+    index.Build(w.co.sys);
+    const DocumentListContext context{&w.co.sys, &index, 1, day};
+    for (DocumentListKind kind : {DocumentListKind::Invoices, DocumentListKind::Quotes, DocumentListKind::CreditNotes,
+                                  DocumentListKind::Receipts}) {
+        const auto traits = MakeDocumentListTraits(kind);
+        std::vector<void*> rows;
+        for (int i = 0; i < traits->count(w.co.sys); ++i)
+            rows.push_back(traits->at(w.co.sys, i));
+        ASSERT_GE(rows.size(), 24u);
+        for (int column = 0; column < traits->columnCount(); ++column) {
+            for (bool descending : {false, true}) {
+                std::vector<void*> expected = rows;
+                std::sort(expected.begin(), expected.end(), [&](const void* a, const void* b) {
+                    const int c = traits->compare(context, a, b, column);
+                    return descending ? c > 0 : c < 0;
+                });
+                std::vector<void*> sorted = rows;
+                std::reverse(sorted.begin(), sorted.end());
+                SortDocumentRows(*traits, context, sorted, column, descending);
+                EXPECT_EQ(sorted, expected) << ListNounText(kind, true, true).toStdString() << ", column " << column
+                                            << (descending ? ", descending" : ", ascending");
+            }
+        }
+    }
 }
 
 TEST(DocumentListOrder, MissingCustomerShowsEmptyCodeAndName)
