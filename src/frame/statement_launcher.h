@@ -26,7 +26,9 @@ struct StatementRunRequest
     // in code order. Ignored for a run over all customers.
     QList<TCustomer*> customers;
     // A run over all customers: the backup of the current company, run when
-    // the user takes up the offer, and the save made before any statement.
+    // the user takes up the offer, and the save made before any statement
+    // and again once the statements are made, before they are shown. Without
+    // it the run asks the parent's window to save (WM_SAVE_DATA).
     std::function<void()> backupCompany;
     std::function<void()> saveCompany;
 };

@@ -180,6 +180,14 @@ void PrintStatements(const StatementRunRequest& request)
             PrepareCustomerStatement(system, *customers[i], period, includeZero, statements);
             system.ShowProgress(ProgressPercent(i, int(customers.size())));
         }
+        // The statements are ledger entries with numbers of their own: they
+        // are on disk before anything shows, prints or sends them.
+        if (statements.Count() > 0) {
+            if (request.saveCompany)
+                request.saveCompany();
+            else if (request.parent)
+                SendProgramMessage(request.parent->window(), WM_SAVE_DATA);
+        }
         if (statements.Count() == 0) {
             ShowInformation(QStringLiteral("No Statements"), QStringLiteral("No statements generated"));
         } else if (HasDocumentOutput()) {

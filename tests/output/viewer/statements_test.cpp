@@ -24,11 +24,15 @@ struct StatementViewerSpy : DocumentOutput
 {
     QList<QList<OutputRecord>> runs;
     QList<Mode> modes;
+    // The saves made before each run was shown.
+    const int* saves = nullptr;
+    QList<int> savesBefore;
     void ViewDocument(QWidget*, const OutputRecord&) override { ADD_FAILURE() << "a single document was viewed"; }
     void OutputDocuments(QWidget*, const QList<OutputRecord>& records, Mode mode) override
     {
         runs.append(records);
         modes.append(mode);
+        savesBefore.append(saves ? *saves : 0);
     }
 };
 
@@ -48,6 +52,7 @@ struct StatementsTest : ::testing::Test
 
     StatementsTest()
     {
+        viewer.saves = &saves;
         f.dirs->SetCurrentFolder(QStringLiteral("Harbour"));
         // A customer owing something in every aging period at the end of
         // March 2024: this month, one, two and three or more months back;
@@ -209,7 +214,9 @@ TEST_F(StatementsTest, ARunOverAllCustomersMakesTheEntriesShowsThemAndMovesThePe
     EXPECT_EQ(f.answers.messages[0].text, "It is suggested that you backup your company before completing "
                                           "processing for this period.\r\rBackup now?");
     EXPECT_EQ(backups, 1);
-    EXPECT_EQ(saves, 1);
+    // Saved before the run, and with the new statements before the viewer.
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(viewer.savesBefore, QList<int>{2});
     EXPECT_EQ(shown.caption, "Print Statements For Period");
     EXPECT_EQ(shown.from, "01/03/2024");
     EXPECT_EQ(shown.to, "31/03/2024");
@@ -339,7 +346,10 @@ TEST_F(StatementsTest, ASelectedRunTakesTheScreensChoiceInCodeOrderAndMovesNothi
 
     EXPECT_TRUE(f.answers.messages.isEmpty());
     EXPECT_EQ(backups, 0);
-    EXPECT_EQ(saves, 0);
+    // No save before a run over chosen customers; the statements made are
+    // saved before the viewer shows them.
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(viewer.savesBefore, QList<int>{1});
     EXPECT_EQ(shown.caption, "Print Statements For Selected Customer(s), For Period");
     EXPECT_EQ(viewedCodes(), (QStringList{"BETA", "ZED"}));
     EXPECT_EQ(f.system.Company().Period_Start_Date, d(1, 3, 2024));
