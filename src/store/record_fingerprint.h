@@ -16,13 +16,22 @@ namespace record_io {
 
 // Each step is a one-to-one function of the running value and of the value
 // mixed in, so any one field that differs always gives another fingerprint.
+// The values go round four running values in turn, so that the steps do not
+// each wait for the one before; the four are folded into one at the end in
+// the same one-to-one way.
 class FieldHasher
 {
   public:
+    static quint64 step(quint64 h, quint64 value)
+    {
+        h = (h ^ value) * 0x9E3779B97F4A7C15ULL;
+        return h ^ (h >> 31);
+    }
+
     void mix(quint64 value)
     {
-        h_ = (h_ ^ value) * 0x9E3779B97F4A7C15ULL;
-        h_ ^= h_ >> 31;
+        quint64& h = lanes_[next_++ & 3];
+        h = step(h, value);
     }
 
     void mixBytes(const char* data, qsizetype size)
@@ -65,10 +74,18 @@ class FieldHasher
             static_assert(alwaysFalse<U>, "a record field of a type the data file cannot hold");
     }
 
-    quint64 value() const { return h_; }
+    quint64 value() const
+    {
+        quint64 h = lanes_[0];
+        for (int i = 1; i < 4; ++i)
+            h = step(h, lanes_[i]);
+        return h;
+    }
 
   private:
-    quint64 h_ = 0x6A09E667F3BCC908ULL;
+    quint64 lanes_[4] = {0x6A09E667F3BCC908ULL, 0xBB67AE8584CAA73BULL, 0x3C6EF372FE94F82BULL,
+                         0xA54FF53A5F1D36F1ULL};
+    unsigned next_ = 0;
 };
 
 } // namespace record_io

@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace qm {
@@ -47,25 +49,61 @@ struct ListChanges
     }
 };
 
+// Runs the jobs on a few threads (this one among them) when the work is large,
+// and returns when all are done; on this thread alone when the work is small
+// or threads cannot be had.
+void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool large);
+
+// Adds the jobs that work out the fingerprint of every record of the list
+// into fingerprints (sized here), a share of the list each.
+template <class List, class Fingerprint>
+void AddFingerprintJobs(std::vector<std::function<void()>>& jobs, const List& list,
+                        std::vector<quint64>& fingerprints, Fingerprint fingerprint)
+{
+    constexpr int Share = 8192;
+    const int count = list.Count();
+    fingerprints.resize(size_t(count));
+    for (int from = 0; from < count; from += Share) {
+        const int to = std::min(count, from + Share);
+        jobs.push_back([&list, &fingerprints, fingerprint, from, to] {
+            for (int i = from; i < to; ++i)
+                fingerprints[size_t(i)] = fingerprint(list.At(i));
+        });
+    }
+}
+
 // Matches the list's records with those of the last save by address: the
 // same place in the list first, then the place the last match suggests (a
-// record put in or taken out shifts the rest by one), then a look-up.
-template <class List, class Fingerprint>
-ListChanges CompareWithKept(const List& list, const std::vector<KeptRecord>& kept, Fingerprint fingerprint)
+// record put in or taken out shifts the rest by one), then a look-up. The
+// fingerprints of the records now are in c already.
+template <class List> void MatchWithKept(const List& list, const std::vector<KeptRecord>& kept, ListChanges& c)
 {
-    ListChanges c;
     const int count = list.Count();
-    c.fingerprints.resize(size_t(count));
     c.kept.assign(size_t(count), -1);
     std::vector<char> used(kept.size(), 0);
     QHash<const void*, int> byAddress;
     const int keptCount = int(kept.size());
+    auto keptAt = [&](int i) { return i >= 0 && i < keptCount ? kept[size_t(i)].record : nullptr; };
     int shift = 0;
     int index = 0;
     for (const auto* rec : list) {
         const void* address = rec;
         int k = index + shift;
-        if (k < 0 || k >= keptCount || kept[size_t(k)].record != address) {
+        if (keptAt(k) == address) {
+            // In its place.
+        } else if (keptAt(k + 1) == address) {
+            // One record of the last save is gone.
+            ++k;
+            ++shift;
+        } else if (index + 1 < count && keptAt(k) == list.At(index + 1)) {
+            // One record put in: it is new, and the rest follow one place on.
+            k = -1;
+            --shift;
+        } else if (k >= keptCount && byAddress.isEmpty()) {
+            // Beyond the records of the last save, in a list in the same
+            // order: one put in at the end.
+            k = -1;
+        } else {
             if (byAddress.isEmpty() && keptCount > 0) {
                 byAddress.reserve(keptCount);
                 for (int i = 0; i < keptCount; ++i)
@@ -77,13 +115,11 @@ ListChanges CompareWithKept(const List& list, const std::vector<KeptRecord>& kep
         if (k >= 0 && used[size_t(k)]) k = -1;
         if (k >= 0) used[size_t(k)] = 1;
         c.kept[size_t(index)] = k;
-        c.fingerprints[size_t(index)] = fingerprint(rec);
         if (!c.reusable(index, kept)) c.changed.push_back(index);
         ++index;
     }
     for (int i = 0; i < keptCount; ++i)
         if (!used[size_t(i)]) c.removed.push_back(i);
-    return c;
 }
 
 // Writes one list as its SaveToStream would (nothing for an empty list; else

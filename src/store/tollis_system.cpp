@@ -351,7 +351,9 @@ void TTollisSystem::saveCompanyNow()
         throw Exception(QStringLiteral("Error saving %1").arg(names.temp));
 
     QByteArray bytes;
-    KeptLists placed;
+    // The lists of the save before this one are written over: their memory
+    // is in place already.
+    KeptLists placed = std::move(spareKept_);
     {
         auto trace = LogEnter(QStringLiteral("TTollisSystem.Save(const AFileName: string)"));
         auto timing = ProfileEnter(QStringLiteral("TTollisSystem.Save"));
@@ -379,7 +381,8 @@ void TTollisSystem::saveCompanyNow()
     // Only bytes that are on the disk are copied from by the next save.
     spareBuffer_ = std::move(saveBuffer_);
     saveBuffer_ = std::move(bytes);
-    kept_ = std::move(placed);
+    std::swap(kept_, placed);
+    spareKept_ = std::move(placed);
     keptValid_ = true;
     // Statements made stale by this change go only now that it is on disk.
     DeleteInvalidStatementFiles(*this);
@@ -413,17 +416,32 @@ enum KeptList { klCustomers, klLedger, klTax, klTerms, klItems, klInvoices, klRe
 TTollisSystem::ListsChanges TTollisSystem::compareWithKept() const
 {
     ListsChanges c;
-    c[klCustomers] = CompareWithKept(customers_, kept_[klCustomers], customerFingerprint);
-    c[klLedger] = CompareWithKept(ledger_, kept_[klLedger], entryFingerprint);
-    c[klTax] = CompareWithKept(taxCategories_, kept_[klTax], plainFingerprint<Tax_Rec>);
-    c[klTerms] = CompareWithKept(paymentTerms_, kept_[klTerms], plainFingerprint<Payment_Terms_Rec>);
-    c[klItems] = CompareWithKept(items_, kept_[klItems], plainFingerprint<Item_Rec>);
-    c[klInvoices] = CompareWithKept(invoices_, kept_[klInvoices], documentFingerprint<Invoice_Header_Rec>);
-    c[klReceipts] = CompareWithKept(receipts_, kept_[klReceipts], documentFingerprint<Receipt_Header_Rec>);
-    c[klQuotes] = CompareWithKept(quotes_, kept_[klQuotes], documentFingerprint<Quote_Header_Rec>);
-    c[klCreditNotes] =
-        CompareWithKept(creditNotes_, kept_[klCreditNotes], documentFingerprint<Credit_Note_Header_Rec>);
-    c[klChart] = CompareWithKept(chart_, kept_[klChart], plainFingerprint<Account_Rec>);
+    std::vector<std::function<void()>> jobs;
+    AddFingerprintJobs(jobs, customers_, c[klCustomers].fingerprints, customerFingerprint);
+    AddFingerprintJobs(jobs, ledger_, c[klLedger].fingerprints, entryFingerprint);
+    AddFingerprintJobs(jobs, taxCategories_, c[klTax].fingerprints, plainFingerprint<Tax_Rec>);
+    AddFingerprintJobs(jobs, paymentTerms_, c[klTerms].fingerprints, plainFingerprint<Payment_Terms_Rec>);
+    AddFingerprintJobs(jobs, items_, c[klItems].fingerprints, plainFingerprint<Item_Rec>);
+    AddFingerprintJobs(jobs, invoices_, c[klInvoices].fingerprints, documentFingerprint<Invoice_Header_Rec>);
+    AddFingerprintJobs(jobs, receipts_, c[klReceipts].fingerprints, documentFingerprint<Receipt_Header_Rec>);
+    AddFingerprintJobs(jobs, quotes_, c[klQuotes].fingerprints, documentFingerprint<Quote_Header_Rec>);
+    AddFingerprintJobs(jobs, creditNotes_, c[klCreditNotes].fingerprints,
+                       documentFingerprint<Credit_Note_Header_Rec>);
+    AddFingerprintJobs(jobs, chart_, c[klChart].fingerprints, plainFingerprint<Account_Rec>);
+    const qsizetype records = qsizetype(customers_.Count()) + ledger_.Count() + invoices_.Count() +
+                              receipts_.Count() + quotes_.Count() + creditNotes_.Count();
+    RunJobsInParallel(jobs, records >= 50000);
+
+    MatchWithKept(customers_, kept_[klCustomers], c[klCustomers]);
+    MatchWithKept(ledger_, kept_[klLedger], c[klLedger]);
+    MatchWithKept(taxCategories_, kept_[klTax], c[klTax]);
+    MatchWithKept(paymentTerms_, kept_[klTerms], c[klTerms]);
+    MatchWithKept(items_, kept_[klItems], c[klItems]);
+    MatchWithKept(invoices_, kept_[klInvoices], c[klInvoices]);
+    MatchWithKept(receipts_, kept_[klReceipts], c[klReceipts]);
+    MatchWithKept(quotes_, kept_[klQuotes], c[klQuotes]);
+    MatchWithKept(creditNotes_, kept_[klCreditNotes], c[klCreditNotes]);
+    MatchWithKept(chart_, kept_[klChart], c[klChart]);
     return c;
 }
 
@@ -435,7 +453,9 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
 
     QByteArray buffer = std::move(spareBuffer_);
     buffer.resize(0);
-    buffer.reserve(saveBuffer_.size() + saveBuffer_.size() / 64 + 4096);
+    // Room for some growth, so that the next saves find it in place too.
+    if (buffer.capacity() < saveBuffer_.size() + 4096)
+        buffer.reserve(saveBuffer_.size() + saveBuffer_.size() / 64 + 4096);
     TIOStream out(std::move(buffer));
     out.WriteInt32(0); // the CRC, embedded last
     out.WriteInt32(CurrentDataVersion);

@@ -283,6 +283,7 @@ class TTollisSystem : public TDBSystem
     QByteArray saveBuffer_;
     QByteArray spareBuffer_;
     KeptLists kept_;
+    KeptLists spareKept_;
     bool keptValid_ = false;
     SaveReport lastSaveReport_;
     CompanyPlace* place_ = nullptr;
