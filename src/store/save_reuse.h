@@ -74,50 +74,55 @@ void AddFingerprintJobs(std::vector<std::function<void()>>& jobs, const List& li
 
 // Matches the list's records with those of the last save by address: the
 // same place in the list first, then the place the last match suggests (a
-// record put in or taken out shifts the rest by one), then a look-up. The
-// fingerprints of the records now are in c already.
+// record put in or taken out shifts the rest by one); what is left over on
+// both sides is matched by a look-up. The fingerprints of the records now are
+// in c already.
 template <class List> void MatchWithKept(const List& list, const std::vector<KeptRecord>& kept, ListChanges& c)
 {
     const int count = list.Count();
-    c.kept.assign(size_t(count), -1);
-    std::vector<char> used(kept.size(), 0);
-    QHash<const void*, int> byAddress;
     const int keptCount = int(kept.size());
+    c.kept.assign(size_t(count), -1);
+    std::vector<char> used(size_t(keptCount), 0);
     auto keptAt = [&](int i) { return i >= 0 && i < keptCount ? kept[size_t(i)].record : nullptr; };
     int shift = 0;
-    int index = 0;
-    for (const auto* rec : list) {
-        const void* address = rec;
+    int unmatched = 0;
+    for (int index = 0; index < count; ++index) {
+        const void* address = list.At(index);
         int k = index + shift;
         if (keptAt(k) == address) {
             // In its place.
         } else if (keptAt(k + 1) == address) {
-            // One record of the last save is gone.
+            // One record of the last save gone, or moved on.
             ++k;
             ++shift;
-        } else if (index + 1 < count && keptAt(k) == list.At(index + 1)) {
-            // One record put in: it is new, and the rest follow one place on.
-            k = -1;
-            --shift;
-        } else if (k >= keptCount && byAddress.isEmpty()) {
-            // Beyond the records of the last save, in a list in the same
-            // order: one put in at the end.
-            k = -1;
         } else {
-            if (byAddress.isEmpty() && keptCount > 0) {
-                byAddress.reserve(keptCount);
-                for (int i = 0; i < keptCount; ++i)
-                    byAddress.insert(kept[size_t(i)].record, i);
-            }
-            k = byAddress.value(address, -1);
-            if (k >= 0) shift = k - index;
+            // One record put in, or moved here; the rest may follow one place on.
+            if (index + 1 < count && keptAt(k) == list.At(index + 1)) --shift;
+            k = -1;
         }
         if (k >= 0 && used[size_t(k)]) k = -1;
-        if (k >= 0) used[size_t(k)] = 1;
+        if (k >= 0)
+            used[size_t(k)] = 1;
+        else
+            ++unmatched;
         c.kept[size_t(index)] = k;
-        if (!c.reusable(index, kept)) c.changed.push_back(index);
-        ++index;
     }
+    if (unmatched > 0 && std::find(used.begin(), used.end(), 0) != used.end()) {
+        QHash<const void*, int> left;
+        for (int i = 0; i < keptCount; ++i)
+            if (!used[size_t(i)]) left.insert(kept[size_t(i)].record, i);
+        for (int index = 0; index < count; ++index) {
+            if (c.kept[size_t(index)] >= 0) continue;
+            const void* address = list.At(index);
+            const int k = left.value(address, -1);
+            if (k < 0) continue;
+            left.remove(address);
+            used[size_t(k)] = 1;
+            c.kept[size_t(index)] = k;
+        }
+    }
+    for (int index = 0; index < count; ++index)
+        if (!c.reusable(index, kept)) c.changed.push_back(index);
     for (int i = 0; i < keptCount; ++i)
         if (!used[size_t(i)]) c.removed.push_back(i);
 }
