@@ -142,6 +142,12 @@ void BM_SaveAfterPost(benchmark::State& state)
         f.sys.SaveCompany();
     }
     if (f.sys.LastSaveReport().wholeCheck) state.SkipWithError("the save after a post checked the whole company");
+    // The copies and the CRC of a company this large are done side by side:
+    // the file must still be the company written whole.
+    TIOStream whole;
+    f.sys.Save(whole);
+    if (ReadCompanyFile(f.place.FileNames().data) != whole.Bytes())
+        state.SkipWithError("the saved file differs from the company written whole");
     state.counters["written"] = f.sys.LastSaveReport().recordsWritten;
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }

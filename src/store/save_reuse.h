@@ -127,14 +127,23 @@ template <class List> void MatchWithKept(const List& list, const std::vector<Kep
         if (!used[size_t(i)]) c.removed.push_back(i);
 }
 
+// Bytes of the last save to copy into the new ones, once their places are
+// all known (the copies of a large company then run side by side).
+struct PendingCopy
+{
+    qint64 to = 0;
+    qint64 from = 0;
+    qint64 length = 0;
+};
+
 // Writes one list as its SaveToStream would (nothing for an empty list; else
-// the section token, each record, the section end), copying the bytes of each
-// record that did not change from the last save, and notes where each record
-// now stands.
+// the section token, each record, the section end), leaving room for the
+// bytes of each record that did not change, to be copied from the last save
+// (copies), and notes where each record now stands.
 template <class List, class Write>
 void WriteListReusing(TIOStream& out, const List& list, Token sectionToken, const ListChanges& c,
-                      const std::vector<KeptRecord>& kept, const QByteArray& keptBytes,
-                      std::vector<KeptRecord>& placed, Write write)
+                      const std::vector<KeptRecord>& kept,
+                      std::vector<KeptRecord>& placed, std::vector<PendingCopy>& copies, Write write)
 {
     placed.clear();
     if (list.isEmpty()) return;
@@ -144,7 +153,7 @@ void WriteListReusing(TIOStream& out, const List& list, Token sectionToken, cons
     qint64 copyFrom = 0;
     qint64 copyLength = 0;
     auto flush = [&] {
-        if (copyLength > 0) out.Write(keptBytes.constData() + copyFrom, copyLength);
+        if (copyLength > 0) copies.push_back({out.Skip(copyLength), copyFrom, copyLength});
         copyLength = 0;
     };
     int index = 0;

@@ -14,6 +14,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <utility>
 
 namespace qm {
@@ -463,9 +465,9 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
     out.Write(block);
     Write_Company_Rec(&company_, out);
 
-    const QByteArray& old = saveBuffer_;
+    std::vector<PendingCopy> copies;
     auto list = [&](KeptList k, const auto& records, Token section, auto write) {
-        WriteListReusing(out, records, section, c[k], kept_[k], old, placed[k], write);
+        WriteListReusing(out, records, section, c[k], kept_[k], placed[k], copies, write);
     };
     list(klCustomers, customers_, Customer_Rec::BeginToken, &TCustomers::WriteOne);
     list(klLedger, ledger_, Ledger_Rec::BeginToken,
@@ -485,7 +487,42 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
          [this](const Credit_Note_Header_Rec* r, TIOStream& s) { creditNotes_.WriteOne(r, s); });
     list(klChart, chart_, Account_Rec::BeginToken, &TChart::WriteOne);
     out.WriteToken(EndSectionToken);
-    EmbedCRC(out);
+
+    // The copies, then the CRC, each in pieces side by side for a large
+    // company: both only read and write memory, and a few threads do it in a
+    // fraction of the time of one.
+    QByteArray bytes = out.Bytes();
+    out = TIOStream();
+    char* to = bytes.data();
+    const char* from = saveBuffer_.constData();
+    constexpr qint64 Piece = qint64(1) << 22;
+    const bool large = bytes.size() >= 4 * Piece;
+    std::vector<std::function<void()>> jobs;
+    for (const PendingCopy& copy : copies)
+        for (qint64 done = 0; done < copy.length; done += Piece) {
+            const qint64 length = std::min(Piece, copy.length - done);
+            jobs.push_back([=] { std::memcpy(to + copy.to + done, from + copy.from + done, size_t(length)); });
+        }
+    RunJobsInParallel(jobs, large);
+
+    const qint64 crcFrom = 4; // bytes 0 to 3 hold the CRC
+    const qint64 pieces = std::max<qint64>(1, (bytes.size() - crcFrom + Piece - 1) / Piece);
+    std::vector<quint32> crcs(size_t(pieces), 0);
+    jobs.clear();
+    for (qint64 i = 0; i < pieces; ++i)
+        jobs.push_back([&, i] {
+            const qint64 start = crcFrom + i * Piece;
+            const qint64 length = std::min(Piece, qint64(bytes.size()) - start);
+            UpdateCRC32(crcs[size_t(i)], bytes.constData() + start, length);
+        });
+    RunJobsInParallel(jobs, large);
+    quint32 crc = 0;
+    for (qint64 i = 0; i < pieces; ++i) {
+        const qint64 start = crcFrom + i * Piece;
+        crc = CombineCRC32(crc, crcs[size_t(i)], std::max<qint64>(0, std::min(Piece, qint64(bytes.size()) - start)));
+    }
+    for (int i = 0; i < 4; ++i)
+        to[i] = char(crc >> (8 * i));
 
     SaveReport& report = lastSaveReport_;
     report.recordsWritten = 0;
@@ -494,7 +531,7 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
         report.recordsWritten += int(c[size_t(k)].changed.size());
         report.recordsCopied += int(c[size_t(k)].fingerprints.size() - c[size_t(k)].changed.size());
     }
-    return out.Bytes();
+    return bytes;
 }
 
 namespace {
