@@ -88,6 +88,70 @@ void BM_Save(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 
+// Posts one more invoice of five lines with its ledger entry, as the invoice
+// screen leaves them: the invoice at the end of its list, the entry among its
+// customer's.
+void postInvoice(TTollisSystem& sys, int n)
+{
+    const qint32 lrn = sys.Invoices().LastLRN() + 1;
+    auto h = NewRecord<Invoice_Header_Rec>();
+    h->LRN = lrn;
+    h->Customer = 1 + n % Customers;
+    h->Reference_No = lrn;
+    h->Date = dateOf(n);
+    h->GST_Inclusive = true;
+    h->Total_Sales_Amount = h->Invoice_Total = h->Balance_Payable = h->Balance = 0;
+    h->Total_Tax_Amount = 91 * LinesPerInvoice;
+    for (int l = 1; l <= LinesPerInvoice; ++l) {
+        auto line = NewRecord<Invoice_Detail_Rec>();
+        line->LRN = l;
+        line->Invoice_Header = lrn;
+        line->Sequence_No = l;
+        line->Item_ID = 1;
+        line->Tax_Group = 1;
+        line->Item_Code.assign("WIDGET");
+        line->Item_Desc = "A widget of the standard kind";
+        line->Quantity = 10000 * l;
+        line->Unit_Price = 1000;
+        line->Amount = 1000 * l;
+        line->Tax_Rate = 10000;
+        h->Total_Sales_Amount += line->Amount;
+        AddInvoiceLine(*h, std::move(line));
+    }
+    h->Invoice_Total = h->Balance_Payable = h->Balance = h->Total_Sales_Amount;
+    auto e = NewRecord<Ledger_Rec>();
+    e->Customer = h->Customer;
+    e->Date = h->Date;
+    e->Document_Type = ldInvoice;
+    e->Document_ID = lrn;
+    e->Reference = lrn;
+    e->Amount = h->Invoice_Total;
+    sys.Invoices().Add(std::move(h));
+    sys.Ledger().Add(std::move(e));
+}
+
+void BM_SaveAfterPost(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    f.sys.SaveCompany();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        postInvoice(f.sys, ++n);
+        state.ResumeTiming();
+        f.sys.SaveCompany();
+    }
+    if (f.sys.LastSaveReport().wholeCheck) state.SkipWithError("the save after a post checked the whole company");
+    // The copies and the CRC of a company this large are done side by side:
+    // the file must still be the company written whole.
+    TIOStream whole;
+    f.sys.Save(whole);
+    if (ReadCompanyFile(f.place.FileNames().data) != whole.Bytes())
+        state.SkipWithError("the saved file differs from the company written whole");
+    state.counters["written"] = f.sys.LastSaveReport().recordsWritten;
+    state.SetBytesProcessed(state.iterations() * f.bytes.size());
+}
+
 void BM_WriteWithCRC(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -110,6 +174,7 @@ BENCHMARK(BM_ReadWithCRC)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WriteWithCRC)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveAfterPost)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 } // namespace qm
@@ -122,7 +187,9 @@ int main(int argc, char** argv)
     {
         qm::Fixture f;
         qm::theFixture = &f;
-        qm::bench::RatioReporter reporter({{"BM_Open", "BM_ReadWithCRC"}, {"BM_Save", "BM_WriteWithCRC"}});
+        qm::bench::RatioReporter reporter({{"BM_Open", "BM_ReadWithCRC"},
+                                              {"BM_Save", "BM_WriteWithCRC"},
+                                              {"BM_SaveAfterPost", "BM_WriteWithCRC"}});
         benchmark::RunSpecifiedBenchmarks(&reporter);
         qm::theFixture = nullptr;
     }

@@ -45,8 +45,13 @@ void TChart::SaveToStream(TIOStream& stream) const
     if (isEmpty()) return;
     stream.WriteToken(Account_Rec::BeginToken);
     for (const Account_Rec* rec : *this)
-        WriteRecord(rec, stream);
+        WriteOne(rec, stream);
     stream.WriteToken(EndSectionToken);
+}
+
+void TChart::WriteOne(const Account_Rec* account, TIOStream& stream)
+{
+    WriteRecord(account, stream);
 }
 
 } // namespace qm

@@ -24,6 +24,8 @@ class TChart : public TExtdSortedCollection<Account_Rec>
 
     void LoadFromStream(TIOStream& stream);
     void SaveToStream(TIOStream& stream) const;
+    // One account as SaveToStream writes it.
+    static void WriteOne(const Account_Rec* account, TIOStream& stream);
 };
 
 } // namespace qm

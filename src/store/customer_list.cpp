@@ -131,8 +131,13 @@ void TCustomers::SaveToStream(TIOStream& stream) const
     if (isEmpty()) return;
     stream.WriteToken(Customer_Rec::BeginToken);
     for (const TCustomer* c : *this)
-        WriteRecord(&c->Rec, stream);
+        WriteOne(c, stream);
     stream.WriteToken(EndSectionToken);
+}
+
+void TCustomers::WriteOne(const TCustomer* customer, TIOStream& stream)
+{
+    WriteRecord(&customer->Rec, stream);
 }
 
 int TCustomerView::Compare(const TCustomer& key, const TCustomer& item) const

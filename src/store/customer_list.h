@@ -48,6 +48,8 @@ class TCustomers : public TExtdSortedCollection<TCustomer>
 
     void LoadFromStream(TIOStream& stream);
     void SaveToStream(TIOStream& stream) const;
+    // One customer as SaveToStream writes it.
+    static void WriteOne(const TCustomer* customer, TIOStream& stream);
 
   private:
     qint32 lastLRN_ = 0;

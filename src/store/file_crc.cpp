@@ -14,6 +14,14 @@ void UpdateCRC32(quint32& crc, const void* buffer, qint64 count)
     crc = quint32(crc32_z(crc ^ 0xFFFFFFFFu, static_cast<const Bytef*>(buffer), size_t(count))) ^ 0xFFFFFFFFu;
 }
 
+quint32 CombineCRC32(quint32 first, quint32 second, qint64 secondLength)
+{
+    // Without the inversions the CRC is linear: the first piece's value
+    // carried over the second's length, plus the second's own. zlib's combine
+    // computes exactly that (the inversions cancel out in it).
+    return quint32(crc32_combine64(first, second, secondLength));
+}
+
 quint32 CRC32Of(QByteArrayView bytes)
 {
     quint32 crc = 0;

@@ -19,6 +19,9 @@ class ECRCCheckFailed : public Exception
 // with no final inversion. Folding count bytes into a running value.
 void UpdateCRC32(quint32& crc, const void* buffer, qint64 count);
 quint32 CRC32Of(QByteArrayView bytes);
+// The CRC of two pieces one after the other, from the CRC of each and the
+// length of the second.
+quint32 CombineCRC32(quint32 first, quint32 second, qint64 secondLength);
 
 // The CRC of a stream: every byte from position 4 on (bytes 0 to 3 hold the
 // CRC itself and count as zeros).

@@ -84,6 +84,8 @@ template <class Rec> class TRecordList : public TExtdSortedCollection<Rec>
             writeRecord(rec, stream);
         stream.WriteToken(EndSectionToken);
     }
+    // One record as SaveToStream writes it, with whatever belongs to it.
+    void WriteOne(const Rec* rec, TIOStream& stream) const { writeRecord(rec, stream); }
 
   protected:
     virtual const char* className() const = 0;

@@ -82,6 +82,17 @@ void TIOStream::Write(const void* buffer, qint64 count)
     pos_ = end;
 }
 
+qint64 TIOStream::Skip(qint64 count)
+{
+    pos_ = data_.size();
+    const qint64 start = pos_;
+    if (count > 0) {
+        data_.resize(start + count);
+        pos_ = start + count;
+    }
+    return start;
+}
+
 bool TIOStream::LoadFromFile(const QString& path, QString* errorText)
 {
     QFile file(path);

@@ -64,6 +64,10 @@ class TIOStream
     // At the position, overwriting and growing as needed.
     void Write(const void* buffer, qint64 count);
     void Write(QByteArrayView bytes) { Write(bytes.data(), bytes.size()); }
+    // Makes room for count bytes at the end, which the caller fills later
+    // (their content is undefined until then), and moves past them; returns
+    // where they start.
+    qint64 Skip(qint64 count);
 
     // Whole-file load and save. A failure gives false and a message for the user
     // in errorText (when given).

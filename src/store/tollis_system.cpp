@@ -1,5 +1,6 @@
 #include "store/tollis_system.h"
 
+#include "platform/self_check.h"
 #include "platform/service.h"
 #include "core/checks.h"
 #include "settings/company_list.h"
@@ -11,6 +12,11 @@
 
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 namespace qm {
 
@@ -86,6 +92,14 @@ void TTollisSystem::Clear()
     receiptNow_ = TReceiptNow();
     historyStart_ = 0;
     complete_ = false;
+    forgetKept();
+}
+
+void TTollisSystem::forgetKept()
+{
+    for (auto& list : kept_)
+        std::vector<KeptRecord>().swap(list);
+    keptValid_ = false;
 }
 
 QString DataVersionProblem(const QString& fileName, qint32 version)
@@ -129,6 +143,8 @@ qint32 TTollisSystem::Open(TIOStream& stream)
 {
     auto trace = LogEnter(QStringLiteral("TTollisSystem.Open( var S: TIOStream )"));
     complete_ = false;
+    // Records read now were never checked by a save of this object.
+    forgetKept();
     Operation operation(*this);
 
     stream.ReadInt32(); // the CRC, checked by the caller
@@ -194,33 +210,38 @@ bool TTollisSystem::validateForSave()
         Validate();
         return true;
     } catch (const std::exception& e) {
-        const QString message = dynamic_cast<const Exception*>(&e)
-                                    ? static_cast<const Exception&>(e).message()
-                                    : QString::fromLocal8Bit(e.what());
-        // The program ends; no later save may try again and ask twice.
-        saveRefused_ = true;
-        if (SystemHost* host = Host()) {
-            host->showFatalError(
-                QStringLiteral("The database file could not be saved because it has become "
-                               "corrupt.\r\rThe latest change has been lost. Please close down "
-                               "the program and re-start.\r\r") +
-                message);
-            host->requestTerminate();
-        }
-        return false;
+        return refuseSave(e);
     }
+}
+
+bool TTollisSystem::refuseSave(const std::exception& e)
+{
+    const QString message = dynamic_cast<const Exception*>(&e)
+                                ? static_cast<const Exception&>(e).message()
+                                : QString::fromLocal8Bit(e.what());
+    // The program ends; no later save may try again and ask twice.
+    saveRefused_ = true;
+    if (SystemHost* host = Host()) {
+        host->showFatalError(QStringLiteral("The database file could not be saved because it has become "
+                                            "corrupt.\r\rThe latest change has been lost. Please close down "
+                                            "the program and re-start.\r\r") +
+                             message);
+        host->requestTerminate();
+    }
+    return false;
 }
 
 QByteArray TTollisSystem::saveToBytes()
 {
-    // The buffer of the last save is written over: its memory is in place
-    // already, which makes up much of the cost of writing a large company.
-    QByteArray buffer = std::move(saveBuffer_);
+    // The spare buffer is written over: its memory is in place already, which
+    // makes up much of the cost of writing a large company. The bytes of the
+    // last save stay as they are, for the next save to copy from.
+    QByteArray buffer = std::move(spareBuffer_);
     buffer.resize(0);
     TIOStream stream(std::move(buffer));
     Save(stream);
-    saveBuffer_ = stream.Bytes();
-    return saveBuffer_;
+    spareBuffer_ = stream.Bytes();
+    return spareBuffer_;
 }
 
 bool TTollisSystem::Save(const QString& fileName)
@@ -322,26 +343,264 @@ void TTollisSystem::saveCompanyNow()
     ShowProgress(50);
 
     const CompanyFileNames names = place().FileNames();
-    if (!validateForSave()) return;
+    if (saveRefused_) return;
+    // The live receipt lines are numbered before anything is compared: the
+    // numbers are part of what is written.
+    RenumberReceiptLines(receipts_);
+    const ListsChanges changes = compareWithKept();
+    if (!checkForSave(changes)) return;
     if (names.data.isEmpty() || names.temp.isEmpty() || names.backup.isEmpty())
         throw Exception(QStringLiteral("Error saving %1").arg(names.temp));
 
     QByteArray bytes;
+    // The lists of the save before this one are written over: their memory
+    // is in place already.
+    KeptLists placed = std::move(spareKept_);
     {
         auto trace = LogEnter(QStringLiteral("TTollisSystem.Save(const AFileName: string)"));
         auto timing = ProfileEnter(QStringLiteral("TTollisSystem.Save"));
         DebugFmt("No of Customers = %d", customers_.Count());
         DebugFmt("No of Ledger Entries = %d", ledger_.Count());
         try {
-            bytes = saveToBytes();
+            bytes = buildSaveBytes(changes, placed);
         } catch (const Exception&) {
             throw Exception(QStringLiteral("Error saving %1").arg(names.temp));
         }
     }
+    if (CheckEverySave()) {
+        TIOStream whole;
+        Save(whole);
+        if (whole.Bytes() != bytes) {
+            qsizetype at = 0;
+            while (at < bytes.size() && at < whole.Size() && bytes[at] == whole.Bytes()[at])
+                ++at;
+            qFatal("A save copied bytes that differ from the company written whole, from byte %lld on "
+                   "(%lld bytes against %lld)",
+                   qlonglong(at), qlonglong(bytes.size()), qlonglong(whole.Size()));
+        }
+    }
     WriteCompanyFiles(names, bytes, fileSystem(), [this](int percent) { ShowProgress(percent); });
+    // Only bytes that are on the disk are copied from by the next save.
+    spareBuffer_ = std::move(saveBuffer_);
+    saveBuffer_ = std::move(bytes);
+    std::swap(kept_, placed);
+    spareKept_ = std::move(placed);
+    keptValid_ = true;
     // Statements made stale by this change go only now that it is on disk.
     DeleteInvalidStatementFiles(*this);
     ShowProgress(100);
+}
+
+namespace {
+
+quint64 customerFingerprint(const TCustomer* c)
+{
+    return FingerprintOf(c->Rec);
+}
+quint64 entryFingerprint(const Ledger_Rec* e)
+{
+    return FingerprintWithLines(*e, e->First_Detail.get());
+}
+template <class Rec> quint64 plainFingerprint(const Rec* r)
+{
+    return FingerprintOf(*r);
+}
+template <class Header> quint64 documentFingerprint(const Header* h)
+{
+    return FingerprintWithLines(*h, h->First_Line.get());
+}
+
+// The lists in the order of the file.
+enum KeptList { klCustomers, klLedger, klTax, klTerms, klItems, klInvoices, klReceipts, klQuotes, klCreditNotes, klChart };
+
+} // namespace
+
+TTollisSystem::ListsChanges TTollisSystem::compareWithKept() const
+{
+    ListsChanges c;
+    std::vector<std::function<void()>> jobs;
+    AddFingerprintJobs(jobs, customers_, c[klCustomers].fingerprints, customerFingerprint);
+    AddFingerprintJobs(jobs, ledger_, c[klLedger].fingerprints, entryFingerprint);
+    AddFingerprintJobs(jobs, taxCategories_, c[klTax].fingerprints, plainFingerprint<Tax_Rec>);
+    AddFingerprintJobs(jobs, paymentTerms_, c[klTerms].fingerprints, plainFingerprint<Payment_Terms_Rec>);
+    AddFingerprintJobs(jobs, items_, c[klItems].fingerprints, plainFingerprint<Item_Rec>);
+    AddFingerprintJobs(jobs, invoices_, c[klInvoices].fingerprints, documentFingerprint<Invoice_Header_Rec>);
+    AddFingerprintJobs(jobs, receipts_, c[klReceipts].fingerprints, documentFingerprint<Receipt_Header_Rec>);
+    AddFingerprintJobs(jobs, quotes_, c[klQuotes].fingerprints, documentFingerprint<Quote_Header_Rec>);
+    AddFingerprintJobs(jobs, creditNotes_, c[klCreditNotes].fingerprints,
+                       documentFingerprint<Credit_Note_Header_Rec>);
+    AddFingerprintJobs(jobs, chart_, c[klChart].fingerprints, plainFingerprint<Account_Rec>);
+    const qsizetype records = qsizetype(customers_.Count()) + ledger_.Count() + invoices_.Count() +
+                              receipts_.Count() + quotes_.Count() + creditNotes_.Count();
+    RunJobsInParallel(jobs, records >= 50000);
+
+    MatchWithKept(customers_, kept_[klCustomers], c[klCustomers]);
+    MatchWithKept(ledger_, kept_[klLedger], c[klLedger]);
+    MatchWithKept(taxCategories_, kept_[klTax], c[klTax]);
+    MatchWithKept(paymentTerms_, kept_[klTerms], c[klTerms]);
+    MatchWithKept(items_, kept_[klItems], c[klItems]);
+    MatchWithKept(invoices_, kept_[klInvoices], c[klInvoices]);
+    MatchWithKept(receipts_, kept_[klReceipts], c[klReceipts]);
+    MatchWithKept(quotes_, kept_[klQuotes], c[klQuotes]);
+    MatchWithKept(creditNotes_, kept_[klCreditNotes], c[klCreditNotes]);
+    MatchWithKept(chart_, kept_[klChart], c[klChart]);
+    return c;
+}
+
+QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& placed)
+{
+    const QByteArray block = place().CompanyBlock(companyKey_);
+    if (block.size() != 512)
+        throw Exception(QStringLiteral("The company block of %1 is not 512 bytes long").arg(companyKey_));
+
+    QByteArray buffer = std::move(spareBuffer_);
+    buffer.resize(0);
+    // Room for some growth, so that the next saves find it in place too.
+    if (buffer.capacity() < saveBuffer_.size() + 4096)
+        buffer.reserve(saveBuffer_.size() + saveBuffer_.size() / 64 + 4096);
+    TIOStream out(std::move(buffer));
+    out.WriteInt32(0); // the CRC, embedded last
+    out.WriteInt32(CurrentDataVersion);
+    out.WriteInt32(DataFileConstant);
+    out.Write(block);
+    Write_Company_Rec(&company_, out);
+
+    std::vector<PendingCopy> copies;
+    auto list = [&](KeptList k, const auto& records, Token section, auto write) {
+        WriteListReusing(out, records, section, c[k], kept_[k], placed[k], copies, write);
+    };
+    list(klCustomers, customers_, Customer_Rec::BeginToken, &TCustomers::WriteOne);
+    list(klLedger, ledger_, Ledger_Rec::BeginToken,
+         [this](const Ledger_Rec* r, TIOStream& s) { ledger_.WriteOne(r, s); });
+    list(klTax, taxCategories_, Tax_Rec::BeginToken,
+         [this](const Tax_Rec* r, TIOStream& s) { taxCategories_.WriteOne(r, s); });
+    list(klTerms, paymentTerms_, Payment_Terms_Rec::BeginToken,
+         [this](const Payment_Terms_Rec* r, TIOStream& s) { paymentTerms_.WriteOne(r, s); });
+    list(klItems, items_, Item_Rec::BeginToken, [this](const Item_Rec* r, TIOStream& s) { items_.WriteOne(r, s); });
+    list(klInvoices, invoices_, Invoice_Header_Rec::BeginToken,
+         [this](const Invoice_Header_Rec* r, TIOStream& s) { invoices_.WriteOne(r, s); });
+    list(klReceipts, receipts_, Receipt_Header_Rec::BeginToken,
+         [this](const Receipt_Header_Rec* r, TIOStream& s) { receipts_.WriteOne(r, s); });
+    list(klQuotes, quotes_, Quote_Header_Rec::BeginToken,
+         [this](const Quote_Header_Rec* r, TIOStream& s) { quotes_.WriteOne(r, s); });
+    list(klCreditNotes, creditNotes_, Credit_Note_Header_Rec::BeginToken,
+         [this](const Credit_Note_Header_Rec* r, TIOStream& s) { creditNotes_.WriteOne(r, s); });
+    list(klChart, chart_, Account_Rec::BeginToken, &TChart::WriteOne);
+    out.WriteToken(EndSectionToken);
+
+    // The copies, then the CRC, each in pieces side by side for a large
+    // company: both only read and write memory, and a few threads do it in a
+    // fraction of the time of one.
+    QByteArray bytes = out.Bytes();
+    out = TIOStream();
+    char* to = bytes.data();
+    const char* from = saveBuffer_.constData();
+    constexpr qint64 Piece = qint64(1) << 22;
+    const bool large = bytes.size() >= 4 * Piece;
+    std::vector<std::function<void()>> jobs;
+    for (const PendingCopy& copy : copies)
+        for (qint64 done = 0; done < copy.length; done += Piece) {
+            const qint64 length = std::min(Piece, copy.length - done);
+            jobs.push_back([=] { std::memcpy(to + copy.to + done, from + copy.from + done, size_t(length)); });
+        }
+    RunJobsInParallel(jobs, large);
+
+    const qint64 crcFrom = 4; // bytes 0 to 3 hold the CRC
+    const qint64 pieces = std::max<qint64>(1, (bytes.size() - crcFrom + Piece - 1) / Piece);
+    std::vector<quint32> crcs(size_t(pieces), 0);
+    jobs.clear();
+    for (qint64 i = 0; i < pieces; ++i)
+        jobs.push_back([&, i] {
+            const qint64 start = crcFrom + i * Piece;
+            const qint64 length = std::min(Piece, qint64(bytes.size()) - start);
+            UpdateCRC32(crcs[size_t(i)], bytes.constData() + start, length);
+        });
+    RunJobsInParallel(jobs, large);
+    quint32 crc = 0;
+    for (qint64 i = 0; i < pieces; ++i) {
+        const qint64 start = crcFrom + i * Piece;
+        crc = CombineCRC32(crc, crcs[size_t(i)], std::max<qint64>(0, std::min(Piece, qint64(bytes.size()) - start)));
+    }
+    for (int i = 0; i < 4; ++i)
+        to[i] = char(crc >> (8 * i));
+
+    SaveReport& report = lastSaveReport_;
+    report.recordsWritten = 0;
+    report.recordsCopied = 0;
+    for (int k = 0; k < ListCount; ++k) {
+        report.recordsWritten += int(c[size_t(k)].changed.size());
+        report.recordsCopied += int(c[size_t(k)].fingerprints.size() - c[size_t(k)].changed.size());
+    }
+    return bytes;
+}
+
+namespace {
+
+// True when no record of the list went and none took another number.
+template <class Rec, class List, class LrnOf>
+bool keysKept(const ListChanges& c, const std::vector<KeptRecord>& kept, const QByteArray& keptBytes,
+              const List& list, LrnOf lrnOf)
+{
+    if (!c.removed.empty()) return false;
+    for (const int index : c.changed) {
+        const int k = c.kept[size_t(index)];
+        if (k < 0) continue; // new
+        if (ReadKeptRecord<Rec>(keptBytes, kept[size_t(k)])->LRN != lrnOf(list.At(index))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TTollisSystem::wholeCheckNeeded(const ListsChanges& c) const
+{
+    if (!keptValid_) return true;
+    qsizetype records = 0;
+    qsizetype changed = 0;
+    for (const ListChanges& list : c) {
+        records += qsizetype(list.fingerprints.size());
+        changed += qsizetype(list.changed.size() + list.removed.size());
+    }
+    // When much changed, the whole check costs little more than its parts.
+    if (changed > 64 && changed * 16 > records) return true;
+    // Only the whole check can say what a customer, item or tax category that
+    // went, or that took another number, leaves behind.
+    return !keysKept<Customer_Rec>(c[klCustomers], kept_[klCustomers], saveBuffer_, customers_,
+                                   [](const TCustomer* x) { return x->Rec.LRN; }) ||
+           !keysKept<Item_Rec>(c[klItems], kept_[klItems], saveBuffer_, items_,
+                               [](const Item_Rec* x) { return x->LRN; }) ||
+           !keysKept<Tax_Rec>(c[klTax], kept_[klTax], saveBuffer_, taxCategories_,
+                              [](const Tax_Rec* x) { return x->LRN; });
+}
+
+bool TTollisSystem::checkForSave(const ListsChanges& changes)
+{
+    if (saveRefused_) return false;
+    const bool whole = wholeCheckNeeded(changes);
+    lastSaveReport_.wholeCheck = whole;
+    if (whole) return validateForSave();
+    try {
+        validateChanges(changes);
+    } catch (const std::exception& e) {
+        if (CheckEverySave()) {
+            // The check of the changes refused: the whole check must refuse too.
+            try {
+                Validate();
+            } catch (const std::exception&) {
+                return refuseSave(e);
+            }
+            qFatal("The check of the changes refused a company the whole check accepts: %s", e.what());
+        }
+        return refuseSave(e);
+    }
+    if (CheckEverySave()) {
+        try {
+            Validate();
+        } catch (const std::exception& e) {
+            qFatal("The whole check refused a company the check of the changes accepted: %s", e.what());
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -589,6 +848,266 @@ void TTollisSystem::Validate()
             e->Document_Type == ldReceipt)
             TmtCheck::AreEqual(e->Check_Count, 1, QStringLiteral("Ledger Check Count"), QStringLiteral("One"),
                                ctx());
+    }
+}
+
+void TTollisSystem::validateChanges(const ListsChanges& c)
+{
+    // The checks of Validate, run for the records this save changed, added or
+    // removed and for the documents they name: the previous save checked all
+    // the rest, and nothing else it checked can have moved (wholeCheckNeeded
+    // sends every other case to the whole check). The ledger is scanned once,
+    // cheaply, for the entries naming the documents in question.
+    const QByteArray& old = saveBuffer_;
+    QSet<qint32> invoiceIDs;
+    QSet<qint32> quoteIDs;
+    QSet<qint32> receiptIDs;
+    QSet<qint32> creditNoteIDs;
+
+    auto gatherDocuments = [&](KeptList k, const auto& list, QSet<qint32>& ids) {
+        using Header = std::remove_pointer_t<decltype(list.At(0))>;
+        for (const int index : c[k].changed) {
+            ids.insert(list.At(index)->LRN);
+            if (const int kept = c[k].kept[size_t(index)]; kept >= 0)
+                ids.insert(ReadKeptRecord<Header>(old, kept_[k][size_t(kept)])->LRN);
+        }
+        for (const int kept : c[k].removed)
+            ids.insert(ReadKeptRecord<Header>(old, kept_[k][size_t(kept)])->LRN);
+    };
+    gatherDocuments(klInvoices, invoices_, invoiceIDs);
+    gatherDocuments(klQuotes, quotes_, quoteIDs);
+    gatherDocuments(klReceipts, receipts_, receiptIDs);
+    gatherDocuments(klCreditNotes, creditNotes_, creditNoteIDs);
+
+    // The invoices a receipt pays, before and after the change, owe their
+    // discounts to it.
+    auto keptReceiptLines = [&](int kept) {
+        ForEachKeptLine<Receipt_Header_Rec, Receipt_Detail_Rec>(
+            old, kept_[klReceipts][size_t(kept)],
+            [&](const Receipt_Detail_Rec& l) { invoiceIDs.insert(l.Invoice); });
+    };
+    for (const int index : c[klReceipts].changed) {
+        for (const Receipt_Detail_Rec* l = receipts_.At(index)->First_Line.get(); l; l = l->Next.get())
+            invoiceIDs.insert(l->Invoice);
+        if (const int kept = c[klReceipts].kept[size_t(index)]; kept >= 0) keptReceiptLines(kept);
+    }
+    for (const int kept : c[klReceipts].removed)
+        keptReceiptLines(kept);
+
+    // The documents an entry names, before and after the change.
+    auto idsOfKind = [&](int documentType) -> QSet<qint32>* {
+        switch (documentType) {
+        case ldQuote:
+            return &quoteIDs;
+        case ldInvoice:
+            return &invoiceIDs;
+        case ldCreditNote:
+            return &creditNoteIDs;
+        case ldReceipt:
+            return &receiptIDs;
+        default:
+            return nullptr;
+        }
+    };
+    auto noteKeptEntry = [&](int kept) {
+        const auto e = ReadKeptRecord<Ledger_Rec>(old, kept_[klLedger][size_t(kept)]);
+        if (QSet<qint32>* ids = idsOfKind(e->Document_Type)) ids->insert(e->Document_ID);
+    };
+    std::vector<const Ledger_Rec*> changedEntries;
+    for (const int index : c[klLedger].changed) {
+        const Ledger_Rec* e = ledger_.At(index);
+        changedEntries.push_back(e);
+        if (QSet<qint32>* ids = idsOfKind(e->Document_Type)) ids->insert(e->Document_ID);
+        if (const int kept = c[klLedger].kept[size_t(index)]; kept >= 0) noteKeptEntry(kept);
+    }
+    for (const int kept : c[klLedger].removed)
+        noteKeptEntry(kept);
+
+    QSet<qint32> itemLRNs;
+    for (const Item_Rec* i : items_)
+        itemLRNs.insert(i->LRN);
+    QSet<qint32> taxLRNs;
+    for (const Tax_Rec* t : taxCategories_)
+        taxLRNs.insert(t->LRN);
+
+    // 1. Invoices.
+    if (!invoiceIDs.isEmpty()) {
+        QHash<qint32, WideMoney> discountsByInvoice;
+        for (const Receipt_Header_Rec* r : receipts_) {
+            if (r->DateVoided != 0) continue;
+            for (const Receipt_Detail_Rec* l = r->First_Line.get(); l; l = l->Next.get())
+                if (invoiceIDs.contains(l->Invoice)) discountsByInvoice[l->Invoice] += l->Discount_Amount;
+        }
+        for (const qint32 id : std::as_const(invoiceIDs)) {
+            const Invoice_Header_Rec* h = invoices_.FindByLRN(id);
+            if (!h) continue;
+            checkTotal(*h, h->Total_Sales_Amount, h->Invoice_Total, QStringLiteral("Invoice"),
+                       QStringLiteral("Sales plus Tax"));
+            checkEqual(h->Balance_Payable, WideMoney(h->Invoice_Total) - h->Payment_Received,
+                       QStringLiteral("Invoice Balance Payable"),
+                       QStringLiteral("Invoice Total less Payment Received"));
+            checkEqual(h->Balance,
+                       WideMoney(h->Balance_Payable) + h->Payment_Received - h->Total_Amount_Received -
+                           h->Total_Discount_Applied,
+                       QStringLiteral("Invoice Balance"), QStringLiteral("Invoice Total less Receipts"));
+            checkLineReferences(h->First_Line.get(), itemLRNs, taxLRNs);
+            checkEqual(sumLines(h->First_Line.get()), h->Total_Sales_Amount,
+                       QStringLiteral("Invoice Lines Total"), QStringLiteral("Invoice Total Sales Amount"));
+            if (h->DateVoided == 0)
+                checkEqual(h->LRN == 0 ? 0 : discountsByInvoice.value(h->LRN), h->Total_Discount_Applied,
+                           QStringLiteral("Receipt Discounts"), QStringLiteral("Invoice Discount Applied"));
+            checkDate(h->Date, QStringLiteral("Invoice Date"));
+        }
+    }
+
+    // 2. Quotes.
+    for (const qint32 id : std::as_const(quoteIDs)) {
+        const Quote_Header_Rec* q = quotes_.FindByLRN(id);
+        if (!q) continue;
+        checkDate(q->Date, QStringLiteral("Quote Date"));
+        checkTotal(*q, q->Total_Sales_Amount, q->Quote_Total, QStringLiteral("Quote"),
+                   QStringLiteral("Sales plus Tax"));
+        checkLineReferences(q->First_Line.get(), itemLRNs, taxLRNs);
+        checkEqual(sumLines(q->First_Line.get()), q->Total_Sales_Amount, QStringLiteral("Quote Lines Total"),
+                   QStringLiteral("Quote Total Sales Amount"));
+    }
+
+    // 3. Ledger details, the customer and the date of each changed entry.
+    QSet<qint32> customerLRNs;
+    if (changedEntries.size() > 8)
+        for (const TCustomer* x : customers_)
+            customerLRNs.insert(x->Rec.LRN);
+    for (const Ledger_Rec* e : changedEntries) {
+        if (e->First_Detail) {
+            WideMoney total = 0;
+            for (const Ledger_Detail_Rec* d = e->First_Detail.get(); d; d = d->Next.get()) {
+                total += d->Amount;
+                TmtCheck::AreEqual(d->Ledger, e->LRN, QStringLiteral("Ledger Detail Ledger"),
+                                   QStringLiteral("Ledger LRN"), ctx());
+            }
+            checkEqual(total, e->Amount, QStringLiteral("Ledger Details Total"),
+                       QStringLiteral("Ledger Amount"));
+        }
+        const bool known = customerLRNs.isEmpty() ? customers_.FindByLRN(e->Customer) != nullptr
+                                                  : customerLRNs.contains(e->Customer);
+        TmtCheck::IsTrue(known, QStringLiteral("Customer ID not found"), ctx());
+        checkDate(e->Date, QStringLiteral("Ledger Date"));
+    }
+
+    // 4. Credit notes and receipts.
+    for (const qint32 id : std::as_const(creditNoteIDs)) {
+        const Credit_Note_Header_Rec* cn = creditNotes_.FindByLRN(id);
+        if (!cn) continue;
+        checkDate(cn->Date, QStringLiteral("Credit Note Date"));
+        checkTotal(*cn, cn->Total_Credit_Amount, cn->Credit_Note_Total, QStringLiteral("Credit Note"),
+                   QStringLiteral("Credit plus Tax"));
+        checkEqual(sumLines(cn->First_Line.get()), cn->Total_Credit_Amount,
+                   QStringLiteral("Credit Note Lines Total"), QStringLiteral("Credit Note Total Credit Amount"));
+    }
+    for (const qint32 id : std::as_const(receiptIDs))
+        if (const Receipt_Header_Rec* r = receipts_.FindByLRN(id)) checkDate(r->Date, QStringLiteral("Receipt Date"));
+
+    // 5. The entries naming the documents in question; and, as Validate does,
+    //    the highest document numbers any entry names.
+    QHash<qint32, std::vector<const Ledger_Rec*>> byKind[ldReceipt + 1];
+    for (const Ledger_Rec* e : ledger_) {
+        if (e->Document_Type == ldQuote) quotes_.SetLastLRN(e->Document_ID);
+        if (e->Document_Type == ldInvoice) invoices_.SetLastLRN(e->Document_ID);
+        if (const QSet<qint32>* ids = idsOfKind(e->Document_Type); ids && ids->contains(e->Document_ID))
+            byKind[e->Document_Type][e->Document_ID].push_back(e);
+    }
+    company_.Last_Refce[lrInvoicesLastLRN] = invoices_.LastLRN();
+    company_.Last_Refce[lrQuotesLastLRN] = quotes_.LastLRN();
+
+    // 6. One entry to one document, in Validate's order: an entry claims the
+    //    document it names (of its customer and date; a credit note or a
+    //    receipt must be there); a document that must have an entry has
+    //    exactly one; an invoice, credit note or receipt entry names a
+    //    document that claims it.
+    auto sorted = [](const QSet<qint32>& ids) {
+        std::vector<qint32> list(ids.cbegin(), ids.cend());
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const std::vector<qint32> quotesInQuestion = sorted(quoteIDs);
+    const std::vector<qint32> invoicesInQuestion = sorted(invoiceIDs);
+    const std::vector<qint32> receiptsInQuestion = sorted(receiptIDs);
+    const std::vector<qint32> creditNotesInQuestion = sorted(creditNoteIDs);
+    auto entriesOf = [&](int kind, qint32 id) -> const std::vector<const Ledger_Rec*>* {
+        const auto it = byKind[kind].constFind(id);
+        return it == byKind[kind].cend() ? nullptr : &*it;
+    };
+    auto claim = [](const Ledger_Rec& e, const auto* doc, const std::vector<const Ledger_Rec*>& entries,
+                    const QString& docName) {
+        if (!doc) {
+            // Validate's view of the entries by document refuses a second one.
+            if (entries.size() > 1) CollectionError(coDuplicateKey, 0);
+            return;
+        }
+        TmtCheck::AreEqual(e.Date, doc->Date, QStringLiteral("Ledger Date"), docName + QStringLiteral(" Date"),
+                           ctx());
+        TmtCheck::AreEqual(e.Customer, doc->Customer, QStringLiteral("Ledger Customer"),
+                           docName + QStringLiteral(" Customer"), ctx());
+        if (entries.size() > 1) TmtCheck::IsZero(1, docName + QStringLiteral(" Check Count"), ctx());
+    };
+    for (const qint32 id : quotesInQuestion)
+        if (const auto* entries = entriesOf(ldQuote, id))
+            claim(*entries->front(), quotes_.FindByLRN(id), *entries, QStringLiteral("Quote"));
+    for (const qint32 id : invoicesInQuestion) {
+        const auto* entries = entriesOf(ldInvoice, id);
+        if (!entries) continue;
+        const Invoice_Header_Rec* h = invoices_.FindByLRN(id);
+        const Ledger_Rec& e = *entries->front();
+        claim(e, h, *entries, QStringLiteral("Invoice"));
+        if (h)
+            TmtCheck::AreEqual(e.Amount, h->Invoice_Total, QStringLiteral("Ledger Total Amount"),
+                               QStringLiteral("Invoice Total Amount"), ctx());
+    }
+    for (const qint32 id : creditNotesInQuestion) {
+        const auto* entries = entriesOf(ldCreditNote, id);
+        if (!entries) continue;
+        const Credit_Note_Header_Rec* cn = creditNotes_.FindByLRN(id);
+        TmtCheck::IsAssignedPtr(cn, QStringLiteral("Credit Note ID not found"), ctx());
+        claim(*entries->front(), cn, *entries, QStringLiteral("Credit Note"));
+    }
+    for (const qint32 id : receiptsInQuestion) {
+        const auto* entries = entriesOf(ldReceipt, id);
+        if (!entries) continue;
+        const Receipt_Header_Rec* r = receipts_.FindByLRN(id);
+        const Ledger_Rec& e = *entries->front();
+        TmtCheck::IsAssignedPtr(r, QStringLiteral("Receipt ID not found"), ctx());
+        TmtCheck::AreEqual(e.Date, r->Date, QStringLiteral("Ledger Date"), QStringLiteral("Receipt Date"), ctx());
+        TmtCheck::AreEqual(e.Customer, r->Customer, QStringLiteral("Ledger Customer"),
+                           QStringLiteral("Receipt Customer"), ctx());
+        TmtCheck::IsTrue(WideMoney(e.Amount) == -WideMoney(r->Total_Amount_Received) || e.Amount == 0,
+                         QStringLiteral("Ledger Receipt Totals"), ctx());
+        if (entries->size() > 1) TmtCheck::IsZero(1, QStringLiteral("Receipt Check Count"), ctx());
+    }
+
+    auto oneEntry = [&](int kind, qint32 id, const QString& docName) {
+        const auto* entries = entriesOf(kind, id);
+        TmtCheck::AreEqual(entries ? 1 : 0, 1, docName + QStringLiteral(" Check Count"), QStringLiteral("One"),
+                           ctx());
+        if (entries->size() > 1) CollectionError(coDuplicateKey, 0);
+    };
+    for (const qint32 id : quotesInQuestion)
+        if (const Quote_Header_Rec* q = quotes_.FindByLRN(id); q && q->Reference_No != 0)
+            oneEntry(ldQuote, id, QStringLiteral("Quote"));
+    for (const qint32 id : invoicesInQuestion)
+        if (const Invoice_Header_Rec* h = invoices_.FindByLRN(id); h && h->Reference_No != 0)
+            oneEntry(ldInvoice, id, QStringLiteral("Invoice"));
+    for (const qint32 id : receiptsInQuestion)
+        if (receipts_.FindByLRN(id)) oneEntry(ldReceipt, id, QStringLiteral("Receipt"));
+    for (const qint32 id : creditNotesInQuestion)
+        if (creditNotes_.FindByLRN(id)) oneEntry(ldCreditNote, id, QStringLiteral("Credit Note"));
+
+    // An invoice entry is claimed only by a numbered invoice; a credit note or
+    // receipt entry by its document, which step 6 found.
+    for (const qint32 id : invoicesInQuestion) {
+        if (!entriesOf(ldInvoice, id)) continue;
+        const Invoice_Header_Rec* h = invoices_.FindByLRN(id);
+        TmtCheck::AreEqual(h && h->Reference_No != 0 ? 1 : 0, 1, QStringLiteral("Ledger Check Count"),
+                           QStringLiteral("One"), ctx());
     }
 }
 

@@ -13,12 +13,15 @@
 #include "store/payment_terms_list.h"
 #include "store/quote_list.h"
 #include "store/receipt_list.h"
+#include "store/save_reuse.h"
 #include "store/tax_list.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -180,6 +183,17 @@ class TTollisSystem : public TDBSystem
     // The consistency check every save runs first; raises on the first failure.
     void Validate();
 
+    // What the last save of SaveCompany did, for tests and benchmarks: whether
+    // it ran the whole check or only the check of what changed, and how many
+    // records it wrote afresh rather than copying their bytes of the save before.
+    struct SaveReport
+    {
+        bool wholeCheck = true;
+        int recordsWritten = 0;
+        int recordsCopied = 0;
+    };
+    const SaveReport& LastSaveReport() const { return lastSaveReport_; }
+
     // Only a company read completely from its file, or one built afresh,
     // is ever written. Open clears the mark when it starts and sets it when
     // it succeeds; Clear clears it; whoever builds a new company in the
@@ -218,11 +232,27 @@ class TTollisSystem : public TDBSystem
     CompanyFileSystem& fileSystem();
 
   private:
+    // The ten lists in the order of the file.
+    static constexpr int ListCount = 10;
+    using ListsChanges = std::array<ListChanges, ListCount>;
+    using KeptLists = std::array<std::vector<KeptRecord>, ListCount>;
+
     CompanyPlace& place();
     // Validate, or the fatal-error dialog and the end of the program.
     [[nodiscard]] bool validateForSave();
+    // The fatal-error dialog and the end of the program; always false.
+    bool refuseSave(const std::exception& e);
     QByteArray saveToBytes();
     void saveCompanyNow();
+    // Forgets the records of the last save: the next save writes and checks all.
+    void forgetKept();
+    ListsChanges compareWithKept() const;
+    bool wholeCheckNeeded(const ListsChanges& changes) const;
+    // The check of a save: the whole Validate, or the same checks restricted
+    // to what changed and what it touches; false when the save is refused.
+    [[nodiscard]] bool checkForSave(const ListsChanges& changes);
+    void validateChanges(const ListsChanges& changes);
+    QByteArray buildSaveBytes(const ListsChanges& changes, KeptLists& placed);
 
     Company_Rec company_;
     TCustomers customers_;
@@ -247,7 +277,15 @@ class TTollisSystem : public TDBSystem
     int operationDepth_ = 0;
     bool savePending_ = false;
 
+    // The bytes of the last save of SaveCompany, where each record's bytes
+    // stand in them and what each record held (see save_reuse.h); the spare
+    // buffer is the one before, kept for its memory.
     QByteArray saveBuffer_;
+    QByteArray spareBuffer_;
+    KeptLists kept_;
+    KeptLists spareKept_;
+    bool keptValid_ = false;
+    SaveReport lastSaveReport_;
     CompanyPlace* place_ = nullptr;
     CompanyFileSystem* fs_ = nullptr;
     ProgramCompanyPlace programPlace_;

@@ -1,3 +1,4 @@
+#include "platform/self_check.h"
 #include "platform/system_info.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     // As the program does, so that tests see the numbers it writes.
     qm::UsePointForNumbersInFiles();
+    // Every save the tests make also proves its quick check and its reused
+    // bytes against the whole check and a whole write.
+    qm::SetCheckEverySave(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "frame/scripted_responder.h"
+#include "platform/self_check.h"
 #include "platform/system_info.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // As the program does, so that tests see the numbers it writes.
     qm::UsePointForNumbersInFiles();
+    // Every save the tests make also proves its quick check and its reused
+    // bytes against the whole check and a whole write.
+    qm::SetCheckEverySave(true);
     ::testing::InitGoogleTest(&argc, argv);
     // A question the test did not script, or an answer it scripted for a
     // question that never came, fails the test that is running.

@@ -5,6 +5,7 @@
 // straight from the file format for comparing saved files.
 
 #include "common/test_support.h"
+#include "platform/self_check.h"
 #include "store/tollis_system.h"
 
 #include <QByteArray>
@@ -16,6 +17,21 @@
 namespace qm::test {
 
 inline constexpr Date FixtureDay = 146100; // 4 January 2000
+
+// While it lives, saves check and write only the way they would in the
+// program, without the cross-check of the test programs: a test of the quick
+// way sees what it does on its own.
+class CheckEverySaveOff
+{
+  public:
+    CheckEverySaveOff() : was_(CheckEverySave()) { SetCheckEverySave(false); }
+    ~CheckEverySaveOff() { SetCheckEverySave(was_); }
+    CheckEverySaveOff(const CheckEverySaveOff&) = delete;
+    CheckEverySaveOff& operator=(const CheckEverySaveOff&) = delete;
+
+  private:
+    bool was_;
+};
 
 // The bytes of a data file, built by hand: token, tag, value, little-endian.
 class FileBytes

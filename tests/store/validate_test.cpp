@@ -185,7 +185,12 @@ TEST(Validate, EachCorruptionStopsTheSaveWithItsMessageAndWritesNothing)
         }
 
         host.events.clear();
-        sys.SaveCompany();
+        {
+            // The check of what changed refuses on its own, as the whole check does.
+            const test::CheckEverySaveOff quickWayAlone;
+            sys.SaveCompany();
+        }
+        EXPECT_FALSE(sys.LastSaveReport().wholeCheck) << c.what;
         EXPECT_TRUE(host.events.contains(QStringLiteral("fatal ") + FatalText + c.message)) << c.what;
         EXPECT_EQ(host.events.last(), "terminate") << c.what;
         EXPECT_EQ(test::ReadAll(place.FileNames().data), before) << c.what;

@@ -1,0 +1,207 @@
+#pragma once
+
+// The pieces of a save that reuse the bytes of the records that did not
+// change since the last save. Nothing here trusts callers to say what they
+// changed: every record is fingerprinted (see record_fingerprint.h) and
+// compared with the fingerprint kept from the last save; the record's bytes
+// of that save are copied when the two agree, and written afresh otherwise.
+
+#include "store/record_fingerprint.h"
+#include "store/token_stream.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace qm {
+
+// One record of the last save: which record it was (an address, only ever
+// compared, never followed), its fingerprint then, and where its bytes stand
+// in the bytes of that save.
+struct KeptRecord
+{
+    const void* record = nullptr;
+    quint64 fingerprint = 0;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
+// One list now against the same list at the last save.
+struct ListChanges
+{
+    // Per record now, in list order: its fingerprint, and the record of the
+    // last save it is (by address), or -1.
+    std::vector<quint64> fingerprints;
+    std::vector<int> kept;
+    // The records now (list indexes) whose bytes are written afresh: new, or
+    // holding something else than at the last save.
+    std::vector<int> changed;
+    // The records of the last save that are gone (indexes into the kept list).
+    std::vector<int> removed;
+
+    bool reusable(int index, const std::vector<KeptRecord>& keptRecords) const
+    {
+        const int k = kept[size_t(index)];
+        return k >= 0 && keptRecords[size_t(k)].fingerprint == fingerprints[size_t(index)];
+    }
+};
+
+// Runs the jobs on a few threads (this one among them) when the work is large,
+// and returns when all are done; on this thread alone when the work is small
+// or threads cannot be had.
+void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool large);
+
+// Adds the jobs that work out the fingerprint of every record of the list
+// into fingerprints (sized here), a share of the list each.
+template <class List, class Fingerprint>
+void AddFingerprintJobs(std::vector<std::function<void()>>& jobs, const List& list,
+                        std::vector<quint64>& fingerprints, Fingerprint fingerprint)
+{
+    constexpr int Share = 8192;
+    const int count = list.Count();
+    fingerprints.resize(size_t(count));
+    for (int from = 0; from < count; from += Share) {
+        const int to = std::min(count, from + Share);
+        jobs.push_back([&list, &fingerprints, fingerprint, from, to] {
+            for (int i = from; i < to; ++i)
+                fingerprints[size_t(i)] = fingerprint(list.At(i));
+        });
+    }
+}
+
+// Matches the list's records with those of the last save by address: the
+// same place in the list first, then the place the last match suggests (a
+// record put in or taken out shifts the rest by one); what is left over on
+// both sides is matched by a look-up. The fingerprints of the records now are
+// in c already.
+template <class List> void MatchWithKept(const List& list, const std::vector<KeptRecord>& kept, ListChanges& c)
+{
+    const int count = list.Count();
+    const int keptCount = int(kept.size());
+    c.kept.assign(size_t(count), -1);
+    std::vector<char> used(size_t(keptCount), 0);
+    auto keptAt = [&](int i) { return i >= 0 && i < keptCount ? kept[size_t(i)].record : nullptr; };
+    int shift = 0;
+    int unmatched = 0;
+    for (int index = 0; index < count; ++index) {
+        const void* address = list.At(index);
+        int k = index + shift;
+        if (keptAt(k) == address) {
+            // In its place.
+        } else if (keptAt(k + 1) == address) {
+            // One record of the last save gone, or moved on.
+            ++k;
+            ++shift;
+        } else {
+            // One record put in, or moved here; the rest may follow one place on.
+            if (index + 1 < count && keptAt(k) == list.At(index + 1)) --shift;
+            k = -1;
+        }
+        if (k >= 0 && used[size_t(k)]) k = -1;
+        if (k >= 0)
+            used[size_t(k)] = 1;
+        else
+            ++unmatched;
+        c.kept[size_t(index)] = k;
+    }
+    if (unmatched > 0 && std::find(used.begin(), used.end(), 0) != used.end()) {
+        QHash<const void*, int> left;
+        for (int i = 0; i < keptCount; ++i)
+            if (!used[size_t(i)]) left.insert(kept[size_t(i)].record, i);
+        for (int index = 0; index < count; ++index) {
+            if (c.kept[size_t(index)] >= 0) continue;
+            const void* address = list.At(index);
+            const int k = left.value(address, -1);
+            if (k < 0) continue;
+            left.remove(address);
+            used[size_t(k)] = 1;
+            c.kept[size_t(index)] = k;
+        }
+    }
+    for (int index = 0; index < count; ++index)
+        if (!c.reusable(index, kept)) c.changed.push_back(index);
+    for (int i = 0; i < keptCount; ++i)
+        if (!used[size_t(i)]) c.removed.push_back(i);
+}
+
+// Bytes of the last save to copy into the new ones, once their places are
+// all known (the copies of a large company then run side by side).
+struct PendingCopy
+{
+    qint64 to = 0;
+    qint64 from = 0;
+    qint64 length = 0;
+};
+
+// Writes one list as its SaveToStream would (nothing for an empty list; else
+// the section token, each record, the section end), leaving room for the
+// bytes of each record that did not change, to be copied from the last save
+// (copies), and notes where each record now stands.
+template <class List, class Write>
+void WriteListReusing(TIOStream& out, const List& list, Token sectionToken, const ListChanges& c,
+                      const std::vector<KeptRecord>& kept,
+                      std::vector<KeptRecord>& placed, std::vector<PendingCopy>& copies, Write write)
+{
+    placed.clear();
+    if (list.isEmpty()) return;
+    placed.reserve(size_t(list.Count()));
+    out.WriteToken(sectionToken);
+    // Neighbours in the old bytes go over in one copy.
+    qint64 copyFrom = 0;
+    qint64 copyLength = 0;
+    auto flush = [&] {
+        if (copyLength > 0) copies.push_back({out.Skip(copyLength), copyFrom, copyLength});
+        copyLength = 0;
+    };
+    int index = 0;
+    for (const auto* rec : list) {
+        const quint64 fingerprint = c.fingerprints[size_t(index)];
+        if (c.reusable(index, kept)) {
+            const KeptRecord& k = kept[size_t(c.kept[size_t(index)])];
+            if (copyLength > 0 && copyFrom + copyLength != k.offset) flush();
+            if (copyLength == 0) copyFrom = k.offset;
+            placed.push_back({rec, fingerprint, out.Position() + copyLength, k.length});
+            copyLength += k.length;
+        } else {
+            flush();
+            const qint64 start = out.Position();
+            write(rec, out);
+            placed.push_back({rec, fingerprint, start, out.Position() - start});
+        }
+        ++index;
+    }
+    flush();
+    out.WriteToken(EndSectionToken);
+}
+
+// The record of the last save at its place in the bytes of that save, read
+// back as it was then (a header with its lines).
+template <class Rec> std::unique_ptr<Rec> ReadKeptRecord(const QByteArray& keptBytes, const KeptRecord& kept)
+{
+    TIOStream stream(QByteArray::fromRawData(keptBytes.constData() + kept.offset, kept.length));
+    stream.ReadToken(); // the record's begin token
+    auto rec = NewRecord<Rec>();
+    ReadRecord(*rec, stream);
+    return rec;
+}
+
+// The lines after the header in the same place, read back one at a time.
+template <class Header, class Line, class Each>
+void ForEachKeptLine(const QByteArray& keptBytes, const KeptRecord& kept, Each each)
+{
+    TIOStream stream(QByteArray::fromRawData(keptBytes.constData() + kept.offset, kept.length));
+    stream.ReadToken();
+    auto header = NewRecord<Header>();
+    ReadRecord(*header, stream);
+    while (!stream.AtEnd()) {
+        stream.ReadToken(); // the line's begin token
+        auto line = NewRecord<Line>();
+        ReadRecord(*line, stream);
+        each(*line);
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,158 @@
+#include "common/receipt_company.h"
+#include "platform/clock.h"
+#include "platform/service.h"
+#include "settings/location_fixture.h"
+#include "store/company_fixture.h"
+#include "store/document_void.h"
+#include "store/fake_system_host.h"
+#include "store/receipt_posting.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace qm {
+namespace {
+
+using test::d;
+
+// A company saved once, changed the way the program changes it, and saved
+// again: the second save copies what did not change, and its file must be
+// byte for byte the company written whole.
+class SaveReuseTest : public ::testing::Test
+{
+  public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(place.dir.isValid());
+        co.sys.SetPlace(&place);
+        co.sys.SetHost(&host);
+        co.sys.SetCompanyKey(test::FakePlace::key());
+        first = co.invoice(co.acme, d(1, 2, 2024), 10000);
+        second = co.invoice(co.beta, d(2, 2, 2024), 2500);
+        co.invoice(co.acme, d(3, 2, 2024), 700);
+        statement = co.statement(co.acme, d(4, 2, 2024));
+        // A note with room to grow, held by the customer alone.
+        QByteArray& notes = co.customer(co.beta).Rec.Notes;
+        notes = QByteArray("Delivers before nine");
+        notes.reserve(256);
+        co.sys.SaveCompany();
+        ASSERT_TRUE(co.sys.LastSaveReport().wholeCheck); // nothing was kept from a save before
+    }
+
+    // The company written whole, with its check.
+    QByteArray whole()
+    {
+        TIOStream stream;
+        co.sys.Save(stream);
+        return stream.Bytes();
+    }
+
+    qmtest::Locations places;
+    FixedClock clock{QDate(2024, 3, 15)};
+    ServiceInstall<Clock> clockInstall{clock};
+    test::ReceiptCompany co;
+    test::FakePlace place;
+    test::FakeSystemHost host;
+    Invoice_Header_Rec* first = nullptr;
+    Invoice_Header_Rec* second = nullptr;
+    Ledger_Rec* statement = nullptr;
+};
+
+TEST_F(SaveReuseTest, EachChangeSavesTheBytesOfTheWholeCompany)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(SaveReuseTest&)> change;
+        bool wholeCheck;
+    };
+    const Case cases[] = {
+        {"an invoice posted", [](SaveReuseTest& t) { t.co.invoice(t.co.beta, d(5, 3, 2024), 4400); }, false},
+        {"a receipt allocated",
+         [](SaveReuseTest& t) {
+             ReceiptPosting p;
+             p.customer = t.co.acme;
+             p.number = 7;
+             p.date = d(10, 3, 2024);
+             p.received = 6000;
+             p.invoices = {{t.first->LRN, 6000, 0}};
+             PostReceipt(t.co.sys, p);
+         },
+         false},
+        {"an invoice voided",
+         [](SaveReuseTest& t) {
+             TDocumentVoid v(t.co.sys, t.second);
+             ASSERT_TRUE(v.CanVoid());
+             v.Apply({d(15, 3, 2024), QStringLiteral("Voided on 15/03/24 10:30:00"), QStringLiteral("Twice")});
+         },
+         false},
+        {"a customer's name typed over",
+         [](SaveReuseTest& t) { t.co.customer(t.co.acme).Rec.Name.assign("Acme Hardware Pty"); }, false},
+        {"a note added to in place",
+         [](SaveReuseTest& t) {
+             QByteArray& notes = t.co.customer(t.co.beta).Rec.Notes;
+             const char* before = notes.constData();
+             notes.append(" on weekdays");
+             ASSERT_EQ(notes.constData(), before); // the same bytes, longer
+         },
+         false},
+        {"a ledger entry deleted", [](SaveReuseTest& t) { t.co.sys.Ledger().DeleteAndFree(t.statement); },
+         false},
+        {"the customers sorted again",
+         [](SaveReuseTest& t) {
+             // A new code moves the customer to its new place in the list.
+             TCustomers& customers = t.co.sys.Customers();
+             std::unique_ptr<TCustomer> acme = customers.Delete(&t.co.customer(t.co.acme));
+             acme->Rec.Code.assign("ZACME");
+             customers.Add(std::move(acme));
+         },
+         false},
+        {"a customer deleted",
+         [](SaveReuseTest& t) {
+             const qint32 lrn = t.co.addCustomer("GONE", "Gone Soon");
+             t.co.sys.SaveCompany();
+             t.co.sys.Customers().DeleteAndFree(&t.co.customer(lrn));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(*this);
+        {
+            const test::CheckEverySaveOff quickWayAlone;
+            co.sys.SaveCompany();
+        }
+        EXPECT_EQ(co.sys.LastSaveReport().wholeCheck, c.wholeCheck);
+        EXPECT_GT(co.sys.LastSaveReport().recordsCopied, 0);
+        EXPECT_EQ(test::ReadAll(place.FileNames().data), whole());
+        EXPECT_EQ(co.problems(), QString());
+        co.sys.SetPlace(&place); // the check of the books wrote the company elsewhere
+    }
+    EXPECT_TRUE(host.events.filter(QStringLiteral("fatal")).isEmpty());
+}
+
+TEST_F(SaveReuseTest, ASaveWithNothingChangedCopiesEveryRecord)
+{
+    const test::CheckEverySaveOff quickWayAlone;
+    co.sys.SaveCompany();
+    EXPECT_FALSE(co.sys.LastSaveReport().wholeCheck);
+    EXPECT_EQ(co.sys.LastSaveReport().recordsWritten, 0);
+    EXPECT_EQ(test::ReadAll(place.FileNames().data), whole());
+}
+
+TEST_F(SaveReuseTest, AReopenedCompanyIsCheckedWholeAtItsFirstSave)
+{
+    const test::CheckEverySaveOff quickWayAlone;
+    co.sys.Clear();
+    (void)co.sys.Open(place.FileNames().data);
+    co.sys.SaveCompany();
+    EXPECT_TRUE(co.sys.LastSaveReport().wholeCheck);
+    co.invoice(co.beta, d(5, 3, 2024), 4400);
+    co.sys.SaveCompany();
+    EXPECT_FALSE(co.sys.LastSaveReport().wholeCheck);
+    EXPECT_EQ(test::ReadAll(place.FileNames().data), whole());
+}
+
+} // namespace
+} // namespace qm
