@@ -2,6 +2,7 @@
 
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "frame/child_pages.h"
 #include "frame/colour_scheme.h"
 #include "frame/common_data.h"
 #include "frame/company_ini.h"
@@ -456,8 +457,11 @@ void TDocumentListForm::AddSessionDateTask(int group)
     if (hasService<TdmCommon>()) gbTasks()->addItem(group, GetCommonData().acSessionDate());
 }
 
-bool TDocumentListForm::EntryScreenInstalled(const QString& name)
+bool TDocumentListForm::EntryScreenInstalled(const QString& name) const
 {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* pages = qobject_cast<TChildPages*>(w))
+            return pages->FindChildSheet(name) != nullptr;
     return hasService<TTollisSystem>() && TollisSystem().FindChildForm(name) != nullptr;
 }
 

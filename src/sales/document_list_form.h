@@ -136,7 +136,9 @@ class TDocumentListForm : public TRzChildGroupBarForm
     // Shows an action only when what it starts is installed.
     void ShowWhenInstalled();
     virtual void ShowInstalledActions() {}
-    static bool EntryScreenInstalled(const QString& name);
+    // The entry screen has a page beside this screen (built or not yet), or,
+    // outside a page control, is listed in the system object.
+    bool EntryScreenInstalled(const QString& name) const;
 
     // Posts an enter message to the main window naming a document.
     void PostEnter(int number, quint16 action, quint16 origin, const void* record);
