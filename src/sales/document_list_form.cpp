@@ -378,6 +378,10 @@ bool TDocumentListForm::ReleaseOnHide() const
 void TDocumentListForm::FormShow()
 {
     TRzChildGroupBarForm::FormShow();
+    if (customersStale_) {
+        customersStale_ = false;
+        model_->CustomersChanged(ckChanged);
+    }
     UpdateTitle();
     ShowWhenInstalled();
     if (!CountedRows().isEmpty())
@@ -666,7 +670,13 @@ bool TDocumentListForm::HandleMessage(ProgramMessage& message)
         UpdateTitle();
         return true;
     case WM_CUSTOMERS_CHANGED:
-        model_->CustomersChanged();
+        // Every posted document changes its customer: a hidden list shows
+        // the customer columns again when it is shown rather than each time.
+        if (message.kind() == ckChanged && message.data() && !isVisible()) {
+            customersStale_ = true;
+            return true;
+        }
+        model_->CustomersChanged(message.kind());
         InvalidateSelection();
         return true;
     case WM_PROCESSING_DATE_CHANGED:

@@ -184,6 +184,8 @@ class TDocumentListForm : public TRzChildGroupBarForm
     std::function<bool(const void*)> countTest_;
     mutable QSet<const void*> counted_;
     mutable bool countsKnown_ = false;
+    // A customer changed while the list was hidden.
+    bool customersStale_ = false;
     QList<void*> keptSelection_;
     void* keptCurrent_ = nullptr;
 };
