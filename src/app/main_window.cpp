@@ -37,15 +37,19 @@ namespace qm {
 
 namespace {
 
-// The child screens in creation order, which is also the order broadcasts
-// reach them. An empty caption stands for the tax word of the company.
+// The pages of the child screens. The customer screen, which start-up
+// shows, is there from the start and sees the company open; every other
+// screen is built the first time its page is shown, so broadcasts reach the
+// screens in the order they were first visited. An empty caption stands for
+// the tax word of the company.
 struct ScreenEntry
 {
     const char* name;
     const char* caption;
+    bool atStart = false;
 };
 constexpr ScreenEntry screenTable[] = {
-    {"CustomerForm", "Customers"},
+    {"CustomerForm", "Customers", true},
     {"InvoiceListForm", "List Invoices"},
     {"InvoiceEntryForm", "Enter Invoices"},
     {"ListReceiptsForm", "List Receipts"},
@@ -218,6 +222,8 @@ TMainForm::TMainForm(CompanyAccess& company, TdmCommon& common, BusyGate& gate, 
     system.SetHost(host_.get());
     createScreens();
     ApplyColourScheme(this);
+    // A screen built later is painted the same way.
+    connect(pcMain_, &TChildPages::screenCreated, this, [](TRzChildForm* screen) { ApplyColourScheme(screen); });
     pcMain_->ClearActivePage();
     enterConfirms_ = false;
 
@@ -379,7 +385,10 @@ void TMainForm::createScreens()
 {
     for (const ScreenEntry& entry : screenTable) {
         const QString caption = *entry.caption ? QLatin1String(entry.caption) : company_.System().TaxName();
-        pcMain_->CreateChildForm(QLatin1String(entry.name), caption);
+        if (entry.atStart)
+            pcMain_->CreateChildForm(QLatin1String(entry.name), caption);
+        else
+            pcMain_->AddChildSheet(QLatin1String(entry.name), caption);
     }
 }
 
@@ -515,6 +524,12 @@ void TMainForm::SaveData()
 
 void TMainForm::saveNow()
 {
+    // Inside an operation the save only waits for its end, and nothing is
+    // written now that the status could announce.
+    if (company_.System().OperationRunning()) {
+        company_.SaveCurrentCompany();
+        return;
+    }
     BusyScope busy(gate_);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     status_->ShowStatusText(QStringLiteral("Saving File"));
@@ -640,6 +655,11 @@ bool TMainForm::handleMessage(ProgramMessage& m)
         return true;
     case WM_SHOW_LETTERS:
         ShowChildForm(QStringLiteral("LetterWritingForm"));
+        return true;
+    case WM_RECEIPT_NOW:
+        // The request reaches the screens only in this broadcast, so the
+        // receipt screen is built first when nobody has opened it yet.
+        pcMain_->BuildChildForm(QStringLiteral("ReceiptEntryForm"));
         return true;
     case WM_SAVE_DATA:
         SaveData();

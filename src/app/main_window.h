@@ -39,8 +39,9 @@ class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    // The screens of the registry are created on their pages at once; the
-    // window becomes the system object's host.
+    // Every screen of the registry gets its page at once; the customer
+    // screen is built with it, every other screen when its page is first
+    // shown. The window becomes the system object's host.
     TMainForm(CompanyAccess& company, TdmCommon& common, BusyGate& gate, const ScreenRegistry& screens,
               QWidget* parent = nullptr);
     ~TMainForm() override;

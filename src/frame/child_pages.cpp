@@ -35,10 +35,11 @@ TRzChildForm* TChildPages::createScreen(QWidget* sheet, const QString& name)
         system_->AddChildForm(screen);
         screen->setListedIn(system_);
     }
+    emit screenCreated(screen);
     return screen;
 }
 
-QWidget* TChildPages::CreateChildForm(const QString& name, const QString& caption)
+QWidget* TChildPages::AddChildSheet(const QString& name, const QString& caption)
 {
     if (!registry_.IsRegistered(name))
         return nullptr;
@@ -49,6 +50,14 @@ QWidget* TChildPages::CreateChildForm(const QString& name, const QString& captio
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     addWidget(sheet);
+    return sheet;
+}
+
+QWidget* TChildPages::CreateChildForm(const QString& name, const QString& caption)
+{
+    QWidget* sheet = AddChildSheet(name, caption);
+    if (!sheet)
+        return nullptr;
     if (!createScreen(sheet, name)) {
         removeWidget(sheet);
         delete sheet;
@@ -72,6 +81,15 @@ TRzChildForm* TChildPages::GetChildForm(QWidget* sheet)
     if (controls.size() != 1)
         return nullptr;
     return qobject_cast<TRzChildForm*>(controls.first());
+}
+
+TRzChildForm* TChildPages::BuildChildForm(const QString& name)
+{
+    QWidget* sheet = FindChildSheet(name);
+    if (!sheet)
+        return nullptr;
+    TRzChildForm* screen = GetChildForm(sheet);
+    return screen ? screen : createScreen(sheet, name);
 }
 
 TRzChildForm* TChildPages::ShowTabSheet(QWidget* sheet)

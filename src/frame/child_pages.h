@@ -24,6 +24,11 @@ public:
     // A new page holding a new, hidden screen of the registered name, listed
     // in the system object; nullptr (and no page) when nobody registered it.
     QWidget* CreateChildForm(const QString& name, const QString& caption);
+    // A new page for the registered name whose screen is built the first
+    // time the page is shown, so a screen nobody visits costs nothing and
+    // one built late starts from the company as it is then; nullptr when
+    // nobody registered the name.
+    QWidget* AddChildSheet(const QString& name, const QString& caption);
 
     // The page of the screen registered under the name, also while its
     // screen is released; nullptr when there is none.
@@ -32,6 +37,10 @@ public:
     // The page's screen, or nullptr when the page holds none. A null page
     // fails the argument check.
     static TRzChildForm* GetChildForm(QWidget* sheet);
+
+    // The screen of the named page, built (hidden) when it is not there yet;
+    // nullptr when there is no such page.
+    TRzChildForm* BuildChildForm(const QString& name);
 
     // Shows the page's screen, creating it again when it was released.
     TRzChildForm* ShowTabSheet(QWidget* sheet);
@@ -59,6 +68,10 @@ public:
 
     // The task-pane width carried from one list screen to the next (0: none).
     int Tag() const { return tag_; }
+
+signals:
+    // A screen was built on its page (hidden, and listed in the system object).
+    void screenCreated(TRzChildForm* screen);
 
 private:
     TRzChildForm* createScreen(QWidget* sheet, const QString& name);

@@ -40,7 +40,9 @@ TChildFormDialog::TChildFormDialog(const ScreenRegistry& screens, TDBSystem* sys
     auto* layout = new QVBoxLayout(lcForm());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages_);
-    pages_->CreateChildForm(kChartScreen, kPickerCaption);
+    // The chart screen is built the first time an account is picked.
+    connect(pages_, &TChildPages::screenCreated, this, [](TRzChildForm* screen) { ApplyColourScheme(screen); });
+    pages_->AddChildSheet(kChartScreen, kPickerCaption);
     ApplyColourScheme(this);
     // Enter belongs to the list (it picks the account), never to a button.
     for (QPushButton* button : {okButton(), cancelButton()}) {

@@ -698,7 +698,8 @@ void TCustomerForm::fitCustomerRow(int row)
 
 void TCustomerForm::fitVisibleRows()
 {
-    if (fittingRows_ || !gdCustomers_ || customerModel_->rowCount() == 0)
+    // A hidden screen fits its rows when it is shown.
+    if (fittingRows_ || !gdCustomers_ || !isVisible() || customerModel_->rowCount() == 0)
         return;
     fittingRows_ = true;
     struct Done
@@ -885,6 +886,7 @@ void TCustomerForm::filterChanged()
 
 void TCustomerForm::rebindLedgerGrid()
 {
+    ledgerStale_ = false;
     auto* customer = const_cast<TCustomer*>(SelectedCustomer());
     system().SetCurrentLedgerEntry(nullptr);
     if (!customer) {
@@ -1042,6 +1044,8 @@ void TCustomerForm::FormShow()
     updatePeriodHeaders();
     fitColumns();
     fitVisibleRows();
+    if (ledgerStale_)
+        rebindLedgerGrid();
     if (!SelectedCustomer() && customerModel_->rowCount() > 0 && !gdCustomers_->selectionModel()->hasSelection())
         selectOnlyRow(0);
     gdCustomers_->setFocus();
@@ -1064,8 +1068,20 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
             if (busy_)
                 return true;
         }
-        if (!busy_)
-            rebindLedgerGrid();
+        if (busy_)
+            return true;
+        if (!isVisible()) {
+            // A hidden screen lets go of the rows (the customer's view may be
+            // rebuilt under them) and reads its ledger again when shown.
+            system().SetCurrentLedgerEntry(nullptr);
+            if (!ledgerStale_) {
+                ledger_->SetSource(nullptr);
+                ledger_->Refresh();
+                ledgerStale_ = true;
+            }
+            return true;
+        }
+        rebindLedgerGrid();
         return true;
     case WM_CUSTOMERS_CHANGED:
         customersChanged(message);

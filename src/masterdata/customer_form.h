@@ -182,6 +182,8 @@ private:
     bool columnsSizedByUser_ = false;
     bool ledgerMouseDown_ = false;
     bool busy_ = false;
+    // The ledger grid was emptied while hidden and is read again when shown.
+    bool ledgerStale_ = false;
     LedgerActionStates ledgerStates_;
     LedgerSelectionScan ledgerScan_;
 

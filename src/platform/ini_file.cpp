@@ -305,6 +305,9 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     const int k = findKey(target, name);
     if (k >= 0) {
         Line& line = target.lines[k];
+        // The same value again leaves the file as it is (no write).
+        if (line.text == line.key + u'=' + text)
+            return;
         line.value = text.trimmed();
         line.text = line.key + u'=' + text;
     } else {

@@ -2,6 +2,7 @@
 
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "frame/child_pages.h"
 #include "frame/colour_scheme.h"
 #include "frame/common_data.h"
 #include "frame/company_ini.h"
@@ -377,6 +378,10 @@ bool TDocumentListForm::ReleaseOnHide() const
 void TDocumentListForm::FormShow()
 {
     TRzChildGroupBarForm::FormShow();
+    if (customersStale_) {
+        customersStale_ = false;
+        model_->CustomersChanged(ckChanged);
+    }
     UpdateTitle();
     ShowWhenInstalled();
     if (!CountedRows().isEmpty())
@@ -456,8 +461,11 @@ void TDocumentListForm::AddSessionDateTask(int group)
     if (hasService<TdmCommon>()) gbTasks()->addItem(group, GetCommonData().acSessionDate());
 }
 
-bool TDocumentListForm::EntryScreenInstalled(const QString& name)
+bool TDocumentListForm::EntryScreenInstalled(const QString& name) const
 {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* pages = qobject_cast<TChildPages*>(w))
+            return pages->FindChildSheet(name) != nullptr;
     return hasService<TTollisSystem>() && TollisSystem().FindChildForm(name) != nullptr;
 }
 
@@ -662,7 +670,13 @@ bool TDocumentListForm::HandleMessage(ProgramMessage& message)
         UpdateTitle();
         return true;
     case WM_CUSTOMERS_CHANGED:
-        model_->CustomersChanged();
+        // Every posted document changes its customer: a hidden list shows
+        // the customer columns again when it is shown rather than each time.
+        if (message.kind() == ckChanged && message.data() && !isVisible()) {
+            customersStale_ = true;
+            return true;
+        }
+        model_->CustomersChanged(message.kind());
         InvalidateSelection();
         return true;
     case WM_PROCESSING_DATE_CHANGED:

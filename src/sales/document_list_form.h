@@ -136,7 +136,9 @@ class TDocumentListForm : public TRzChildGroupBarForm
     // Shows an action only when what it starts is installed.
     void ShowWhenInstalled();
     virtual void ShowInstalledActions() {}
-    static bool EntryScreenInstalled(const QString& name);
+    // The entry screen has a page beside this screen (built or not yet), or,
+    // outside a page control, is listed in the system object.
+    bool EntryScreenInstalled(const QString& name) const;
 
     // Posts an enter message to the main window naming a document.
     void PostEnter(int number, quint16 action, quint16 origin, const void* record);
@@ -182,6 +184,8 @@ class TDocumentListForm : public TRzChildGroupBarForm
     std::function<bool(const void*)> countTest_;
     mutable QSet<const void*> counted_;
     mutable bool countsKnown_ = false;
+    // A customer changed while the list was hidden.
+    bool customersStale_ = false;
     QList<void*> keptSelection_;
     void* keptCurrent_ = nullptr;
 };

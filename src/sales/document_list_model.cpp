@@ -109,9 +109,9 @@ void DocumentListModel::Empty()
     endResetModel();
 }
 
-void DocumentListModel::CustomersChanged()
+void DocumentListModel::CustomersChanged(quint8 kind)
 {
-    customers_.Invalidate();
+    if (kind != ckChanged) customers_.Invalidate();
     if (!rows_.empty()) emit dataChanged(index(0, 1), index(int(rows_.size()) - 1, 2));
 }
 

@@ -36,8 +36,11 @@ class DocumentListModel : public QAbstractTableModel
     void Reload();
     // No rows: the company's documents are about to go.
     void Empty();
-    // Customers changed: codes and names are looked up afresh.
-    void CustomersChanged();
+    // Customers changed: codes and names are looked up afresh. A customer
+    // changed in place (ckChanged) keeps its entry in the index;
+    // one added, deleted or every customer (any other kind) rebuilds it when
+    // next asked. Either way the customer columns are shown again.
+    void CustomersChanged(quint8 kind);
 
     const DocumentListTraits& traits() const { return traits_; }
     // The context of the texts and the order; the customer index is built

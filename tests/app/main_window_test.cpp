@@ -94,6 +94,36 @@ TEST(MainWindow, DocumentActionWithoutItsListShowsTheEntryScreen)
     EXPECT_EQ(f.activeScreen(), QStringLiteral("ReceiptEntryForm"));
 }
 
+// Every screen has its page at once, but only the customer screen is built
+// before its page is shown; a message that asks for a screen builds it then,
+// and a receipt asked for with an invoice finds its screen to take it.
+TEST(MainWindow, ScreensAreBuiltWhenTheirPageIsFirstShown)
+{
+    WindowFixture f;
+    TChildPages* pages = f.window->pcMain();
+    const auto built = [&](const QString& name) {
+        QWidget* sheet = pages->FindChildSheet(name);
+        return sheet && TChildPages::GetChildForm(sheet);
+    };
+    for (const QString& name : allScreenNames()) {
+        EXPECT_TRUE(pages->FindChildSheet(name)) << name.toStdString();
+        EXPECT_EQ(built(name), name == QLatin1String("CustomerForm")) << name.toStdString();
+    }
+    EXPECT_TRUE(f.window->Action(QStringLiteral("acQuotes"))->isVisible());
+
+    PostProgramMessage(f.window.get(), WM_LIST_INVOICES);
+    settle();
+    EXPECT_EQ(f.activeScreen(), QStringLiteral("InvoiceListForm"));
+    ASSERT_TRUE(built(QStringLiteral("InvoiceListForm")));
+    EXPECT_EQ(f.screen(QStringLiteral("InvoiceListForm"))->got.last().number, int(WM_SHOW_CHILD));
+    EXPECT_FALSE(built(QStringLiteral("InvoiceEntryForm")));
+
+    f.company.system.BroadcastMessage(WM_RECEIPT_NOW, 2, nullptr);
+    ASSERT_TRUE(built(QStringLiteral("ReceiptEntryForm")));
+    EXPECT_EQ(f.screen(QStringLiteral("ReceiptEntryForm"))->got.last().number, int(WM_RECEIPT_NOW));
+    EXPECT_EQ(f.activeScreen(), QStringLiteral("InvoiceListForm"));
+}
+
 TEST(MainWindow, PostedMessagesShowTheirScreenAndPassTheMessageOn)
 {
     const struct
@@ -191,6 +221,25 @@ TEST(MainWindow, TwoPostedSavesWriteTwiceWithoutNesting)
     EXPECT_EQ(f.company.maxDepth, 1);
     EXPECT_EQ(f.gate.Depth(), 0);
     EXPECT_TRUE(f.window->isEnabled());
+}
+
+// Inside an operation a save only waits for the operation's end: the
+// window says nothing of a save and stays as it is.
+TEST(MainWindow, ASaveAskedForInsideAnOperationWaitsWithoutAStatus)
+{
+    WindowFixture f;
+    int busyChanges = 0;
+    QObject::connect(&f.gate, &BusyGate::busyChanged, [&] { ++busyChanges; });
+    {
+        TTollisSystem::Operation operation(f.company.system);
+        SendProgramMessage(f.window.get(), WM_SAVE_DATA);
+        EXPECT_EQ(f.company.saves, 1);
+        EXPECT_EQ(busyChanges, 0);
+        EXPECT_TRUE(f.window->Status()->StatusPane()->isHidden());
+    }
+    SendProgramMessage(f.window.get(), WM_SAVE_DATA);
+    EXPECT_EQ(f.company.saves, 2);
+    EXPECT_EQ(busyChanges, 2);
 }
 
 TEST(MainWindow, ASaveAskedForDuringASaveFollowsIt)

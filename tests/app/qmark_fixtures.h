@@ -136,10 +136,10 @@ struct WindowFixture
         settle();
     }
 
+    // The named screen, built now when its page was never shown.
     RecordingScreen* screen(const QString& name) const
     {
-        QWidget* sheet = window->pcMain()->FindChildSheet(name);
-        return sheet ? static_cast<RecordingScreen*>(TChildPages::GetChildForm(sheet)) : nullptr;
+        return static_cast<RecordingScreen*>(window->pcMain()->BuildChildForm(name));
     }
     QString activeScreen() const { return window->pcMain()->sheetName(window->pcMain()->activeSheet()); }
 };

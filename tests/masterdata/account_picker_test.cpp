@@ -45,8 +45,7 @@ struct Chart : MasterData
 
     TChartForm* chart()
     {
-        return qobject_cast<TChartForm*>(
-            TChildPages::GetChildForm(picker().pcPages()->FindChildSheet(QStringLiteral("ChartForm"))));
+        return qobject_cast<TChartForm*>(picker().pcPages()->BuildChildForm(QStringLiteral("ChartForm")));
     }
 
     // The next picker run: the row of the code is made current, then the key.

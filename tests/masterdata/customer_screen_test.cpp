@@ -7,6 +7,7 @@
 #include "masterdata/customer_form.h"
 #include "masterdata/customer_grid_model.h"
 #include "masterdata/customer_screen_rules.h"
+#include "masterdata/item_form.h"
 #include "masterdata_fixture.h"
 #include "store/balances.h"
 #include "store/ledger_records.h"
@@ -442,6 +443,28 @@ TEST(CustomerScreen, APostedInvoiceUpdatesTheRowAndTheLedgerThroughTheCascade)
     EXPECT_EQ(k.bolt->Rec.Total_Balance, 9900);
     ASSERT_EQ(k.screen->gdLedger()->rowCount(), 1);
     EXPECT_EQ(k.screen->gdLedger()->item(0, 2)->text(), QStringLiteral("55"));
+}
+
+// Hidden, the screen lets its ledger grid go instead of reading the ledger
+// for every posted document, and reads it again when it is shown.
+TEST(CustomerScreen, AHiddenScreenShowsTheLedgerAsItIsWhenItComesBack)
+{
+    Customers k;
+    k.open();
+    k.selectCustomer(k.bolt);
+    ASSERT_TRUE(k.show<TItemForm>("ItemForm"));
+    ASSERT_FALSE(k.screen->isVisible());
+
+    Invoice_Header_Rec* invoice = k.addInvoice(k.bolt->Rec.LRN, "X", 0);
+    invoice->Reference_No = 57;
+    invoice->Date = d(10, 3, 2024);
+    k.post(k.bolt, ldInvoice, invoice->LRN, 57, 4400, d(10, 3, 2024));
+    k.system.BroadcastMessage(WM_INVOICES_CHANGED, ckChanged, invoice);
+
+    ASSERT_EQ(k.show<TCustomerForm>("CustomerForm"), k.screen);
+    EXPECT_EQ(k.cell(k.rowOf(k.bolt), 3), QStringLiteral("$44.00"));
+    ASSERT_EQ(k.screen->gdLedger()->rowCount(), 1);
+    EXPECT_EQ(k.screen->gdLedger()->item(0, 2)->text(), QStringLiteral("57"));
 }
 
 TEST(CustomerScreen, TheCascadeRunsWithoutTheScreen)

@@ -252,3 +252,20 @@ TEST(IniFile, BatchWritesOnceAtCommitAndNothingWhenAbandoned)
     } // an exception on the way: nothing of the batch reaches the file
     EXPECT_EQ(readFile(name), QByteArray("[S]\nB=2\nC=3\n"));
 }
+
+// A key given the value it already has leaves the file alone: nothing is
+// written, so even a folder that cannot be written to is no error.
+TEST(IniFile, TheSameValueAgainWritesNothing)
+{
+    QTemporaryDir dir;
+    qm::test::OrdinaryUser user(dir.path());
+    ASSERT_TRUE(user.ok());
+    const QString name = writeFile(dir, "[S]\nA=1\nB = 2\n");
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_NO_THROW(IniFile(name).writeString(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("1")));
+    EXPECT_THROW(IniFile(name).writeString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")), qm::IniFileError);
+    // A line laid out otherwise is written out afresh.
+    EXPECT_THROW(IniFile(name).writeString(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("2")), qm::IniFileError);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(readFile(name), "[S]\nA=1\nB = 2\n");
+}

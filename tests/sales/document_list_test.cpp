@@ -428,6 +428,29 @@ TEST(DocumentListOrder, PostedInvoiceUpdatesItsRowOnly)
     EXPECT_EQ(screen->proxy()->index(screen->RowOfRecord(draft), 7).data().toString(), QStringLiteral("Finalized"));
 }
 
+// A hidden list leaves a renamed customer's rows as they are and puts them
+// in their new places when it is shown again.
+TEST(DocumentListOrder, AHiddenListShowsARenamedCustomerWhenShownAgain)
+{
+    ListWorld w;
+    TCustomer* acme = w.co.sys.Customers().FindByLRN(w.co.acme);
+    ASSERT_TRUE(acme);
+    acme->Rec.Name.setText(QStringLiteral("AAA First"));
+    w.co.invoice(w.co.acme, d(1, 2, 2024), 100);
+    w.co.invoice(w.co.beta, d(2, 2, 2024), 200);
+    auto* screen = w.open<TInvoiceListForm>();
+    screen->SortByColumn(2);
+    ASSERT_EQ(column(screen, 2).first(), QStringLiteral("AAA First"));
+
+    screen->hide();
+    acme->Rec.Name.setText(QStringLiteral("ZZZ Last"));
+    w.co.sys.BroadcastMessage(WM_CUSTOMERS_CHANGED, ckChanged, acme);
+    screen->show();
+    test::settleEvents();
+    EXPECT_EQ(column(screen, 2).last(), QStringLiteral("ZZZ Last"));
+    EXPECT_NE(column(screen, 2).first(), QStringLiteral("ZZZ Last"));
+}
+
 TEST(DocumentListOrder, AnotherCompanyReplacesEveryRow)
 {
     ListWorld w;

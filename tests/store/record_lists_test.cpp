@@ -618,6 +618,12 @@ TEST(Customers, CustomerItemAndItsLedgerView)
     EXPECT_TRUE(c.Loaded());
     ASSERT_EQ(c.LedgerView().Count(), 2);
     EXPECT_EQ(c.LedgerView().Ledger_At(0)->Date, 100);
+    for (const auto& [lrn, count] : std::initializer_list<std::pair<qint32, int>>{{2, 1}, {0, 0}, {3, 0}}) {
+        TCustomer other;
+        other.Rec.LRN = lrn;
+        other.LoadFrom(ledger);
+        EXPECT_EQ(other.LedgerView().Count(), count) << lrn;
+    }
     c.Invalidate();
     EXPECT_FALSE(c.Loaded());
 
