@@ -159,6 +159,10 @@ void BM_WriteWithCRC(benchmark::State& state)
     const QString temp = file + QStringLiteral(".tmp");
     CompanyFileSystem fs;
     QByteArray bytes = f.bytes;
+    // A buffer of its own before the first round: the save writes into
+    // buffers it keeps, and the copy of a large company would otherwise be
+    // timed in the first round (at 4x that round is the only one).
+    bytes.detach();
     for (auto _ : state) {
         const quint32 crc = CRC32Of(QByteArrayView(bytes).sliced(4));
         for (int i = 0; i < 4; ++i)
