@@ -141,7 +141,8 @@ void BM_SaveAfterPost(benchmark::State& state)
         state.ResumeTiming();
         f.sys.SaveCompany();
     }
-    if (f.sys.LastSaveReport().wholeCheck) state.SkipWithError("the save after a post checked the whole company");
+    if (f.sys.LastSaveReport().wholeCheck)
+        state.SkipWithError("the save after a post checked the whole company");
     // The copies and the CRC of a company this large are done side by side:
     // the file must still be the company written whole.
     TIOStream whole;
@@ -192,8 +193,8 @@ int main(int argc, char** argv)
         qm::Fixture f;
         qm::theFixture = &f;
         qm::bench::RatioReporter reporter({{"BM_Open", "BM_ReadWithCRC"},
-                                              {"BM_Save", "BM_WriteWithCRC"},
-                                              {"BM_SaveAfterPost", "BM_WriteWithCRC"}});
+                                           {"BM_Save", "BM_WriteWithCRC"},
+                                           {"BM_SaveAfterPost", "BM_WriteWithCRC"}});
         benchmark::RunSpecifiedBenchmarks(&reporter);
         qm::theFixture = nullptr;
     }

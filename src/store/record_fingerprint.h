@@ -98,8 +98,7 @@ template <class Rec> void MixRecord(record_io::FieldHasher& hasher, const Rec& r
 }
 
 // A header and the chain of lines that follows it in the file.
-template <class Header, class Line>
-quint64 FingerprintWithLines(const Header& header, const Line* first)
+template <class Header, class Line> quint64 FingerprintWithLines(const Header& header, const Line* first)
 {
     record_io::FieldHasher hasher;
     MixRecord(hasher, header);
