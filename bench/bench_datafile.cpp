@@ -141,7 +141,8 @@ void BM_SaveAfterPost(benchmark::State& state)
         state.ResumeTiming();
         f.sys.SaveCompany();
     }
-    if (f.sys.LastSaveReport().wholeCheck) state.SkipWithError("the save after a post checked the whole company");
+    if (f.sys.LastSaveReport().wholeCheck)
+        state.SkipWithError("the save after a post checked the whole company");
     // The copies and the CRC of a company this large are done side by side:
     // the file must still be the company written whole.
     TIOStream whole;
@@ -159,6 +160,10 @@ void BM_WriteWithCRC(benchmark::State& state)
     const QString temp = file + QStringLiteral(".tmp");
     CompanyFileSystem fs;
     QByteArray bytes = f.bytes;
+    // A buffer of its own before the first round: the save writes into
+    // buffers it keeps, and the copy of a large company would otherwise be
+    // timed in the first round (at 4x that round is the only one).
+    bytes.detach();
     for (auto _ : state) {
         const quint32 crc = CRC32Of(QByteArrayView(bytes).sliced(4));
         for (int i = 0; i < 4; ++i)
@@ -188,8 +193,8 @@ int main(int argc, char** argv)
         qm::Fixture f;
         qm::theFixture = &f;
         qm::bench::RatioReporter reporter({{"BM_Open", "BM_ReadWithCRC"},
-                                              {"BM_Save", "BM_WriteWithCRC"},
-                                              {"BM_SaveAfterPost", "BM_WriteWithCRC"}});
+                                           {"BM_Save", "BM_WriteWithCRC"},
+                                           {"BM_SaveAfterPost", "BM_WriteWithCRC"}});
         benchmark::RunSpecifiedBenchmarks(&reporter);
         qm::theFixture = nullptr;
     }

@@ -16,9 +16,9 @@ namespace record_io {
 
 // Each step is a one-to-one function of the running value and of the value
 // mixed in, so any one field that differs always gives another fingerprint.
-// The values go round four running values in turn, so that the steps do not
-// each wait for the one before; the four are folded into one at the end in
-// the same one-to-one way.
+// Four running values take the values in turn (each step feeds the value of
+// four steps before), so that the steps do not each wait for the one before;
+// the four are folded into one at the end in the same one-to-one way.
 class FieldHasher
 {
   public:
@@ -30,8 +30,11 @@ class FieldHasher
 
     void mix(quint64 value)
     {
-        quint64& h = lanes_[next_++ & 3];
-        h = step(h, value);
+        const quint64 next = step(a_, value);
+        a_ = b_;
+        b_ = c_;
+        c_ = d_;
+        d_ = next;
     }
 
     void mixBytes(const char* data, qsizetype size)
@@ -74,18 +77,13 @@ class FieldHasher
             static_assert(alwaysFalse<U>, "a record field of a type the data file cannot hold");
     }
 
-    quint64 value() const
-    {
-        quint64 h = lanes_[0];
-        for (int i = 1; i < 4; ++i)
-            h = step(h, lanes_[i]);
-        return h;
-    }
+    quint64 value() const { return step(step(step(a_, b_), c_), d_); }
 
   private:
-    quint64 lanes_[4] = {0x6A09E667F3BCC908ULL, 0xBB67AE8584CAA73BULL, 0x3C6EF372FE94F82BULL,
-                         0xA54FF53A5F1D36F1ULL};
-    unsigned next_ = 0;
+    quint64 a_ = 0x6A09E667F3BCC908ULL;
+    quint64 b_ = 0xBB67AE8584CAA73BULL;
+    quint64 c_ = 0x3C6EF372FE94F82BULL;
+    quint64 d_ = 0xA54FF53A5F1D36F1ULL;
 };
 
 } // namespace record_io
@@ -98,8 +96,7 @@ template <class Rec> void MixRecord(record_io::FieldHasher& hasher, const Rec& r
 }
 
 // A header and the chain of lines that follows it in the file.
-template <class Header, class Line>
-quint64 FingerprintWithLines(const Header& header, const Line* first)
+template <class Header, class Line> quint64 FingerprintWithLines(const Header& header, const Line* first)
 {
     record_io::FieldHasher hasher;
     MixRecord(hasher, header);

@@ -77,7 +77,8 @@ void AddFingerprintJobs(std::vector<std::function<void()>>& jobs, const List& li
 // record put in or taken out shifts the rest by one); what is left over on
 // both sides is matched by a look-up. The fingerprints of the records now are
 // in c already.
-template <class List> void MatchWithKept(const List& list, const std::vector<KeptRecord>& kept, ListChanges& c)
+template <class List>
+void MatchWithKept(const List& list, const std::vector<KeptRecord>& kept, ListChanges& c)
 {
     const int count = list.Count();
     const int keptCount = int(kept.size());
@@ -142,8 +143,8 @@ struct PendingCopy
 // (copies), and notes where each record now stands.
 template <class List, class Write>
 void WriteListReusing(TIOStream& out, const List& list, Token sectionToken, const ListChanges& c,
-                      const std::vector<KeptRecord>& kept,
-                      std::vector<KeptRecord>& placed, std::vector<PendingCopy>& copies, Write write)
+                      const std::vector<KeptRecord>& kept, std::vector<KeptRecord>& placed,
+                      std::vector<PendingCopy>& copies, Write write)
 {
     placed.clear();
     if (list.isEmpty()) return;

@@ -216,9 +216,8 @@ bool TTollisSystem::validateForSave()
 
 bool TTollisSystem::refuseSave(const std::exception& e)
 {
-    const QString message = dynamic_cast<const Exception*>(&e)
-                                ? static_cast<const Exception&>(e).message()
-                                : QString::fromLocal8Bit(e.what());
+    const QString message = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
+                                                               : QString::fromLocal8Bit(e.what());
     // The program ends; no later save may try again and ask twice.
     saveRefused_ = true;
     if (SystemHost* host = Host()) {
@@ -411,7 +410,18 @@ template <class Header> quint64 documentFingerprint(const Header* h)
 }
 
 // The lists in the order of the file.
-enum KeptList { klCustomers, klLedger, klTax, klTerms, klItems, klInvoices, klReceipts, klQuotes, klCreditNotes, klChart };
+enum KeptList {
+    klCustomers,
+    klLedger,
+    klTax,
+    klTerms,
+    klItems,
+    klInvoices,
+    klReceipts,
+    klQuotes,
+    klCreditNotes,
+    klChart
+};
 
 } // namespace
 
@@ -476,7 +486,8 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
          [this](const Tax_Rec* r, TIOStream& s) { taxCategories_.WriteOne(r, s); });
     list(klTerms, paymentTerms_, Payment_Terms_Rec::BeginToken,
          [this](const Payment_Terms_Rec* r, TIOStream& s) { paymentTerms_.WriteOne(r, s); });
-    list(klItems, items_, Item_Rec::BeginToken, [this](const Item_Rec* r, TIOStream& s) { items_.WriteOne(r, s); });
+    list(klItems, items_, Item_Rec::BeginToken,
+         [this](const Item_Rec* r, TIOStream& s) { items_.WriteOne(r, s); });
     list(klInvoices, invoices_, Invoice_Header_Rec::BeginToken,
          [this](const Invoice_Header_Rec* r, TIOStream& s) { invoices_.WriteOne(r, s); });
     list(klReceipts, receipts_, Receipt_Header_Rec::BeginToken,
@@ -501,7 +512,8 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
     for (const PendingCopy& copy : copies)
         for (qint64 done = 0; done < copy.length; done += Piece) {
             const qint64 length = std::min(Piece, copy.length - done);
-            jobs.push_back([=] { std::memcpy(to + copy.to + done, from + copy.from + done, size_t(length)); });
+            jobs.push_back(
+                [=] { std::memcpy(to + copy.to + done, from + copy.from + done, size_t(length)); });
         }
     RunJobsInParallel(jobs, large);
 
@@ -519,7 +531,8 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
     quint32 crc = 0;
     for (qint64 i = 0; i < pieces; ++i) {
         const qint64 start = crcFrom + i * Piece;
-        crc = CombineCRC32(crc, crcs[size_t(i)], std::max<qint64>(0, std::min(Piece, qint64(bytes.size()) - start)));
+        crc = CombineCRC32(crc, crcs[size_t(i)],
+                           std::max<qint64>(0, std::min(Piece, qint64(bytes.size()) - start)));
     }
     for (int i = 0; i < 4; ++i)
         to[i] = char(crc >> (8 * i));
@@ -1002,10 +1015,12 @@ void TTollisSystem::validateChanges(const ListsChanges& c)
         checkTotal(*cn, cn->Total_Credit_Amount, cn->Credit_Note_Total, QStringLiteral("Credit Note"),
                    QStringLiteral("Credit plus Tax"));
         checkEqual(sumLines(cn->First_Line.get()), cn->Total_Credit_Amount,
-                   QStringLiteral("Credit Note Lines Total"), QStringLiteral("Credit Note Total Credit Amount"));
+                   QStringLiteral("Credit Note Lines Total"),
+                   QStringLiteral("Credit Note Total Credit Amount"));
     }
     for (const qint32 id : std::as_const(receiptIDs))
-        if (const Receipt_Header_Rec* r = receipts_.FindByLRN(id)) checkDate(r->Date, QStringLiteral("Receipt Date"));
+        if (const Receipt_Header_Rec* r = receipts_.FindByLRN(id))
+            checkDate(r->Date, QStringLiteral("Receipt Date"));
 
     // 5. The entries naming the documents in question; and, as Validate does,
     //    the highest document numbers any entry names.
@@ -1044,8 +1059,8 @@ void TTollisSystem::validateChanges(const ListsChanges& c)
             if (entries.size() > 1) CollectionError(coDuplicateKey, 0);
             return;
         }
-        TmtCheck::AreEqual(e.Date, doc->Date, QStringLiteral("Ledger Date"), docName + QStringLiteral(" Date"),
-                           ctx());
+        TmtCheck::AreEqual(e.Date, doc->Date, QStringLiteral("Ledger Date"),
+                           docName + QStringLiteral(" Date"), ctx());
         TmtCheck::AreEqual(e.Customer, doc->Customer, QStringLiteral("Ledger Customer"),
                            docName + QStringLiteral(" Customer"), ctx());
         if (entries.size() > 1) TmtCheck::IsZero(1, docName + QStringLiteral(" Check Count"), ctx());
@@ -1076,7 +1091,8 @@ void TTollisSystem::validateChanges(const ListsChanges& c)
         const Receipt_Header_Rec* r = receipts_.FindByLRN(id);
         const Ledger_Rec& e = *entries->front();
         TmtCheck::IsAssignedPtr(r, QStringLiteral("Receipt ID not found"), ctx());
-        TmtCheck::AreEqual(e.Date, r->Date, QStringLiteral("Ledger Date"), QStringLiteral("Receipt Date"), ctx());
+        TmtCheck::AreEqual(e.Date, r->Date, QStringLiteral("Ledger Date"), QStringLiteral("Receipt Date"),
+                           ctx());
         TmtCheck::AreEqual(e.Customer, r->Customer, QStringLiteral("Ledger Customer"),
                            QStringLiteral("Receipt Customer"), ctx());
         TmtCheck::IsTrue(WideMoney(e.Amount) == -WideMoney(r->Total_Amount_Received) || e.Amount == 0,
@@ -1086,8 +1102,8 @@ void TTollisSystem::validateChanges(const ListsChanges& c)
 
     auto oneEntry = [&](int kind, qint32 id, const QString& docName) {
         const auto* entries = entriesOf(kind, id);
-        TmtCheck::AreEqual(entries ? 1 : 0, 1, docName + QStringLiteral(" Check Count"), QStringLiteral("One"),
-                           ctx());
+        TmtCheck::AreEqual(entries ? 1 : 0, 1, docName + QStringLiteral(" Check Count"),
+                           QStringLiteral("One"), ctx());
         if (entries->size() > 1) CollectionError(coDuplicateKey, 0);
     };
     for (const qint32 id : quotesInQuestion)

@@ -127,7 +127,8 @@ TEST(FileCrc, TheCRCsOfPiecesCombineIntoTheCRCOfTheWhole)
     for (int i = 0; i < 5000; ++i)
         bytes.append(char((i * 131 + 7) & 0xFF));
     const quint32 whole = CRC32Of(bytes);
-    for (const qsizetype cut : {qsizetype(0), qsizetype(1), qsizetype(999), qsizetype(4999), qsizetype(5000)}) {
+    for (const qsizetype cut :
+         {qsizetype(0), qsizetype(1), qsizetype(999), qsizetype(4999), qsizetype(5000)}) {
         const quint32 first = CRC32Of(QByteArrayView(bytes).first(cut));
         const quint32 second = CRC32Of(QByteArrayView(bytes).sliced(cut));
         EXPECT_EQ(CombineCRC32(first, second, bytes.size() - cut), whole) << cut;

@@ -84,7 +84,8 @@ TEST_F(SaveReuseTest, EachChangeSavesTheBytesOfTheWholeCompany)
          [](SaveReuseTest& t) {
              TDocumentVoid v(t.co.sys, t.second);
              ASSERT_TRUE(v.CanVoid());
-             v.Apply({d(15, 3, 2024), QStringLiteral("Voided on 15/03/24 10:30:00"), QStringLiteral("Twice")});
+             v.Apply(
+                 {d(15, 3, 2024), QStringLiteral("Voided on 15/03/24 10:30:00"), QStringLiteral("Twice")});
          },
          false},
         {"a customer's name typed over",
