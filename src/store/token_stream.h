@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <vector>
+
 namespace qm {
 
 // A token of the data file: begin, end, section and field tokens are one byte.
@@ -95,7 +97,11 @@ class TIOStream
 
     // Readers: ReadToken takes the next byte; the value readers check the tag
     // first and raise EIOStreamError with the program's texts.
-    Token ReadToken();
+    Token ReadToken()
+    {
+        need(1, "ReadToken");
+        return Token(data_.constData()[pos_++]);
+    }
     void CheckValueTag(ValueTag expected, const char* readerName);
     bool ReadBooleanValue();
     quint8 ReadByteValue();
@@ -104,20 +110,26 @@ class TIOStream
     Money ReadMoneyValue();
     // Up to 255 bytes; a record field then keeps what fits its capacity.
     void ReadShortStringValue(QByteArray& text);
-    template <int N> void ReadShortStringValue(ShortString<N>& text)
-    {
-        QByteArray bytes;
-        ReadShortStringValue(bytes);
-        text.assign(bytes);
-    }
+    template <int N> void ReadShortStringValue(ShortString<N>& text) { text.assign(ReadShortStringBytes()); }
+    // The bytes of a ShortString value in place, valid while the stream is.
+    QByteArrayView ReadShortStringBytes();
+    // A text equal to one read before from the same stream shares its buffer
+    // (line descriptions repeat their item's).
     void ReadAnsiStringValue(QByteArray& text);
     qint32 ReadBLongIntValue(quint8& index);
 
   private:
-    void need(qint64 count, const char* readerName);
+    void need(qint64 count, const char* readerName)
+    {
+        if (count > Remaining()) [[unlikely]]
+            endOfStream(readerName);
+    }
+    [[noreturn]] void endOfStream(const char* readerName) const;
 
     QByteArray data_;
     qint64 pos_ = 0;
+    // The texts last read, by a hash of their bytes; filled on the first read.
+    std::vector<QByteArray> recentTexts_;
 };
 
 } // namespace qm
