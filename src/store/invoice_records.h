@@ -14,23 +14,25 @@ struct Invoice_Detail_Rec
     static constexpr const char* UnitName = "TLIDIO";
     static constexpr const char* RecordName = "Invoice_Detail_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them: a company has many lines.
     quint8 Record_Type = BeginToken;
+    bool Is_a_Service = false;
+    ShortString<5> Unit_of_Sale;
     qint32 LRN = 0;
     qint32 Invoice_Header = 0; // LRN of the document
     qint32 Sequence_No = 0;    // position on the document
     qint32 Tax_Group = 0;      // LRN of the line's tax category
     qint32 Item_ID = 0;        // LRN of the item; 0 for a free-text line
+    qint32 Tax_Rate = 0;       // the rate recorded on the line
     ShortString<20> Item_Code;
+    ShortString<20> Account_Code;
     QByteArray Item_Desc;
-    Money Quantity = 0; // ten-thousandths
-    ShortString<5> Unit_of_Sale;
+    QByteArray Notes;
+    Money Quantity = 0;      // ten-thousandths
     Money Unit_Price = 0;    // cents
     Money Line_Discount = 0; // thousandths of a per cent
     Money Amount = 0;        // cents
-    bool Is_a_Service = false;
-    QByteArray Notes;
-    qint32 Tax_Rate = 0; // the rate recorded on the line
-    ShortString<20> Account_Code;
     LinePtr<Invoice_Detail_Rec> Next; // not stored: the next line of the same invoice
     quint8 EOR = EndToken;
 };

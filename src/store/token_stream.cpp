@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace qm {
 
 namespace {
@@ -51,6 +54,8 @@ void TIOStream::Clear()
 {
     data_.clear();
     pos_ = 0;
+    releaseAt_ = std::numeric_limits<qint64>::max();
+    releasedTo_ = 0;
 }
 
 qint64 TIOStream::Read(void* buffer, qint64 count)
@@ -65,6 +70,21 @@ void TIOStream::endOfStream(const char* readerName) const
 {
     throw EIOStreamError(
         streamError(readerName, QStringLiteral("Unexpected end of stream at position %1").arg(data_.size())));
+}
+
+void TIOStream::releasePassedBytes()
+{
+    // Whole pages only, a few megabytes at a time.
+    constexpr qint64 Step = qint64(4) << 20;
+    releaseAt_ = pos_ + Step;
+    if (!data_.isDetached()) return;
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto start = quintptr(data_.constData());
+    const quintptr from = (start + quintptr(releasedTo_) + page - 1) / page * page;
+    const quintptr to = (start + quintptr(pos_)) / page * page;
+    if (to <= from) return;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    releasedTo_ = qint64(to - start);
 }
 
 void TIOStream::ReadBuffer(void* buffer, qint64 count)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <limits>
 #include <vector>
 
 namespace qm {
@@ -99,9 +100,18 @@ class TIOStream
     // first and raise EIOStreamError with the program's texts.
     Token ReadToken()
     {
+        if (pos_ >= releaseAt_) [[unlikely]]
+            releasePassedBytes();
         need(1, "ReadToken");
         return Token(data_.constData()[pos_++]);
     }
+
+    // For a stream read once from here to its end and then dropped (a company
+    // being opened): the memory of the bytes the reading has passed goes back
+    // to the system as it goes, so that the file and the records read from it
+    // are never held whole at the same time. Those bytes read as zero after.
+    // Nothing is given back while the bytes are shared with anyone else.
+    void ReleasePassedBytes() { releaseAt_ = pos_; releasedTo_ = pos_; }
     void CheckValueTag(ValueTag expected, const char* readerName);
     bool ReadBooleanValue();
     quint8 ReadByteValue();
@@ -125,11 +135,15 @@ class TIOStream
             endOfStream(readerName);
     }
     [[noreturn]] void endOfStream(const char* readerName) const;
+    void releasePassedBytes();
 
     QByteArray data_;
     qint64 pos_ = 0;
     // The texts last read, by a hash of their bytes; filled on the first read.
     std::vector<QByteArray> recentTexts_;
+    // Where ReadToken next gives back the passed bytes, and up to where it has.
+    qint64 releaseAt_ = std::numeric_limits<qint64>::max();
+    qint64 releasedTo_ = 0;
 };
 
 } // namespace qm

@@ -119,6 +119,7 @@ qint32 TTollisSystem::Open(const QString& fileName)
             throw Exception(QStringLiteral("Invalid CRC in %1").arg(fileName));
         }
         stream.SetPosition(0);
+        stream.ReleasePassedBytes();
         Open(stream);
     }
     RunDeferredSave();

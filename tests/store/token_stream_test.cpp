@@ -259,3 +259,29 @@ TEST(TokenStream, StreamPositionSizeAndFiles)
     s.Clear();
     EXPECT_EQ(s.Size(), 0);
 }
+
+// A stream read once gives back the memory of what it has passed (those bytes
+// then read as zero), reads every value as before, and never touches bytes
+// that someone else shares.
+TEST(TokenStream, PassedBytesAreGivenBackOnlyWhenTheStreamOwnsThem)
+{
+    constexpr int Values = 3 << 20; // 18 MB of LongInt fields
+    TIOStream writer;
+    for (int i = 1; i <= Values; ++i)
+        writer.WriteLongIntValue(Token(i % 200 + 1), i);
+    const QByteArray bytes = writer.Bytes();
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared);
+        TIOStream s(shared ? bytes : QByteArray(bytes.constData(), bytes.size()));
+        s.ReleasePassedBytes();
+        bool allRead = true;
+        for (int i = 1; i <= Values; ++i)
+            allRead = allRead && s.ReadToken() == Token(i % 200 + 1) && s.ReadLongIntValue() == i;
+        EXPECT_TRUE(allRead);
+        EXPECT_TRUE(s.AtEnd());
+        const QByteArrayView start = QByteArrayView(s.Bytes()).sliced(1 << 16, 1 << 20);
+        EXPECT_EQ(start.count('\0') == start.size(), !shared);
+    }
+    EXPECT_EQ(bytes, writer.Bytes());
+    EXPECT_EQ(bytes.count('\0') < bytes.size() / 2, true);
+}
