@@ -53,6 +53,7 @@ void TIOStream::SetSize(qint64 size)
 void TIOStream::Clear()
 {
     data_.clear();
+    mapped_.reset();
     pos_ = 0;
     releaseAt_ = std::numeric_limits<qint64>::max();
     releasedTo_ = 0;
@@ -77,7 +78,7 @@ void TIOStream::releasePassedBytes()
     // Whole pages only, a few megabytes at a time.
     constexpr qint64 Step = qint64(4) << 20;
     releaseAt_ = pos_ + Step;
-    if (!data_.isDetached()) return;
+    if (!mapped_ && !data_.isDetached()) return;
     const auto page = quintptr(sysconf(_SC_PAGESIZE));
     const auto start = quintptr(data_.constData());
     const quintptr from = (start + quintptr(releasedTo_) + page - 1) / page * page;
@@ -114,8 +115,23 @@ bool TIOStream::LoadFromFile(const QString& path, QString* errorText)
         if (errorText) *errorText = file.errorString();
         return false;
     }
+    Clear();
     data_ = std::move(bytes);
-    pos_ = 0;
+    return true;
+}
+
+bool TIOStream::MapFile(const QString& path)
+{
+    Clear();
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file->size();
+    uchar* bytes = size > 0 ? file->map(0, size, QFileDevice::MapPrivateOption) : nullptr;
+    if (!bytes) return false;
+    // Read from start to end: the system may read ahead.
+    madvise(bytes, size_t(size), MADV_SEQUENTIAL);
+    data_ = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size);
+    mapped_ = std::move(file);
     return true;
 }
 

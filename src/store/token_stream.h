@@ -7,10 +7,12 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -72,6 +74,12 @@ class TIOStream
     // in errorText (when given).
     [[nodiscard]] bool LoadFromFile(const QString& path, QString* errorText = nullptr);
     [[nodiscard]] bool SaveToFile(const QString& path, QString* errorText = nullptr) const;
+    // The whole file mapped into memory instead of copied, for reading it once
+    // (a company being opened): its pages come from the system's file cache,
+    // and those the reading has passed can be handed back (ReleasePassedBytes)
+    // and are read from the file again if needed. False when the file cannot
+    // be opened or mapped (an empty file, for one); the stream is then empty.
+    [[nodiscard]] bool MapFile(const QString& path);
 
     // Raw little-endian integers (file header, embedded CRC).
     quint8 ReadUInt8();
@@ -109,8 +117,9 @@ class TIOStream
     // For a stream read once from here to its end and then dropped (a company
     // being opened): the memory of the bytes the reading has passed goes back
     // to the system as it goes, so that the file and the records read from it
-    // are never held whole at the same time. Those bytes read as zero after.
-    // Nothing is given back while the bytes are shared with anyone else.
+    // are never held whole at the same time. Bytes of a mapped file are read
+    // again from the file when needed; bytes the stream owns read as zero
+    // after. Nothing is given back while the bytes are shared with anyone else.
     void ReleasePassedBytes() { releaseAt_ = pos_; releasedTo_ = pos_; }
     void CheckValueTag(ValueTag expected, const char* readerName);
     bool ReadBooleanValue();
@@ -139,6 +148,8 @@ class TIOStream
 
     QByteArray data_;
     qint64 pos_ = 0;
+    // The file data_ lies in when mapped; unmapped when the last copy goes.
+    std::shared_ptr<QFile> mapped_;
     // The texts last read, by a hash of their bytes; filled on the first read.
     std::vector<QByteArray> recentTexts_;
     // Where ReadToken next gives back the passed bytes, and up to where it has.
