@@ -2,11 +2,12 @@
 
 #include "store/document_line_fields.h"
 #include "store/record_io.h"
+#include "store/record_pool.h"
 
 namespace qm {
 
 // One invoice line.
-struct Invoice_Detail_Rec
+struct Invoice_Detail_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 72;
     static constexpr Token EndToken = 73;
@@ -38,7 +39,7 @@ struct Invoice_Detail_Rec
 };
 
 // An invoice. The header owns its lines, kept in the order they were entered.
-struct Invoice_Header_Rec
+struct Invoice_Header_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 70;
     static constexpr Token EndToken = 71;
