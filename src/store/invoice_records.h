@@ -47,25 +47,14 @@ struct Invoice_Header_Rec : PooledRecord
     static constexpr const char* UnitName = "TLIHIO";
     static constexpr const char* RecordName = "Invoice_Header_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them.
     quint8 Record_Type = BeginToken;
-    qint32 LRN = 0;
-    qint32 Customer = 0;
-    qint32 Reference_No = 0; // invoice number; 0 while a draft
-    qm::Date Date = 0;
-    Money Total_Sales_Amount = 0;
-    Money Total_Tax_Amount = 0;
-    Money Invoice_Total = 0;
-    Money Payment_Received = 0; // paid when the invoice was entered
-    Money Balance_Payable = 0;
-    qint32 Payment_Terms = 0;
-    qm::Date Due_Date = 0;
-    Money Total_Amount_Received = 0; // paid by allocated receipts
-    Money Total_Discount_Applied = 0;
-    Money Balance = 0; // still owed
-    QByteArray Notes;
     bool Printed = false;
     bool Locked = false;
     bool Paid = false;
+    bool GST_Inclusive = false;
+    bool GST_Registered = false;
     ShortString<60> Cash_Sales_Buyer_Name;
     ShortString<30> Cash_Sales_ABN;
     ShortString<60> Cash_Sales_Address_L1;
@@ -73,20 +62,33 @@ struct Invoice_Header_Rec : PooledRecord
     ShortString<60> Cash_Sales_Address_L3;
     ShortString<60> Cash_Sales_Address_L4;
     ShortString<60> Cash_Sales_Address_L5;
+    qint32 LRN = 0;
+    qint32 Customer = 0;
+    qint32 Reference_No = 0; // invoice number; 0 while a draft
+    qm::Date Date = 0;
+    qint32 Payment_Terms = 0;
+    qm::Date Due_Date = 0;
     qint32 Cash_Sales_Spare1 = 0;
-    QByteArray Information;
-    ShortString<12> CustRef; // the customer's own reference
     qm::Date DateVoided = 0;
-    QByteArray VoidReason;
-    bool GST_Inclusive = false;
     qm::Date Time_of_Supply = 0;
-    bool GST_Registered = false;
+    qint32 Check_Count = 0; // not stored
+    Money Total_Sales_Amount = 0;
+    Money Total_Tax_Amount = 0;
+    Money Invoice_Total = 0;
+    Money Payment_Received = 0; // paid when the invoice was entered
+    Money Balance_Payable = 0;
+    Money Total_Amount_Received = 0; // paid by allocated receipts
+    Money Total_Discount_Applied = 0;
+    Money Balance = 0; // still owed
+    QByteArray Notes;
+    QByteArray Information;
+    QByteArray VoidReason;
 
     // Not stored.
-    qint32 Check_Count = 0;
     LinePtr<Invoice_Detail_Rec> First_Line;
     Invoice_Detail_Rec* Last_Line = nullptr;
 
+    ShortString<12> CustRef; // the customer's own reference (stored)
     quint8 EOR = EndToken;
 };
 

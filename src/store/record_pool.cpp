@@ -41,7 +41,9 @@ void markUsed(void*, std::size_t) {}
 
 constexpr std::size_t Grain = 8;     // every record type is aligned to at most 8
 constexpr std::size_t Largest = 1024; // larger records come from the heap
-constexpr std::size_t BlockBytes = std::size_t(256) << 10;
+// A little under 256 KB, so that a block with the heap's header on it still
+// fills whole pages.
+constexpr std::size_t BlockBytes = (std::size_t(256) << 10) - 64;
 
 struct FreeRecord
 {
