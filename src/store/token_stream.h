@@ -77,8 +77,10 @@ class TIOStream
     // The whole file mapped into memory instead of copied, for reading it once
     // (a company being opened): its pages come from the system's file cache,
     // and those the reading has passed can be handed back (ReleasePassedBytes)
-    // and are read from the file again if needed. False when the file cannot
-    // be opened or mapped (an empty file, for one); the stream is then empty.
+    // and are read from the file again if needed. Bytes() then lies in the
+    // mapping: neither it nor a copy of it may outlive the stream. False when
+    // the file cannot be opened or mapped (an empty file, for one); the
+    // stream is then empty.
     [[nodiscard]] bool MapFile(const QString& path);
 
     // Raw little-endian integers (file header, embedded CRC).
