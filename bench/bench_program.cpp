@@ -4,8 +4,10 @@
 // the company file written.
 //
 // The baseline of the start is a trivial window shown while the company file
-// is read into a kept buffer with its CRC checked. The memory the program
-// holds once the customer screen is up is printed against the file's size.
+// is read into a kept buffer with its CRC checked. The peak memory of a start
+// to the customer screen is printed against the file's size; it is taken in a
+// fresh process (this program run again with a hidden argument), because the
+// benchmark process has freed heap from earlier runs that a start reuses.
 //
 // The data root is made by a first start on an empty folder (which creates
 // the first company); the large company is then saved through the program's
@@ -38,11 +40,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <memory>
@@ -57,10 +61,15 @@ void settleProgram()
         QCoreApplication::processEvents();
 }
 
-// The folders, clock and answers every run shares.
+// The argument that makes this program the child that measures one start.
+const char* const PeakChildArgument = "--peak-memory-of-start=";
+
+// The folders, clock and answers every run shares: a new temporary folder, or
+// (in the child) the folder the parent prepared.
 struct DataRoot
 {
-    QTemporaryDir dir;
+    std::optional<QTemporaryDir> temporary;
+    QDir dir;
     RegistryFolders folders{dir.filePath(QStringLiteral("etc")), dir.filePath(QStringLiteral("home"))};
     ServiceInstall<RegistryFolders> registryInstall{folders};
     ScriptedResponder answers;
@@ -69,7 +78,9 @@ struct DataRoot
     ServiceInstall<Clock> clockInstall{clock};
     QString bin = dir.filePath(QStringLiteral("bin")) + u'/';
 
-    DataRoot()
+    explicit DataRoot(const QString& existing = {})
+        : temporary(existing.isEmpty() ? std::make_optional<QTemporaryDir>() : std::nullopt),
+          dir(existing.isEmpty() ? temporary->path() : existing)
     {
         for (const QString& name : RequiredFileNames()) {
             QFile file(bin + name);
@@ -182,24 +193,58 @@ void BM_TrivialWindowAndRead(benchmark::State& state)
     }
 }
 
+// The child: one start to the customer screen on the prepared root, then the
+// process's peak resident size on stdout. Nonzero when the start failed.
+int RunPeakChild(const QString& rootPath)
+{
+    DataRoot root(rootPath);
+    theRoot = &root;
+    int result = 0;
+    {
+        ProgramRun run(root);
+        const auto outcome = run.session->Start();
+        settleProgram();
+        if (outcome != QmarkSession::Outcome::Running
+            || !run.window().findChild<QWidget*>(QStringLiteral("CustomerForm")))
+            result = 2;
+        else if (GetCompanyAccess().System().Invoices().Count() < bench::Invoices)
+            result = 3;
+        else
+            std::printf("%.0f\n", procStatus("VmHWM"));
+        std::fflush(stdout);
+        run.close();
+    }
+    theRoot = nullptr;
+    return result;
+}
+
+// The peak of a start in a fresh process, in bytes; 0 when it failed.
+double PeakOfStartInChild()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(PeakChildArgument) + theRoot->dir.path()});
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return 0;
+    bool ok = false;
+    const double peak = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? peak : 0;
+}
+
 void BM_StartToCustomerScreen(benchmark::State& state)
 {
     if (theRun) {
         theRun->close();
         theRun.reset();
     }
-    double held = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const double before = procStatus("VmRSS");
-        state.ResumeTiming();
         state.PauseTiming();
         auto run = std::make_unique<ProgramRun>(*theRoot);
         state.ResumeTiming();
         const auto outcome = run->session->Start();
         settleProgram();
         state.PauseTiming();
-        held = std::max(held, procStatus("VmRSS") - before);
         if (outcome != QmarkSession::Outcome::Running || !run->window().findChild<QWidget*>(QStringLiteral("CustomerForm"))) {
             state.SkipWithError("the program did not reach the customer screen");
             break;
@@ -212,11 +257,12 @@ void BM_StartToCustomerScreen(benchmark::State& state)
         run.reset();
         state.ResumeTiming();
     }
-    // What the running program holds at the customer screen beyond what the
-    // process held before it started, against the size of the file.
-    state.counters["held_MB"] = held / 1e6;
+    // The whole process at its peak, opening included, against the file.
+    const double peak = PeakOfStartInChild();
+    if (peak <= 0) state.SkipWithError("the measuring child did not reach the customer screen");
+    state.counters["peak_MB"] = peak / 1e6;
     state.counters["file_MB"] = double(theDataFileSize) / 1e6;
-    state.counters["held_per_file"] = theDataFileSize > 0 ? held / double(theDataFileSize) : 0;
+    state.counters["peak_per_file"] = theDataFileSize > 0 ? peak / double(theDataFileSize) : 0;
 }
 
 void BM_SwitchToScreen(benchmark::State& state, const char* action)
@@ -320,6 +366,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qmark"));
+    if (argc == 2 && std::strncmp(argv[1], qm::PeakChildArgument, std::strlen(qm::PeakChildArgument)) == 0)
+        return qm::RunPeakChild(QString::fromLocal8Bit(argv[1] + std::strlen(qm::PeakChildArgument)));
     benchmark::Initialize(&argc, argv);
     // A question nobody scripted is shown, answered by its default, and the
     // run goes on: the figures are then suspect, and the output says why.

@@ -2,12 +2,13 @@
 
 #include "store/document_line_fields.h"
 #include "store/record_io.h"
+#include "store/record_pool.h"
 
 namespace qm {
 
 // One credit-note line; the layout of an invoice line. Its tokens are those of
 // a receipt line, which is safe because the two never share a section.
-struct Credit_Note_Detail_Rec
+struct Credit_Note_Detail_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 82;
     static constexpr Token EndToken = 83;
@@ -37,7 +38,7 @@ struct Credit_Note_Detail_Rec
 };
 
 // A credit note. The header owns its lines.
-struct Credit_Note_Header_Rec
+struct Credit_Note_Header_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 110;
     static constexpr Token EndToken = 111;

@@ -227,10 +227,8 @@ QSet<QByteArray> ItemCodesInUse(const TTollisSystem& system)
     ShortString<20> last;
     bool haveLast = false;
     auto add = [&](const auto& line) {
-        // The whole field at once (the bytes past a code's length are always
-        // zero), which the compiler does in place of a call.
         const ShortString<20>& code = line.Item_Code;
-        if (haveLast && code.length() == last.length() && std::memcmp(code.data(), last.data(), 20) == 0) return;
+        if (haveLast && code == last) return;
         last = code;
         haveLast = true;
         codes.insert(last.bytes());

@@ -2,11 +2,12 @@
 
 #include "store/document_line_fields.h"
 #include "store/record_io.h"
+#include "store/record_pool.h"
 
 namespace qm {
 
 // One invoice line.
-struct Invoice_Detail_Rec
+struct Invoice_Detail_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 72;
     static constexpr Token EndToken = 73;
@@ -14,29 +15,31 @@ struct Invoice_Detail_Rec
     static constexpr const char* UnitName = "TLIDIO";
     static constexpr const char* RecordName = "Invoice_Detail_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them: a company has many lines.
     quint8 Record_Type = BeginToken;
+    bool Is_a_Service = false;
+    ShortString<5> Unit_of_Sale;
     qint32 LRN = 0;
     qint32 Invoice_Header = 0; // LRN of the document
     qint32 Sequence_No = 0;    // position on the document
     qint32 Tax_Group = 0;      // LRN of the line's tax category
     qint32 Item_ID = 0;        // LRN of the item; 0 for a free-text line
+    qint32 Tax_Rate = 0;       // the rate recorded on the line
     ShortString<20> Item_Code;
+    ShortString<20> Account_Code;
     QByteArray Item_Desc;
-    Money Quantity = 0; // ten-thousandths
-    ShortString<5> Unit_of_Sale;
+    QByteArray Notes;
+    Money Quantity = 0;      // ten-thousandths
     Money Unit_Price = 0;    // cents
     Money Line_Discount = 0; // thousandths of a per cent
     Money Amount = 0;        // cents
-    bool Is_a_Service = false;
-    QByteArray Notes;
-    qint32 Tax_Rate = 0; // the rate recorded on the line
-    ShortString<20> Account_Code;
     LinePtr<Invoice_Detail_Rec> Next; // not stored: the next line of the same invoice
     quint8 EOR = EndToken;
 };
 
 // An invoice. The header owns its lines, kept in the order they were entered.
-struct Invoice_Header_Rec
+struct Invoice_Header_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 70;
     static constexpr Token EndToken = 71;
@@ -44,25 +47,14 @@ struct Invoice_Header_Rec
     static constexpr const char* UnitName = "TLIHIO";
     static constexpr const char* RecordName = "Invoice_Header_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them.
     quint8 Record_Type = BeginToken;
-    qint32 LRN = 0;
-    qint32 Customer = 0;
-    qint32 Reference_No = 0; // invoice number; 0 while a draft
-    qm::Date Date = 0;
-    Money Total_Sales_Amount = 0;
-    Money Total_Tax_Amount = 0;
-    Money Invoice_Total = 0;
-    Money Payment_Received = 0; // paid when the invoice was entered
-    Money Balance_Payable = 0;
-    qint32 Payment_Terms = 0;
-    qm::Date Due_Date = 0;
-    Money Total_Amount_Received = 0; // paid by allocated receipts
-    Money Total_Discount_Applied = 0;
-    Money Balance = 0; // still owed
-    QByteArray Notes;
     bool Printed = false;
     bool Locked = false;
     bool Paid = false;
+    bool GST_Inclusive = false;
+    bool GST_Registered = false;
     ShortString<60> Cash_Sales_Buyer_Name;
     ShortString<30> Cash_Sales_ABN;
     ShortString<60> Cash_Sales_Address_L1;
@@ -70,20 +62,33 @@ struct Invoice_Header_Rec
     ShortString<60> Cash_Sales_Address_L3;
     ShortString<60> Cash_Sales_Address_L4;
     ShortString<60> Cash_Sales_Address_L5;
+    qint32 LRN = 0;
+    qint32 Customer = 0;
+    qint32 Reference_No = 0; // invoice number; 0 while a draft
+    qm::Date Date = 0;
+    qint32 Payment_Terms = 0;
+    qm::Date Due_Date = 0;
     qint32 Cash_Sales_Spare1 = 0;
-    QByteArray Information;
-    ShortString<12> CustRef; // the customer's own reference
     qm::Date DateVoided = 0;
-    QByteArray VoidReason;
-    bool GST_Inclusive = false;
     qm::Date Time_of_Supply = 0;
-    bool GST_Registered = false;
+    qint32 Check_Count = 0; // not stored
+    Money Total_Sales_Amount = 0;
+    Money Total_Tax_Amount = 0;
+    Money Invoice_Total = 0;
+    Money Payment_Received = 0; // paid when the invoice was entered
+    Money Balance_Payable = 0;
+    Money Total_Amount_Received = 0; // paid by allocated receipts
+    Money Total_Discount_Applied = 0;
+    Money Balance = 0; // still owed
+    QByteArray Notes;
+    QByteArray Information;
+    QByteArray VoidReason;
 
     // Not stored.
-    qint32 Check_Count = 0;
     LinePtr<Invoice_Detail_Rec> First_Line;
     Invoice_Detail_Rec* Last_Line = nullptr;
 
+    ShortString<12> CustRef; // the customer's own reference (stored)
     quint8 EOR = EndToken;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/record_io.h"
+#include "store/record_pool.h"
 
 namespace qm {
 
@@ -20,7 +21,7 @@ enum LedgerDocumentType : quint8 {
 };
 
 // A part of a ledger entry's amount with its own date.
-struct Ledger_Detail_Rec
+struct Ledger_Detail_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 35;
     static constexpr Token EndToken = 36;
@@ -38,7 +39,7 @@ struct Ledger_Detail_Rec
 };
 
 // One entry of the customer ledger. The entry owns its details.
-struct Ledger_Rec
+struct Ledger_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 30;
     static constexpr Token EndToken = 31;

@@ -2,11 +2,12 @@
 
 #include "store/document_line_fields.h"
 #include "store/record_io.h"
+#include "store/record_pool.h"
 
 namespace qm {
 
 // One quote line; the layout of an invoice line.
-struct Quote_Detail_Rec
+struct Quote_Detail_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 102;
     static constexpr Token EndToken = 103;
@@ -36,7 +37,7 @@ struct Quote_Detail_Rec
 };
 
 // A quote. The header owns its lines.
-struct Quote_Header_Rec
+struct Quote_Header_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 100;
     static constexpr Token EndToken = 101;

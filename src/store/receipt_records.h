@@ -1,13 +1,14 @@
 #pragma once
 
 #include "store/record_io.h"
+#include "store/record_pool.h"
 
 namespace qm {
 
 // One allocation of a receipt: a positive Payment_Amount pays the invoice whose
 // LRN is in Invoice; any other line applies a credit note, whose LRN is then in
 // Invoice, with Payment_Amount minus the credit used.
-struct Receipt_Detail_Rec
+struct Receipt_Detail_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 82;
     static constexpr Token EndToken = 83;
@@ -28,7 +29,7 @@ struct Receipt_Detail_Rec
 };
 
 // A receipt. The header owns its lines; a voided receipt keeps them.
-struct Receipt_Header_Rec
+struct Receipt_Header_Rec : PooledRecord
 {
     static constexpr Token BeginToken = 80;
     static constexpr Token EndToken = 81;

@@ -9,6 +9,11 @@ void raise(const char* unit, const QString& text)
     throw ERecordError(QLatin1String(unit) + QStringLiteral(" Error: ") + text);
 }
 
+bool tracing()
+{
+    return DebugSwitch();
+}
+
 void traceField(Token token, const char* name)
 {
     // Loading a company reads every field of every record; the text is only

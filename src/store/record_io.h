@@ -26,6 +26,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -124,48 +125,95 @@ struct FieldWriter
     }
 };
 
-// Reads the value of the one field whose token was just read; the other fields
-// of the list are passed over.
-struct FieldReader
+// One stored field of a record type as the reader finds it by its token: where
+// the member lies in the record and the reader of its type.
+struct FieldEntry
 {
-    TIOStream& stream;
-    Token token;
-    const char* unit;
+    void (*read)(void* member, TIOStream& stream, const char* unit, const char* boundsName) = nullptr;
+    std::ptrdiff_t offset = 0;
+    const char* name = nullptr;
+    const char* boundsName = nullptr;
+};
 
-    template <class T> void operator()(Token fieldToken, const char* name, T&& member)
+template <class U> void readField(void* member, TIOStream& stream, const char* unit, const char* boundsName)
+{
+    if constexpr (std::is_same_v<U, bool>)
+        *static_cast<bool*>(member) = stream.ReadBooleanValue();
+    else if constexpr (std::is_same_v<U, quint8>)
+        *static_cast<quint8*>(member) = stream.ReadByteValue();
+    else if constexpr (std::is_same_v<U, qint32>)
+        *static_cast<qint32*>(member) = stream.ReadLongIntValue();
+    else if constexpr (std::is_same_v<U, DateRef>)
+        *static_cast<qm::Date*>(member) = stream.ReadDateValue();
+    else if constexpr (std::is_same_v<U, qint64>)
+        *static_cast<qint64*>(member) = stream.ReadMoneyValue();
+    else if constexpr (isShortString<U>)
+        stream.ReadShortStringValue(*static_cast<U*>(member)); // cut to the field's capacity
+    else if constexpr (std::is_same_v<U, QByteArray>)
+        stream.ReadAnsiStringValue(*static_cast<QByteArray*>(member));
+    else if constexpr (isLongIntArray<U>) {
+        auto& values = *static_cast<std::remove_reference_t<decltype(std::declval<U>().values)>*>(member);
+        quint8 index = 0;
+        const qint32 value = stream.ReadBLongIntValue(index);
+        const int high = int(values.size()) - 1;
+        if (index > high)
+            raise(unit, QStringLiteral("%1 is out of bounds [ %2 %3 ], value is %4")
+                            .arg(QLatin1String(boundsName))
+                            .arg(0)
+                            .arg(high)
+                            .arg(index));
+        values[index] = value;
+    } else
+        static_assert(alwaysFalse<U>, "a record field of a type the data file cannot hold");
+}
+
+// Fills the table of a record type from its field list, walked once over a
+// sample record to learn where each member lies.
+struct FieldTableBuilder
+{
+    const char* base;
+    FieldEntry* entries;
+    int first;
+    int last;
+
+    template <class T> void operator()(Token token, const char* name, T&& member) const
     {
-        if (fieldToken != token) return;
-        traceField(token, name);
         using U = std::remove_cvref_t<T>;
-        if constexpr (std::is_same_v<U, bool>)
-            member = stream.ReadBooleanValue();
-        else if constexpr (std::is_same_v<U, quint8>)
-            member = stream.ReadByteValue();
-        else if constexpr (std::is_same_v<U, qint32>)
-            member = stream.ReadLongIntValue();
-        else if constexpr (std::is_same_v<U, DateRef>)
-            member.value = stream.ReadDateValue();
-        else if constexpr (std::is_same_v<U, qint64>)
-            member = stream.ReadMoneyValue();
-        else if constexpr (isShortString<U>)
-            stream.ReadShortStringValue(member); // cut to the field's capacity
-        else if constexpr (std::is_same_v<U, QByteArray>)
-            stream.ReadAnsiStringValue(member);
+        // A token outside the record's range could never reach its field.
+        if (token < first || token > last) return;
+        const void* at;
+        const char* boundsName = nullptr;
+        if constexpr (std::is_same_v<U, DateRef>)
+            at = &member.value;
         else if constexpr (isLongIntArray<U>) {
-            quint8 index = 0;
-            const qint32 value = stream.ReadBLongIntValue(index);
-            const int high = int(member.values.size()) - 1;
-            if (index > high)
-                raise(unit, QStringLiteral("%1 is out of bounds [ %2 %3 ], value is %4")
-                                .arg(QLatin1String(member.boundsName))
-                                .arg(0)
-                                .arg(high)
-                                .arg(index));
-            member.values[index] = value;
+            at = &member.values;
+            boundsName = member.boundsName;
         } else
-            static_assert(alwaysFalse<U>, "a record field of a type the data file cannot hold");
+            at = &member;
+        FieldEntry& e = entries[token - first];
+        if (e.read) return; // the first field of a token is the one read
+        e.read = &readField<U>;
+        e.offset = static_cast<const char*>(at) - base;
+        e.name = name;
+        e.boundsName = boundsName;
     }
 };
+
+// The reader's table of a record type, by token from the begin token on; a
+// token that names no field has no reader.
+template <class Rec> const FieldEntry* fieldTable()
+{
+    static const auto table = [] {
+        std::array<FieldEntry, Rec::LastToken - Rec::BeginToken + 1> entries{};
+        auto sample = std::make_unique<Rec>();
+        fields(*sample, FieldTableBuilder{reinterpret_cast<const char*>(sample.get()), entries.data(),
+                                          Rec::BeginToken, Rec::LastToken});
+        return entries;
+    }();
+    return table.data();
+}
+
+bool tracing();
 
 } // namespace record_io
 
@@ -202,6 +250,8 @@ template <class Rec> void WriteRecord(const Rec* rec, TIOStream& stream)
 template <class Rec> void ReadRecord(Rec& rec, TIOStream& stream)
 {
     rec = Rec{};
+    const record_io::FieldEntry* table = record_io::fieldTable<Rec>();
+    const bool tracing = record_io::tracing();
     for (Token token = stream.ReadToken(); token != Rec::EndToken; token = stream.ReadToken()) {
         if (token < Rec::BeginToken || token > Rec::LastToken)
             record_io::raise(
@@ -209,8 +259,10 @@ template <class Rec> void ReadRecord(Rec& rec, TIOStream& stream)
                 QStringLiteral("Unknown token %1 in Read_%2").arg(token).arg(QLatin1String(Rec::RecordName)));
         // A token in range that names no field (the begin token) carries no
         // value and is passed over.
-        record_io::FieldReader reader{stream, token, Rec::UnitName};
-        fields(rec, reader);
+        const record_io::FieldEntry& field = table[token - Rec::BeginToken];
+        if (!field.read) continue;
+        if (tracing) record_io::traceField(token, field.name);
+        field.read(reinterpret_cast<char*>(&rec) + field.offset, stream, Rec::UnitName, field.boundsName);
     }
 }
 

@@ -1,9 +1,13 @@
 #include "store/token_stream.h"
 
 #include <QFile>
+#include <QHashFunctions>
 #include <QSaveFile>
 
 #include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -49,7 +53,10 @@ void TIOStream::SetSize(qint64 size)
 void TIOStream::Clear()
 {
     data_.clear();
+    mapped_.reset();
     pos_ = 0;
+    releaseAt_ = std::numeric_limits<qint64>::max();
+    releasedTo_ = 0;
 }
 
 qint64 TIOStream::Read(void* buffer, qint64 count)
@@ -60,11 +67,25 @@ qint64 TIOStream::Read(void* buffer, qint64 count)
     return n;
 }
 
-void TIOStream::need(qint64 count, const char* readerName)
+void TIOStream::endOfStream(const char* readerName) const
 {
-    if (count > Remaining())
-        throw EIOStreamError(streamError(
-            readerName, QStringLiteral("Unexpected end of stream at position %1").arg(data_.size())));
+    throw EIOStreamError(
+        streamError(readerName, QStringLiteral("Unexpected end of stream at position %1").arg(data_.size())));
+}
+
+void TIOStream::releasePassedBytes()
+{
+    // Whole pages only, a few megabytes at a time.
+    constexpr qint64 Step = qint64(4) << 20;
+    releaseAt_ = pos_ + Step;
+    if (!mapped_ && !data_.isDetached()) return;
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto start = quintptr(data_.constData());
+    const quintptr from = (start + quintptr(releasedTo_) + page - 1) / page * page;
+    const quintptr to = (start + quintptr(pos_)) / page * page;
+    if (to <= from) return;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    releasedTo_ = qint64(to - start);
 }
 
 void TIOStream::ReadBuffer(void* buffer, qint64 count)
@@ -105,8 +126,23 @@ bool TIOStream::LoadFromFile(const QString& path, QString* errorText)
         if (errorText) *errorText = file.errorString();
         return false;
     }
+    Clear();
     data_ = std::move(bytes);
-    pos_ = 0;
+    return true;
+}
+
+bool TIOStream::MapFile(const QString& path)
+{
+    Clear();
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file->size();
+    uchar* bytes = size > 0 ? file->map(0, size, QFileDevice::MapPrivateOption) : nullptr;
+    if (!bytes) return false;
+    // Read from start to end: the system may read ahead.
+    madvise(bytes, size_t(size), MADV_SEQUENTIAL);
+    data_ = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size);
+    mapped_ = std::move(file);
     return true;
 }
 
@@ -125,7 +161,7 @@ bool TIOStream::SaveToFile(const QString& path, QString* errorText) const
 quint8 TIOStream::ReadUInt8()
 {
     need(1, "ReadUInt8");
-    return quint8(data_[pos_++]);
+    return quint8(data_.constData()[pos_++]);
 }
 
 qint32 TIOStream::ReadInt32()
@@ -232,16 +268,10 @@ void TIOStream::WriteBLongIntValue(Token token, quint8 index, qint32 value)
     Write(b, 7);
 }
 
-Token TIOStream::ReadToken()
-{
-    need(1, "ReadToken");
-    return Token(data_[pos_++]);
-}
-
 void TIOStream::CheckValueTag(ValueTag expected, const char* readerName)
 {
     need(1, readerName);
-    const quint8 tag = quint8(data_[pos_++]);
+    const quint8 tag = quint8(data_.constData()[pos_++]);
     if (tag != quint8(expected))
         throw EIOStreamError(streamError(readerName, QStringLiteral("Unexpected op code %1").arg(tag)));
 }
@@ -256,7 +286,7 @@ quint8 TIOStream::ReadByteValue()
 {
     CheckValueTag(ValueTag::Byte, "ReadByteValue");
     need(1, "ReadByteValue");
-    return quint8(data_[pos_++]);
+    return quint8(data_.constData()[pos_++]);
 }
 
 qint32 TIOStream::ReadLongIntValue()
@@ -282,15 +312,21 @@ Money TIOStream::ReadMoneyValue()
 
 void TIOStream::ReadShortStringValue(QByteArray& text)
 {
+    text = ReadShortStringBytes().toByteArray();
+}
+
+QByteArrayView TIOStream::ReadShortStringBytes()
+{
     CheckValueTag(ValueTag::ShortString, "ReadShortStringValue");
     need(1, "ReadShortStringValue");
-    const int len = quint8(data_[pos_++]);
+    const int len = quint8(data_.constData()[pos_++]);
     if (len == 0)
         throw EIOStreamError(
             streamError("ReadShortStringValue", QStringLiteral("ShortString length byte is zero")));
     need(len, "ReadShortStringValue");
-    text = data_.mid(pos_, len);
+    const QByteArrayView bytes(data_.constData() + pos_, len);
     pos_ += len;
+    return bytes;
 }
 
 void TIOStream::ReadAnsiStringValue(QByteArray& text)
@@ -309,15 +345,22 @@ void TIOStream::ReadAnsiStringValue(QByteArray& text)
         throw EIOStreamError(
             streamError("ReadAnsiStringValue",
                         QStringLiteral("AnsiString length %1 is beyond the end of the stream").arg(len)));
-    text = data_.mid(pos_, len);
+    const QByteArrayView bytes(data_.constData() + pos_, len);
     pos_ += len;
+    // One slot per hash: a text seen again while its slot still holds it is
+    // shared, anything else is copied and takes the slot.
+    constexpr size_t Slots = 4096;
+    if (recentTexts_.empty()) recentTexts_.resize(Slots);
+    QByteArray& recent = recentTexts_[qHash(bytes, 0) & (Slots - 1)];
+    if (recent != bytes) recent = bytes.toByteArray();
+    text = recent;
 }
 
 qint32 TIOStream::ReadBLongIntValue(quint8& index)
 {
     CheckValueTag(ValueTag::BLongInt, "ReadBLongIntValue");
     need(5, "ReadBLongIntValue");
-    index = quint8(data_[pos_++]);
+    index = quint8(data_.constData()[pos_++]);
     return ReadInt32();
 }
 

@@ -7,8 +7,13 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
+
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -73,6 +78,14 @@ class TIOStream
     // in errorText (when given).
     [[nodiscard]] bool LoadFromFile(const QString& path, QString* errorText = nullptr);
     [[nodiscard]] bool SaveToFile(const QString& path, QString* errorText = nullptr) const;
+    // The whole file mapped into memory instead of copied, for reading it once
+    // (a company being opened): its pages come from the system's file cache,
+    // and those the reading has passed can be handed back (ReleasePassedBytes)
+    // and are read from the file again if needed. Bytes() then lies in the
+    // mapping: neither it nor a copy of it may outlive the stream. False when
+    // the file cannot be opened or mapped (an empty file, for one); the
+    // stream is then empty.
+    [[nodiscard]] bool MapFile(const QString& path);
 
     // Raw little-endian integers (file header, embedded CRC).
     quint8 ReadUInt8();
@@ -99,7 +112,21 @@ class TIOStream
 
     // Readers: ReadToken takes the next byte; the value readers check the tag
     // first and raise EIOStreamError with the program's texts.
-    Token ReadToken();
+    Token ReadToken()
+    {
+        if (pos_ >= releaseAt_) [[unlikely]]
+            releasePassedBytes();
+        need(1, "ReadToken");
+        return Token(data_.constData()[pos_++]);
+    }
+
+    // For a stream read once from here to its end and then dropped (a company
+    // being opened): the memory of the bytes the reading has passed goes back
+    // to the system as it goes, so that the file and the records read from it
+    // are never held whole at the same time. Bytes of a mapped file are read
+    // again from the file when needed; bytes the stream owns read as zero
+    // after. Nothing is given back while the bytes are shared with anyone else.
+    void ReleasePassedBytes() { releaseAt_ = pos_; releasedTo_ = pos_; }
     void CheckValueTag(ValueTag expected, const char* readerName);
     bool ReadBooleanValue();
     quint8 ReadByteValue();
@@ -108,20 +135,32 @@ class TIOStream
     Money ReadMoneyValue();
     // Up to 255 bytes; a record field then keeps what fits its capacity.
     void ReadShortStringValue(QByteArray& text);
-    template <int N> void ReadShortStringValue(ShortString<N>& text)
-    {
-        QByteArray bytes;
-        ReadShortStringValue(bytes);
-        text.assign(bytes);
-    }
+    template <int N> void ReadShortStringValue(ShortString<N>& text) { text.assign(ReadShortStringBytes()); }
+    // The bytes of a ShortString value in place, valid while the stream is.
+    QByteArrayView ReadShortStringBytes();
+    // A text equal to one read before from the same stream shares its buffer
+    // (line descriptions repeat their item's).
     void ReadAnsiStringValue(QByteArray& text);
     qint32 ReadBLongIntValue(quint8& index);
 
   private:
-    void need(qint64 count, const char* readerName);
+    void need(qint64 count, const char* readerName)
+    {
+        if (count > Remaining()) [[unlikely]]
+            endOfStream(readerName);
+    }
+    [[noreturn]] void endOfStream(const char* readerName) const;
+    void releasePassedBytes();
 
     QByteArray data_;
     qint64 pos_ = 0;
+    // The file data_ lies in when mapped; unmapped when the last copy goes.
+    std::shared_ptr<QFile> mapped_;
+    // The texts last read, by a hash of their bytes; filled on the first read.
+    std::vector<QByteArray> recentTexts_;
+    // Where ReadToken next gives back the passed bytes, and up to where it has.
+    qint64 releaseAt_ = std::numeric_limits<qint64>::max();
+    qint64 releasedTo_ = 0;
 };
 
 } // namespace qm

@@ -120,7 +120,10 @@ qint32 TTollisSystem::Open(const QString& fileName)
     qint32 version = 0;
     {
         Operation operation(*this);
-        TIOStream stream(ReadCompanyFile(fileName));
+        // Mapped rather than copied where the system allows: opening costs
+        // neither a second copy of the file nor the memory behind it.
+        TIOStream stream;
+        if (!stream.MapFile(fileName)) stream = TIOStream(ReadCompanyFile(fileName));
         if (stream.Size() < 12) throw Exception(QStringLiteral("Error loading %1").arg(fileName));
 
         stream.SetPosition(4);
@@ -133,6 +136,7 @@ qint32 TTollisSystem::Open(const QString& fileName)
             throw Exception(QStringLiteral("Invalid CRC in %1").arg(fileName));
         }
         stream.SetPosition(0);
+        stream.ReleasePassedBytes();
         Open(stream);
     }
     RunDeferredSave();

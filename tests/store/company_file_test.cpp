@@ -134,6 +134,58 @@ TEST_F(CompanyFileTest, SmallCompanySavesToTheHandBuiltBytesAndReopensEqual)
     EXPECT_EQ(reopened.Customers().Customer_At(0)->Rec.Code.text(), QStringLiteral("ACME"));
 }
 
+// Texts around the lengths a field keeps in place, texts cut to their field,
+// and line descriptions repeating their item's come back from the file as
+// they went in, and a reopened company writes the very same bytes.
+TEST_F(CompanyFileTest, TextsOfEveryLengthAndRepeatedDescriptionsReopenToTheSameBytes)
+{
+    test::BuildSmallCompany(sys);
+    const QByteArray letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-*";
+    Customer_Rec& acme = sys.Customers().Customer_At(0)->Rec;
+    acme.Name.assign(letters.left(15));
+    acme.Address_Mailing1.assign(letters.left(16));
+    acme.Address_Mailing2.assign(letters.left(60));
+    acme.Address_Mailing3.assign(letters); // cut to 60
+    sys.Items().Item_At(0)->Description = "A widget of the standard kind";
+    Invoice_Header_Rec* invoice = sys.Invoices().Invoice_Header_At(0);
+    invoice->Notes = "";
+    invoice->Cash_Sales_ABN.assign(letters.left(30));
+    invoice->CustRef.assign(letters.left(12));
+    for (int l = 2; l <= 4; ++l) {
+        auto line = NewRecord<Invoice_Detail_Rec>();
+        line->LRN = l;
+        line->Invoice_Header = 1;
+        line->Item_ID = 1;
+        line->Item_Code.assign(letters.left(14 + l)); // 16, 17, 18: in a block
+        line->Item_Desc = "A widget of the standard kind";
+        AddInvoiceLine(*invoice, std::move(line));
+    }
+    const QByteArray first = saveToBytes(sys);
+    const QString path = place.dir.filePath(QStringLiteral("texts.DB"));
+    test::WriteAll(path, first);
+
+    TTollisSystem reopened;
+    reopened.SetPlace(&place);
+    reopened.SetCompanyKey(FakePlace::key());
+    reopened.Open(path);
+    EXPECT_EQ(saveToBytes(reopened).toHex(), first.toHex());
+    const Customer_Rec& back = reopened.Customers().Customer_At(0)->Rec;
+    EXPECT_EQ(back.Name.bytes(), letters.left(15));
+    EXPECT_EQ(back.Address_Mailing1.bytes(), letters.left(16));
+    EXPECT_EQ(back.Address_Mailing2.bytes(), letters.left(60));
+    EXPECT_EQ(back.Address_Mailing3.bytes(), letters.left(60));
+
+    // A description read once per line is one text in memory, and changing
+    // it on one line leaves the others as they were.
+    Invoice_Detail_Rec* second = reopened.Invoices().Invoice_Header_At(0)->First_Line->Next.get();
+    ASSERT_TRUE(second && second->Next);
+    EXPECT_EQ(second->Item_Desc.constData(), second->Next->Item_Desc.constData());
+    EXPECT_EQ(second->Item_Desc.constData(), reopened.Items().Item_At(0)->Description.constData());
+    second->Item_Desc.append(" (blue)");
+    EXPECT_EQ(second->Next->Item_Desc, QByteArray("A widget of the standard kind"));
+    EXPECT_EQ(reopened.Items().Item_At(0)->Description, QByteArray("A widget of the standard kind"));
+}
+
 TEST_F(CompanyFileTest, NewCompanyWritesOnlyItsNonEmptyLists)
 {
     sys.Company().Company_Name.assign("New");

@@ -35,3 +35,49 @@ TEST(ShortString, TextGoesThroughTheCodePage)
     EXPECT_TRUE(a == c);
     EXPECT_FALSE(a == b);
 }
+
+// Up to 15 bytes a long field keeps its text in place, beyond that in a block
+// of its own; either way it holds exactly what fits and copies on its own.
+TEST(ShortString, EveryLengthAroundTheInPlaceLimitKeepsItsBytes)
+{
+    QByteArray source;
+    for (int i = 0; i < 300; ++i)
+        source.append(char(i % 251 + 1));
+    for (const int length : {0, 1, 14, 15, 16, 17, 59, 60, 61, 255, 300}) {
+        SCOPED_TRACE(length);
+        const QByteArray text = source.left(length);
+        ShortString<60> s(text);
+        ShortString<16> boundary(text);
+        ShortString<15> inPlace(text);
+        EXPECT_EQ(s.bytes(), text.left(60));
+        EXPECT_EQ(boundary.bytes(), text.left(16));
+        EXPECT_EQ(inPlace.bytes(), text.left(15));
+        EXPECT_EQ(s.length(), std::min(length, 60));
+
+        ShortString<60> copy(s);
+        ShortString<60> assigned(QByteArray("old text longer than fifteen"));
+        assigned = s;
+        copy.assign("changed");
+        EXPECT_EQ(s.bytes(), text.left(60));
+        EXPECT_EQ(assigned.bytes(), text.left(60));
+        ShortString<60> moved(std::move(assigned));
+        EXPECT_EQ(moved.bytes(), text.left(60));
+        EXPECT_TRUE(assigned.isEmpty()); // NOLINT(bugprone-use-after-move): a moved-from field is empty
+        moved = std::move(copy);
+        EXPECT_EQ(moved.bytes(), QByteArray("changed"));
+
+        // A part of its own text, in place or in its block.
+        ShortString<60> self(text);
+        self = *&self;
+        self.assign(self.view().sliced(std::min(length, 60) / 2));
+        EXPECT_EQ(self.bytes(), text.left(60).sliced(std::min(length, 60) / 2));
+        self.assign(QByteArray(40, 'w'));
+        self.assign(self.view().first(20));
+        EXPECT_EQ(self.bytes(), QByteArray(20, 'w'));
+        self.assign(self.view().first(3));
+        EXPECT_EQ(self.bytes(), QByteArray("www"));
+        EXPECT_EQ(std::string(self.data(), 15), std::string("www") + std::string(12, '\0'));
+    }
+    static_assert(sizeof(ShortString<60>) == 16 && sizeof(ShortString<255>) == 16);
+    static_assert(sizeof(ShortString<15>) == 16 && sizeof(ShortString<5>) == 6);
+}

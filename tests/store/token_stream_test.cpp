@@ -259,3 +259,49 @@ TEST(TokenStream, StreamPositionSizeAndFiles)
     s.Clear();
     EXPECT_EQ(s.Size(), 0);
 }
+
+// A stream read once gives back the memory of what it has passed, and reads
+// every value as before. Bytes it owns then read as zero; a mapped file's are
+// read from the file again; bytes someone else shares are never touched.
+TEST(TokenStream, PassedBytesAreGivenBackWithoutChangingWhatOthersSee)
+{
+    constexpr int Values = 3 << 20; // 18 MB of LongInt fields
+    TIOStream writer;
+    for (int i = 1; i <= Values; ++i)
+        writer.WriteLongIntValue(Token(i % 200 + 1), i);
+    const QByteArray bytes = writer.Bytes();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("QMARK.DB");
+    ASSERT_TRUE(writer.SaveToFile(path));
+
+    enum Kind { Shared, Owned, Mapped };
+    for (const Kind kind : {Shared, Owned, Mapped}) {
+        SCOPED_TRACE(kind);
+        TIOStream s;
+        if (kind == Mapped)
+            ASSERT_TRUE(s.MapFile(path));
+        else
+            s = TIOStream(kind == Shared ? bytes : QByteArray(bytes.constData(), bytes.size()));
+        s.ReleasePassedBytes();
+        bool allRead = true;
+        for (int i = 1; i <= Values; ++i)
+            allRead = allRead && s.ReadToken() == Token(i % 200 + 1) && s.ReadLongIntValue() == i;
+        EXPECT_TRUE(allRead);
+        EXPECT_TRUE(s.AtEnd());
+        const QByteArrayView passed = QByteArrayView(s.Bytes()).sliced(1 << 16, 1 << 20);
+        EXPECT_EQ(passed.count('\0') == passed.size(), kind == Owned);
+        if (kind == Mapped) {
+            EXPECT_EQ(s.Bytes(), bytes);
+        }
+    }
+    EXPECT_EQ(bytes, writer.Bytes());
+    EXPECT_LT(bytes.count('\0'), bytes.size() / 2);
+
+    // Nothing to map: the stream is left empty.
+    TIOStream s(QByteArray("old"));
+    EXPECT_FALSE(s.MapFile(dir.filePath("missing.DB")));
+    EXPECT_EQ(s.Size(), 0);
+    QFile(dir.filePath("empty.DB")).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(s.MapFile(dir.filePath("empty.DB")));
+}
