@@ -175,10 +175,11 @@ ProgramRun& running()
     return *theRun;
 }
 
-// A trivial window shown, and the company file read with its CRC.
+// A trivial window shown, and the company file read with its CRC into a
+// buffer whose pages are in place before the first round.
 void BM_TrivialWindowAndRead(benchmark::State& state)
 {
-    QByteArray bytes(theDataFileSize, Qt::Uninitialized);
+    QByteArray bytes(theDataFileSize, 0);
     for (auto _ : state) {
         QWidget window;
         window.resize(1024, 768);
@@ -209,8 +210,15 @@ int RunPeakChild(const QString& rootPath)
             result = 2;
         else if (GetCompanyAccess().System().Invoices().Count() < bench::Invoices)
             result = 3;
-        else
+        else {
             std::printf("%.0f\n", procStatus("VmHWM"));
+            // Then two saves, the whole one after the open and one that reuses
+            // its bytes: what the program holds once the user has worked.
+            TTollisSystem& sys = GetCompanyAccess().System();
+            sys.SaveCompany();
+            sys.SaveCompany();
+            std::printf("%.0f\n", procStatus("VmHWM"));
+        }
         std::fflush(stdout);
         run.close();
     }
@@ -218,18 +226,27 @@ int RunPeakChild(const QString& rootPath)
     return result;
 }
 
-// The peak of a start in a fresh process, in bytes; 0 when it failed.
-double PeakOfStartInChild()
+// The peaks of a start in a fresh process, in bytes, at the customer screen
+// and after two saves; 0 when it failed.
+struct Peaks
+{
+    double start = 0;
+    double afterSaves = 0;
+};
+Peaks PeaksOfStartInChild()
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QLatin1String(PeakChildArgument) + theRoot->dir.path()});
     if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return 0;
-    bool ok = false;
-    const double peak = child.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? peak : 0;
+        return {};
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    bool ok = lines.size() == 2;
+    Peaks peaks;
+    if (ok) peaks.start = lines[0].trimmed().toDouble(&ok);
+    if (ok) peaks.afterSaves = lines[1].trimmed().toDouble(&ok);
+    return ok ? peaks : Peaks{};
 }
 
 void BM_StartToCustomerScreen(benchmark::State& state)
@@ -258,11 +275,13 @@ void BM_StartToCustomerScreen(benchmark::State& state)
         state.ResumeTiming();
     }
     // The whole process at its peak, opening included, against the file.
-    const double peak = PeakOfStartInChild();
-    if (peak <= 0) state.SkipWithError("the measuring child did not reach the customer screen");
-    state.counters["peak_MB"] = peak / 1e6;
-    state.counters["file_MB"] = double(theDataFileSize) / 1e6;
-    state.counters["peak_per_file"] = theDataFileSize > 0 ? peak / double(theDataFileSize) : 0;
+    const Peaks peaks = PeaksOfStartInChild();
+    if (peaks.start <= 0) state.SkipWithError("the measuring child did not reach the customer screen");
+    const double file = double(theDataFileSize);
+    state.counters["peak_MB"] = peaks.start / 1e6;
+    state.counters["file_MB"] = file / 1e6;
+    state.counters["peak_per_file"] = file > 0 ? peaks.start / file : 0;
+    state.counters["saved_peak_per_file"] = file > 0 ? peaks.afterSaves / file : 0;
 }
 
 void BM_SwitchToScreen(benchmark::State& state, const char* action)

@@ -125,6 +125,7 @@ qint32 TTollisSystem::Open(const QString& fileName)
         TIOStream stream;
         if (!stream.MapFile(fileName)) stream = TIOStream(ReadCompanyFile(fileName));
         if (stream.Size() < 12) throw Exception(QStringLiteral("Error loading %1").arg(fileName));
+        openedFileSize_ = stream.Size();
 
         stream.SetPosition(4);
         version = stream.ReadInt32();
@@ -469,9 +470,12 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
 
     QByteArray buffer = std::move(spareBuffer_);
     buffer.resize(0);
-    // Room for some growth, so that the next saves find it in place too.
-    if (buffer.capacity() < saveBuffer_.size() + 4096)
-        buffer.reserve(saveBuffer_.size() + saveBuffer_.size() / 64 + 4096);
+    // Room for some growth, so that the next saves find it in place too. The
+    // first save after an open writes about what was read: reserved at once,
+    // the buffer never doubles past it.
+    const qint64 expected = saveBuffer_.isEmpty() ? openedFileSize_ : saveBuffer_.size();
+    if (buffer.capacity() < expected + 4096)
+        buffer.reserve(expected + expected / 64 + 4096);
     TIOStream out(std::move(buffer));
     out.WriteInt32(0); // the CRC, embedded last
     out.WriteInt32(CurrentDataVersion);

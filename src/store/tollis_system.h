@@ -282,6 +282,8 @@ class TTollisSystem : public TDBSystem
     // buffer is the one before, kept for its memory.
     QByteArray saveBuffer_;
     QByteArray spareBuffer_;
+    // The size of the file last opened: what the first save is likely to write.
+    qint64 openedFileSize_ = 0;
     KeptLists kept_;
     KeptLists spareKept_;
     bool keptValid_ = false;
