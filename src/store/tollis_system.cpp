@@ -701,6 +701,57 @@ template <class Header> void matchEntry(Header& h, const TSortedDocumentView& en
     ++e->Check_Count;
 }
 
+// The checks of one document or entry that need nothing but the record, its
+// lines and (for an invoice) the discounts receipts took off it; the whole
+// check and the check of what changed both run them.
+void checkInvoiceAlone(const Invoice_Header_Rec& h, const QSet<qint32>& itemLRNs, const QSet<qint32>& taxLRNs,
+                       const QHash<qint32, WideMoney>& discountsByInvoice)
+{
+    checkTotal(h, h.Total_Sales_Amount, h.Invoice_Total, QStringLiteral("Invoice"), QStringLiteral("Sales plus Tax"));
+    checkEqual(h.Balance_Payable, WideMoney(h.Invoice_Total) - h.Payment_Received,
+               QStringLiteral("Invoice Balance Payable"), QStringLiteral("Invoice Total less Payment Received"));
+    checkEqual(h.Balance,
+               WideMoney(h.Balance_Payable) + h.Payment_Received - h.Total_Amount_Received - h.Total_Discount_Applied,
+               QStringLiteral("Invoice Balance"), QStringLiteral("Invoice Total less Receipts"));
+    checkLineReferences(h.First_Line.get(), itemLRNs, taxLRNs);
+    checkEqual(sumLines(h.First_Line.get()), h.Total_Sales_Amount, QStringLiteral("Invoice Lines Total"),
+               QStringLiteral("Invoice Total Sales Amount"));
+    // Lines naming no invoice (0) pay none.
+    if (h.DateVoided == 0)
+        checkEqual(h.LRN == 0 ? 0 : discountsByInvoice.value(h.LRN), h.Total_Discount_Applied,
+                   QStringLiteral("Receipt Discounts"), QStringLiteral("Invoice Discount Applied"));
+}
+
+void checkQuoteAlone(const Quote_Header_Rec& q, const QSet<qint32>& itemLRNs, const QSet<qint32>& taxLRNs)
+{
+    checkDate(q.Date, QStringLiteral("Quote Date"));
+    checkTotal(q, q.Total_Sales_Amount, q.Quote_Total, QStringLiteral("Quote"), QStringLiteral("Sales plus Tax"));
+    checkLineReferences(q.First_Line.get(), itemLRNs, taxLRNs);
+    checkEqual(sumLines(q.First_Line.get()), q.Total_Sales_Amount, QStringLiteral("Quote Lines Total"),
+               QStringLiteral("Quote Total Sales Amount"));
+}
+
+void checkLedgerDetails(const Ledger_Rec& e)
+{
+    if (!e.First_Detail) return;
+    WideMoney total = 0;
+    for (const Ledger_Detail_Rec* d = e.First_Detail.get(); d; d = d->Next.get()) {
+        total += d->Amount;
+        TmtCheck::AreEqual(d->Ledger, e.LRN, QStringLiteral("Ledger Detail Ledger"), QStringLiteral("Ledger LRN"),
+                           ctx());
+    }
+    checkEqual(total, e.Amount, QStringLiteral("Ledger Details Total"), QStringLiteral("Ledger Amount"));
+}
+
+void checkCreditNoteAlone(const Credit_Note_Header_Rec& c)
+{
+    checkDate(c.Date, QStringLiteral("Credit Note Date"));
+    checkTotal(c, c.Total_Credit_Amount, c.Credit_Note_Total, QStringLiteral("Credit Note"),
+               QStringLiteral("Credit plus Tax"));
+    checkEqual(sumLines(c.First_Line.get()), c.Total_Credit_Amount, QStringLiteral("Credit Note Lines Total"),
+               QStringLiteral("Credit Note Total Credit Amount"));
+}
+
 } // namespace
 
 void TTollisSystem::Validate()
@@ -724,54 +775,22 @@ void TTollisSystem::Validate()
             discountsByInvoice[l->Invoice] += l->Discount_Amount;
     }
     for (Invoice_Header_Rec* h : invoices_) {
-        checkTotal(*h, h->Total_Sales_Amount, h->Invoice_Total, QStringLiteral("Invoice"),
-                   QStringLiteral("Sales plus Tax"));
-        checkEqual(h->Balance_Payable, WideMoney(h->Invoice_Total) - h->Payment_Received,
-                   QStringLiteral("Invoice Balance Payable"),
-                   QStringLiteral("Invoice Total less Payment Received"));
-        checkEqual(h->Balance,
-                   WideMoney(h->Balance_Payable) + h->Payment_Received - h->Total_Amount_Received -
-                       h->Total_Discount_Applied,
-                   QStringLiteral("Invoice Balance"), QStringLiteral("Invoice Total less Receipts"));
-        checkLineReferences(h->First_Line.get(), itemLRNs, taxLRNs);
-        checkEqual(sumLines(h->First_Line.get()), h->Total_Sales_Amount,
-                   QStringLiteral("Invoice Lines Total"), QStringLiteral("Invoice Total Sales Amount"));
-        // Lines naming no invoice (0) pay none.
-        if (h->DateVoided == 0)
-            checkEqual(h->LRN == 0 ? 0 : discountsByInvoice.value(h->LRN), h->Total_Discount_Applied,
-                       QStringLiteral("Receipt Discounts"), QStringLiteral("Invoice Discount Applied"));
+        checkInvoiceAlone(*h, itemLRNs, taxLRNs, discountsByInvoice);
     }
 
     // 2. Quotes.
     for (Quote_Header_Rec* q : quotes_) {
-        checkDate(q->Date, QStringLiteral("Quote Date"));
-        checkTotal(*q, q->Total_Sales_Amount, q->Quote_Total, QStringLiteral("Quote"),
-                   QStringLiteral("Sales plus Tax"));
-        checkLineReferences(q->First_Line.get(), itemLRNs, taxLRNs);
-        checkEqual(sumLines(q->First_Line.get()), q->Total_Sales_Amount, QStringLiteral("Quote Lines Total"),
-                   QStringLiteral("Quote Total Sales Amount"));
+        checkQuoteAlone(*q, itemLRNs, taxLRNs);
     }
 
     // 3. Ledger details.
     for (const Ledger_Rec* e : ledger_) {
-        if (!e->First_Detail) continue;
-        WideMoney total = 0;
-        for (const Ledger_Detail_Rec* d = e->First_Detail.get(); d; d = d->Next.get()) {
-            total += d->Amount;
-            TmtCheck::AreEqual(d->Ledger, e->LRN, QStringLiteral("Ledger Detail Ledger"),
-                               QStringLiteral("Ledger LRN"), ctx());
-        }
-        checkEqual(total, e->Amount, QStringLiteral("Ledger Details Total"), QStringLiteral("Ledger Amount"));
+        checkLedgerDetails(*e);
     }
 
     // 4. Credit notes.
     for (Credit_Note_Header_Rec* c : creditNotes_) {
-        checkDate(c->Date, QStringLiteral("Credit Note Date"));
-        checkTotal(*c, c->Total_Credit_Amount, c->Credit_Note_Total, QStringLiteral("Credit Note"),
-                   QStringLiteral("Credit plus Tax"));
-        checkEqual(sumLines(c->First_Line.get()), c->Total_Credit_Amount,
-                   QStringLiteral("Credit Note Lines Total"),
-                   QStringLiteral("Credit Note Total Credit Amount"));
+        checkCreditNoteAlone(*c);
     }
 
     // 5. Every document and entry starts unclaimed.
@@ -962,21 +981,7 @@ void TTollisSystem::validateChanges(const ListsChanges& c)
         for (const qint32 id : std::as_const(invoiceIDs)) {
             const Invoice_Header_Rec* h = invoices_.FindByLRN(id);
             if (!h) continue;
-            checkTotal(*h, h->Total_Sales_Amount, h->Invoice_Total, QStringLiteral("Invoice"),
-                       QStringLiteral("Sales plus Tax"));
-            checkEqual(h->Balance_Payable, WideMoney(h->Invoice_Total) - h->Payment_Received,
-                       QStringLiteral("Invoice Balance Payable"),
-                       QStringLiteral("Invoice Total less Payment Received"));
-            checkEqual(h->Balance,
-                       WideMoney(h->Balance_Payable) + h->Payment_Received - h->Total_Amount_Received -
-                           h->Total_Discount_Applied,
-                       QStringLiteral("Invoice Balance"), QStringLiteral("Invoice Total less Receipts"));
-            checkLineReferences(h->First_Line.get(), itemLRNs, taxLRNs);
-            checkEqual(sumLines(h->First_Line.get()), h->Total_Sales_Amount,
-                       QStringLiteral("Invoice Lines Total"), QStringLiteral("Invoice Total Sales Amount"));
-            if (h->DateVoided == 0)
-                checkEqual(h->LRN == 0 ? 0 : discountsByInvoice.value(h->LRN), h->Total_Discount_Applied,
-                           QStringLiteral("Receipt Discounts"), QStringLiteral("Invoice Discount Applied"));
+            checkInvoiceAlone(*h, itemLRNs, taxLRNs, discountsByInvoice);
             checkDate(h->Date, QStringLiteral("Invoice Date"));
         }
     }
@@ -985,12 +990,7 @@ void TTollisSystem::validateChanges(const ListsChanges& c)
     for (const qint32 id : std::as_const(quoteIDs)) {
         const Quote_Header_Rec* q = quotes_.FindByLRN(id);
         if (!q) continue;
-        checkDate(q->Date, QStringLiteral("Quote Date"));
-        checkTotal(*q, q->Total_Sales_Amount, q->Quote_Total, QStringLiteral("Quote"),
-                   QStringLiteral("Sales plus Tax"));
-        checkLineReferences(q->First_Line.get(), itemLRNs, taxLRNs);
-        checkEqual(sumLines(q->First_Line.get()), q->Total_Sales_Amount, QStringLiteral("Quote Lines Total"),
-                   QStringLiteral("Quote Total Sales Amount"));
+        checkQuoteAlone(*q, itemLRNs, taxLRNs);
     }
 
     // 3. Ledger details, the customer and the date of each changed entry.
@@ -999,16 +999,7 @@ void TTollisSystem::validateChanges(const ListsChanges& c)
         for (const TCustomer* x : customers_)
             customerLRNs.insert(x->Rec.LRN);
     for (const Ledger_Rec* e : changedEntries) {
-        if (e->First_Detail) {
-            WideMoney total = 0;
-            for (const Ledger_Detail_Rec* d = e->First_Detail.get(); d; d = d->Next.get()) {
-                total += d->Amount;
-                TmtCheck::AreEqual(d->Ledger, e->LRN, QStringLiteral("Ledger Detail Ledger"),
-                                   QStringLiteral("Ledger LRN"), ctx());
-            }
-            checkEqual(total, e->Amount, QStringLiteral("Ledger Details Total"),
-                       QStringLiteral("Ledger Amount"));
-        }
+        checkLedgerDetails(*e);
         const bool known = customerLRNs.isEmpty() ? customers_.FindByLRN(e->Customer) != nullptr
                                                   : customerLRNs.contains(e->Customer);
         TmtCheck::IsTrue(known, QStringLiteral("Customer ID not found"), ctx());
@@ -1019,12 +1010,7 @@ void TTollisSystem::validateChanges(const ListsChanges& c)
     for (const qint32 id : std::as_const(creditNoteIDs)) {
         const Credit_Note_Header_Rec* cn = creditNotes_.FindByLRN(id);
         if (!cn) continue;
-        checkDate(cn->Date, QStringLiteral("Credit Note Date"));
-        checkTotal(*cn, cn->Total_Credit_Amount, cn->Credit_Note_Total, QStringLiteral("Credit Note"),
-                   QStringLiteral("Credit plus Tax"));
-        checkEqual(sumLines(cn->First_Line.get()), cn->Total_Credit_Amount,
-                   QStringLiteral("Credit Note Lines Total"),
-                   QStringLiteral("Credit Note Total Credit Amount"));
+        checkCreditNoteAlone(*cn);
     }
     for (const qint32 id : std::as_const(receiptIDs))
         if (const Receipt_Header_Rec* r = receipts_.FindByLRN(id))
