@@ -140,36 +140,43 @@ class ListTraitsOf : public DocumentListTraits
         }
     }
 
-    // A missing customer sorts as empty code and name.
-    int commonCompare(const DocumentListContext& context, const void* a, const void* b, int column) const
+  public:
+    // A column holding a number (the date, numbers, amounts, due dates)
+    // compares, and sorts, by that number; code and name by the customer, a
+    // missing customer as empty code and name; any other column by what the
+    // list says of it (compareText).
+    int compareColumn(const DocumentListContext& context, const void* a, const void* b, int column) const override
     {
-        switch (column) {
-        case 0:
-            return CompareInt(rec(a).Date, rec(b).Date);
-        case 1:
-        case 2: {
-            const TCustomer* ca = customerOf(context, rec(a).Customer);
-            const TCustomer* cb = customerOf(context, rec(b).Customer);
-            if (ca == cb) return 0;
-            const QByteArrayView ka = ca ? (column == 1 ? ca->Rec.Code.view() : ca->Rec.Name.view()) : QByteArrayView();
-            const QByteArrayView kb = cb ? (column == 1 ? cb->Rec.Code.view() : cb->Rec.Name.view()) : QByteArrayView();
-            return CompareShortStr(ka, kb);
-        }
-        default:
-            return 0;
-        }
+        if (const NumberOf number = numberOf(column)) return CompareInt64(number(rec(a)), number(rec(b)));
+        if (column != 1 && column != 2) return compareText(a, b, column);
+        const TCustomer* ca = customerOf(context, rec(a).Customer);
+        const TCustomer* cb = customerOf(context, rec(b).Customer);
+        if (ca == cb) return 0;
+        const QByteArrayView ka = ca ? (column == 1 ? ca->Rec.Code.view() : ca->Rec.Name.view()) : QByteArrayView();
+        const QByteArrayView kb = cb ? (column == 1 ? cb->Rec.Code.view() : cb->Rec.Name.view()) : QByteArrayView();
+        return CompareShortStr(ka, kb);
+    }
+    // One customer compares equal to itself in code and name.
+    SortKeyKind sortKeyKind(int column) const override
+    {
+        if (numberOf(column)) return skNumber;
+        return column == 1 || column == 2 ? skGroup : skNone;
+    }
+    qint64 sortKey(const void* r, int column) const override
+    {
+        const NumberOf number = numberOf(column);
+        return number ? number(rec(r)) : qint64(rec(r).Customer);
     }
 
-    // Date by its value; code and name grouped by the customer (one customer
-    // compares equal to itself).
-    SortKeyKind commonKeyKind(int column) const
+  protected:
+    using NumberOf = qint64 (*)(const Rec&);
+    // The number a column holds; null for the columns of texts.
+    virtual NumberOf numberOf(int column) const
     {
-        return column == 0 ? skNumber : (column == 1 || column == 2 ? skGroup : skNone);
+        return column == 0 ? [](const Rec& r) { return qint64(r.Date); } : NumberOf(nullptr);
     }
-    qint64 commonKey(const void* r, int column) const
-    {
-        return column == 0 ? qint64(rec(r).Date) : qint64(rec(r).Customer);
-    }
+    // Three-way compare of a column of texts other than code and name.
+    virtual int compareText(const void* /*a*/, const void* /*b*/, int /*column*/) const { return 0; }
 
     static bool recent(const Rec& r, Date historyStart) { return r.Date >= historyStart; }
 };
@@ -227,42 +234,29 @@ class InvoiceListTraits : public ListTraitsOf<Invoice_Header_Rec>
             return commonText(context, r, column);
         }
     }
-    SortKeyKind sortKeyKind(int column) const override
-    {
-        return column == 3 || column == 4 || column == 5 || column == 6 ? skNumber : this->commonKeyKind(column);
-    }
-    qint64 sortKey(const void* r, int column) const override
+
+  protected:
+    NumberOf numberOf(int column) const override
     {
         switch (column) {
         case 3:
-            return qint64(rec(r).Reference_No);
+            return [](const Invoice_Header_Rec& r) { return qint64(r.Reference_No); };
         case 4:
-            return qint64(rec(r).Invoice_Total);
+            return [](const Invoice_Header_Rec& r) { return qint64(r.Invoice_Total); };
         case 5:
-            return qint64(rec(r).Balance);
+            return [](const Invoice_Header_Rec& r) { return qint64(r.Balance); };
         case 6:
-            return qint64(rec(r).Due_Date);
+            return [](const Invoice_Header_Rec& r) { return qint64(r.Due_Date); };
         default:
-            return this->commonKey(r, column);
+            return ListTraitsOf::numberOf(column);
         }
     }
-    int compareColumn(const DocumentListContext& context, const void* a, const void* b, int column) const override
+    int compareText(const void* a, const void* b, int column) const override
     {
-        switch (column) {
-        case 3:
-            return CompareInt(rec(a).Reference_No, rec(b).Reference_No);
-        case 4:
-            return CompareInt64(rec(a).Invoice_Total, rec(b).Invoice_Total);
-        case 5:
-            return CompareInt64(rec(a).Balance, rec(b).Balance);
-        case 6:
-            return CompareInt(rec(a).Due_Date, rec(b).Due_Date);
-        case 7:
-            return CompareStr(InvoiceStatusText(&rec(a)), InvoiceStatusText(&rec(b)));
-        default:
-            return commonCompare(context, a, b, column);
-        }
+        return column == 7 ? CompareStr(InvoiceStatusText(&rec(a)), InvoiceStatusText(&rec(b))) : 0;
     }
+
+  public:
     QColor textColour(const DocumentListContext&, const void* r, int column) const override
     {
         return column == 7 && rec(r).DateVoided != 0 ? ListAlertColour() : QColor();
@@ -302,36 +296,23 @@ class QuoteListTraits : public ListTraitsOf<Quote_Header_Rec>
             return commonText(context, r, column);
         }
     }
-    SortKeyKind sortKeyKind(int column) const override
-    {
-        return column == 3 || column == 4 || column == 5 ? skNumber : this->commonKeyKind(column);
-    }
-    qint64 sortKey(const void* r, int column) const override
+
+  protected:
+    NumberOf numberOf(int column) const override
     {
         switch (column) {
         case 3:
-            return qint64(rec(r).Reference_No);
+            return [](const Quote_Header_Rec& r) { return qint64(r.Reference_No); };
         case 4:
-            return qint64(rec(r).Quote_Total);
+            return [](const Quote_Header_Rec& r) { return qint64(r.Quote_Total); };
         case 5:
-            return qint64(rec(r).Valid_Until);
+            return [](const Quote_Header_Rec& r) { return qint64(r.Valid_Until); };
         default:
-            return this->commonKey(r, column);
+            return ListTraitsOf::numberOf(column);
         }
     }
-    int compareColumn(const DocumentListContext& context, const void* a, const void* b, int column) const override
-    {
-        switch (column) {
-        case 3:
-            return CompareInt(rec(a).Reference_No, rec(b).Reference_No);
-        case 4:
-            return CompareInt64(rec(a).Quote_Total, rec(b).Quote_Total);
-        case 5:
-            return CompareInt(rec(a).Valid_Until, rec(b).Valid_Until);
-        default:
-            return commonCompare(context, a, b, column);
-        }
-    }
+
+  public:
     QColor textColour(const DocumentListContext& context, const void* r, int column) const override
     {
         if (column != 5) return {};
@@ -395,40 +376,25 @@ class CreditNoteListTraits : public TwoFilterTraits<Credit_Note_Header_Rec>
             return commonText(context, r, column);
         }
     }
-    SortKeyKind sortKeyKind(int column) const override
-    {
-        return column == 3 || column == 4 || column == 5 || column == 6 ? skNumber : this->commonKeyKind(column);
-    }
-    qint64 sortKey(const void* r, int column) const override
+
+  protected:
+    NumberOf numberOf(int column) const override
     {
         switch (column) {
         case 3:
-            return qint64(rec(r).Reference_No);
+            return [](const Credit_Note_Header_Rec& r) { return qint64(r.Reference_No); };
         case 4:
-            return qint64(rec(r).Credit_Note_Total);
+            return [](const Credit_Note_Header_Rec& r) { return qint64(r.Credit_Note_Total); };
         case 5:
-            return qint64(rec(r).Balance);
+            return [](const Credit_Note_Header_Rec& r) { return qint64(r.Balance); };
         case 6:
-            return qint64((rec(r).Printed & 0x7F));
+            return [](const Credit_Note_Header_Rec& r) { return qint64(r.Printed & 0x7F); };
         default:
-            return this->commonKey(r, column);
+            return ListTraitsOf::numberOf(column);
         }
     }
-    int compareColumn(const DocumentListContext& context, const void* a, const void* b, int column) const override
-    {
-        switch (column) {
-        case 3:
-            return CompareInt(rec(a).Reference_No, rec(b).Reference_No);
-        case 4:
-            return CompareInt64(rec(a).Credit_Note_Total, rec(b).Credit_Note_Total);
-        case 5:
-            return CompareInt64(rec(a).Balance, rec(b).Balance);
-        case 6:
-            return CompareLow7Bits(rec(a).Printed, rec(b).Printed);
-        default:
-            return commonCompare(context, a, b, column);
-        }
-    }
+
+  public:
     QColor textColour(const DocumentListContext&, const void* r, int column) const override
     {
         return column == 6 && rec(r).DateVoided != 0 ? ListAlertColour() : QColor();
@@ -472,42 +438,29 @@ class ReceiptListTraits : public TwoFilterTraits<Receipt_Header_Rec>
             return commonText(context, r, column);
         }
     }
-    SortKeyKind sortKeyKind(int column) const override
-    {
-        return column == 3 || column == 4 || column == 5 || column == 6 ? skNumber : this->commonKeyKind(column);
-    }
-    qint64 sortKey(const void* r, int column) const override
+
+  protected:
+    NumberOf numberOf(int column) const override
     {
         switch (column) {
         case 3:
-            return qint64(rec(r).Reference_No);
+            return [](const Receipt_Header_Rec& r) { return qint64(r.Reference_No); };
         case 4:
-            return qint64(rec(r).Total_Amount_Received);
+            return [](const Receipt_Header_Rec& r) { return qint64(r.Total_Amount_Received); };
         case 5:
-            return qint64(rec(r).Unallocated_Balance);
+            return [](const Receipt_Header_Rec& r) { return qint64(r.Unallocated_Balance); };
         case 6:
-            return qint64(rec(r).Payment_Method);
+            return [](const Receipt_Header_Rec& r) { return qint64(r.Payment_Method); };
         default:
-            return this->commonKey(r, column);
+            return ListTraitsOf::numberOf(column);
         }
     }
-    int compareColumn(const DocumentListContext& context, const void* a, const void* b, int column) const override
+    int compareText(const void* a, const void* b, int column) const override
     {
-        switch (column) {
-        case 3:
-            return CompareInt(rec(a).Reference_No, rec(b).Reference_No);
-        case 4:
-            return CompareInt64(rec(a).Total_Amount_Received, rec(b).Total_Amount_Received);
-        case 5:
-            return CompareInt64(rec(a).Unallocated_Balance, rec(b).Unallocated_Balance);
-        case 6:
-            return CompareByte(rec(a).Payment_Method, rec(b).Payment_Method);
-        case 7:
-            return CompareStr(statusText(rec(a)), statusText(rec(b)));
-        default:
-            return commonCompare(context, a, b, column);
-        }
+        return column == 7 ? CompareStr(statusText(rec(a)), statusText(rec(b))) : 0;
     }
+
+  public:
     QColor textColour(const DocumentListContext&, const void* r, int column) const override
     {
         return column == 7 && rec(r).DateVoided != 0 ? ListAlertColour() : QColor();
