@@ -484,27 +484,20 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
     Write_Company_Rec(&company_, out);
 
     std::vector<PendingCopy> copies;
-    auto list = [&](KeptList k, const auto& records, Token section, auto write) {
-        WriteListReusing(out, records, section, c[k], kept_[k], placed[k], copies, write);
+    auto list = [&](KeptList k, const auto& records, Token section) {
+        WriteListReusing(out, records, section, c[k], kept_[k], placed[k], copies,
+                         [&records](const auto* r, TIOStream& s) { records.WriteOne(r, s); });
     };
-    list(klCustomers, customers_, Customer_Rec::BeginToken, &TCustomers::WriteOne);
-    list(klLedger, ledger_, Ledger_Rec::BeginToken,
-         [this](const Ledger_Rec* r, TIOStream& s) { ledger_.WriteOne(r, s); });
-    list(klTax, taxCategories_, Tax_Rec::BeginToken,
-         [this](const Tax_Rec* r, TIOStream& s) { taxCategories_.WriteOne(r, s); });
-    list(klTerms, paymentTerms_, Payment_Terms_Rec::BeginToken,
-         [this](const Payment_Terms_Rec* r, TIOStream& s) { paymentTerms_.WriteOne(r, s); });
-    list(klItems, items_, Item_Rec::BeginToken,
-         [this](const Item_Rec* r, TIOStream& s) { items_.WriteOne(r, s); });
-    list(klInvoices, invoices_, Invoice_Header_Rec::BeginToken,
-         [this](const Invoice_Header_Rec* r, TIOStream& s) { invoices_.WriteOne(r, s); });
-    list(klReceipts, receipts_, Receipt_Header_Rec::BeginToken,
-         [this](const Receipt_Header_Rec* r, TIOStream& s) { receipts_.WriteOne(r, s); });
-    list(klQuotes, quotes_, Quote_Header_Rec::BeginToken,
-         [this](const Quote_Header_Rec* r, TIOStream& s) { quotes_.WriteOne(r, s); });
-    list(klCreditNotes, creditNotes_, Credit_Note_Header_Rec::BeginToken,
-         [this](const Credit_Note_Header_Rec* r, TIOStream& s) { creditNotes_.WriteOne(r, s); });
-    list(klChart, chart_, Account_Rec::BeginToken, &TChart::WriteOne);
+    list(klCustomers, customers_, Customer_Rec::BeginToken);
+    list(klLedger, ledger_, Ledger_Rec::BeginToken);
+    list(klTax, taxCategories_, Tax_Rec::BeginToken);
+    list(klTerms, paymentTerms_, Payment_Terms_Rec::BeginToken);
+    list(klItems, items_, Item_Rec::BeginToken);
+    list(klInvoices, invoices_, Invoice_Header_Rec::BeginToken);
+    list(klReceipts, receipts_, Receipt_Header_Rec::BeginToken);
+    list(klQuotes, quotes_, Quote_Header_Rec::BeginToken);
+    list(klCreditNotes, creditNotes_, Credit_Note_Header_Rec::BeginToken);
+    list(klChart, chart_, Account_Rec::BeginToken);
     out.WriteToken(EndSectionToken);
 
     // The copies, then the CRC, each in pieces side by side for a large
