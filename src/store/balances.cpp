@@ -87,17 +87,7 @@ void RefreshBalancesAtSessionDate(TTollisSystem& system)
 
 int FirstLedgerIndex(const TTollisSystem& system, qint32 customer)
 {
-    const TLedger& ledger = system.Ledger();
-    int low = 0;
-    int high = ledger.Count();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (ledger.At(mid)->Customer < customer)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return (low < ledger.Count() && ledger.At(low)->Customer == customer) ? low : -1;
+    return system.Ledger().FirstIndexOfCustomer(customer);
 }
 
 void IndexLedgerByCustomer(TTollisSystem& system)

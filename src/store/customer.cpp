@@ -22,18 +22,10 @@ void TCustomer::LoadFrom(const TLedger& ledger)
         openingEntry_->Running_Balance = Rec.Opening_Balance;
         ledgerView_.Add(openingEntry_.get());
     }
-    // The ledger is ordered by customer first: only this customer's run of
-    // entries is read, found by halving.
-    int low = 0;
-    int high = ledger.Count();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (ledger.At(mid)->Customer < Rec.LRN)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    for (int i = low; i < ledger.Count() && ledger.At(i)->Customer == Rec.LRN; ++i) ledgerView_.Add(ledger.At(i));
+    // Only this customer's run of entries is read.
+    const int first = ledger.FirstIndexOfCustomer(Rec.LRN);
+    for (int i = first; i >= 0 && i < ledger.Count() && ledger.At(i)->Customer == Rec.LRN; ++i)
+        ledgerView_.Add(ledger.At(i));
     TDBItem::Load();
 }
 

@@ -33,6 +33,10 @@ class TLedger : public TRecordList<Ledger_Rec>
     bool CustomerIndexValid() const { return customerIndexValid_; }
     void SetCustomerIndexValid(bool valid) { customerIndexValid_ = valid; }
 
+    // The index of the customer's first entry (the entries are ordered by
+    // customer first), found by halving; -1 when the customer has none.
+    int FirstIndexOfCustomer(qint32 customer) const;
+
     // The first entry of the kind (0..9) for the document, or null.
     Ledger_Rec* FindLRN(int documentType, qint32 documentID) const;
     Ledger_Rec* FindByReference(int documentType, qint32 reference) const;
