@@ -6,6 +6,17 @@ namespace qm {
 
 namespace {
 std::atomic<bool> checkEverySave{false};
+std::atomic<int> piecesForEveryOpen{0};
+}
+
+void SetPiecesForEveryOpen(int pieces)
+{
+    piecesForEveryOpen.store(pieces > 0 ? pieces : 0, std::memory_order_relaxed);
+}
+
+int PiecesForEveryOpen()
+{
+    return piecesForEveryOpen.load(std::memory_order_relaxed);
 }
 
 void SetCheckEverySave(bool on)

@@ -9,4 +9,11 @@ namespace qm {
 void SetCheckEverySave(bool on);
 bool CheckEverySave();
 
+// The test programs set this too: every company file opened is then read in
+// this many pieces at once, however small, so that reading in pieces is
+// proved against every company the tests open. 0, as in the program: as many
+// as the file's size and the machine call for.
+void SetPiecesForEveryOpen(int pieces);
+int PiecesForEveryOpen();
+
 } // namespace qm

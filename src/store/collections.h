@@ -205,6 +205,12 @@ template <class Base> class SortedCore : public Base
     {
         int lo = 0;
         int hi = this->Count() - 1;
+        // After the last: records read from a file, or made new, come in
+        // their list's order.
+        if (hi >= 0 && Compare(key, *slotPointer(this->itemSlots()[size_t(hi)])) > 0) {
+            index = hi + 1;
+            return false;
+        }
         bool found = false;
         while (lo <= hi) {
             const int mid = int((unsigned(lo) + unsigned(hi)) >> 1);

@@ -9,11 +9,12 @@ namespace qm {
 class TCreditNotes : public TDocumentHeaderList<Credit_Note_Header_Rec, Credit_Note_Detail_Rec>
 {
   public:
+    static constexpr const char* Unit = "chList";
     Credit_Note_Header_Rec* Credit_Note_Header_At(int index) const { return RecordAt(index); }
 
   protected:
     const char* className() const override { return "TCreditNotes"; }
-    const char* unitName() const override { return "chList"; }
+    const char* unitName() const override { return Unit; }
 };
 
 // Credit notes chosen by a screen, in the order they were added.

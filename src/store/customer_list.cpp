@@ -118,11 +118,26 @@ int TCustomers::LabelCount() const
 
 void TCustomers::LoadFromStream(TIOStream& stream)
 {
-    for (Token token = stream.ReadToken(); token != EndSectionToken; token = stream.ReadToken()) {
+    RecordBatch<TCustomer> read;
+    ReadRecords(stream, NoStop, read);
+    for (auto& customer : read)
+        Add(std::move(customer));
+}
+
+bool TCustomers::ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<TCustomer>& into)
+{
+    for (;;) {
+        const qint64 at = stream.Position();
+        const Token token = stream.ReadToken();
+        if (token == EndSectionToken) return true;
         if (token != Customer_Rec::BeginToken) RaiseUnknownListToken("cuList", token);
+        if (at >= stopAt) {
+            stream.SetPosition(at);
+            return false;
+        }
         auto customer = std::make_unique<TCustomer>();
         ReadRecord(customer->Rec, stream);
-        Add(std::move(customer));
+        into.push_back(std::move(customer));
     }
 }
 

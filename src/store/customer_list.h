@@ -2,6 +2,7 @@
 
 #include "store/collections.h"
 #include "store/customer.h"
+#include "store/record_list.h"
 #include "store/token_stream.h"
 
 #include <QString>
@@ -47,6 +48,9 @@ class TCustomers : public TExtdSortedCollection<TCustomer>
     void SetLastLRN(qint32 lrn) { lastLRN_ = std::max(lastLRN_, lrn); }
 
     void LoadFromStream(TIOStream& stream);
+    // Customers up to the section's end (true) or up to the first customer
+    // at or after stopAt (false).
+    static bool ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<TCustomer>& into);
     void SaveToStream(TIOStream& stream) const;
     // One customer as SaveToStream writes it.
     static void WriteOne(const TCustomer* customer, TIOStream& stream);

@@ -133,24 +133,39 @@ template <class Header, class Line> class TDocumentHeaderList : public TRecordLi
         if (numbersAt_ == this->Changes()) numbers_.insert(number);
     }
 
-    // Headers with their lines; a line token before the first header has no
-    // header to join and is refused as unknown.
     void LoadFromStream(TIOStream& stream)
     {
+        RecordBatch<Header> read;
+        ReadRecords(stream, NoStop, read, unitName());
+        for (auto& header : read)
+            this->Add(std::move(header));
+    }
+
+    // Headers with their lines, up to the section's end (true) or up to the
+    // first header at or after stopAt (false). A line token before the first
+    // header has no header to join and is refused as unknown.
+    static bool ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Header>& into, const char* unit)
+    {
         Header* current = nullptr;
-        for (Token token = stream.ReadToken(); token != EndSectionToken; token = stream.ReadToken()) {
+        for (;;) {
+            const qint64 at = stream.Position();
+            const Token token = stream.ReadToken();
+            if (token == EndSectionToken) return true;
             if (token == Header::BeginToken) {
+                if (at >= stopAt) {
+                    stream.SetPosition(at);
+                    return false;
+                }
                 auto header = NewRecord<Header>();
                 ReadRecord(*header, stream);
-                Header* raw = header.get();
-                this->Add(std::move(header));
-                current = raw;
+                current = header.get();
+                into.push_back(std::move(header));
             } else if (token == Line::BeginToken && current) {
                 auto line = NewRecord<Line>();
                 ReadRecord(*line, stream);
                 AppendToChain(current->First_Line, current->Last_Line, std::move(line));
             } else {
-                RaiseUnknownListToken(unitName(), token);
+                RaiseUnknownListToken(unit, token);
             }
         }
     }

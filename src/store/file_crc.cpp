@@ -47,7 +47,11 @@ void EmbedCRC(TIOStream& stream)
 
 void CheckEmbeddedCRC(TIOStream& stream)
 {
-    const quint32 computed = StreamCRC(stream);
+    CheckEmbeddedCRC(stream, StreamCRC(stream));
+}
+
+void CheckEmbeddedCRC(TIOStream& stream, quint32 computed)
+{
     const QByteArray& bytes = stream.Bytes();
     quint32 stored = 0;
     for (int i = 0; i < 4 && i < bytes.size(); ++i)

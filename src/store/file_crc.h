@@ -32,5 +32,7 @@ void EmbedCRC(TIOStream& stream);
 // Raises ECRCCheckFailed when bytes 0 to 3 do not hold the stream's CRC.
 // Leaves the position at the end of the stream.
 void CheckEmbeddedCRC(TIOStream& stream);
+// The same for a CRC of the stream worked out already (StreamCRC).
+void CheckEmbeddedCRC(TIOStream& stream, quint32 computed);
 
 } // namespace qm

@@ -9,11 +9,12 @@ namespace qm {
 class TInvoices : public TDocumentHeaderList<Invoice_Header_Rec, Invoice_Detail_Rec>
 {
   public:
+    static constexpr const char* Unit = "ihList";
     Invoice_Header_Rec* Invoice_Header_At(int index) const { return RecordAt(index); }
 
   protected:
     const char* className() const override { return "TInvoices"; }
-    const char* unitName() const override { return "ihList"; }
+    const char* unitName() const override { return Unit; }
 };
 
 // Invoices chosen by a screen, by date and then record number. Equal keys are

@@ -108,14 +108,28 @@ std::unique_ptr<TSortedDocumentView> TLedger::DocumentView(int documentType) con
 
 void TLedger::LoadFromStream(TIOStream& stream)
 {
+    RecordBatch<Ledger_Rec> read;
+    ReadRecords(stream, NoStop, read);
+    for (auto& entry : read)
+        Add(std::move(entry));
+}
+
+bool TLedger::ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Ledger_Rec>& into)
+{
     Ledger_Rec* current = nullptr;
-    for (Token token = stream.ReadToken(); token != EndSectionToken; token = stream.ReadToken()) {
+    for (;;) {
+        const qint64 at = stream.Position();
+        const Token token = stream.ReadToken();
+        if (token == EndSectionToken) return true;
         if (token == Ledger_Rec::BeginToken) {
+            if (at >= stopAt) {
+                stream.SetPosition(at);
+                return false;
+            }
             auto entry = NewRecord<Ledger_Rec>();
             ReadRecord(*entry, stream);
-            Ledger_Rec* raw = entry.get();
-            Add(std::move(entry));
-            current = raw;
+            current = entry.get();
+            into.push_back(std::move(entry));
         } else if (token == Ledger_Detail_Rec::BeginToken && current) {
             auto detail = NewRecord<Ledger_Detail_Rec>();
             ReadRecord(*detail, stream);

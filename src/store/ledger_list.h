@@ -45,6 +45,9 @@ class TLedger : public TRecordList<Ledger_Rec>
     std::unique_ptr<TSortedDocumentView> DocumentView(int documentType) const;
 
     void LoadFromStream(TIOStream& stream);
+    // Entries with their details, up to the section's end (true) or up to
+    // the first entry at or after stopAt (false).
+    static bool ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Ledger_Rec>& into);
 
   protected:
     const char* className() const override { return "TLedger"; }

@@ -9,11 +9,12 @@ namespace qm {
 class TQuotes : public TDocumentHeaderList<Quote_Header_Rec, Quote_Detail_Rec>
 {
   public:
+    static constexpr const char* Unit = "qhList";
     Quote_Header_Rec* Quote_Header_At(int index) const { return RecordAt(index); }
 
   protected:
     const char* className() const override { return "TQuotes"; }
-    const char* unitName() const override { return "qhList"; }
+    const char* unitName() const override { return Unit; }
 };
 
 // One quote's lines in chain order.

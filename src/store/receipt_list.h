@@ -11,11 +11,12 @@ namespace qm {
 class TReceipts : public TDocumentHeaderList<Receipt_Header_Rec, Receipt_Detail_Rec>
 {
   public:
+    static constexpr const char* Unit = "rhList";
     Receipt_Header_Rec* Receipt_Header_At(int index) const { return RecordAt(index); }
 
   protected:
     const char* className() const override { return "TReceipts"; }
-    const char* unitName() const override { return "rhList"; }
+    const char* unitName() const override { return Unit; }
 };
 
 // Receipts chosen by a screen, in the order they were added.

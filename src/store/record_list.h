@@ -13,8 +13,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -30,6 +32,15 @@ inline Money ClampMoney(WideMoney value)
 
 // The error of a list unit meeting a token it does not know while loading.
 [[noreturn]] void RaiseUnknownListToken(const char* unit, Token token);
+
+// Records read from a data file and not yet in their list, in file order.
+// Grown in blocks, never copied: it stands beside the lists while they fill.
+template <class Rec> using RecordBatch = std::deque<std::unique_ptr<Rec>>;
+
+// Where the readers of the large lists stop: at the first record (with
+// whatever belongs to it) that begins at or after this position, leaving the
+// stream on its token. A whole section is read with NoStop.
+constexpr qint64 NoStop = std::numeric_limits<qint64>::max();
 
 template <class Rec> class TRecordList : public TExtdSortedCollection<Rec>
 {

@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <new>
+#include <vector>
+#include <thread>
 
 #ifdef __has_include
 #if __has_include(<sanitizer/asan_interface.h>)
@@ -50,17 +52,59 @@ struct FreeRecord
     FreeRecord* next;
 };
 
+// Free records of one size, chained through their first bytes.
+struct FreeChain
+{
+    FreeRecord* first = nullptr;
+    int count = 0;
+};
+
+void pushFree(FreeChain& chain, void* record, std::size_t size)
+{
+    markUsed(record, sizeof(FreeRecord));
+    chain.first = new (record) FreeRecord{chain.first};
+    ++chain.count;
+    markUnused(record, size);
+}
+
+void* popFree(FreeChain& chain, std::size_t size)
+{
+    FreeRecord* record = chain.first;
+    markUsed(record, size);
+    chain.first = record->next;
+    --chain.count;
+    return record;
+}
+
+// Each thread makes and frees records from a share of its own: threads
+// reading a company at once do not wait for each other at every record. A
+// share is refilled from the shared pools a chain of records at a time, and
+// a thread that frees more than it makes hands whole chains back, so that no
+// thread sits on what the others need.
+constexpr int ChainRecords = 64;
+
 struct SizeClass
 {
-    FreeRecord* free = nullptr;
+    FreeChain free;
     char* next = nullptr; // the unused rest of the newest block
     char* end = nullptr;
 };
 
+struct SharedClass
+{
+    std::vector<FreeChain> chains;
+    // The number of chains, for a look without the lock.
+    std::atomic<std::size_t> chainCount{0};
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
+constexpr std::size_t Classes = Largest / Grain + 1;
+
 struct Pools
 {
     std::atomic_flag busy;
-    std::array<SizeClass, Largest / Grain + 1> classes{};
+    std::array<SharedClass, Classes> classes{};
 };
 
 // Never destroyed: a record may be freed while the program ends.
@@ -70,14 +114,14 @@ Pools& pools()
     return *p;
 }
 
-// The program makes and frees records on one thread; the lock costs little
-// and keeps the pools whole should that ever change.
 class Lock
 {
   public:
     explicit Lock(std::atomic_flag& flag) : flag_(flag)
     {
         while (flag_.test_and_set(std::memory_order_acquire)) {
+            while (flag_.test(std::memory_order_relaxed))
+                std::this_thread::yield();
         }
     }
     ~Lock() { flag_.clear(std::memory_order_release); }
@@ -93,25 +137,114 @@ std::size_t rounded(std::size_t size)
     return (size + Grain - 1) / Grain * Grain;
 }
 
+// Hands a chain to the shared pools, in one step however long it is.
+void handBack(FreeChain& chain, std::size_t size)
+{
+    if (!chain.first) return;
+    Pools& p = pools();
+    Lock lock(p.busy);
+    SharedClass& shared = p.classes[size / Grain];
+    shared.chains.push_back(chain);
+    shared.chainCount.store(shared.chains.size(), std::memory_order_relaxed);
+    chain = {};
+}
+
+struct ThreadShare
+{
+    std::array<SizeClass, Classes> classes{};
+};
+
+// What a share holds when its thread ends goes back to the shared pools.
+void giveBack(ThreadShare& share)
+{
+    for (std::size_t k = 1; k < Classes; ++k) {
+        SizeClass& mine = share.classes[k];
+        const std::size_t size = k * Grain;
+        for (; std::size_t(mine.end - mine.next) >= size; mine.next += size)
+            pushFree(mine.free, mine.next, size);
+        handBack(mine.free, size);
+    }
+}
+
+// Plain pointers stay readable while a thread's objects are destroyed, so a
+// record freed after the share went back goes to the shared pools directly.
+thread_local ThreadShare* threadShare = nullptr;
+thread_local bool threadShareGone = false;
+
+struct ThreadShareOwner
+{
+    ThreadShareOwner() { threadShare = new ThreadShare; }
+    ~ThreadShareOwner()
+    {
+        giveBack(*threadShare);
+        delete threadShare;
+        threadShare = nullptr;
+        threadShareGone = true;
+    }
+    void touch() {}
+};
+
+ThreadShare* share()
+{
+    if (threadShare || threadShareGone) return threadShare;
+    static thread_local ThreadShareOwner owner;
+    owner.touch();
+    return threadShare;
+}
+
+// Fills an empty share of one size: a chain of freed records, else a piece
+// of a block.
+void refill(SizeClass& mine, std::size_t size)
+{
+    Pools& p = pools();
+    Lock lock(p.busy);
+    SharedClass& shared = p.classes[size / Grain];
+    if (!shared.chains.empty()) {
+        mine.free = shared.chains.back();
+        shared.chains.pop_back();
+        shared.chainCount.store(shared.chains.size(), std::memory_order_relaxed);
+        return;
+    }
+    if (std::size_t(mine.end - mine.next) >= size) return; // the chains went meanwhile
+    if (std::size_t(shared.end - shared.next) < size) {
+        shared.next = static_cast<char*>(::operator new(BlockBytes));
+        shared.end = shared.next + BlockBytes;
+        markUnused(shared.next, BlockBytes);
+    }
+    const std::size_t take = std::min(std::size_t(shared.end - shared.next) / size, std::size_t(ChainRecords)) * size;
+    mine.next = shared.next;
+    mine.end = shared.next + take;
+    shared.next += take;
+}
+
 } // namespace
 
 void* allocate(std::size_t size)
 {
     if (size > Largest) return ::operator new(size);
     size = rounded(size);
-    Pools& p = pools();
-    Lock lock(p.busy);
-    SizeClass& c = p.classes[size / Grain];
-    if (FreeRecord* record = c.free) {
-        markUsed(record, size);
-        c.free = record->next;
+    ThreadShare* mine = share();
+    if (!mine) {
+        // Only while a thread ends: a share of one record.
+        SizeClass one;
+        refill(one, size);
+        void* record = one.free.first ? popFree(one.free, size) : one.next;
+        if (!one.free.first) {
+            markUsed(record, size);
+            one.next += size;
+        }
+        for (; std::size_t(one.end - one.next) >= size; one.next += size)
+            pushFree(one.free, one.next, size);
+        handBack(one.free, size);
         return record;
     }
-    if (std::size_t(c.end - c.next) < size) {
-        c.next = static_cast<char*>(::operator new(BlockBytes));
-        c.end = c.next + BlockBytes;
-        markUnused(c.next, BlockBytes);
-    }
+    SizeClass& c = mine->classes[size / Grain];
+    // Freed records first, wherever they were freed; then new ones.
+    if (!c.free.first &&
+        (std::size_t(c.end - c.next) < size ||
+         pools().classes[size / Grain].chainCount.load(std::memory_order_relaxed) > 0))
+        refill(c, size);
+    if (c.free.first) return popFree(c.free, size);
     void* record = c.next;
     c.next += size;
     markUsed(record, size);
@@ -126,11 +259,16 @@ void release(void* record, std::size_t size) noexcept
         return;
     }
     size = rounded(size);
-    Pools& p = pools();
-    Lock lock(p.busy);
-    SizeClass& c = p.classes[size / Grain];
-    c.free = new (record) FreeRecord{c.free};
-    markUnused(record, size);
+    ThreadShare* mine = share();
+    if (!mine) {
+        FreeChain one;
+        pushFree(one, record, size);
+        handBack(one, size);
+        return;
+    }
+    FreeChain& free = mine->classes[size / Grain].free;
+    pushFree(free, record, size);
+    if (free.count >= 2 * ChainRecords) handBack(free, size);
 }
 
 } // namespace qm::record_pool

@@ -9,7 +9,8 @@ namespace qm {
 // records of one size, instead of one heap allocation each: that saves the
 // allocator's header and rounding on every record, and most of the time of
 // opening a large company. Freed records are reused by the next of their
-// size; the blocks stay with the program.
+// size, on whichever thread; the blocks stay with the program. Several
+// threads may make and free records at once.
 namespace record_pool {
 void* allocate(std::size_t size);
 void release(void* record, std::size_t size) noexcept;

@@ -6,12 +6,11 @@
 
 namespace qm {
 
-void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool large)
+void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool large, unsigned mostThreads)
 {
     // Reading the records of a large company is bound by the memory more than
     // by the processor; a few threads reading at once finish it in a fraction
     // of the time. Small work is done here at once.
-    constexpr unsigned MostThreads = 4;
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++)
@@ -19,7 +18,7 @@ void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool larg
     };
     std::vector<std::thread> helpers;
     if (large && jobs.size() > 1) {
-        const unsigned threads = std::min(MostThreads, std::max(1u, std::thread::hardware_concurrency()));
+        const unsigned threads = std::min(mostThreads, std::max(1u, std::thread::hardware_concurrency()));
         try {
             for (unsigned t = 1; t < threads && t < jobs.size(); ++t)
                 helpers.emplace_back(work);

@@ -49,10 +49,11 @@ struct ListChanges
     }
 };
 
-// Runs the jobs on a few threads (this one among them) when the work is large,
-// and returns when all are done; on this thread alone when the work is small
-// or threads cannot be had.
-void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool large);
+// Runs the jobs on a few threads (this one among them, at most mostThreads)
+// when the work is large, and returns when all are done; on this thread alone
+// when the work is small or threads cannot be had. Jobs are started in their
+// order.
+void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool large, unsigned mostThreads = 4);
 
 // Adds the jobs that work out the fingerprint of every record of the list
 // into fingerprints (sized here), a share of the list each.

@@ -1,5 +1,7 @@
 #include "store/token_stream.h"
 
+#include "store/file_crc.h"
+
 #include <QFile>
 #include <QHashFunctions>
 #include <QSaveFile>
@@ -57,6 +59,8 @@ void TIOStream::Clear()
     pos_ = 0;
     releaseAt_ = std::numeric_limits<qint64>::max();
     releasedTo_ = 0;
+    passedCRC_ = 0;
+    passedCRCTo_ = -1;
 }
 
 qint64 TIOStream::Read(void* buffer, qint64 count)
@@ -73,10 +77,33 @@ void TIOStream::endOfStream(const char* readerName) const
         streamError(readerName, QStringLiteral("Unexpected end of stream at position %1").arg(data_.size())));
 }
 
+void TIOStream::StartCRCOfPassedBytes()
+{
+    passedCRC_ = 0;
+    passedCRCTo_ = pos_;
+}
+
+void TIOStream::foldPassedBytes()
+{
+    UpdateCRC32(passedCRC_, data_.constData() + passedCRCTo_, pos_ - passedCRCTo_);
+    passedCRCTo_ = pos_;
+}
+
+quint32 TIOStream::EndCRCOfPassedBytes()
+{
+    if (passedCRCTo_ < 0 || pos_ < passedCRCTo_)
+        throw EIOStreamError(QStringLiteral("The CRC of the passed bytes was not started here"));
+    foldPassedBytes();
+    passedCRCTo_ = -1;
+    return passedCRC_;
+}
+
 void TIOStream::releasePassedBytes()
 {
-    // Whole pages only, a few megabytes at a time.
-    constexpr qint64 Step = qint64(4) << 20;
+    // Whole pages only, a megabyte or two at a time: several streams may be
+    // reading one file at once.
+    constexpr qint64 Step = qint64(512) << 10;
+    if (passedCRCTo_ >= 0 && pos_ > passedCRCTo_) foldPassedBytes();
     releaseAt_ = pos_ + Step;
     if (!mapped_ && !data_.isDetached()) return;
     const auto page = quintptr(sysconf(_SC_PAGESIZE));

@@ -127,6 +127,13 @@ class TIOStream
     // again from the file when needed; bytes the stream owns read as zero
     // after. Nothing is given back while the bytes are shared with anyone else.
     void ReleasePassedBytes() { releaseAt_ = pos_; releasedTo_ = pos_; }
+    bool ReleasesPassedBytes() const { return releaseAt_ != std::numeric_limits<qint64>::max(); }
+    // The CRC (as the data file's) of the bytes from the position at
+    // StartCRCOfPassedBytes up to the position at EndCRCOfPassedBytes. Worked
+    // out as the reading passes the bytes, before they are given back: it
+    // costs no second read.
+    void StartCRCOfPassedBytes();
+    quint32 EndCRCOfPassedBytes();
     void CheckValueTag(ValueTag expected, const char* readerName);
     bool ReadBooleanValue();
     quint8 ReadByteValue();
@@ -151,6 +158,7 @@ class TIOStream
     }
     [[noreturn]] void endOfStream(const char* readerName) const;
     void releasePassedBytes();
+    void foldPassedBytes();
 
     QByteArray data_;
     qint64 pos_ = 0;
@@ -161,6 +169,9 @@ class TIOStream
     // Where ReadToken next gives back the passed bytes, and up to where it has.
     qint64 releaseAt_ = std::numeric_limits<qint64>::max();
     qint64 releasedTo_ = 0;
+    // The CRC of the passed bytes, up to where it has been worked out.
+    quint32 passedCRC_ = 0;
+    qint64 passedCRCTo_ = -1;
 };
 
 } // namespace qm

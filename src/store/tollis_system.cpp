@@ -7,6 +7,7 @@
 #include "settings/debug_trace.h"
 #include "settings/dir_manager.h"
 #include "settings/profiler.h"
+#include "store/company_pieces.h"
 #include "store/file_crc.h"
 #include "store/numbering.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 
 namespace qm {
@@ -131,14 +133,13 @@ qint32 TTollisSystem::Open(const QString& fileName)
         version = stream.ReadInt32();
         if (const QString problem = DataVersionProblem(fileName, version); !problem.isEmpty())
             throw Exception(problem);
+        stream.SetPosition(0);
+        stream.ReleasePassedBytes();
         try {
-            CheckEmbeddedCRC(stream);
+            openStream(stream, true);
         } catch (const ECRCCheckFailed&) {
             throw Exception(QStringLiteral("Invalid CRC in %1").arg(fileName));
         }
-        stream.SetPosition(0);
-        stream.ReleasePassedBytes();
-        Open(stream);
     }
     RunDeferredSave();
     return version;
@@ -146,13 +147,31 @@ qint32 TTollisSystem::Open(const QString& fileName)
 
 qint32 TTollisSystem::Open(TIOStream& stream)
 {
+    return openStream(stream, false);
+}
+
+int TTollisSystem::PiecesToReadAtOnce(qint64 fileSize)
+{
+    // Someone watching every field read wants them in the file's order.
+    if (record_io::tracing()) return 1;
+    if (const int set = PiecesForEveryOpen()) return set;
+    // Reading a record costs far more than finding where one begins; a piece
+    // is worth a thread from a few megabytes on.
+    constexpr qint64 SmallestPiece = qint64(4) << 20;
+    constexpr int MostPieces = 8;
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    return int(std::clamp<qint64>(fileSize / SmallestPiece, 1, std::min(threads, MostPieces)));
+}
+
+qint32 TTollisSystem::openStream(TIOStream& stream, bool checkCRC)
+{
     auto trace = LogEnter(QStringLiteral("TTollisSystem.Open( var S: TIOStream )"));
     complete_ = false;
     // Records read now were never checked by a save of this object.
     forgetKept();
     Operation operation(*this);
 
-    stream.ReadInt32(); // the CRC, checked by the caller
+    stream.ReadInt32(); // the CRC, checked with the sections
     const qint32 version = stream.ReadInt32();
     stream.ReadInt32(); // the constant
     if (version > LastVersionWithoutBlock) {
@@ -160,52 +179,86 @@ qint32 TTollisSystem::Open(TIOStream& stream)
         if (stream.Remaining() < 512) throw EIOStreamError(QStringLiteral("The company block is cut short"));
         stream.SetPosition(stream.Position() + 512);
     }
-
-    for (Token token = stream.ReadToken(); token != EndSectionToken; token = stream.ReadToken()) {
-        switch (token) {
-        case Company_Rec::BeginToken:
-            Read_Company_Rec(company_, stream);
-            break;
-        case 20:
-            customers_.LoadFromStream(stream);
-            break;
-        case 30:
-            ledger_.LoadFromStream(stream);
-            break;
-        case 40:
-            taxCategories_.LoadFromStream(stream);
-            break;
-        case 50:
-            paymentTerms_.LoadFromStream(stream);
-            break;
-        case 60:
-            items_.LoadFromStream(stream);
-            break;
-        case 70:
-            invoices_.LoadFromStream(stream);
-            break;
-        case 80:
-            receipts_.LoadFromStream(stream);
-            break;
-        case 90:
-            chart_.LoadFromStream(stream);
-            break;
-        case 100:
-            quotes_.LoadFromStream(stream);
-            break;
-        case 110:
-            creditNotes_.LoadFromStream(stream);
-            break;
-        default:
-            throw Exception(QStringLiteral("tlObj Error: Unknown token %1").arg(token));
-        }
-    }
+    readSections(stream, checkCRC);
 
     // Record numbers of deleted documents are never handed out again.
     invoices_.SetLastLRN(company_.Last_Refce[lrInvoicesLastLRN]);
     quotes_.SetLastLRN(company_.Last_Refce[lrQuotesLastLRN]);
     complete_ = true;
     return version;
+}
+
+namespace {
+
+// Adds the records the pieces read to their list, in file order, with room
+// made for them first.
+template <class List, class Batch>
+void addReadRecords(List& list, std::vector<CompanyPiece>& pieces, Batch CompanyPiece::*batch)
+{
+    qint64 wanted = list.Count();
+    for (const CompanyPiece& piece : pieces)
+        wanted += qint64((piece.*batch).size());
+    if (wanted > list.Count() && wanted <= MaxCollectionSize) list.SetLimit(int(wanted));
+    for (CompanyPiece& piece : pieces) {
+        for (auto& rec : piece.*batch)
+            list.Add(std::move(rec));
+        (piece.*batch).clear();
+    }
+}
+
+} // namespace
+
+void TTollisSystem::readSections(TIOStream& stream, bool checkCRC)
+{
+    const QByteArrayView bytes(stream.Bytes());
+    const FilePlace first{stream.Position(), 0};
+    const int count = PiecesToReadAtOnce(bytes.size());
+    std::vector<CompanyPiece> pieces = PlanCompanyPieces(bytes, first, count);
+    std::vector<std::function<void()>> jobs;
+    for (CompanyPiece& piece : pieces)
+        jobs.push_back([&stream, &piece] { ReadCompanyPiece(stream, piece); });
+    RunJobsInParallel(jobs, pieces.size() > 1, unsigned(count));
+    const std::exception_ptr error = JoinCompanyPieces(stream, pieces);
+
+    // A damaged file is said to be damaged, whatever its records then give.
+    if (checkCRC) {
+        quint32 crc = 0;
+        if (error) {
+            crc = StreamCRC(stream);
+        } else {
+            // Each piece worked out the CRC of its bytes as it read them.
+            crc = CRC32Of(bytes.sliced(4, first.at - 4));
+            for (const CompanyPiece& piece : pieces)
+                crc = CombineCRC32(crc, piece.crc, piece.stop.at - piece.start.at);
+            const qint64 end = pieces.back().stop.at;
+            crc = CombineCRC32(crc, CRC32Of(bytes.sliced(end)), bytes.size() - end);
+        }
+        CheckEmbeddedCRC(stream, crc);
+    }
+    if (error) std::rethrow_exception(error);
+
+    for (CompanyPiece& piece : pieces) {
+        TIOStream& from = *piece.stream;
+        for (const FilePlace& place : piece.smallSections) {
+            from.SetPosition(place.at);
+            switch (place.section) {
+            case Company_Rec::BeginToken: Read_Company_Rec(company_, from); break;
+            case Tax_Rec::BeginToken: taxCategories_.LoadFromStream(from); break;
+            case Payment_Terms_Rec::BeginToken: paymentTerms_.LoadFromStream(from); break;
+            case Item_Rec::BeginToken: items_.LoadFromStream(from); break;
+            case Account_Rec::BeginToken: chart_.LoadFromStream(from); break;
+            default: RaiseUnknownSectionToken(place.section);
+            }
+        }
+        piece.stream.reset();
+    }
+    addReadRecords(customers_, pieces, &CompanyPiece::customers);
+    addReadRecords(ledger_, pieces, &CompanyPiece::ledger);
+    addReadRecords(invoices_, pieces, &CompanyPiece::invoices);
+    addReadRecords(receipts_, pieces, &CompanyPiece::receipts);
+    addReadRecords(quotes_, pieces, &CompanyPiece::quotes);
+    addReadRecords(creditNotes_, pieces, &CompanyPiece::creditNotes);
+    stream.SetPosition(pieces.back().stop.at);
 }
 
 bool TTollisSystem::validateForSave()

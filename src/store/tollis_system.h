@@ -165,6 +165,9 @@ class TTollisSystem : public TDBSystem
     qint32 Open(const QString& fileName);
     // Parses a whole file held in a stream, from its start.
     qint32 Open(TIOStream& stream);
+    // The number of stretches a company file of this size is read in at once;
+    // 1 reads it from start to end on this thread.
+    static int PiecesToReadAtOnce(qint64 fileSize);
 
     // Checks the company and writes it whole to the named file, replacing it
     // in one step. False when the check failed: the fatal-error dialog has
@@ -238,6 +241,10 @@ class TTollisSystem : public TDBSystem
     using KeptLists = std::array<std::vector<KeptRecord>, ListCount>;
 
     CompanyPlace& place();
+    // Open from a stream; checkCRC checks the embedded CRC on the way.
+    qint32 openStream(TIOStream& stream, bool checkCRC);
+    // The sections after the file's header, in pieces read at once.
+    void readSections(TIOStream& stream, bool checkCRC);
     // Validate, or the fatal-error dialog and the end of the program.
     [[nodiscard]] bool validateForSave();
     // The fatal-error dialog and the end of the program; always false.

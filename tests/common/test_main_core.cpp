@@ -12,6 +12,9 @@ int main(int argc, char* argv[])
     // Every save the tests make also proves its quick check and its reused
     // bytes against the whole check and a whole write.
     qm::SetCheckEverySave(true);
+    // Every company file the tests open is read in pieces at once, as a
+    // large company's is.
+    qm::SetPiecesForEveryOpen(3);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -16,6 +16,9 @@ int main(int argc, char* argv[])
     // Every save the tests make also proves its quick check and its reused
     // bytes against the whole check and a whole write.
     qm::SetCheckEverySave(true);
+    // Every company file the tests open is read in pieces at once, as a
+    // large company's is.
+    qm::SetPiecesForEveryOpen(3);
     ::testing::InitGoogleTest(&argc, argv);
     // A question the test did not script, or an answer it scripted for a
     // question that never came, fails the test that is running.

@@ -164,6 +164,17 @@ TEST_F(CompanyFileTest, TextsOfEveryLengthAndRepeatedDescriptionsReopenToTheSame
     const QString path = place.dir.filePath(QStringLiteral("texts.DB"));
     test::WriteAll(path, first);
 
+    // Read in pieces at once, a piece shares the texts it repeats.
+    {
+        test::PiecesForEveryOpen pieces(3);
+        TTollisSystem inPieces;
+        inPieces.Open(path);
+        const Invoice_Detail_Rec* second = inPieces.Invoices().Invoice_Header_At(0)->First_Line->Next.get();
+        ASSERT_TRUE(second && second->Next);
+        EXPECT_EQ(second->Item_Desc.constData(), second->Next->Item_Desc.constData());
+    }
+    // Read whole, the file shares them all.
+    test::PiecesForEveryOpen whole(1);
     TTollisSystem reopened;
     reopened.SetPlace(&place);
     reopened.SetCompanyKey(FakePlace::key());

@@ -33,6 +33,19 @@ class CheckEverySaveOff
     bool was_;
 };
 
+// While it lives, every company file opened is read in this many pieces.
+class PiecesForEveryOpen
+{
+  public:
+    explicit PiecesForEveryOpen(int pieces) : was_(qm::PiecesForEveryOpen()) { SetPiecesForEveryOpen(pieces); }
+    ~PiecesForEveryOpen() { SetPiecesForEveryOpen(was_); }
+    PiecesForEveryOpen(const PiecesForEveryOpen&) = delete;
+    PiecesForEveryOpen& operator=(const PiecesForEveryOpen&) = delete;
+
+  private:
+    int was_;
+};
+
 // The bytes of a data file, built by hand: token, tag, value, little-endian.
 class FileBytes
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace qm;
@@ -44,6 +45,47 @@ TEST(RecordPool, RecordsAreApartAndFreedPlacesAreReused)
         reused.insert(lines[i].get());
     }
     EXPECT_EQ(reused, freed);
+}
+
+// Records made on one thread and freed on another are made again on a third:
+// no thread keeps what it freed from the others. Threads making records at
+// once never get the same place.
+TEST(RecordPool, ThreadsShareWhatIsFreed)
+{
+    constexpr int Count = 20000;
+    std::vector<std::unique_ptr<Invoice_Detail_Rec>> made(Count);
+    std::thread([&] {
+        for (auto& line : made)
+            line = NewRecord<Invoice_Detail_Rec>();
+    }).join();
+    std::set<const void*> freed;
+    for (auto& line : made) {
+        freed.insert(line.get());
+        line.reset();
+    }
+    std::vector<std::vector<std::unique_ptr<Invoice_Detail_Rec>>> again(4);
+    std::vector<std::thread> threads;
+    for (auto& lines : again) {
+        threads.emplace_back([&lines] {
+            for (int i = 0; i < Count / 4; ++i) {
+                lines.push_back(NewRecord<Invoice_Detail_Rec>());
+                lines.back()->LRN = i;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    std::set<const void*> places;
+    int reused = 0;
+    for (const auto& lines : again) {
+        for (int i = 0; i < Count / 4; ++i) {
+            EXPECT_EQ(lines[size_t(i)]->LRN, i);
+            EXPECT_TRUE(places.insert(lines[size_t(i)].get()).second);
+            reused += int(freed.count(lines[size_t(i)].get()));
+        }
+    }
+    // All but what the freeing thread keeps for itself.
+    EXPECT_GE(reused, Count - 256);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,3 +1,4 @@
+#include "store/file_crc.h"
 #include "store/token_stream.h"
 
 #include <QDir>
@@ -285,10 +286,19 @@ TEST(TokenStream, PassedBytesAreGivenBackWithoutChangingWhatOthersSee)
             s = TIOStream(kind == Shared ? bytes : QByteArray(bytes.constData(), bytes.size()));
         s.ReleasePassedBytes();
         bool allRead = true;
-        for (int i = 1; i <= Values; ++i)
+        // The CRC of what is read from the thousandth value on, worked out
+        // before the bytes are given back.
+        qint64 crcFrom = -1;
+        for (int i = 1; i <= Values; ++i) {
+            if (i == 1000) {
+                crcFrom = s.Position();
+                s.StartCRCOfPassedBytes();
+            }
             allRead = allRead && s.ReadToken() == Token(i % 200 + 1) && s.ReadLongIntValue() == i;
+        }
         EXPECT_TRUE(allRead);
         EXPECT_TRUE(s.AtEnd());
+        EXPECT_EQ(s.EndCRCOfPassedBytes(), CRC32Of(QByteArrayView(bytes).sliced(crcFrom)));
         const QByteArrayView passed = QByteArrayView(s.Bytes()).sliced(1 << 16, 1 << 20);
         EXPECT_EQ(passed.count('\0') == passed.size(), kind == Owned);
         if (kind == Mapped) {

@@ -1,0 +1,221 @@
+#include "store/company_pieces.h"
+
+#include "store/chart_list.h"
+#include "store/company_records.h"
+#include "store/item_list.h"
+#include "store/payment_terms_list.h"
+#include "store/tax_list.h"
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+// The tokens around the beginning of a record of a large list: what may come
+// just before it (the end of the record or line before, or the section's own
+// token), and the range of its field tokens.
+struct RecordShape
+{
+    Token begin;
+    Token end;
+    Token last;
+    Token before[3];
+};
+
+template <class Header, class Line> constexpr RecordShape documentShape()
+{
+    return {Header::BeginToken, Header::EndToken, Header::LastToken,
+            {Header::BeginToken, Header::EndToken, Line::EndToken}};
+}
+
+constexpr RecordShape Shapes[] = {
+    {Customer_Rec::BeginToken, Customer_Rec::EndToken, Customer_Rec::LastToken,
+     {Customer_Rec::BeginToken, Customer_Rec::EndToken, Customer_Rec::EndToken}},
+    documentShape<Ledger_Rec, Ledger_Detail_Rec>(),
+    documentShape<Invoice_Header_Rec, Invoice_Detail_Rec>(),
+    documentShape<Receipt_Header_Rec, Receipt_Detail_Rec>(),
+    documentShape<Quote_Header_Rec, Quote_Detail_Rec>(),
+    documentShape<Credit_Note_Header_Rec, Credit_Note_Detail_Rec>(),
+};
+
+bool isValueTag(quint8 tag)
+{
+    switch (ValueTag(tag)) {
+    case ValueTag::Byte:
+    case ValueTag::Boolean:
+    case ValueTag::LongInt:
+    case ValueTag::Date:
+    case ValueTag::Money:
+    case ValueTag::ShortString:
+    case ValueTag::BLongInt:
+    case ValueTag::AnsiString:
+        return true;
+    }
+    return false;
+}
+
+bool looksLikeStart(const RecordShape& shape, const quint8* at, qint64 available)
+{
+    if (available < 2) return false;
+    const quint8 before = at[-1];
+    if (before != shape.before[0] && before != shape.before[1] && before != shape.before[2]) return false;
+    const quint8 field = at[1];
+    if (field == shape.end) return true; // a record of nothing but defaults
+    return field > shape.begin && field <= shape.last && available >= 3 && isValueTag(at[2]);
+}
+
+// Reads the small section whose token was just read into a list of its kind
+// that is then dropped: the company reads it again once the piece is proved.
+void passSmallSection(Token section, TIOStream& stream)
+{
+    switch (section) {
+    case Tax_Rec::BeginToken: TTax_Categories().LoadFromStream(stream); break;
+    case Payment_Terms_Rec::BeginToken: TPayment_Terms().LoadFromStream(stream); break;
+    case Item_Rec::BeginToken: TItems().LoadFromStream(stream); break;
+    case Account_Rec::BeginToken: TChart().LoadFromStream(stream); break;
+    default: RaiseUnknownSectionToken(section);
+    }
+}
+
+// Reads the records of the large list the stream is in; true when its
+// section ended, false when reading stopped at stopAt.
+bool readLargeSection(Token section, TIOStream& stream, CompanyPiece& piece)
+{
+    switch (section) {
+    case Customer_Rec::BeginToken: return TCustomers::ReadRecords(stream, piece.stopAt, piece.customers);
+    case Ledger_Rec::BeginToken: return TLedger::ReadRecords(stream, piece.stopAt, piece.ledger);
+    case Invoice_Header_Rec::BeginToken:
+        return TInvoices::ReadRecords(stream, piece.stopAt, piece.invoices, TInvoices::Unit);
+    case Receipt_Header_Rec::BeginToken:
+        return TReceipts::ReadRecords(stream, piece.stopAt, piece.receipts, TReceipts::Unit);
+    case Quote_Header_Rec::BeginToken: return TQuotes::ReadRecords(stream, piece.stopAt, piece.quotes, TQuotes::Unit);
+    case Credit_Note_Header_Rec::BeginToken:
+        return TCreditNotes::ReadRecords(stream, piece.stopAt, piece.creditNotes, TCreditNotes::Unit);
+    default: return false;
+    }
+}
+
+bool isLargeSection(Token section)
+{
+    return std::any_of(std::begin(Shapes), std::end(Shapes),
+                       [section](const RecordShape& shape) { return shape.begin == section; });
+}
+
+void readPiece(const TIOStream& file, CompanyPiece& piece)
+{
+    piece.stream = std::make_unique<TIOStream>(file);
+    TIOStream& stream = *piece.stream;
+    stream.SetPosition(piece.start.at);
+    if (file.ReleasesPassedBytes()) stream.ReleasePassedBytes();
+    stream.StartCRCOfPassedBytes();
+    Token section = piece.start.section;
+    for (;;) {
+        if (section == 0) {
+            section = stream.ReadToken();
+            if (section == EndSectionToken) {
+                piece.stop = {stream.Position(), 0};
+                piece.reachedEnd = true;
+                piece.crc = stream.EndCRCOfPassedBytes();
+                return;
+            }
+            if (!isLargeSection(section)) {
+                piece.smallSections.push_back({stream.Position(), section});
+                if (section == Company_Rec::BeginToken) {
+                    auto company = std::make_unique<Company_Rec>();
+                    Read_Company_Rec(*company, stream);
+                } else {
+                    passSmallSection(section, stream);
+                }
+                section = 0;
+                continue;
+            }
+        }
+        if (!readLargeSection(section, stream, piece)) {
+            piece.stop = {stream.Position(), section};
+            piece.crc = stream.EndCRCOfPassedBytes();
+            return;
+        }
+        section = 0;
+    }
+}
+
+} // namespace
+
+void RaiseUnknownSectionToken(Token token)
+{
+    throw Exception(QStringLiteral("tlObj Error: Unknown token %1").arg(token));
+}
+
+FilePlace FindLikelyRecordStart(QByteArrayView bytes, qint64 from)
+{
+    const auto* data = reinterpret_cast<const quint8*>(bytes.data());
+    const qint64 size = bytes.size();
+    for (qint64 at = std::max<qint64>(from, 1); at < size; ++at) {
+        for (const RecordShape& shape : Shapes) {
+            if (data[at] == shape.begin && looksLikeStart(shape, data + at, size - at))
+                return {at, shape.begin};
+        }
+    }
+    return {};
+}
+
+std::vector<CompanyPiece> PlanCompanyPieces(QByteArrayView bytes, FilePlace first, const std::vector<qint64>& splits)
+{
+    std::vector<CompanyPiece> pieces(1);
+    pieces[0].start = first;
+    for (const qint64 split : splits) {
+        const FilePlace start = FindLikelyRecordStart(bytes, std::max(split, first.at + 1));
+        if (start.at < 0) break;
+        if (start.at <= pieces.back().start.at) continue;
+        pieces.back().stopAt = start.at;
+        CompanyPiece next;
+        next.start = start;
+        pieces.push_back(std::move(next));
+    }
+    return pieces;
+}
+
+std::vector<CompanyPiece> PlanCompanyPieces(QByteArrayView bytes, FilePlace first, int count)
+{
+    std::vector<qint64> splits;
+    const qint64 length = bytes.size() - first.at;
+    for (int k = 1; k < count; ++k)
+        splits.push_back(first.at + length * k / count);
+    return PlanCompanyPieces(bytes, first, splits);
+}
+
+void ReadCompanyPiece(const TIOStream& file, CompanyPiece& piece)
+{
+    try {
+        readPiece(file, piece);
+    } catch (...) {
+        piece.error = std::current_exception();
+    }
+}
+
+std::exception_ptr JoinCompanyPieces(const TIOStream& file, std::vector<CompanyPiece>& pieces)
+{
+    if (pieces.empty()) return nullptr;
+    FilePlace at = pieces.front().start;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        CompanyPiece& piece = pieces[i];
+        if (piece.start != at) {
+            // The guess was wrong: what the piece read is not the file's.
+            CompanyPiece again;
+            again.start = at;
+            again.stopAt = piece.stopAt;
+            ReadCompanyPiece(file, again);
+            piece = std::move(again);
+        }
+        if (piece.error || piece.reachedEnd) {
+            // Whatever was guessed beyond the end token is not the company.
+            pieces.resize(i + 1);
+            return piece.error;
+        }
+        at = piece.stop;
+    }
+    return nullptr;
+}
+
+} // namespace qm
