@@ -39,6 +39,8 @@ struct Invoice_Detail_Rec : PooledRecord
     LinePtr<Invoice_Detail_Rec> Next; // not stored: the next line of the same invoice
     quint8 EOR = EndToken;
 };
+// A member that brings padding back, or a text that grows, shows here first.
+static_assert(sizeof(Invoice_Detail_Rec) == 128);
 
 // An invoice. The header owns its lines, kept in the order they were entered.
 struct Invoice_Header_Rec : PooledRecord
@@ -92,6 +94,7 @@ struct Invoice_Header_Rec : PooledRecord
     LinePtr<Invoice_Detail_Rec> First_Line;
     Invoice_Detail_Rec* Last_Line = nullptr;
 };
+static_assert(sizeof(Invoice_Header_Rec) == 280);
 
 template <class V> void fields(Invoice_Header_Rec& r, V&& v)
 {

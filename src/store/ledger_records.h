@@ -74,6 +74,8 @@ struct Ledger_Rec : PooledRecord
 
     quint8 EOR = EndToken;
 };
+// A member that brings padding back, or a text that grows, shows here first.
+static_assert(sizeof(Ledger_Rec) == 80);
 
 template <class V> void fields(Ledger_Rec& r, V&& v)
 {
