@@ -1551,7 +1551,7 @@ void TCustomerForm::AttachLedgerNotesExecute()
     auto* entry = const_cast<Ledger_Rec*>(ledgerScan_.current);
     if (!entry || ledgerScan_.state != 1)
         return;
-    QByteArray* information = nullptr;
+    RecordText* information = nullptr;
     int message = 0;
     switch (entry->Document_Type) {
     case ldQuote:

@@ -118,7 +118,7 @@ class ListTraitsOf : public DocumentListTraits
     qint32 lrn(const void* r) const override { return rec(r).LRN; }
     qint32 customer(const void* r) const override { return rec(r).Customer; }
     Date date(const void* r) const override { return rec(r).Date; }
-    QByteArray information(const void* r) const override { return rec(r).Information; }
+    QByteArrayView information(const void* r) const override { return rec(r).Information.view(); }
 
   protected:
     static const Rec& rec(const void* r) { return *static_cast<const Rec*>(r); }

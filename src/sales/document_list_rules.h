@@ -7,6 +7,7 @@
 
 #include "core/day_dates.h"
 
+#include <QByteArrayView>
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -68,7 +69,8 @@ class DocumentListTraits
     virtual qint32 lrn(const void* record) const = 0;
     virtual qint32 customer(const void* record) const = 0;
     virtual Date date(const void* record) const = 0;
-    virtual QByteArray information(const void* record) const = 0;
+    // The record's own bytes, valid while the record is unchanged.
+    virtual QByteArrayView information(const void* record) const = 0;
     virtual bool voided(const void* record) const { return false; }
 
     // The names of the filter combo's items; none for a list without one.

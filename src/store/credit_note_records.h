@@ -3,6 +3,7 @@
 #include "store/document_line_fields.h"
 #include "store/record_io.h"
 #include "store/record_pool.h"
+#include "store/record_text.h"
 
 namespace qm {
 
@@ -16,23 +17,25 @@ struct Credit_Note_Detail_Rec : PooledRecord
     static constexpr const char* UnitName = "TLCDIO";
     static constexpr const char* RecordName = "Credit_Note_Detail_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them.
     quint8 Record_Type = BeginToken;
+    bool Is_a_Service = false;
+    ShortString<5> Unit_of_Sale;
     qint32 LRN = 0;
     qint32 Credit_Note_Header = 0; // LRN of the document
     qint32 Sequence_No = 0;        // position on the document
     qint32 Tax_Group = 0;          // LRN of the line's tax category
     qint32 Item_ID = 0;            // LRN of the item; 0 for a free-text line
+    qint32 Tax_Rate = 0;           // the rate recorded on the line
     ShortString<20> Item_Code;
-    QByteArray Item_Desc;
-    Money Quantity = 0; // ten-thousandths
-    ShortString<5> Unit_of_Sale;
-    Money Unit_Price = 0;    // cents
-    Money Line_Discount = 0; // thousandths of a per cent
-    Money Amount = 0;        // cents
-    bool Is_a_Service = false;
-    QByteArray Notes;
-    qint32 Tax_Rate = 0; // the rate recorded on the line
     ShortString<20> Account_Code;
+    RecordText Item_Desc;
+    RecordText Notes;
+    Money Quantity = 0;                   // ten-thousandths
+    Money Unit_Price = 0;                 // cents
+    Money Line_Discount = 0;              // thousandths of a per cent
+    Money Amount = 0;                     // cents
     LinePtr<Credit_Note_Detail_Rec> Next; // not stored: the next line of the same credit note
     quint8 EOR = EndToken;
 };
@@ -46,11 +49,23 @@ struct Credit_Note_Header_Rec : PooledRecord
     static constexpr const char* UnitName = "TLCHIO";
     static constexpr const char* RecordName = "Credit_Note_Header_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them.
     quint8 Record_Type = BeginToken;
+    quint8 EOR = EndToken;
+    bool Printed = false;
+    bool Locked = false;
+    bool Paid = false;
+    bool GST_Inclusive = false;
+    bool GST_Registered = false;
+    ShortString<12> Custref;
     qint32 LRN = 0;
     qint32 Customer = 0;
     qint32 Reference_No = 0; // credit note number
     qm::Date Date = 0;
+    qm::Date Credit_Applied_Date = 0;
+    qm::Date DateVoided = 0;
+    qint32 Check_Count = 0; // not stored
     Money Total_Credit_Amount = 0;
     Money Total_Tax_Amount = 0;
     Money Credit_Note_Total = 0;
@@ -58,24 +73,13 @@ struct Credit_Note_Header_Rec : PooledRecord
     Money Balance_Payable = 0;
     Money Total_Amount_Credited = 0;
     Money Balance = 0; // credit still to be used
-    QByteArray Notes;
-    bool Printed = false;
-    bool Locked = false;
-    bool Paid = false;
-    QByteArray Information;
-    qm::Date Credit_Applied_Date = 0;
-    ShortString<12> Custref;
-    qm::Date DateVoided = 0;
-    QByteArray VoidReason;
-    bool GST_Inclusive = false;
-    bool GST_Registered = false;
+    RecordText Notes;
+    RecordText Information;
+    RecordText VoidReason;
 
     // Not stored.
-    qint32 Check_Count = 0;
     LinePtr<Credit_Note_Detail_Rec> First_Line;
     Credit_Note_Detail_Rec* Last_Line = nullptr;
-
-    quint8 EOR = EndToken;
 };
 
 template <class V> void fields(Credit_Note_Header_Rec& r, V&& v)

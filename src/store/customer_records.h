@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/record_io.h"
+#include "store/record_text.h"
 
 namespace qm {
 
@@ -13,8 +14,16 @@ struct Customer_Rec
     static constexpr const char* UnitName = "TLCUIO";
     static constexpr const char* RecordName = "Customer_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them.
     quint8 Record_Type = BeginToken;
-    qint32 LRN = 0;
+    quint8 EOR = EndToken;
+    quint8 Send_Invoices_By = 0;
+    quint8 Send_Statements_By = 0;
+    bool Envelope_Required = false;
+    bool Label_Required = false;
+    bool Selected = false;
+    bool Tagged_For_Deletion = false;
     ShortString<8> Code; // unique; the customer list's sort key
     ShortString<60> Name;
     ShortString<60> Address_Mailing1;
@@ -22,7 +31,6 @@ struct Customer_Rec
     ShortString<60> Address_Mailing3;
     ShortString<60> Address_Common4; // shared by the postal and the street address
     ShortString<60> Address_Common5;
-    qint32 Spare1 = 0;
     ShortString<60> Contact_First_Name;
     ShortString<60> Contact_Surname;
     ShortString<60> Salutation;
@@ -30,31 +38,27 @@ struct Customer_Rec
     ShortString<60> Fax_No;
     ShortString<60> Email_Address;
     ShortString<60> Web_Site_Address;
-    qint32 Tax_Category = 0; // LRN of a Tax_Rec
-    QByteArray Notes;        // Windows-1252, any length
-    quint8 Send_Invoices_By = 0;
-    quint8 Send_Statements_By = 0;
-    qint32 Payment_Terms = 0; // LRN of a Payment_Terms_Rec
-    Money Credit_Limit = 0;
-    Money Discount = 0;
     ShortString<20> Bank_Name;
     ShortString<20> Branch_Name;
     ShortString<30> Account_Number;
-    qm::Date Last_Invoice_Date = 0;
-    Money Last_Invoice_Amount = 0;
-    qm::Date Last_Receipt_Date = 0;
-    Money Last_Receipt_Amount = 0;
-    bool Envelope_Required = false;
-    bool Label_Required = false;
-    bool Selected = false;
-    qint32 Payment_Method = 0;
-    bool Tagged_For_Deletion = false;
     ShortString<30> ABN_Number;
     ShortString<60> Mobile_No;
     ShortString<60> Address_Street1;
     ShortString<60> Address_Street2;
     ShortString<60> Address_Street3;
+    qint32 LRN = 0;
+    qint32 Spare1 = 0;
+    qint32 Tax_Category = 0;  // LRN of a Tax_Rec
+    qint32 Payment_Terms = 0; // LRN of a Payment_Terms_Rec
+    qm::Date Last_Invoice_Date = 0;
+    qm::Date Last_Receipt_Date = 0;
+    qint32 Payment_Method = 0;
     qm::Date Opening_Balance_Date = 0;
+    qint32 First_Ledger_Index = 0; // not stored; -1 when the customer has no entry, once refreshed
+    Money Credit_Limit = 0;
+    Money Discount = 0;
+    Money Last_Invoice_Amount = 0;
+    Money Last_Receipt_Amount = 0;
     Money Opening_Balance = 0;
     Money Opening_Minus_1_Balance = 0;
     Money Opening_Minus_2_Balance = 0;
@@ -66,10 +70,9 @@ struct Customer_Rec
     Money Minus_2_Balance = 0;
     Money Minus_3_Balance = 0;
     Money Total_Balance = 0;
-    qint32 First_Ledger_Index = 0; // -1 when the customer has no entry, once refreshed
     Money Aged_Total = 0;
 
-    quint8 EOR = EndToken;
+    RecordText Notes; // Windows-1252, any length
 };
 
 template <class V> void fields(Customer_Rec& r, V&& v)

@@ -3,6 +3,7 @@
 #include "store/document_line_fields.h"
 #include "store/record_io.h"
 #include "store/record_pool.h"
+#include "store/record_text.h"
 
 namespace qm {
 
@@ -16,7 +17,8 @@ struct Invoice_Detail_Rec : PooledRecord
     static constexpr const char* RecordName = "Invoice_Detail_Rec";
 
     // Members are ordered by size, not by token, so that no padding lies
-    // between them: a company has many lines.
+    // between them: a company has many lines. The members fill 121 bytes, so
+    // the record takes 128 wherever the end token's byte lies.
     quint8 Record_Type = BeginToken;
     bool Is_a_Service = false;
     ShortString<5> Unit_of_Sale;
@@ -28,15 +30,17 @@ struct Invoice_Detail_Rec : PooledRecord
     qint32 Tax_Rate = 0;       // the rate recorded on the line
     ShortString<20> Item_Code;
     ShortString<20> Account_Code;
-    QByteArray Item_Desc;
-    QByteArray Notes;
-    Money Quantity = 0;      // ten-thousandths
-    Money Unit_Price = 0;    // cents
-    Money Line_Discount = 0; // thousandths of a per cent
-    Money Amount = 0;        // cents
+    RecordText Item_Desc;
+    RecordText Notes;
+    Money Quantity = 0;               // ten-thousandths
+    Money Unit_Price = 0;             // cents
+    Money Line_Discount = 0;          // thousandths of a per cent
+    Money Amount = 0;                 // cents
     LinePtr<Invoice_Detail_Rec> Next; // not stored: the next line of the same invoice
     quint8 EOR = EndToken;
 };
+// A member that brings padding back, or a text that grows, shows here first.
+static_assert(sizeof(Invoice_Detail_Rec) == 128);
 
 // An invoice. The header owns its lines, kept in the order they were entered.
 struct Invoice_Header_Rec : PooledRecord
@@ -50,6 +54,7 @@ struct Invoice_Header_Rec : PooledRecord
     // Members are ordered by size, not by token, so that no padding lies
     // between them.
     quint8 Record_Type = BeginToken;
+    quint8 EOR = EndToken;
     bool Printed = false;
     bool Locked = false;
     bool Paid = false;
@@ -62,6 +67,7 @@ struct Invoice_Header_Rec : PooledRecord
     ShortString<60> Cash_Sales_Address_L3;
     ShortString<60> Cash_Sales_Address_L4;
     ShortString<60> Cash_Sales_Address_L5;
+    ShortString<12> CustRef; // the customer's own reference
     qint32 LRN = 0;
     qint32 Customer = 0;
     qint32 Reference_No = 0; // invoice number; 0 while a draft
@@ -80,17 +86,15 @@ struct Invoice_Header_Rec : PooledRecord
     Money Total_Amount_Received = 0; // paid by allocated receipts
     Money Total_Discount_Applied = 0;
     Money Balance = 0; // still owed
-    QByteArray Notes;
-    QByteArray Information;
-    QByteArray VoidReason;
+    RecordText Notes;
+    RecordText Information;
+    RecordText VoidReason;
 
     // Not stored.
     LinePtr<Invoice_Detail_Rec> First_Line;
     Invoice_Detail_Rec* Last_Line = nullptr;
-
-    ShortString<12> CustRef; // the customer's own reference (stored)
-    quint8 EOR = EndToken;
 };
+static_assert(sizeof(Invoice_Header_Rec) == 280);
 
 template <class V> void fields(Invoice_Header_Rec& r, V&& v)
 {

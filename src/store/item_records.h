@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/record_io.h"
+#include "store/record_text.h"
 
 namespace qm {
 
@@ -12,18 +13,20 @@ struct Item_Rec
     static constexpr const char* UnitName = "TLITIO";
     static constexpr const char* RecordName = "Item_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them.
     quint8 Record_Type = BeginToken;
-    qint32 LRN = 0;
-    ShortString<8> Code;
-    QByteArray Description; // Windows-1252, any length
+    quint8 EOR = EndToken;
     bool Is_a_Service = false;
     bool Is_Taxable = false;
-    Money Unit_Price = 0;
-    qint32 Tax_Category = 0; // LRN of a Tax_Rec
-    ShortString<5> Unit_of_Sale;
     bool Tagged_For_Deletion = false;
+    ShortString<8> Code;
+    ShortString<5> Unit_of_Sale;
     ShortString<20> Account_Code;
-    quint8 EOR = EndToken;
+    qint32 LRN = 0;
+    qint32 Tax_Category = 0; // LRN of a Tax_Rec
+    Money Unit_Price = 0;
+    RecordText Description; // Windows-1252, any length
 };
 
 template <class V> void fields(Item_Rec& r, V&& v)

@@ -2,6 +2,7 @@
 
 #include "store/record_io.h"
 #include "store/record_pool.h"
+#include "store/record_text.h"
 
 namespace qm {
 
@@ -29,13 +30,15 @@ struct Ledger_Detail_Rec : PooledRecord
     static constexpr const char* UnitName = "TLLDIO";
     static constexpr const char* RecordName = "Ledger_Detail_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them.
     quint8 Record_Type = BeginToken;
+    quint8 EOR = EndToken;
     qint32 Ledger = 0; // LRN of the entry it belongs to
     qm::Date Date = 0;
     Money Amount = 0;
-    QByteArray Notes;
+    RecordText Notes;
     LinePtr<Ledger_Detail_Rec> Next; // not stored: the next detail of the same entry
-    quint8 EOR = EndToken;
 };
 
 // One entry of the customer ledger. The entry owns its details.
@@ -47,27 +50,32 @@ struct Ledger_Rec : PooledRecord
     static constexpr const char* UnitName = "TLLEIO";
     static constexpr const char* RecordName = "Ledger_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them: a company has many entries. The members fill 73 bytes,
+    // so the record takes 80 wherever the end token's byte lies.
     quint8 Record_Type = BeginToken;
+    quint8 Document_Type = 0; // LedgerDocumentType
+    bool Voided = false;
+    bool Invalid = false; // superseded, as a statement after a later invoice
     qint32 LRN = 0;
     qint32 Customer = 0; // LRN of the customer
     qm::Date Date = 0;
-    quint8 Document_Type = 0; // LedgerDocumentType
     qint32 Document_ID = 0;
-    qint32 Reference = 0; // the document's printed number
-    Money Amount = 0;     // effect on the customer's balance
-    QByteArray Notes;
-    qm::Date From_Date = 0; // first date a statement covers
-    bool Voided = false;
-    bool Invalid = false; // superseded, as a statement after a later invoice
+    qint32 Reference = 0;      // the document's printed number
+    qm::Date From_Date = 0;    // first date a statement covers
+    qint32 Check_Count = 0;    // not stored
+    Money Amount = 0;          // effect on the customer's balance
+    Money Running_Balance = 0; // not stored
+    RecordText Notes;
 
     // Not stored.
-    qint32 Check_Count = 0;
     LinePtr<Ledger_Detail_Rec> First_Detail;
     Ledger_Detail_Rec* Last_Detail = nullptr;
-    Money Running_Balance = 0;
 
     quint8 EOR = EndToken;
 };
+// A member that brings padding back, or a text that grows, shows here first.
+static_assert(sizeof(Ledger_Rec) == 80);
 
 template <class V> void fields(Ledger_Rec& r, V&& v)
 {

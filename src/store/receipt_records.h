@@ -2,6 +2,7 @@
 
 #include "store/record_io.h"
 #include "store/record_pool.h"
+#include "store/record_text.h"
 
 namespace qm {
 
@@ -16,16 +17,18 @@ struct Receipt_Detail_Rec : PooledRecord
     static constexpr const char* UnitName = "TLRDIO";
     static constexpr const char* RecordName = "Receipt_Detail_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them.
     quint8 Record_Type = BeginToken;
+    quint8 EOR = EndToken;
     qint32 LRN = 0; // renumbered across all live receipts before every save
     qint32 Receipt_Header = 0;
     qint32 Sequence_No = 0;
     qint32 Invoice = 0;
     Money Payment_Amount = 0;
     Money Discount_Amount = 0;
-    QByteArray Notes;
+    RecordText Notes;
     LinePtr<Receipt_Detail_Rec> Next; // not stored: the next line of the same receipt
-    quint8 EOR = EndToken;
 };
 
 // A receipt. The header owns its lines; a voided receipt keeps them.
@@ -37,36 +40,37 @@ struct Receipt_Header_Rec : PooledRecord
     static constexpr const char* UnitName = "TLRHIO";
     static constexpr const char* RecordName = "Receipt_Header_Rec";
 
+    // Members are ordered by size, not by token, so that no padding lies
+    // between them.
     quint8 Record_Type = BeginToken;
-    qint32 LRN = 0;
-    qint32 Customer = 0;
-    qm::Date Date = 0;
-    qint32 Reference_No = 0; // receipt number
+    quint8 EOR = EndToken;
     quint8 Payment_Method = 0;
+    bool Printed = false;
+    bool Locked = false;
+    bool Printed_on_Deposit_Supplement = false;
+    bool Invalid = false;
     ShortString<20> Bank; // the drawer's bank
     ShortString<20> Branch;
     ShortString<30> Account_Number;
     ShortString<10> Cheque_Number;
-    bool Printed = false;
-    QByteArray Notes;
+    qint32 LRN = 0;
+    qint32 Customer = 0;
+    qm::Date Date = 0;
+    qint32 Reference_No = 0; // receipt number
+    qm::Date DateVoided = 0;
+    qint32 Check_Count = 0; // not stored
     Money Total_Amount_Received = 0;
     Money Total_Discount_Applied = 0;
-    bool Locked = false;
-    bool Printed_on_Deposit_Supplement = false;
-    QByteArray Information;
     Money Total_Unallocated = 0;
     Money Unallocated_Balance = 0;
     Money Unallocated_Receipted = 0; // part of the unallocated amount used up since
-    qm::Date DateVoided = 0;
-    QByteArray VoidReason;
-    bool Invalid = false;
+    RecordText Notes;
+    RecordText Information;
+    RecordText VoidReason;
 
     // Not stored.
-    qint32 Check_Count = 0;
     LinePtr<Receipt_Detail_Rec> First_Line;
     Receipt_Detail_Rec* Last_Line = nullptr;
-
-    quint8 EOR = EndToken;
 };
 
 template <class V> void fields(Receipt_Header_Rec& r, V&& v)

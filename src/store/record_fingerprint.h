@@ -68,7 +68,7 @@ class FieldHasher
         else if constexpr (isShortString<U>) {
             const QByteArrayView text = member.view();
             mixBytes(text.data(), text.size());
-        } else if constexpr (std::is_same_v<U, QByteArray>)
+        } else if constexpr (std::is_same_v<U, RecordText>)
             mixBytes(member.constData(), member.size());
         else if constexpr (isLongIntArray<U>) {
             for (const qint32 value : member.values)

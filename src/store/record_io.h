@@ -13,11 +13,13 @@
 //     static constexpr Token BeginToken, EndToken, LastToken;
 //     static constexpr const char* UnitName;   // "TLTXIO"
 //     static constexpr const char* RecordName; // "Tax_Rec"
-// and keeps Record_Type (the begin token) first and EOR (the end token) last.
+// and keeps Record_Type (the begin token) first and EOR (the end token) where
+// it leaves no padding.
 
 #include "core/day_dates.h"
 #include "core/exception.h"
 #include "core/money.h"
+#include "store/record_text.h"
 #include "store/short_string.h"
 #include "store/token_stream.h"
 
@@ -115,8 +117,8 @@ struct FieldWriter
             stream.WriteMoneyValue(token, member);
         else if constexpr (isShortString<U>)
             stream.WriteShortStringValue(token, member);
-        else if constexpr (std::is_same_v<U, QByteArray>)
-            stream.WriteAnsiStringValue(token, member);
+        else if constexpr (std::is_same_v<U, RecordText>)
+            stream.WriteAnsiStringValue(token, member.view());
         else if constexpr (isLongIntArray<U>) {
             for (std::size_t i = 0; i < member.values.size(); ++i)
                 stream.WriteBLongIntValue(token, quint8(i), member.values[i]);
@@ -149,8 +151,8 @@ template <class U> void readField(void* member, TIOStream& stream, const char* u
         *static_cast<qint64*>(member) = stream.ReadMoneyValue();
     else if constexpr (isShortString<U>)
         stream.ReadShortStringValue(*static_cast<U*>(member)); // cut to the field's capacity
-    else if constexpr (std::is_same_v<U, QByteArray>)
-        stream.ReadAnsiStringValue(*static_cast<QByteArray*>(member));
+    else if constexpr (std::is_same_v<U, RecordText>)
+        stream.ReadAnsiStringValue(*static_cast<RecordText*>(member));
     else if constexpr (isLongIntArray<U>) {
         auto& values = *static_cast<std::remove_reference_t<decltype(std::declval<U>().values)>*>(member);
         quint8 index = 0;

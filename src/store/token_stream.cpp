@@ -356,7 +356,7 @@ QByteArrayView TIOStream::ReadShortStringBytes()
     return bytes;
 }
 
-void TIOStream::ReadAnsiStringValue(QByteArray& text)
+void TIOStream::ReadAnsiStringValue(RecordText& text)
 {
     text.clear();
     CheckValueTag(ValueTag::AnsiString, "ReadAnsiStringValue");
@@ -378,8 +378,8 @@ void TIOStream::ReadAnsiStringValue(QByteArray& text)
     // shared, anything else is copied and takes the slot.
     constexpr size_t Slots = 4096;
     if (recentTexts_.empty()) recentTexts_.resize(Slots);
-    QByteArray& recent = recentTexts_[qHash(bytes, 0) & (Slots - 1)];
-    if (recent != bytes) recent = bytes.toByteArray();
+    RecordText& recent = recentTexts_[qHash(bytes, 0) & (Slots - 1)];
+    if (recent.view() != bytes) recent = bytes;
     text = recent;
 }
 

@@ -3,6 +3,7 @@
 #include "core/day_dates.h"
 #include "core/exception.h"
 #include "core/money.h"
+#include "store/record_text.h"
 #include "store/short_string.h"
 
 #include <QByteArray>
@@ -145,9 +146,9 @@ class TIOStream
     template <int N> void ReadShortStringValue(ShortString<N>& text) { text.assign(ReadShortStringBytes()); }
     // The bytes of a ShortString value in place, valid while the stream is.
     QByteArrayView ReadShortStringBytes();
-    // A text equal to one read before from the same stream shares its buffer
+    // A text equal to one read before from the same stream shares its block
     // (line descriptions repeat their item's).
-    void ReadAnsiStringValue(QByteArray& text);
+    void ReadAnsiStringValue(RecordText& text);
     qint32 ReadBLongIntValue(quint8& index);
 
   private:
@@ -165,7 +166,7 @@ class TIOStream
     // The file data_ lies in when mapped; unmapped when the last copy goes.
     std::shared_ptr<QFile> mapped_;
     // The texts last read, by a hash of their bytes; filled on the first read.
-    std::vector<QByteArray> recentTexts_;
+    std::vector<RecordText> recentTexts_;
     // Where ReadToken next gives back the passed bytes, and up to where it has.
     qint64 releaseAt_ = std::numeric_limits<qint64>::max();
     qint64 releasedTo_ = 0;

@@ -147,7 +147,7 @@ TEST(CsvImportCommit, ItemUpdatesKeepWhatTheFileLeavesEmpty)
                                                              "BOLT,,0.45,each,\n"
                                                              "NUT,Nut,0.10,each,F\n")));
     const Item_Rec& w = *co.item("WIDGET");
-    EXPECT_EQ(QByteArray(w.Description), widget.Description);
+    EXPECT_EQ(w.Description, widget.Description);
     EXPECT_EQ(w.Unit_Price, widget.Unit_Price);
     EXPECT_EQ(w.Unit_of_Sale, widget.Unit_of_Sale);
     EXPECT_EQ(w.Tax_Category, co.gst);

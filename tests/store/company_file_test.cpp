@@ -192,9 +192,92 @@ TEST_F(CompanyFileTest, TextsOfEveryLengthAndRepeatedDescriptionsReopenToTheSame
     ASSERT_TRUE(second && second->Next);
     EXPECT_EQ(second->Item_Desc.constData(), second->Next->Item_Desc.constData());
     EXPECT_EQ(second->Item_Desc.constData(), reopened.Items().Item_At(0)->Description.constData());
-    second->Item_Desc.append(" (blue)");
+    second->Item_Desc = second->Item_Desc.toByteArray() + " (blue)";
     EXPECT_EQ(second->Next->Item_Desc, QByteArray("A widget of the standard kind"));
     EXPECT_EQ(reopened.Items().Item_At(0)->Description, QByteArray("A widget of the standard kind"));
+}
+
+// Every free-length text field of every record the company holds, through
+// the records' own field lists, in the order the lists are kept.
+std::vector<RecordText*> AllTexts(TTollisSystem& s)
+{
+    std::vector<RecordText*> out;
+    auto collect = [&out](auto& rec) {
+        fields(rec, [&out](Token, const char*, auto&& member) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, RecordText>)
+                out.push_back(&member);
+        });
+    };
+    auto withLines = [&collect](auto* header) {
+        collect(*header);
+        for (auto* line = header->First_Line.get(); line; line = line->Next.get())
+            collect(*line);
+    };
+    for (int i = 0; i < s.Customers().Count(); ++i)
+        collect(s.Customers().Customer_At(i)->Rec);
+    for (int i = 0; i < s.Items().Count(); ++i)
+        collect(*s.Items().Item_At(i));
+    for (int i = 0; i < s.Invoices().Count(); ++i)
+        withLines(s.Invoices().Invoice_Header_At(i));
+    for (int i = 0; i < s.Quotes().Count(); ++i)
+        withLines(s.Quotes().Quote_Header_At(i));
+    for (int i = 0; i < s.CreditNotes().Count(); ++i)
+        withLines(s.CreditNotes().Credit_Note_Header_At(i));
+    for (int i = 0; i < s.Receipts().Count(); ++i)
+        withLines(s.Receipts().Receipt_Header_At(i));
+    for (int i = 0; i < s.Ledger().Count(); ++i) {
+        Ledger_Rec* entry = s.Ledger().Ledger_At(i);
+        collect(*entry);
+        for (Ledger_Detail_Rec* d = entry->First_Detail.get(); d; d = d->Next.get())
+            collect(*d);
+    }
+    return out;
+}
+
+// Texts of every kind (one byte, long, with NUL and high Windows-1252 bytes)
+// in every text field of every record kind come back from the file each in
+// its own field, and the reopened company writes the very same bytes; texts
+// that are equal in the file are one block in memory once read.
+TEST_F(CompanyFileTest, TextsOfEveryKindOnEveryRecordReopenToTheSameBytes)
+{
+    test::BuildSmallCompany(sys);
+    QByteArray longText;
+    for (int i = 0; i < 70000; ++i)
+        longText.append(char(i * 7 % 256));
+    const QByteArray kinds[] = {"x",      QByteArray("a\0b\r\n", 5), "caf\xe9 \x80\x81\x8d\x9d\xff",
+                                longText, "Exactly fifteen",         QByteArray(300, 'w')};
+    const std::vector<RecordText*> texts = AllTexts(sys);
+    // A customer and an item, an invoice, quote and credit note with a line
+    // each, a receipt with its line, four ledger entries and a detail.
+    ASSERT_EQ(texts.size(), 1u + 1u + 5u + 4u + 5u + 4u + 4u + 1u);
+    std::vector<QByteArray> expected;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // Each field its own text, so that none can be read into another's
+        // place; every fourth one the same, to be shared once read.
+        expected.push_back(i % 4 == 3 ? QByteArray("The same note")
+                                      : kinds[i % std::size(kinds)] + QByteArray::number(int(i)));
+        *texts[i] = expected.back();
+    }
+    const QByteArray first = saveToBytes(sys);
+    const QString path = place.dir.filePath(QStringLiteral("every_text.DB"));
+    test::WriteAll(path, first);
+
+    TTollisSystem reopened;
+    reopened.SetPlace(&place);
+    reopened.SetCompanyKey(FakePlace::key());
+    reopened.Open(path);
+    const std::vector<RecordText*> back = AllTexts(reopened);
+    ASSERT_EQ(back.size(), expected.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i]->size(), expected[i].size()) << i;
+        EXPECT_TRUE(*back[i] == expected[i]) << i;
+        if (i % 4 == 3) {
+            EXPECT_EQ(back[i]->constData(), back[3]->constData()) << i;
+        } else if (i != 0) {
+            EXPECT_NE(back[i]->constData(), back[i - 1]->constData()) << i;
+        }
+    }
+    EXPECT_EQ(saveToBytes(reopened).toHex(), first.toHex());
 }
 
 TEST_F(CompanyFileTest, NewCompanyWritesOnlyItsNonEmptyLists)

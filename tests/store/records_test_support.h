@@ -100,7 +100,7 @@ struct FieldLister
         else if constexpr (record_io::isShortString<U>) {
             f.kind = 's';
             f.capacity = U::Capacity;
-        } else if constexpr (std::is_same_v<U, QByteArray>)
+        } else if constexpr (std::is_same_v<U, RecordText>)
             f.kind = 'a';
         else if constexpr (record_io::isLongIntArray<U>) {
             f.kind = 'x';
@@ -130,8 +130,8 @@ struct Snapshotter
             value = std::to_string(member.value);
         else if constexpr (record_io::isShortString<U>)
             value = member.bytes().toHex().toStdString();
-        else if constexpr (std::is_same_v<U, QByteArray>)
-            value = member.toHex().toStdString();
+        else if constexpr (std::is_same_v<U, RecordText>)
+            value = member.toByteArray().toHex().toStdString();
         else if constexpr (record_io::isLongIntArray<U>) {
             for (qint32 v : member.values)
                 value += std::to_string(v) + ",";
@@ -176,11 +176,12 @@ struct Filler
             for (int i = 0; i < length; ++i)
                 text.append(char(profile == 0 ? 0x80 + (i + token) % 0x80 : 'A' + (i + token) % 26));
             member.assign(text);
-        } else if constexpr (std::is_same_v<U, QByteArray>) {
-            member.clear();
+        } else if constexpr (std::is_same_v<U, RecordText>) {
+            QByteArray text;
             const int length = profile == 1 ? 1 : 1000 + token;
             for (int i = 0; i < length; ++i)
-                member.append(char((i * 7 + token) % 256)); // NUL bytes included
+                text.append(char((i * 7 + token) % 256)); // NUL bytes included
+            member = text;
         } else if constexpr (record_io::isLongIntArray<U>) {
             member.values.fill(0);
             if (profile == 1) {

@@ -32,10 +32,7 @@ class SaveReuseTest : public ::testing::Test
         second = co.invoice(co.beta, d(2, 2, 2024), 2500);
         co.invoice(co.acme, d(3, 2, 2024), 700);
         statement = co.statement(co.acme, d(4, 2, 2024));
-        // A note with room to grow, held by the customer alone.
-        QByteArray& notes = co.customer(co.beta).Rec.Notes;
-        notes = QByteArray("Delivers before nine");
-        notes.reserve(256);
+        co.customer(co.beta).Rec.Notes = "Delivers before nine";
         co.sys.SaveCompany();
         ASSERT_TRUE(co.sys.LastSaveReport().wholeCheck); // nothing was kept from a save before
     }
@@ -90,14 +87,14 @@ TEST_F(SaveReuseTest, EachChangeSavesTheBytesOfTheWholeCompany)
          false},
         {"a customer's name typed over",
          [](SaveReuseTest& t) { t.co.customer(t.co.acme).Rec.Name.assign("Acme Hardware Pty"); }, false},
-        {"a note added to in place",
+        {"a note added to",
          [](SaveReuseTest& t) {
-             QByteArray& notes = t.co.customer(t.co.beta).Rec.Notes;
-             const char* before = notes.constData();
-             notes.append(" on weekdays");
-             ASSERT_EQ(notes.constData(), before); // the same bytes, longer
+             RecordText& notes = t.co.customer(t.co.beta).Rec.Notes;
+             notes = notes.toByteArray() + " on weekdays";
          },
          false},
+        {"a note changed to another of its length",
+         [](SaveReuseTest& t) { t.co.customer(t.co.beta).Rec.Notes = "Delivers before noon on weekdays"; }, false},
         {"a ledger entry deleted", [](SaveReuseTest& t) { t.co.sys.Ledger().DeleteAndFree(t.statement); },
          false},
         {"the customers sorted again",

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 
 using namespace qm;
 
@@ -105,7 +106,7 @@ TEST(TokenStream, ValuesReadBackAsWritten)
     s.ReadShortStringValue(name);
     EXPECT_EQ(name.bytes(), QByteArray(20, 'z'));
     EXPECT_EQ(s.ReadToken(), 40);
-    QByteArray note("stale");
+    RecordText note("stale");
     s.ReadAnsiStringValue(note);
     EXPECT_EQ(note, QByteArray("line 1\r\nline 2\x80"));
     EXPECT_EQ(s.ReadToken(), 32);
@@ -116,13 +117,51 @@ TEST(TokenStream, ValuesReadBackAsWritten)
     EXPECT_TRUE(s.AtEnd());
 }
 
+// Line descriptions repeat their item's by the thousand: every text read
+// again from the same stream is the block read first, not a copy of it.
+TEST(TokenStream, EqualTextsReadFromOneStreamShareOneBlock)
+{
+    const QByteArray texts[] = {"Widget, the standard kind",
+                                "Bolt",
+                                QByteArray("a\0b", 3),
+                                "Widget, the standard kind",
+                                "Bolt",
+                                QByteArray("a\0c", 3),
+                                "Widget, the standard kind",
+                                QByteArray("a\0b", 3)};
+    TIOStream s;
+    for (const QByteArray& text : texts)
+        s.WriteAnsiStringValue(40, text);
+    s.SetPosition(0);
+    std::vector<RecordText> read;
+    for (const QByteArray& text : texts) {
+        EXPECT_EQ(s.ReadToken(), 40);
+        read.emplace_back();
+        s.ReadAnsiStringValue(read.back());
+        EXPECT_EQ(read.back(), text);
+    }
+    EXPECT_TRUE(s.AtEnd());
+    for (size_t i = 0; i < read.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_EQ(read[i].constData() == read[j].constData(), texts[i] == texts[j]) << i << " " << j;
+
+    // Another stream keeps texts of its own.
+    TIOStream other(s.Bytes());
+    RecordText first;
+    EXPECT_EQ(other.ReadToken(), 40);
+    other.ReadAnsiStringValue(first);
+    EXPECT_EQ(first, read[0]);
+    EXPECT_NE(first.constData(), read[0].constData());
+}
+
 TEST(TokenStream, MalformedInputRaisesClearErrors)
 {
     using R = std::function<void(TIOStream&)>;
     QByteArray text;
+    RecordText longText;
     quint8 index;
     const R shortString = [&](TIOStream& s) { s.ReadShortStringValue(text); };
-    const R ansiString = [&](TIOStream& s) { s.ReadAnsiStringValue(text); };
+    const R ansiString = [&](TIOStream& s) { s.ReadAnsiStringValue(longText); };
     const std::tuple<QByteArray, R, const char*> cases[] = {
         {QByteArray::fromHex("03"), shortString, "IOStream ReadShortStringValue Error: Unexpected op code 3"},
         {QByteArray::fromHex("07"), [](TIOStream& s) { s.ReadBooleanValue(); },
@@ -180,6 +219,7 @@ TEST(TokenStream, RandomBytesNeverReadOutsideTheStream)
         try {
             while (true) {
                 QByteArray text;
+                RecordText longText;
                 quint8 index;
                 switch (s.ReadToken() % 9) {
                 case 0:
@@ -201,7 +241,7 @@ TEST(TokenStream, RandomBytesNeverReadOutsideTheStream)
                     s.ReadShortStringValue(text);
                     break;
                 case 6:
-                    s.ReadAnsiStringValue(text);
+                    s.ReadAnsiStringValue(longText);
                     break;
                 case 7:
                     s.ReadBLongIntValue(index);

@@ -245,7 +245,7 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
             if (entry->Document_Type != ldReceipt || entry->Date <= asAt)
                 continue;
             for (const Ledger_Detail_Rec* d = entry->First_Detail.get(); d; d = d->Next.get()) {
-                const qint32 number = appliedReceiptNumber(d->Notes);
+                const qint32 number = appliedReceiptNumber(d->Notes.toByteArray());
                 if (number >= 0)
                     appliedLater[number] += d->Amount;
             }
