@@ -262,6 +262,8 @@ TEST_F(CompanyFileTest, TextsOfEveryKindOnEveryRecordReopenToTheSameBytes)
     const QString path = place.dir.filePath(QStringLiteral("every_text.DB"));
     test::WriteAll(path, first);
 
+    // Read whole: read in pieces, each piece shares its own.
+    test::PiecesForEveryOpen whole(1);
     TTollisSystem reopened;
     reopened.SetPlace(&place);
     reopened.SetCompanyKey(FakePlace::key());
