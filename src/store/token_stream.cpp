@@ -168,6 +168,9 @@ bool TIOStream::MapFile(const QString& path)
     if (!bytes) return false;
     // Read from start to end: the system may read ahead.
     madvise(bytes, size_t(size), MADV_SEQUENTIAL);
+    // Pages rather than huge pages: the reading gives back what it passed a
+    // little at a time, and several readers each hold a place of their own.
+    madvise(bytes, size_t(size), MADV_NOHUGEPAGE);
     data_ = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size);
     mapped_ = std::move(file);
     return true;
