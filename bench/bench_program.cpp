@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,8 +204,11 @@ int RunPeakChild(const QString& rootPath)
     int result = 0;
     {
         ProgramRun run(root);
+        QElapsedTimer timer;
+        timer.start();
         const auto outcome = run.session->Start();
         settleProgram();
+        const double startMs = double(timer.nsecsElapsed()) / 1e6;
         if (outcome != QmarkSession::Outcome::Running
             || !run.window().findChild<QWidget*>(QStringLiteral("CustomerForm")))
             result = 2;
@@ -218,6 +222,7 @@ int RunPeakChild(const QString& rootPath)
             sys.SaveCompany();
             sys.SaveCompany();
             std::printf("%.0f\n", procStatus("VmHWM"));
+            std::printf("%.3f\n", startMs);
         }
         std::fflush(stdout);
         run.close();
@@ -227,11 +232,13 @@ int RunPeakChild(const QString& rootPath)
 }
 
 // The peaks of a start in a fresh process, in bytes, at the customer screen
-// and after two saves; 0 when it failed.
+// and after two saves, and how long that start took (every page of its
+// memory new to it, as when the program is run); 0 when it failed.
 struct Peaks
 {
     double start = 0;
     double afterSaves = 0;
+    double freshStartMs = 0;
 };
 Peaks PeaksOfStartInChild()
 {
@@ -242,10 +249,11 @@ Peaks PeaksOfStartInChild()
     if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};
     const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
-    bool ok = lines.size() == 2;
+    bool ok = lines.size() == 3;
     Peaks peaks;
     if (ok) peaks.start = lines[0].trimmed().toDouble(&ok);
     if (ok) peaks.afterSaves = lines[1].trimmed().toDouble(&ok);
+    if (ok) peaks.freshStartMs = lines[2].trimmed().toDouble(&ok);
     return ok ? peaks : Peaks{};
 }
 
@@ -282,6 +290,7 @@ void BM_StartToCustomerScreen(benchmark::State& state)
     state.counters["file_MB"] = file / 1e6;
     state.counters["peak_per_file"] = file > 0 ? peaks.start / file : 0;
     state.counters["saved_peak_per_file"] = file > 0 ? peaks.afterSaves / file : 0;
+    state.counters["fresh_start_ms"] = peaks.freshStartMs;
 }
 
 void BM_SwitchToScreen(benchmark::State& state, const char* action)
