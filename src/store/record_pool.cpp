@@ -2,12 +2,9 @@
 
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <new>
-#include <thread>
 #include <vector>
-
-#include <sys/mman.h>
+#include <thread>
 
 #ifdef __has_include
 #if __has_include(<sanitizer/asan_interface.h>)
@@ -46,18 +43,9 @@ void markUsed(void*, std::size_t) {}
 
 constexpr std::size_t Grain = 8;     // every record type is aligned to at most 8
 constexpr std::size_t Largest = 1024; // larger records come from the heap
-// Blocks of one huge page where the system gives them: a large company fills
-// a few dozen of them instead of tens of thousands of pages, each of which
-// costs the opening a fault.
-constexpr std::size_t BlockBytes = std::size_t(2) << 20;
-
-char* newBlock()
-{
-    void* block = std::aligned_alloc(BlockBytes, BlockBytes);
-    if (!block) throw std::bad_alloc();
-    madvise(block, BlockBytes, MADV_HUGEPAGE);
-    return static_cast<char*>(block);
-}
+// A little under 256 KB, so that a block with the heap's header on it still
+// fills whole pages.
+constexpr std::size_t BlockBytes = (std::size_t(256) << 10) - 64;
 
 struct FreeRecord
 {
@@ -219,7 +207,7 @@ void refill(SizeClass& mine, std::size_t size)
     }
     if (std::size_t(mine.end - mine.next) >= size) return; // the chains went meanwhile
     if (std::size_t(shared.end - shared.next) < size) {
-        shared.next = newBlock();
+        shared.next = static_cast<char*>(::operator new(BlockBytes));
         shared.end = shared.next + BlockBytes;
         markUnused(shared.next, BlockBytes);
     }
