@@ -861,7 +861,9 @@ void TCustomerForm::bindCompany()
     // The old company's rows go first; the new company's are chosen once,
     // with its filter and its balances as at the session date.
     customerModel_->CompanyClosing();
-    RefreshBalancesAtSessionDate(system());
+    customersStale_ = !isVisible();
+    if (!customersStale_)
+        RefreshBalancesAtSessionDate(system());
     const int index = ReadCompanyIniInteger(QLatin1String(kFilterSection), QLatin1String(kFilterKey), 0);
     fillingCombo_ = true;
     cbFilter()->setCurrentIndex(index >= 0 && index < CustomerFilterCount ? index : -1);
@@ -869,6 +871,16 @@ void TCustomerForm::bindCompany()
     applyFilter(index);
     WriteCompanyIniInteger(QLatin1String(kFilterSection), QLatin1String(kFilterKey), index);
     columnsSizedByUser_ = false;
+    if (!customersStale_)
+        customerModel_->SetCustomers(&system().Customers());
+}
+
+void TCustomerForm::catchUpCustomers()
+{
+    if (!customersStale_)
+        return;
+    customersStale_ = false;
+    RefreshBalancesAtSessionDate(system());
     customerModel_->SetCustomers(&system().Customers());
 }
 
@@ -1038,6 +1050,7 @@ void TCustomerForm::UpdateNow()
 
 void TCustomerForm::FormShow()
 {
+    catchUpCustomers();
     TMasterListForm::FormShow();
     gbTasks()->scrollToTop();
     updateFilterTexts();
@@ -1099,7 +1112,10 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
         return true;
     case WM_PROCESSING_DATE_CHANGED:
         updateFilterTexts();
-        RefreshBalancesAtSessionDate(system());
+        if (isVisible())
+            RefreshBalancesAtSessionDate(system());
+        else
+            customersStale_ = true;
         system().BroadcastMessage(WM_CUSTOMERS_CHANGED, ckRefresh, nullptr);
         updatePeriodHeaders();
         InvalidateSelection();
@@ -1111,6 +1127,7 @@ bool TCustomerForm::HandleMessage(ProgramMessage& message)
         ledger_->SetSource(nullptr);
         ledger_->Refresh();
         customerModel_->CompanyClosing();
+        customersStale_ = false;
         recent_.clear();
         return TMasterListForm::HandleMessage(message);
     case WM_COMPANY_CHANGED:
@@ -1136,7 +1153,8 @@ void TCustomerForm::customersChanged(ProgramMessage& message)
     if (message.kind() == ckDeleted && customer && customer == SelectedCustomer())
         SetSelectedRecord(nullptr);
     if (message.kind() == ckRefresh) {
-        customerModel_->Rebuild();
+        if (!customersStale_)
+            customerModel_->Rebuild();
         return;
     }
     if (!customer || message.kind() > ckDeleted)

@@ -152,6 +152,7 @@ private:
     void updateFilterTexts();
     void updatePeriodHeaders();
     void bindCompany();
+    void catchUpCustomers();
     void refreshRecentInvoices();
     void rebindLedgerGrid();
     void filterChanged();
@@ -184,6 +185,10 @@ private:
     bool busy_ = false;
     // The ledger grid was emptied while hidden and is read again when shown.
     bool ledgerStale_ = false;
+    // A new company or session date came while hidden: the customers are
+    // aged and their rows chosen when the screen is next shown, once, rather
+    // than at every message (a start sends three).
+    bool customersStale_ = false;
     LedgerActionStates ledgerStates_;
     LedgerSelectionScan ledgerScan_;
 

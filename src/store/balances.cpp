@@ -37,21 +37,23 @@ QString monthCaption(Date date, int monthsBackBy)
 
 } // namespace
 
-void UpdateCustomerBalances(TTollisSystem& system, TCustomer& customer, Date asAt, TAgedBalances& aged)
-{
-    if (asAt < 1) throw Exception(QStringLiteral("AsAtDate is zero in UpdateCustomerBalances"));
-    const quint8 setting = system.Company().Preferred_Aging_Period;
-    StartAging(aged, setting, asAt);
-    const Customer_Rec& rec = customer.Rec;
-    PlaceOpeningBalance(aged, setting, asAt,
-                        OpeningBalance{rec.Opening_Balance_Date, rec.Opening_Balance,
-                                       rec.Opening_Minus_1_Balance, rec.Opening_Minus_2_Balance,
-                                       rec.Opening_Minus_3_Balance});
+namespace {
 
-    TCustomerLedgerView view;
-    FillCustomerLedgerView(system, &view, customer, lvNoLetters | lvUnused | lvNoStatements | lvNoVoided);
-    for (const Ledger_Rec* entry : view) {
-        if (!countsInBalance(*entry) || entry->Date > asAt) continue;
+// Ages the entries of the customer's run in the ledger that starts at first
+// (-1 when it has none), and leaves on each entry that counts its running
+// balance, as the customer's ledger view does. Letters, statements and voided
+// entries count in neither, so the view need not be built for this.
+void ageLedgerRun(const TLedger& ledger, const Customer_Rec& rec, int first, Date asAt, TAgedBalances& aged)
+{
+    if (first < 0) return;
+    Money running = rec.Opening_Balance;
+    for (int i = first; i < ledger.Count(); ++i) {
+        Ledger_Rec* entry = ledger.At(i);
+        if (entry->Customer != rec.LRN) break;
+        if (!countsInBalance(*entry)) continue;
+        running += entry->Amount;
+        entry->Running_Balance = running;
+        if (entry->Date > asAt) continue;
         if (!entry->First_Detail) {
             PlaceAgedAmount(aged, entry->Date, entry->Amount);
             continue;
@@ -61,11 +63,19 @@ void UpdateCustomerBalances(TTollisSystem& system, TCustomer& customer, Date asA
     }
 }
 
-void RefreshCustomerBalance(TTollisSystem& system, TCustomer& customer, Date asAt)
+void startCustomerAging(const TTollisSystem& system, const Customer_Rec& rec, Date asAt, TAgedBalances& aged)
 {
-    TAgedBalances aged;
-    UpdateCustomerBalances(system, customer, asAt, aged);
-    Customer_Rec& rec = customer.Rec;
+    if (asAt < 1) throw Exception(QStringLiteral("AsAtDate is zero in UpdateCustomerBalances"));
+    const quint8 setting = system.Company().Preferred_Aging_Period;
+    StartAging(aged, setting, asAt);
+    PlaceOpeningBalance(aged, setting, asAt,
+                        OpeningBalance{rec.Opening_Balance_Date, rec.Opening_Balance,
+                                       rec.Opening_Minus_1_Balance, rec.Opening_Minus_2_Balance,
+                                       rec.Opening_Minus_3_Balance});
+}
+
+void keepBalances(Customer_Rec& rec, const TAgedBalances& aged)
+{
     rec.Current_Balance = aged.Balances[3];
     rec.Minus_1_Balance = aged.Balances[2];
     rec.Minus_2_Balance = aged.Balances[1];
@@ -74,10 +84,39 @@ void RefreshCustomerBalance(TTollisSystem& system, TCustomer& customer, Date asA
     rec.Aged_Total = aged.Total;
 }
 
+} // namespace
+
+void UpdateCustomerBalances(TTollisSystem& system, TCustomer& customer, Date asAt, TAgedBalances& aged)
+{
+    startCustomerAging(system, customer.Rec, asAt, aged);
+    const int first = FirstLedgerIndex(system, customer.Rec.LRN);
+    // The customer may be a copy being edited: the list's own record keeps
+    // the index, as a ledger view would leave it.
+    if (TCustomer* own = system.Customers().FindByCode(customer.Code()); own && own->Rec.LRN == customer.Rec.LRN)
+        own->Rec.First_Ledger_Index = first;
+    ageLedgerRun(system.Ledger(), customer.Rec, first, asAt, aged);
+}
+
+void RefreshCustomerBalance(TTollisSystem& system, TCustomer& customer, Date asAt)
+{
+    TAgedBalances aged;
+    UpdateCustomerBalances(system, customer, asAt, aged);
+    keepBalances(customer.Rec, aged);
+}
+
 void RefreshAllBalances(TTollisSystem& system, Date asAt)
 {
-    for (TCustomer* customer : system.Customers())
-        RefreshCustomerBalance(system, *customer, asAt);
+    // Every customer here is the list's own, so no search by code is needed
+    // to keep its index; this runs on every change of company or date.
+    const TLedger& ledger = system.Ledger();
+    for (TCustomer* customer : system.Customers()) {
+        Customer_Rec& rec = customer->Rec;
+        TAgedBalances aged;
+        startCustomerAging(system, rec, asAt, aged);
+        rec.First_Ledger_Index = ledger.FirstIndexOfCustomer(rec.LRN);
+        ageLedgerRun(ledger, rec, rec.First_Ledger_Index, asAt, aged);
+        keepBalances(rec, aged);
+    }
 }
 
 void RefreshBalancesAtSessionDate(TTollisSystem& system)

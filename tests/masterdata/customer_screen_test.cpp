@@ -467,6 +467,40 @@ TEST(CustomerScreen, AHiddenScreenShowsTheLedgerAsItIsWhenItComesBack)
     EXPECT_EQ(k.screen->gdLedger()->item(0, 2)->text(), QStringLiteral("57"));
 }
 
+// A start tells the screens of a new company and a session date while the
+// customer screen is still hidden: it ages the customers once, when shown,
+// not at every message, and then shows them as at the new date.
+TEST(CustomerScreen, AHiddenScreenAgesItsCustomersOnceWhenShown)
+{
+    Customers k;
+    k.open();
+    ASSERT_TRUE(k.show<TItemForm>("ItemForm"));
+    ASSERT_FALSE(k.screen->isVisible());
+
+    // Thirty-nine days old at the new date: the amount moves out of the
+    // current month.
+    k.post(k.acme, ldInvoice, 0, 60, 5000, d(20, 2, 2024));
+    k.system.Company().Current_Processing_Date = d(30, 3, 2024);
+    k.system.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+    k.system.BroadcastMessage(WM_PROCESSING_DATE_CHANGED, 0, nullptr);
+    k.system.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
+    EXPECT_EQ(k.acme->Rec.Total_Balance, 0) << "aged while hidden";
+    EXPECT_EQ(k.rows(), 0) << "rows chosen while hidden";
+
+    ASSERT_EQ(k.show<TCustomerForm>("CustomerForm"), k.screen);
+    EXPECT_EQ(k.acme->Rec.Total_Balance, 5000);
+    EXPECT_EQ(k.acme->Rec.Current_Balance, 0);
+    EXPECT_EQ(k.acme->Rec.Minus_1_Balance, 5000);
+    ASSERT_EQ(k.rows(), 3);
+    EXPECT_EQ(k.cell(k.rowOf(k.acme), 3), QStringLiteral("$50.00"));
+
+    // Shown, a new date is taken at once: before the invoice, nothing is owed.
+    k.system.Company().Current_Processing_Date = d(10, 2, 2024);
+    k.system.BroadcastMessage(WM_PROCESSING_DATE_CHANGED, 0, nullptr);
+    EXPECT_EQ(k.acme->Rec.Total_Balance, 0);
+    EXPECT_EQ(k.cell(k.rowOf(k.acme), 3), QStringLiteral("$0.00"));
+}
+
 TEST(CustomerScreen, TheCascadeRunsWithoutTheScreen)
 {
     Customers k;

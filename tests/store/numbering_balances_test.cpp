@@ -311,6 +311,71 @@ TEST(Balances, LedgerViewsFollowTheLedgerAndCarryRunningBalances)
     FillCustomerLedgerView(c.system, nullptr, *c.customer, 0);
 }
 
+// The customer screen ages every customer at each new company and date, in
+// one walk of the ledger: each customer comes out as aging it alone does,
+// running balances and first entries included.
+TEST(Balances, EveryCustomerAtOnceAgesAsEachAlone)
+{
+    Company c;
+    TCustomer* jones = addCustomer(c.system, "JONES");
+    TCustomer* empty = addCustomer(c.system, "EMPTY");
+    Customer_Rec& smith = c.customer->Rec;
+    smith.Opening_Balance_Date = d(31, 3, 2024);
+    smith.Opening_Balance = 1000;
+    smith.Opening_Minus_1_Balance = 100;
+    smith.Opening_Minus_2_Balance = 200;
+    smith.Opening_Minus_3_Balance = 300;
+    Ledger_Rec* receipt = post(c.system, smith.LRN, d(12, 3, 2024), ldReceipt, 0, 1);
+    Add_Ledger_Detail_Rec(receipt, d(12, 3, 2024), QString(), -40);
+    Add_Ledger_Detail_Rec(receipt, d(5, 4, 2024), QString(), -60);
+    post(c.system, smith.LRN, d(20, 3, 2024), ldInvoice, 70, 2, true);
+    post(c.system, smith.LRN, d(21, 3, 2024), ldQuote, 80, 3);
+    const qint32 j = jones->Rec.LRN;
+    post(c.system, j, d(20, 3, 2024), ldInvoice, 500, 4);
+    post(c.system, j, d(21, 3, 2024), ldLetter, 0, 1);
+    post(c.system, j, d(22, 3, 2024), ldStatement, 0, 1);
+    Ledger_Rec* future = post(c.system, j, d(1, 4, 2024), ldInvoice, 700, 5);
+    post(c.system, 1, d(20, 3, 2024), ldInvoice, 999, 6); // the cash-sale customer's
+    // Figures of an earlier date, which the refresh must replace.
+    empty->Rec.Total_Balance = empty->Rec.Current_Balance = 12345;
+    empty->Rec.First_Ledger_Index = 3;
+
+    RefreshAllBalances(c.system, d(31, 3, 2024));
+
+    struct Expected
+    {
+        TCustomer* customer;
+        Money current, minus1, minus2, minus3;
+    };
+    const Expected expected[] = {
+        {c.customer, 100 - 60, 200, 300 - 40, 400}, {jones, 0, 500, 0, 0}, {empty, 0, 0, 0, 0}};
+    for (const Expected& e : expected) {
+        const Customer_Rec& r = e.customer->Rec;
+        const QString code = r.Code.text();
+        EXPECT_EQ(r.Current_Balance, e.current) << code.toStdString();
+        EXPECT_EQ(r.Minus_1_Balance, e.minus1) << code.toStdString();
+        EXPECT_EQ(r.Minus_2_Balance, e.minus2) << code.toStdString();
+        EXPECT_EQ(r.Minus_3_Balance, e.minus3) << code.toStdString();
+        EXPECT_EQ(r.Total_Balance, e.current + e.minus1 + e.minus2 + e.minus3) << code.toStdString();
+        EXPECT_EQ(r.Aged_Total, r.Total_Balance) << code.toStdString();
+        EXPECT_EQ(r.First_Ledger_Index, FirstLedgerIndex(c.system, r.LRN)) << code.toStdString();
+
+        // Aged alone, the customer comes out the same.
+        TAgedBalances alone;
+        UpdateCustomerBalances(c.system, *e.customer, d(31, 3, 2024), alone);
+        EXPECT_EQ(alone.Balances[3], r.Current_Balance) << code.toStdString();
+        EXPECT_EQ(alone.Balances[0], r.Minus_3_Balance) << code.toStdString();
+        EXPECT_EQ(alone.Total, r.Aged_Total) << code.toStdString();
+    }
+    // Entries dated after the as-at date age nowhere, yet run on.
+    EXPECT_EQ(future->Running_Balance, 1200);
+    EXPECT_EQ(receipt->Running_Balance, 1000 - 40 - 60);
+    TCustomerLedgerView view;
+    future->Running_Balance = 0;
+    FillCustomerLedgerView(c.system, &view, *jones, 0);
+    EXPECT_EQ(future->Running_Balance, 1200);
+}
+
 TEST(Balances, HistoryWindowStartsAtTheCachedDate)
 {
     FixedClock clock(QDate(2023, 5, 31));
