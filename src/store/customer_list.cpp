@@ -136,7 +136,7 @@ bool TCustomers::ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<TCust
             return false;
         }
         auto customer = std::make_unique<TCustomer>();
-        ReadRecord(customer->Rec, stream);
+        ReadNewRecord(customer->Rec, stream);
         into.push_back(std::move(customer));
     }
 }

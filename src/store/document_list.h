@@ -157,12 +157,12 @@ template <class Header, class Line> class TDocumentHeaderList : public TRecordLi
                     return false;
                 }
                 auto header = NewRecord<Header>();
-                ReadRecord(*header, stream);
+                ReadNewRecord(*header, stream);
                 current = header.get();
                 into.push_back(std::move(header));
             } else if (token == Line::BeginToken && current) {
                 auto line = NewRecord<Line>();
-                ReadRecord(*line, stream);
+                ReadNewRecord(*line, stream);
                 AppendToChain(current->First_Line, current->Last_Line, std::move(line));
             } else {
                 RaiseUnknownListToken(unit, token);

@@ -127,12 +127,12 @@ bool TLedger::ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Ledger_R
                 return false;
             }
             auto entry = NewRecord<Ledger_Rec>();
-            ReadRecord(*entry, stream);
+            ReadNewRecord(*entry, stream);
             current = entry.get();
             into.push_back(std::move(entry));
         } else if (token == Ledger_Detail_Rec::BeginToken && current) {
             auto detail = NewRecord<Ledger_Detail_Rec>();
-            ReadRecord(*detail, stream);
+            ReadNewRecord(*detail, stream);
             AppendLedgerDetail(*current, std::move(detail));
         } else {
             RaiseUnknownListToken("leList", token);

@@ -246,12 +246,13 @@ template <class Rec> void WriteRecord(const Rec* rec, TIOStream& stream)
     stream.WriteToken(Rec::EndToken);
 }
 
-// Reads a record whose begin token the caller has already taken, up to and
-// including its end token. The record starts empty, so fields absent from the
-// file and every run-time field read as zero.
-template <class Rec> void ReadRecord(Rec& rec, TIOStream& stream)
+// Reads the fields of a record whose begin token the caller has already
+// taken, up to and including its end token, into a record that is empty
+// (made just now): fields absent from the file and every run-time field stay
+// zero. Reading a large company makes every record this way, so the record
+// is not emptied a second time.
+template <class Rec> void ReadNewRecord(Rec& rec, TIOStream& stream)
 {
-    rec = Rec{};
     const record_io::FieldEntry* table = record_io::fieldTable<Rec>();
     const bool tracing = record_io::tracing();
     for (Token token = stream.ReadToken(); token != Rec::EndToken; token = stream.ReadToken()) {
@@ -266,6 +267,13 @@ template <class Rec> void ReadRecord(Rec& rec, TIOStream& stream)
         if (tracing) record_io::traceField(token, field.name);
         field.read(reinterpret_cast<char*>(&rec) + field.offset, stream, Rec::UnitName, field.boundsName);
     }
+}
+
+// The same into any record: it is emptied first.
+template <class Rec> void ReadRecord(Rec& rec, TIOStream& stream)
+{
+    rec = Rec{};
+    ReadNewRecord(rec, stream);
 }
 
 // An empty record with its tokens set.
