@@ -105,12 +105,38 @@ void prepareDocument(QTextDocument& doc, const QStyleOptionViewItem& option, con
     doc.setTextWidth(option.rect.width());
 }
 
+// Rich-text cells laid out, kept for the rows on screen: one cell is laid out
+// to fit its row, again to draw it and again to find a link under a click,
+// and every lay-out reads its HTML anew.
+class LaidOutCells
+{
+public:
+    const QTextDocument& of(const QStyleOptionViewItem& option, const QString& text)
+    {
+        const QString key =
+            option.font.key() + QChar(0) + QString::number(option.rect.width()) + QChar(0) + text;
+        if (const auto found = docs_.constFind(key); found != docs_.cend())
+            return *found.value();
+        // A few screens of rows; scrolling on past them starts over.
+        if (docs_.size() >= 200)
+            docs_.clear();
+        auto doc = std::make_shared<QTextDocument>();
+        prepareDocument(*doc, option, text);
+        return *docs_.insert(key, std::move(doc)).value();
+    }
+
+private:
+    QHash<QString, std::shared_ptr<QTextDocument>> docs_;
+};
+
 // The rich-text cells of the customer grid: the record text in them is
 // escaped before it gets here, so only our own tags take effect.
 class CustomerHtmlDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    LaidOutCells& cells() const { return cells_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -123,8 +149,7 @@ public:
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        QTextDocument doc;
-        prepareDocument(doc, option, text);
+        const QTextDocument& doc = cells_.of(option, text);
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette = option.palette;
         if (option.state & QStyle::State_Selected)
@@ -138,11 +163,21 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QTextDocument doc;
-        prepareDocument(doc, option, index.data().toString());
+        const QTextDocument& doc = cells_.of(option, index.data().toString());
         return QSize(int(doc.idealWidth()), int(doc.size().height()));
     }
+
+private:
+    mutable LaidOutCells cells_;
 };
+
+// The laid-out cells of the grid's rich-text columns.
+LaidOutCells& laidOutCells(const QTableView* grid)
+{
+    auto* html = dynamic_cast<CustomerHtmlDelegate*>(grid->itemDelegateForColumn(1));
+    TmtCheck::IsTrue(html != nullptr, QStringLiteral("Rich text delegate"), QStringLiteral("TCustomerForm.fitCustomerRow"));
+    return html->cells();
+}
 
 // The voided ledger entries' comments are drawn red.
 class LedgerCommentDelegate : public QStyledItemDelegate
@@ -684,8 +719,7 @@ void TCustomerForm::fitCustomerRow(int row)
             QStyleOptionViewItem option;
             option.font = gdCustomers_->font();
             option.rect = QRect(0, 0, gdCustomers_->columnWidth(column), 0);
-            QTextDocument doc;
-            prepareDocument(doc, option, texts[column]);
+            const QTextDocument& doc = laidOutCells(gdCustomers_).of(option, texts[column]);
             richHeight = std::max(richHeight, int(std::ceil(doc.size().height())) + 2);
         } else {
             lines = std::max(lines, int(texts[column].count(u'\n')) + 1);
