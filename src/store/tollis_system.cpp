@@ -798,16 +798,21 @@ void checkCreditNoteAlone(const Credit_Note_Header_Rec& c)
                QStringLiteral("Credit Note Total Credit Amount"));
 }
 
+// The record numbers of a list's records.
+template <class List> QSet<qint32> lrnsOf(const List& list)
+{
+    QSet<qint32> lrns;
+    for (const auto* record : list)
+        lrns.insert(record->LRN);
+    return lrns;
+}
+
 } // namespace
 
 void TTollisSystem::Validate()
 {
-    QSet<qint32> itemLRNs;
-    for (const Item_Rec* i : items_)
-        itemLRNs.insert(i->LRN);
-    QSet<qint32> taxLRNs;
-    for (const Tax_Rec* t : taxCategories_)
-        taxLRNs.insert(t->LRN);
+    const QSet<qint32> itemLRNs = lrnsOf(items_);
+    const QSet<qint32> taxLRNs = lrnsOf(taxCategories_);
     QSet<qint32> customerLRNs;
     for (const TCustomer* c : customers_)
         customerLRNs.insert(c->Rec.LRN);
@@ -1009,12 +1014,8 @@ void TTollisSystem::validateChanges(const ListsChanges& c)
     for (const int kept : c[klLedger].removed)
         noteKeptEntry(kept);
 
-    QSet<qint32> itemLRNs;
-    for (const Item_Rec* i : items_)
-        itemLRNs.insert(i->LRN);
-    QSet<qint32> taxLRNs;
-    for (const Tax_Rec* t : taxCategories_)
-        taxLRNs.insert(t->LRN);
+    const QSet<qint32> itemLRNs = lrnsOf(items_);
+    const QSet<qint32> taxLRNs = lrnsOf(taxCategories_);
 
     // 1. Invoices.
     if (!invoiceIDs.isEmpty()) {

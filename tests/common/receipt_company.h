@@ -18,6 +18,24 @@
 
 namespace qm::test {
 
+// Every record of a company as the data file would hold it, saved in memory
+// under a blank company block.
+inline QByteArray CompanyBytes(TTollisSystem& sys)
+{
+    struct Place : CompanyPlace
+    {
+        bool IsListed(const QString&) override { return true; }
+        QByteArray CompanyBlock(const QString&) override { return QByteArray(512, '\0'); }
+        QString OpenFirstAvailable() override { return {}; }
+        CompanyFileNames FileNames() override { return {}; }
+    } place;
+    sys.SetPlace(&place);
+    TIOStream stream;
+    sys.Save(stream);
+    sys.SetPlace(nullptr);
+    return stream.Bytes();
+}
+
 class ReceiptCompany
 {
   public:
@@ -156,18 +174,7 @@ class ReceiptCompany
     // that is refused must leave these exactly as they were.
     QByteArray bytes()
     {
-        struct Place : CompanyPlace
-        {
-            bool IsListed(const QString&) override { return true; }
-            QByteArray CompanyBlock(const QString&) override { return QByteArray(512, '\0'); }
-            QString OpenFirstAvailable() override { return {}; }
-            CompanyFileNames FileNames() override { return {}; }
-        } place;
-        sys.SetPlace(&place);
-        TIOStream stream;
-        sys.Save(stream);
-        sys.SetPlace(nullptr);
-        return stream.Bytes();
+        return CompanyBytes(sys);
     }
 
     // The customer's balance as its ledger gives it (the entries that count)...

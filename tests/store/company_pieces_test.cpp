@@ -161,18 +161,7 @@ TEST_F(CompanyPiecesTest, OpenedInPiecesTheCompanySavesToTheSameBytes)
         TIOStream in(bytes);
         ASSERT_NO_THROW((void)sys.Open(in)) << pieces;
         EXPECT_EQ(sys.Invoices().Count(), 30) << pieces;
-        struct ZeroBlockPlace : CompanyPlace
-        {
-            bool IsListed(const QString&) override { return true; }
-            QByteArray CompanyBlock(const QString&) override { return QByteArray(512, '\0'); }
-            QString OpenFirstAvailable() override { return {}; }
-            CompanyFileNames FileNames() override { return {}; }
-        } place;
-        sys.SetPlace(&place);
-        TIOStream out;
-        sys.Save(out);
-        sys.SetPlace(nullptr);
-        EXPECT_EQ(out.Bytes(), bytes) << pieces;
+        EXPECT_EQ(test::CompanyBytes(sys), bytes) << pieces;
     }
 }
 

@@ -68,6 +68,22 @@ struct Company
         customer = addCustomer(system, "SMITH");
         system.Company().Current_Processing_Date = d(15, 3, 2024);
     }
+
+    // SMITH's opening balance in four parts at 31 March 2024, and a receipt
+    // in two parts, one dated after that day: it counts at the as-at date.
+    Ledger_Rec* openingBalanceAndSplitReceipt()
+    {
+        Customer_Rec& r = customer->Rec;
+        r.Opening_Balance_Date = d(31, 3, 2024);
+        r.Opening_Balance = 1000;
+        r.Opening_Minus_1_Balance = 100;
+        r.Opening_Minus_2_Balance = 200;
+        r.Opening_Minus_3_Balance = 300;
+        Ledger_Rec* receipt = post(system, r.LRN, d(12, 3, 2024), ldReceipt, 0, 1);
+        Add_Ledger_Detail_Rec(receipt, d(12, 3, 2024), QString(), -40);
+        Add_Ledger_Detail_Rec(receipt, d(5, 4, 2024), QString(), -60);
+        return receipt;
+    }
 };
 
 } // namespace
@@ -254,15 +270,7 @@ TEST(Balances, OpeningBalanceDetailsAndTheCustomerFields)
 {
     Company c;
     Customer_Rec& r = c.customer->Rec;
-    r.Opening_Balance_Date = d(31, 3, 2024);
-    r.Opening_Balance = 1000;
-    r.Opening_Minus_1_Balance = 100;
-    r.Opening_Minus_2_Balance = 200;
-    r.Opening_Minus_3_Balance = 300;
-    // A receipt in two parts, one dated after the as-at date: it counts at it.
-    Ledger_Rec* receipt = post(c.system, r.LRN, d(12, 3, 2024), ldReceipt, 0, 1);
-    Add_Ledger_Detail_Rec(receipt, d(12, 3, 2024), QString(), -40);
-    Add_Ledger_Detail_Rec(receipt, d(5, 4, 2024), QString(), -60);
+    c.openingBalanceAndSplitReceipt();
 
     RefreshCustomerBalance(c.system, *c.customer, d(31, 3, 2024));
     EXPECT_EQ(r.Current_Balance, 100 - 60);
@@ -320,14 +328,7 @@ TEST(Balances, EveryCustomerAtOnceAgesAsEachAlone)
     TCustomer* jones = addCustomer(c.system, "JONES");
     TCustomer* empty = addCustomer(c.system, "EMPTY");
     Customer_Rec& smith = c.customer->Rec;
-    smith.Opening_Balance_Date = d(31, 3, 2024);
-    smith.Opening_Balance = 1000;
-    smith.Opening_Minus_1_Balance = 100;
-    smith.Opening_Minus_2_Balance = 200;
-    smith.Opening_Minus_3_Balance = 300;
-    Ledger_Rec* receipt = post(c.system, smith.LRN, d(12, 3, 2024), ldReceipt, 0, 1);
-    Add_Ledger_Detail_Rec(receipt, d(12, 3, 2024), QString(), -40);
-    Add_Ledger_Detail_Rec(receipt, d(5, 4, 2024), QString(), -60);
+    Ledger_Rec* receipt = c.openingBalanceAndSplitReceipt();
     post(c.system, smith.LRN, d(20, 3, 2024), ldInvoice, 70, 2, true);
     post(c.system, smith.LRN, d(21, 3, 2024), ldQuote, 80, 3);
     const qint32 j = jones->Rec.LRN;
