@@ -110,6 +110,23 @@ template <class T, class Slot> class CollectionCore
         return slotPointer(items_[size_t(index)]);
     }
 
+    // The index of the first item for which before(item) is false (Count()
+    // when there is none), found by halving: the items must be ordered so
+    // that before holds for a leading run of them and for none after it.
+    template <class Before> int FirstNotBefore(Before before) const
+    {
+        int lo = 0;
+        int hi = Count();
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (before(slotPointer(items_[size_t(mid)])))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
     // Linear search for the very item; -1 when absent.
     virtual int IndexOf(const T* item) const
     {

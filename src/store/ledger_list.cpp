@@ -58,16 +58,8 @@ void checkDocumentType(int documentType)
 
 int TLedger::FirstIndexOfCustomer(qint32 customer) const
 {
-    int low = 0;
-    int high = Count();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (At(mid)->Customer < customer)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return (low < Count() && At(low)->Customer == customer) ? low : -1;
+    const int first = FirstNotBefore([customer](const Ledger_Rec* e) { return e->Customer < customer; });
+    return (first < Count() && At(first)->Customer == customer) ? first : -1;
 }
 
 Ledger_Rec* TLedger::FindLRN(int documentType, qint32 documentID) const

@@ -64,17 +64,8 @@ std::unique_ptr<TReceipt_Lines> TSortedReceiptLines::LinesOfInvoice(qint32 invoi
 {
     auto result = std::make_unique<TReceipt_Lines>();
     if (invoice == 0) return result;
-    // The first line whose invoice is not below the one asked for.
-    int lo = 0;
-    int hi = Count();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (At(mid)->Invoice < invoice)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    for (int i = lo; i < Count() && At(i)->Invoice == invoice; ++i)
+    const int first = FirstNotBefore([invoice](const Receipt_Detail_Rec* l) { return l->Invoice < invoice; });
+    for (int i = first; i < Count() && At(i)->Invoice == invoice; ++i)
         result->Add(At(i));
     return result;
 }
