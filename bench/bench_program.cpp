@@ -277,6 +277,8 @@ void BM_StartToCustomerScreen(benchmark::State& state)
         if (TTollisSystem& sys = GetCompanyAccess().System(); sys.Invoices().Count() < bench::Invoices) {
             state.SkipWithError("the large company was not opened");
             break;
+        } else {
+            state.counters["read_ahead"] = sys.LastOpenWasReadAhead() ? 1 : 0;
         }
         run->close();
         run.reset();

@@ -7,6 +7,9 @@
 #include "settings/debug_trace.h"
 #include "store/company_open.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
+
 
 namespace qm {
 
@@ -29,9 +32,21 @@ void StoreCompanyAccess::RescanCompanies()
 
 void StoreCompanyAccess::SetCurrentCompany(const QString& guid) { companies_.SetCurrent(guid); }
 
+void StoreCompanyAccess::ReadAheadLastCompany()
+{
+    RescanCompanies();
+    SetCurrentCompany(GetIniFileSettings().Last_Company);
+    const TCompanyListItem* last = companies_.FindByGUID(companies_.CurrentGUID());
+    if (!last) return;
+    const QString dataFile = last->GetDataFileName();
+    if (QFileInfo::exists(dataFile)) system_.ReadAhead(dataFile);
+}
+
 QString StoreCompanyAccess::LoadCompany()
 {
     quitChosen_ = false;
+    // Whichever company opens, the reading ahead has done its part.
+    const auto dropReadAhead = qScopeGuard([this] { system_.DropReadAhead(); });
     for (;;) {
         try {
             (void)qm::LoadCompany(system_, QString(), QString());

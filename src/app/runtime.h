@@ -41,6 +41,9 @@ public:
     [[nodiscard]] QString LoadCompany() override;
     bool QuitChosen() const override { return quitChosen_; }
     void SaveCurrentCompany() override;
+    // Finds the company the user had open last and starts reading its data
+    // file, for the LoadCompany that follows (see TTollisSystem::ReadAhead).
+    void ReadAheadLastCompany();
 
 private:
     TTollisSystem& system_;
@@ -77,6 +80,7 @@ public:
     TTollisSystem& System() { return system_; }
     TCompanyListManager& Companies() { return companies_; }
     CompanyAccess& Company() { return access_; }
+    void ReadAheadLastCompany() { access_.ReadAheadLastCompany(); }
     BusyGate& Gate() { return gate_; }
     ScreenRegistry& Screens() { return screens_; }
     HelpFile& Help() { return help_; }

@@ -116,6 +116,8 @@ QmarkSession::Outcome QmarkSession::Start()
     if (options_.registerScreens)
         options_.registerScreens(runtime_->Screens());
 
+    // The company last open is read on other threads while the window is built.
+    runtime_->ReadAheadLastCompany();
     window_ = new TMainForm(runtime_->Company(), *common_, runtime_->Gate(), runtime_->Screens());
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     if (options_.registerTasks)

@@ -131,6 +131,9 @@ struct FieldWriter
 // the member lies in the record and the reader of its type.
 struct FieldEntry
 {
+    // The plain kinds are read in place; the others through read.
+    enum class Kind : quint8 { Other, Boolean, Byte, LongInt, Date, Money };
+    Kind kind = Kind::Other;
     void (*read)(void* member, TIOStream& stream, const char* unit, const char* boundsName) = nullptr;
     std::ptrdiff_t offset = 0;
     const char* name = nullptr;
@@ -195,6 +198,16 @@ struct FieldTableBuilder
         FieldEntry& e = entries[token - first];
         if (e.read) return; // the first field of a token is the one read
         e.read = &readField<U>;
+        if constexpr (std::is_same_v<U, bool>)
+            e.kind = FieldEntry::Kind::Boolean;
+        else if constexpr (std::is_same_v<U, quint8>)
+            e.kind = FieldEntry::Kind::Byte;
+        else if constexpr (std::is_same_v<U, qint32>)
+            e.kind = FieldEntry::Kind::LongInt;
+        else if constexpr (std::is_same_v<U, DateRef>)
+            e.kind = FieldEntry::Kind::Date;
+        else if constexpr (std::is_same_v<U, qint64>)
+            e.kind = FieldEntry::Kind::Money;
         e.offset = static_cast<const char*>(at) - base;
         e.name = name;
         e.boundsName = boundsName;
@@ -265,7 +278,16 @@ template <class Rec> void ReadNewRecord(Rec& rec, TIOStream& stream)
         const record_io::FieldEntry& field = table[token - Rec::BeginToken];
         if (!field.read) continue;
         if (tracing) record_io::traceField(token, field.name);
-        field.read(reinterpret_cast<char*>(&rec) + field.offset, stream, Rec::UnitName, field.boundsName);
+        char* const member = reinterpret_cast<char*>(&rec) + field.offset;
+        using Kind = record_io::FieldEntry::Kind;
+        switch (field.kind) {
+        case Kind::Boolean: *reinterpret_cast<bool*>(member) = stream.ReadBooleanValue(); break;
+        case Kind::Byte: *reinterpret_cast<quint8*>(member) = stream.ReadByteValue(); break;
+        case Kind::LongInt: *reinterpret_cast<qint32*>(member) = stream.ReadLongIntValue(); break;
+        case Kind::Date: *reinterpret_cast<Date*>(member) = stream.ReadDateValue(); break;
+        case Kind::Money: *reinterpret_cast<qint64*>(member) = stream.ReadMoneyValue(); break;
+        case Kind::Other: field.read(member, stream, Rec::UnitName, field.boundsName); break;
+        }
     }
 }
 

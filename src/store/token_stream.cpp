@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm {
@@ -36,7 +37,25 @@ quint64 getLE(const char* in, int bytes)
     return value;
 }
 
+FileIdentity identityOf(const struct stat& st)
+{
+    FileIdentity id;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
+
 } // namespace
+
+std::optional<FileIdentity> FileIdentityOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return identityOf(st);
+}
 
 void TIOStream::SetPosition(qint64 position)
 {
@@ -56,6 +75,7 @@ void TIOStream::Clear()
 {
     data_.clear();
     mapped_.reset();
+    mappedIdentity_.reset();
     pos_ = 0;
     releaseAt_ = std::numeric_limits<qint64>::max();
     releasedTo_ = 0;
@@ -163,6 +183,10 @@ bool TIOStream::MapFile(const QString& path)
     Clear();
     auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) return false;
+    // Taken from the file opened, not its name: the name may meanwhile be
+    // given to another file.
+    struct stat st;
+    if (::fstat(file->handle(), &st) != 0) return false;
     const qint64 size = file->size();
     uchar* bytes = size > 0 ? file->map(0, size, QFileDevice::MapPrivateOption) : nullptr;
     if (!bytes) return false;
@@ -173,6 +197,7 @@ bool TIOStream::MapFile(const QString& path)
     madvise(bytes, size_t(size), MADV_NOHUGEPAGE);
     data_ = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size);
     mapped_ = std::move(file);
+    mappedIdentity_ = identityOf(st);
     return true;
 }
 
@@ -192,22 +217,6 @@ quint8 TIOStream::ReadUInt8()
 {
     need(1, "ReadUInt8");
     return quint8(data_.constData()[pos_++]);
-}
-
-qint32 TIOStream::ReadInt32()
-{
-    need(4, "ReadInt32");
-    const qint32 v = qint32(quint32(getLE(data_.constData() + pos_, 4)));
-    pos_ += 4;
-    return v;
-}
-
-qint64 TIOStream::ReadInt64()
-{
-    need(8, "ReadInt64");
-    const qint64 v = qint64(getLE(data_.constData() + pos_, 8));
-    pos_ += 8;
-    return v;
 }
 
 void TIOStream::WriteUInt8(quint8 value)
@@ -298,46 +307,9 @@ void TIOStream::WriteBLongIntValue(Token token, quint8 index, qint32 value)
     Write(b, 7);
 }
 
-void TIOStream::CheckValueTag(ValueTag expected, const char* readerName)
+void TIOStream::wrongTag(quint8 tag, const char* readerName) const
 {
-    need(1, readerName);
-    const quint8 tag = quint8(data_.constData()[pos_++]);
-    if (tag != quint8(expected))
-        throw EIOStreamError(streamError(readerName, QStringLiteral("Unexpected op code %1").arg(tag)));
-}
-
-bool TIOStream::ReadBooleanValue()
-{
-    CheckValueTag(ValueTag::Boolean, "ReadBooleanValue");
-    return true;
-}
-
-quint8 TIOStream::ReadByteValue()
-{
-    CheckValueTag(ValueTag::Byte, "ReadByteValue");
-    need(1, "ReadByteValue");
-    return quint8(data_.constData()[pos_++]);
-}
-
-qint32 TIOStream::ReadLongIntValue()
-{
-    CheckValueTag(ValueTag::LongInt, "ReadLongIntValue");
-    need(4, "ReadLongIntValue");
-    return ReadInt32();
-}
-
-Date TIOStream::ReadDateValue()
-{
-    CheckValueTag(ValueTag::Date, "ReadDateValue");
-    need(4, "ReadDateValue");
-    return ReadInt32();
-}
-
-Money TIOStream::ReadMoneyValue()
-{
-    CheckValueTag(ValueTag::Money, "ReadMoneyValue");
-    need(8, "ReadMoneyValue");
-    return ReadInt64();
+    throw EIOStreamError(streamError(readerName, QStringLiteral("Unexpected op code %1").arg(tag)));
 }
 
 void TIOStream::ReadShortStringValue(QByteArray& text)

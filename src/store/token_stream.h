@@ -10,10 +10,13 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
+#include <QtEndian>
 #include <QtGlobal>
 
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qm {
@@ -43,6 +46,22 @@ class EIOStreamError : public Exception
   public:
     using Exception::Exception;
 };
+
+// What tells one file on disk from another, and a file from itself once
+// written to: where it lies (device and inode), its size, and the times of
+// its last write and last change.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file at path now; none when it cannot be looked at.
+std::optional<FileIdentity> FileIdentityOf(const QString& path);
 
 // The in-memory byte stream through which a company data file is read and
 // written whole: position, size, raw reads and writes, file load and save, and
@@ -87,11 +106,21 @@ class TIOStream
     // the file cannot be opened or mapped (an empty file, for one); the
     // stream is then empty.
     [[nodiscard]] bool MapFile(const QString& path);
+    // The file Bytes() lies in, as it was when mapped; none when not mapped.
+    const std::optional<FileIdentity>& MappedFile() const { return mappedIdentity_; }
 
     // Raw little-endian integers (file header, embedded CRC).
     quint8 ReadUInt8();
-    qint32 ReadInt32();
-    qint64 ReadInt64();
+    qint32 ReadInt32()
+    {
+        need(4, "ReadInt32");
+        return qint32(takeLE<quint32>());
+    }
+    qint64 ReadInt64()
+    {
+        need(8, "ReadInt64");
+        return qint64(takeLE<quint64>());
+    }
     void WriteUInt8(quint8 value);
     void WriteInt32(qint32 value);
     void WriteInt64(qint64 value);
@@ -135,12 +164,45 @@ class TIOStream
     // costs no second read.
     void StartCRCOfPassedBytes();
     quint32 EndCRCOfPassedBytes();
-    void CheckValueTag(ValueTag expected, const char* readerName);
-    bool ReadBooleanValue();
-    quint8 ReadByteValue();
-    qint32 ReadLongIntValue();
-    Date ReadDateValue();
-    Money ReadMoneyValue();
+    // The value readers below are read for every field of every record of a
+    // company; they are written out here so that reading a record costs no
+    // call per field.
+    void CheckValueTag(ValueTag expected, const char* readerName)
+    {
+        need(1, readerName);
+        const quint8 tag = quint8(data_.constData()[pos_++]);
+        if (tag != quint8(expected)) [[unlikely]]
+            wrongTag(tag, readerName);
+    }
+    bool ReadBooleanValue()
+    {
+        CheckValueTag(ValueTag::Boolean, "ReadBooleanValue");
+        return true;
+    }
+    quint8 ReadByteValue()
+    {
+        CheckValueTag(ValueTag::Byte, "ReadByteValue");
+        need(1, "ReadByteValue");
+        return quint8(data_.constData()[pos_++]);
+    }
+    qint32 ReadLongIntValue()
+    {
+        CheckValueTag(ValueTag::LongInt, "ReadLongIntValue");
+        need(4, "ReadLongIntValue");
+        return qint32(takeLE<quint32>());
+    }
+    Date ReadDateValue()
+    {
+        CheckValueTag(ValueTag::Date, "ReadDateValue");
+        need(4, "ReadDateValue");
+        return Date(qint32(takeLE<quint32>()));
+    }
+    Money ReadMoneyValue()
+    {
+        CheckValueTag(ValueTag::Money, "ReadMoneyValue");
+        need(8, "ReadMoneyValue");
+        return Money(qint64(takeLE<quint64>()));
+    }
     // Up to 255 bytes; a record field then keeps what fits its capacity.
     void ReadShortStringValue(QByteArray& text);
     template <int N> void ReadShortStringValue(ShortString<N>& text) { text.assign(ReadShortStringBytes()); }
@@ -158,6 +220,16 @@ class TIOStream
             endOfStream(readerName);
     }
     [[noreturn]] void endOfStream(const char* readerName) const;
+    [[noreturn]] void wrongTag(quint8 tag, const char* readerName) const;
+    // The little-endian integer at the position, which the caller made sure
+    // is there; the position moves past it.
+    template <class U> U takeLE()
+    {
+        U value;
+        std::memcpy(&value, data_.constData() + pos_, sizeof value);
+        pos_ += qint64(sizeof value);
+        return qFromLittleEndian(value);
+    }
     void releasePassedBytes();
     void foldPassedBytes();
 
@@ -165,6 +237,7 @@ class TIOStream
     qint64 pos_ = 0;
     // The file data_ lies in when mapped; unmapped when the last copy goes.
     std::shared_ptr<QFile> mapped_;
+    std::optional<FileIdentity> mappedIdentity_;
     // The texts last read, by a hash of their bytes; filled on the first read.
     std::vector<RecordText> recentTexts_;
     // Where ReadToken next gives back the passed bytes, and up to where it has.

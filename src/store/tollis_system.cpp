@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -49,6 +50,109 @@ CompanyFileNames ProgramCompanyPlace::FileNames()
     const TDirManager& dirs = GetDirManager();
     return {dirs.GetDataFileName(), dirs.GetBackupDataFileName(), dirs.GetSaveTempFileName(),
             dirs.GetTildeDataFileName()};
+}
+
+// ---------------------------------------------------------------------------
+// Reading a company file ahead of its Open
+
+namespace {
+
+// Reads a company file's header from the stream's start and leaves the stream
+// at its first section; the file's data version.
+qint32 readFileHeader(TIOStream& stream)
+{
+    stream.ReadInt32(); // the CRC, checked with the sections
+    const qint32 version = stream.ReadInt32();
+    stream.ReadInt32(); // the constant
+    if (version > LastVersionWithoutBlock) {
+        // The company list reads the block itself.
+        if (stream.Remaining() < 512) throw EIOStreamError(QStringLiteral("The company block is cut short"));
+        stream.SetPosition(stream.Position() + 512);
+    }
+    return version;
+}
+
+// The file from first on, read in count pieces at once.
+std::vector<CompanyPiece> readPieces(const TIOStream& stream, FilePlace first, int count)
+{
+    std::vector<CompanyPiece> pieces = PlanCompanyPieces(QByteArrayView(stream.Bytes()), first, count);
+    std::vector<std::function<void()>> jobs;
+    for (CompanyPiece& piece : pieces)
+        jobs.push_back([&stream, &piece] { ReadCompanyPiece(stream, piece); });
+    RunJobsInParallel(jobs, pieces.size() > 1, unsigned(count));
+    return pieces;
+}
+
+} // namespace
+
+class CompanyReadAhead
+{
+  public:
+    // The file is mapped and its header read here; only its sections are
+    // read on other threads. A file that cannot be read ahead is left to the
+    // Open, which meets what went wrong and reports it.
+    explicit CompanyReadAhead(const QString& fileName)
+    {
+        try {
+            if (!stream_.MapFile(fileName) || stream_.Size() < 12) return;
+            stream_.SetPosition(4);
+            if (!DataVersionProblem(fileName, stream_.ReadInt32()).isEmpty()) return;
+            stream_.SetPosition(0);
+            stream_.ReleasePassedBytes();
+            (void)readFileHeader(stream_);
+            count_ = TTollisSystem::PiecesToReadAtOnce(stream_.Size());
+            thread_ = std::thread([this] {
+                try {
+                    pieces_ = readPieces(stream_, FilePlace{stream_.Position(), 0}, count_);
+                } catch (const std::exception&) {
+                    pieces_.clear();
+                }
+            });
+        } catch (const std::exception&) {
+        }
+    }
+    ~CompanyReadAhead() { Wait(); }
+    CompanyReadAhead(const CompanyReadAhead&) = delete;
+    CompanyReadAhead& operator=(const CompanyReadAhead&) = delete;
+
+    void Wait()
+    {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // The stream, at the file's first section, and the pieces read from it,
+    // when fileName names the file read, as it was read (the same file on
+    // disk, its size and times unchanged), and it would be read in as many
+    // pieces now.
+    bool Take(const QString& fileName, TIOStream& stream, std::vector<CompanyPiece>& pieces)
+    {
+        Wait();
+        if (pieces_.empty() || TTollisSystem::PiecesToReadAtOnce(stream_.Size()) != count_) return false;
+        const std::optional<FileIdentity> now = FileIdentityOf(fileName);
+        if (!now || !stream_.MappedFile() || *now != *stream_.MappedFile()) return false;
+        stream = std::move(stream_);
+        pieces = std::move(pieces_);
+        return true;
+    }
+
+  private:
+    TIOStream stream_;
+    int count_ = 0;
+    std::vector<CompanyPiece> pieces_;
+    std::thread thread_;
+};
+
+void TTollisSystem::ReadAhead(const QString& fileName)
+{
+    readAhead_.reset();
+    readAhead_ = std::make_unique<CompanyReadAhead>(fileName);
+}
+
+void TTollisSystem::DropReadAhead() { readAhead_.reset(); }
+
+void TTollisSystem::WaitForReadAhead()
+{
+    if (readAhead_) readAhead_->Wait();
 }
 
 // ---------------------------------------------------------------------------
@@ -125,7 +229,10 @@ qint32 TTollisSystem::Open(const QString& fileName)
         // Mapped rather than copied where the system allows: opening costs
         // neither a second copy of the file nor the memory behind it.
         TIOStream stream;
-        if (!stream.MapFile(fileName)) stream = TIOStream(ReadCompanyFile(fileName));
+        std::vector<CompanyPiece> read;
+        const std::unique_ptr<CompanyReadAhead> ahead = std::move(readAhead_);
+        lastOpenReadAhead_ = ahead && ahead->Take(fileName, stream, read);
+        if (!lastOpenReadAhead_ && !stream.MapFile(fileName)) stream = TIOStream(ReadCompanyFile(fileName));
         if (stream.Size() < 12) throw Exception(QStringLiteral("Error loading %1").arg(fileName));
         openedFileSize_ = stream.Size();
 
@@ -136,7 +243,7 @@ qint32 TTollisSystem::Open(const QString& fileName)
         stream.SetPosition(0);
         stream.ReleasePassedBytes();
         try {
-            openStream(stream, true);
+            openStream(stream, true, std::move(read));
         } catch (const ECRCCheckFailed&) {
             throw Exception(QStringLiteral("Invalid CRC in %1").arg(fileName));
         }
@@ -163,7 +270,7 @@ int TTollisSystem::PiecesToReadAtOnce(qint64 fileSize)
     return int(std::clamp<qint64>(fileSize / SmallestPiece, 1, std::min(threads, MostPieces)));
 }
 
-qint32 TTollisSystem::openStream(TIOStream& stream, bool checkCRC)
+qint32 TTollisSystem::openStream(TIOStream& stream, bool checkCRC, std::vector<CompanyPiece> read)
 {
     auto trace = LogEnter(QStringLiteral("TTollisSystem.Open( var S: TIOStream )"));
     complete_ = false;
@@ -171,15 +278,8 @@ qint32 TTollisSystem::openStream(TIOStream& stream, bool checkCRC)
     forgetKept();
     Operation operation(*this);
 
-    stream.ReadInt32(); // the CRC, checked with the sections
-    const qint32 version = stream.ReadInt32();
-    stream.ReadInt32(); // the constant
-    if (version > LastVersionWithoutBlock) {
-        // The company list reads the block itself.
-        if (stream.Remaining() < 512) throw EIOStreamError(QStringLiteral("The company block is cut short"));
-        stream.SetPosition(stream.Position() + 512);
-    }
-    readSections(stream, checkCRC);
+    const qint32 version = readFileHeader(stream);
+    readSections(stream, checkCRC, std::move(read));
 
     // Record numbers of deleted documents are never handed out again.
     invoices_.SetLastLRN(company_.Last_Refce[lrInvoicesLastLRN]);
@@ -208,16 +308,13 @@ void addReadRecords(List& list, std::vector<CompanyPiece>& pieces, Batch Company
 
 } // namespace
 
-void TTollisSystem::readSections(TIOStream& stream, bool checkCRC)
+void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<CompanyPiece> read)
 {
     const QByteArrayView bytes(stream.Bytes());
     const FilePlace first{stream.Position(), 0};
-    const int count = PiecesToReadAtOnce(bytes.size());
-    std::vector<CompanyPiece> pieces = PlanCompanyPieces(bytes, first, count);
-    std::vector<std::function<void()>> jobs;
-    for (CompanyPiece& piece : pieces)
-        jobs.push_back([&stream, &piece] { ReadCompanyPiece(stream, piece); });
-    RunJobsInParallel(jobs, pieces.size() > 1, unsigned(count));
+    std::vector<CompanyPiece> pieces = std::move(read);
+    if (pieces.empty() || pieces.front().start != first)
+        pieces = readPieces(stream, first, PiecesToReadAtOnce(bytes.size()));
     const std::exception_ptr error = JoinCompanyPieces(stream, pieces);
 
     // A damaged file is said to be damaged, whatever its records then give.

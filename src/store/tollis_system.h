@@ -25,6 +25,9 @@
 
 namespace qm {
 
+struct CompanyPiece;
+class CompanyReadAhead;
+
 // The exception of opening, switching and creating a company.
 class TDBSystemException : public Exception
 {
@@ -168,6 +171,18 @@ class TTollisSystem : public TDBSystem
     // The number of stretches a company file of this size is read in at once;
     // 1 reads it from start to end on this thread.
     static int PiecesToReadAtOnce(qint64 fileSize);
+    // Starts reading the named company file on other threads, for the Open of
+    // it that is expected next: the program gets its window ready meanwhile.
+    // That Open takes what was read only when the file is still the one read
+    // (the same file on disk, neither written to nor replaced since); anything
+    // else reads the file afresh. What an Open of another file, or the next
+    // ReadAhead, does not take is let go; so is what DropReadAhead drops.
+    void ReadAhead(const QString& fileName);
+    void DropReadAhead();
+    // Waits until the reading ahead, if any, has read all it will (tests).
+    void WaitForReadAhead();
+    // Whether the last Open took what a ReadAhead read (tests and benchmarks).
+    bool LastOpenWasReadAhead() const { return lastOpenReadAhead_; }
 
     // Checks the company and writes it whole to the named file, replacing it
     // in one step. False when the check failed: the fatal-error dialog has
@@ -242,9 +257,10 @@ class TTollisSystem : public TDBSystem
 
     CompanyPlace& place();
     // Open from a stream; checkCRC checks the embedded CRC on the way.
-    qint32 openStream(TIOStream& stream, bool checkCRC);
-    // The sections after the file's header, in pieces read at once.
-    void readSections(TIOStream& stream, bool checkCRC);
+    qint32 openStream(TIOStream& stream, bool checkCRC, std::vector<CompanyPiece> read = {});
+    // The sections after the file's header, in pieces read at once; read
+    // holds those a read-ahead read already, if any.
+    void readSections(TIOStream& stream, bool checkCRC, std::vector<CompanyPiece> read = {});
     // Validate, or the fatal-error dialog and the end of the program.
     [[nodiscard]] bool validateForSave();
     // The fatal-error dialog and the end of the program; always false.
@@ -299,6 +315,8 @@ class TTollisSystem : public TDBSystem
     CompanyFileSystem* fs_ = nullptr;
     ProgramCompanyPlace programPlace_;
     CompanyFileSystem realFileSystem_;
+    std::unique_ptr<CompanyReadAhead> readAhead_;
+    bool lastOpenReadAhead_ = false;
 };
 
 // The open company. The runtime object installs it

@@ -377,6 +377,27 @@ TEST(Startup, ADamagedCompanyIsNamedAndItsCopyOpenedWhenTheUserAgrees)
     EXPECT_EQ(readAll(f.dataRoot + QStringLiteral("0001/QMARK.DAMAGED")), damaged);
 }
 
+TEST(Startup, TheCompanyOpenLastIsReadWhileTheWindowIsBuilt)
+{
+    SessionFixture f;
+    {
+        QmarkSession session(f.options());
+        ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+        settle();
+        EXPECT_FALSE(GetCompanyAccess().System().LastOpenWasReadAhead()); // made new
+        ASSERT_TRUE(session.MainWindow()->close());
+        session.Shutdown();
+    }
+    QmarkSession session(f.options());
+    ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+    settle();
+    EXPECT_TRUE(f.answers.messages.isEmpty());
+    TTollisSystem& system = GetCompanyAccess().System();
+    EXPECT_TRUE(system.LastOpenWasReadAhead());
+    EXPECT_TRUE(system.CompanyComplete());
+    EXPECT_EQ(system.Company().Company_Name.text(), QStringLiteral("First Co"));
+}
+
 TEST(Startup, TheVersionComesFromTheBuild)
 {
     SessionFixture f;

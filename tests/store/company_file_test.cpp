@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <functional>
 
 namespace qm {
 namespace {
@@ -373,19 +377,24 @@ TEST_F(CompanyFileTest, OpenFailuresCarryTheirTexts)
          QStringLiteral("ihList Error: Unknown token 72")},
         {"too short", QByteArray("\0\0\0", 3), QStringLiteral("Error loading %1").arg(path)},
     };
-    for (const Case& c : cases) {
-        test::WriteAll(path, c.bytes);
-        TTollisSystem s;
-        try {
-            (void)s.Open(path);
-            ADD_FAILURE() << c.name << ": opened";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.message(), c.message) << c.name;
+    // Read ahead of the Open or by it, a file fails the same way.
+    for (const bool ahead : {false, true}) {
+        for (const Case& c : cases) {
+            test::WriteAll(path, c.bytes);
+            TTollisSystem s;
+            if (ahead) s.ReadAhead(path);
+            try {
+                (void)s.Open(path);
+                ADD_FAILURE() << c.name << ": opened";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.message(), c.message) << c.name << (ahead ? " read ahead" : "");
+            }
+            EXPECT_FALSE(s.CompanyComplete()) << c.name;
+            // A refused file is left as it was, and nothing is written beside it.
+            EXPECT_EQ(test::readAll(path), c.bytes) << c.name;
+            EXPECT_EQ(QDir(place.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("bad.DB")})
+                << c.name;
         }
-        EXPECT_FALSE(s.CompanyComplete()) << c.name;
-        // A refused file is left as it was, and nothing is written beside it.
-        EXPECT_EQ(test::readAll(path), c.bytes) << c.name;
-        EXPECT_EQ(QDir(place.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("bad.DB")}) << c.name;
     }
 
     TTollisSystem s;
@@ -395,6 +404,62 @@ TEST_F(CompanyFileTest, OpenFailuresCarryTheirTexts)
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(),
                   QStringLiteral("Error loading %1").arg(place.dir.filePath(QStringLiteral("missing.DB"))));
+    }
+}
+
+// An Open takes what was read ahead of it only from the file it opens, and
+// only while that file is as it was read: a file replaced or written to
+// meanwhile, or another file, is read afresh.
+TEST_F(CompanyFileTest, AnOpenTakesWhatWasReadAheadOnlyFromTheSameFileAsItWasRead)
+{
+    test::BuildSmallCompany(sys);
+    sys.Company().Company_Name.setText(QStringLiteral("First Co"));
+    const QByteArray first = saveToBytes(sys);
+    sys.Company().Company_Name.setText(QStringLiteral("Other Co"));
+    const QByteArray other = saveToBytes(sys);
+    sys.Company().Company_Name.setText(QStringLiteral("Other Company Ltd"));
+    const QByteArray longer = saveToBytes(sys);
+    ASSERT_EQ(first.size(), other.size());
+
+    const QString path = place.dir.filePath(QStringLiteral("QMARK.DB"));
+    const QString otherPath = place.dir.filePath(QStringLiteral("OTHER.DB"));
+    const auto replace = [&](const QByteArray& bytes) {
+        const QString temp = path + QStringLiteral(".new");
+        test::WriteAll(temp, bytes);
+        ASSERT_EQ(std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const auto writeInPlace = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> meanwhile;
+        QString opened;
+        QByteArray company;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, path, first, true},
+        {"replaced by a file of the same size", [&] { replace(other); }, path, other, false},
+        {"written in place", [&] { writeInPlace(longer); }, path, longer, false},
+        {"another file opened", [] {}, otherPath, other, false},
+    };
+    for (const Case& c : cases) {
+        test::WriteAll(path, first);
+        test::WriteAll(otherPath, other);
+        TTollisSystem s;
+        s.ReadAhead(path);
+        s.WaitForReadAhead();
+        c.meanwhile();
+        (void)s.Open(c.opened);
+        EXPECT_EQ(s.LastOpenWasReadAhead(), c.taken) << c.name;
+        EXPECT_TRUE(s.CompanyComplete()) << c.name;
+        s.SetPlace(&place);
+        s.SetCompanyKey(FakePlace::key());
+        EXPECT_EQ(saveToBytes(s).toHex(), c.company.toHex()) << c.name;
     }
 }
 
