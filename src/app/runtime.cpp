@@ -7,7 +7,6 @@
 #include "settings/debug_trace.h"
 #include "store/company_open.h"
 
-#include <QFileInfo>
 #include <QScopeGuard>
 
 
@@ -34,12 +33,9 @@ void StoreCompanyAccess::SetCurrentCompany(const QString& guid) { companies_.Set
 
 void StoreCompanyAccess::ReadAheadLastCompany()
 {
-    RescanCompanies();
-    SetCurrentCompany(GetIniFileSettings().Last_Company);
-    const TCompanyListItem* last = companies_.FindByGUID(companies_.CurrentGUID());
-    if (!last) return;
-    const QString dataFile = last->GetDataFileName();
-    if (QFileInfo::exists(dataFile)) system_.ReadAhead(dataFile);
+    // The company list is left to the rescan at the window's first showing.
+    const QString dataFile = companies_.GuessDataFile(GetIniFileSettings().Last_Company);
+    if (!dataFile.isEmpty()) system_.ReadAhead(dataFile);
 }
 
 QString StoreCompanyAccess::LoadCompany()

@@ -291,6 +291,20 @@ bool TCompanyListManager::ScanCompanyFolders(QList<CompanyScanEntry>& entries)
     return true;
 }
 
+QString TCompanyListManager::GuessDataFile(const QString& guid)
+{
+    if (guid.isEmpty())
+        return {};
+    QList<CompanyScanEntry> entries;
+    if (!ScanCompanyFolders(entries))
+        return {};
+    for (const CompanyScanEntry& entry : entries) {
+        if (readShortString(entry.header, GuidOffset) == guid)
+            return readInt(entry.header, VersionOffset) != 0 ? entry.dataFileName : QString();
+    }
+    return {};
+}
+
 void TCompanyListManager::Refresh()
 {
     ListLock lock(*this);

@@ -143,6 +143,36 @@ TEST(CompanyList, RefreshSortsAndSurvivesBadFiles)
     }
 }
 
+TEST(CompanyList, ACompanysDataFileIsGuessedWithoutTouchingTheList)
+{
+    Locations loc;
+    addCompanyFile(loc, "0001", QLatin1String(GuidA), QStringLiteral("Alpha"));
+    addCompanyFile(loc, "0002", QLatin1String(GuidB), QStringLiteral("Beta"));
+    // A file the rescan converts first is not guessed.
+    TCompanyListItem old;
+    old.GUID = QLatin1String(GuidC);
+    old.CompanyName = QStringLiteral("Old");
+    old.DataVersion = 0;
+    old.EncodeHeader();
+    qmtest::writeFile(loc.root() + QStringLiteral("0003/QMARK.DB"), QByteArray(12, '\0') + old.Header);
+
+    const struct
+    {
+        QString guid;
+        QString file;
+    } cases[] = {
+        {QLatin1String(GuidB), loc.root() + QStringLiteral("0002/QMARK.DB")},
+        {QLatin1String(GuidA), loc.root() + QStringLiteral("0001/QMARK.DB")},
+        {QLatin1String(GuidC), QString()},
+        {QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000000D}"), QString()},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(loc.companies.GuessDataFile(c.guid), c.file) << qPrintable(c.guid);
+    EXPECT_TRUE(loc.companies.List().empty());
+    EXPECT_FALSE(loc.companies.Locked());
+}
+
 TEST(CompanyList, NextFreeFolderClaimsAFolder)
 {
     struct Case { const char* exe; QStringList setup; const char* result; };
