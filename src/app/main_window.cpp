@@ -203,7 +203,8 @@ TMainForm::TMainForm(CompanyAccess& company, TdmCommon& common, BusyGate& gate, 
     pcMain_ = new TChildPages(screens, &system, panel1_);
     layout->addWidget(pcMain_, 1);
 
-    status_ = std::make_unique<StatusProgress>(statusBar(), this, gate_, [this](bool on) { setNavigationEnabled(on); });
+    status_ = std::make_unique<StatusProgress>(
+        statusBar(), this, gate_, [this](bool on) { setNavigationEnabled(on); }, panel1_);
     statusBar()->setObjectName(QStringLiteral("RzStatusBar1"));
     connect(&gate_, &BusyGate::busyChanged, this, [this](bool busy) { setEnabled(!busy); });
 

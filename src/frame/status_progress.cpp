@@ -11,9 +11,10 @@
 namespace qm {
 
 StatusProgress::StatusProgress(QStatusBar* bar, QWidget* window, BusyGate& gate,
-                               std::function<void(bool)> setActionsEnabled)
+                               std::function<void(bool)> setActionsEnabled, QWidget* panel)
     : QObject(bar),
       window_(window),
+      panel_(panel),
       gate_(gate),
       setActionsEnabled_(std::move(setActionsEnabled)),
       spCurrentAction_(new QLabel(bar)),
@@ -31,8 +32,29 @@ StatusProgress::StatusProgress(QStatusBar* bar, QWidget* window, BusyGate& gate,
 
 StatusProgress::~StatusProgress()
 {
-    if (reporting_)
+    if (reporting_) {
+        holdPanel(false);
         gate_.Leave();
+    }
+}
+
+void StatusProgress::holdPanel(bool hold)
+{
+    if (hold) {
+        // An outer busy section may hold it already; that one lets it go.
+        if (panel_ && panel_->updatesEnabled()) {
+            panel_->setUpdatesEnabled(false);
+            panelHeld_ = true;
+        }
+        return;
+    }
+    if (!panelHeld_)
+        return;
+    panelHeld_ = false;
+    if (panel_) {
+        panel_->setUpdatesEnabled(true);
+        panel_->update();
+    }
 }
 
 void StatusProgress::processPending()
@@ -46,6 +68,7 @@ void StatusProgress::ShowStatusText(const QString& text)
 {
     if (!reporting_) {
         reporting_ = true;
+        holdPanel(true);
         gate_.Enter();
     }
     if (window_)
@@ -84,6 +107,7 @@ void StatusProgress::ClearStatus()
     processPending();
     if (reporting_) {
         reporting_ = false;
+        holdPanel(false);
         gate_.Leave();
     }
     // The window stays disabled while an outer busy section (a screen switch,

@@ -3,6 +3,7 @@
 #include "store/system_host.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -19,15 +20,18 @@ class BusyGate;
 // The status pane and the progress bar of the main window's status bar, which
 // long operations report to. From the first status text to ClearStatus the
 // operation is one busy scope: the window is disabled and only the event
-// loop's non-input work runs while the pane repaints.
+// loop's non-input work runs while the pane repaints. The client panel holds
+// still meanwhile, as through any busy section: it is drawn once, as the
+// operation leaves it, rather than once disabled and again enabled.
 class StatusProgress : public QObject
 {
     Q_OBJECT
 public:
     // window: disabled while an operation reports; setActionsEnabled switches
-    // the navigation actions that must not start anything meanwhile.
+    // the navigation actions that must not start anything meanwhile; panel:
+    // the part of the window that holds still (none: all of it repaints).
     StatusProgress(QStatusBar* bar, QWidget* window, BusyGate& gate,
-                   std::function<void(bool)> setActionsEnabled = {});
+                   std::function<void(bool)> setActionsEnabled = {}, QWidget* panel = nullptr);
     ~StatusProgress() override;
 
     void ShowStatusText(const QString& text);
@@ -43,8 +47,11 @@ public:
 
 private:
     void processPending();
+    void holdPanel(bool hold);
 
     QWidget* window_;
+    QPointer<QWidget> panel_;
+    bool panelHeld_ = false;
     BusyGate& gate_;
     std::function<void(bool)> setActionsEnabled_;
     QLabel* spCurrentAction_;

@@ -290,6 +290,52 @@ TEST(MainWindow, AStatusReportLocksNavigationUntilCleared)
     EXPECT_TRUE(f.window->Action(QStringLiteral("acCustomers"))->isEnabled());
 }
 
+// The paint events a widget is sent.
+struct PaintCount : QObject
+{
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// A report draws the status bar only: the client panel is drawn once, as the
+// report leaves it, rather than greyed and drawn again. Inside an outer busy
+// section the panel waits for that section's end.
+TEST(MainWindow, AStatusReportDrawsTheClientPanelOnlyOnceItEnds)
+{
+    WindowFixture f;
+    f.window->show();
+    settle();
+    QWidget* panel = f.window->centralWidget();
+    PaintCount painted(panel);
+    StatusProgress& s = *f.window->Status();
+
+    s.ShowStatusText(QStringLiteral("Saving Invoice"));
+    s.ShowProgress(50);
+    EXPECT_FALSE(f.window->isEnabled());
+    EXPECT_EQ(painted.count, 0);
+    s.ClearStatus();
+    settle();
+    EXPECT_TRUE(f.window->isEnabled());
+    EXPECT_TRUE(panel->updatesEnabled());
+    EXPECT_EQ(painted.count, 1);
+
+    TTollisSystem& system = f.company.System();
+    system.LockUI();
+    s.ShowStatusText(QStringLiteral("Saving Invoice"));
+    s.ClearStatus();
+    EXPECT_FALSE(panel->updatesEnabled());
+    EXPECT_FALSE(f.window->isEnabled());
+    system.UnlockUI();
+    EXPECT_TRUE(panel->updatesEnabled());
+    EXPECT_TRUE(f.window->isEnabled());
+}
+
 TEST(MainWindow, ClosingWithUnsavedWorkAsksAndCancelKeepsTheProgramRunning)
 {
     WindowFixture f;
