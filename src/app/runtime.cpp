@@ -48,6 +48,9 @@ QString StoreCompanyAccess::LoadCompany()
             (void)qm::LoadCompany(system_, QString(), QString());
             return {};
         } catch (const TCompanyInUseException& e) {
+            // The company is open elsewhere and is saved over meanwhile:
+            // what was read of it ahead is not held while the user answers.
+            system_.DropReadAhead();
             switch (AskCompanyInUse(e.message())) {
             case CompanyInUseChoice::Wait:
                 if (const TCompanyListItem* wanted = companies_.FindByGUID(e.key()))

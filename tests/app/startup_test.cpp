@@ -292,6 +292,8 @@ TEST(Startup, WhenEveryCompanyIsOpenElsewhereTheUserIsToldAndNothingIsWritten)
         ASSERT_EQ(f.answers.messages.size(), 1);
         EXPECT_EQ(f.answers.messages.first().text, inUse);
         EXPECT_EQ(GetCompanyAccess().System().Company().Company_Name.text(), QStringLiteral("First Co"));
+        // What was read ahead was let go while the user waited.
+        EXPECT_FALSE(GetCompanyAccess().System().LastOpenWasReadAhead());
         EXPECT_TRUE(session.MainWindow()->SaveOnClose());
         EXPECT_EQ(GetCompanyListManager().List().size(), 1u);
         EXPECT_TRUE(session.MainWindow()->close());
