@@ -254,7 +254,7 @@ qint32 TTollisSystem::Open(const QString& fileName)
 
 qint32 TTollisSystem::Open(TIOStream& stream)
 {
-    return openStream(stream, false);
+    return openStream(stream, false, {});
 }
 
 int TTollisSystem::PiecesToReadAtOnce(qint64 fileSize)

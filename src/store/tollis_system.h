@@ -256,11 +256,12 @@ class TTollisSystem : public TDBSystem
     using KeptLists = std::array<std::vector<KeptRecord>, ListCount>;
 
     CompanyPlace& place();
-    // Open from a stream; checkCRC checks the embedded CRC on the way.
-    qint32 openStream(TIOStream& stream, bool checkCRC, std::vector<CompanyPiece> read = {});
+    // Open from a stream; checkCRC checks the embedded CRC on the way; read:
+    // what a read-ahead read of it, if anything.
+    qint32 openStream(TIOStream& stream, bool checkCRC, std::vector<CompanyPiece> read);
     // The sections after the file's header, in pieces read at once; read
     // holds those a read-ahead read already, if any.
-    void readSections(TIOStream& stream, bool checkCRC, std::vector<CompanyPiece> read = {});
+    void readSections(TIOStream& stream, bool checkCRC, std::vector<CompanyPiece> read);
     // Validate, or the fatal-error dialog and the end of the program.
     [[nodiscard]] bool validateForSave();
     // The fatal-error dialog and the end of the program; always false.
