@@ -299,8 +299,19 @@ QString TCompanyListManager::GuessDataFile(const QString& guid)
     if (!ScanCompanyFolders(entries))
         return {};
     for (const CompanyScanEntry& entry : entries) {
-        if (readShortString(entry.header, GuidOffset) == guid)
-            return readInt(entry.header, VersionOffset) != 0 ? entry.dataFileName : QString();
+        if (readShortString(entry.header, GuidOffset) != guid)
+            continue;
+        if (readInt(entry.header, VersionOffset) == 0)
+            return {};
+        // A company open on another workstation is saved over from there at
+        // any moment; it is not read without its lock. Without a number in
+        // its folder's name, only the list knows which lock is the company's.
+        TCompanyListItem item;
+        item.Folder = QFileInfo(entry.dataFileName).path() + u'/';
+        const QString folder = item.GetFolderName();
+        if (folder.isEmpty() || !folder.back().isDigit() || item.IsOpenElsewhere())
+            return {};
+        return entry.dataFileName;
     }
     return {};
 }

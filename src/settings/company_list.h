@@ -122,8 +122,9 @@ public:
     TCompanyListItem* FindByGUID(const QString& guid) const;
     // The data file the folders hold now for the company with that GUID,
     // looked for without the list or its lock: a guess at the file the next
-    // load reads. Empty when there is none, or when the file is of a version
-    // the rescan converts first.
+    // load reads. Empty when there is none, when the file is of a version the
+    // rescan converts first, or when the company is open on another
+    // workstation.
     QString GuessDataFile(const QString& guid);
     TCompanyListItem* FindByName(const QString& name) const;
     bool IsAvailable(const QString& guid) const;

@@ -171,6 +171,13 @@ TEST(CompanyList, ACompanysDataFileIsGuessedWithoutTouchingTheList)
         EXPECT_EQ(loc.companies.GuessDataFile(c.guid), c.file) << qPrintable(c.guid);
     EXPECT_TRUE(loc.companies.List().empty());
     EXPECT_FALSE(loc.companies.Locked());
+
+    // A company open on another workstation is not guessed.
+    qm::ByteRangeLockFile elsewhere;
+    ASSERT_TRUE(elsewhere.open(loc.dirs->GetLockFileName()));
+    ASSERT_EQ(elsewhere.lock(qm::LockOffset(4, 2)), qm::ByteRangeLockFile::Attempt::Taken);
+    EXPECT_EQ(loc.companies.GuessDataFile(QLatin1String(GuidB)), QString());
+    EXPECT_EQ(loc.companies.GuessDataFile(QLatin1String(GuidA)), loc.root() + QStringLiteral("0001/QMARK.DB"));
 }
 
 TEST(CompanyList, NextFreeFolderClaimsAFolder)
