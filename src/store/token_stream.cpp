@@ -29,14 +29,6 @@ void putLE(char* out, quint64 value, int bytes)
         out[i] = char((value >> (8 * i)) & 0xFF);
 }
 
-quint64 getLE(const char* in, int bytes)
-{
-    quint64 value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= quint64(uchar(in[i])) << (8 * i);
-    return value;
-}
-
 FileIdentity identityOf(const struct stat& st)
 {
     FileIdentity id;
