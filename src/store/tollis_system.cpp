@@ -230,8 +230,10 @@ qint32 TTollisSystem::Open(const QString& fileName)
         // neither a second copy of the file nor the memory behind it.
         TIOStream stream;
         std::vector<CompanyPiece> read;
-        const std::unique_ptr<CompanyReadAhead> ahead = std::move(readAhead_);
+        std::unique_ptr<CompanyReadAhead> ahead = std::move(readAhead_);
         lastOpenReadAhead_ = ahead && ahead->Take(fileName, stream, read);
+        // What was read ahead and not taken goes before the file is read afresh.
+        ahead.reset();
         if (!lastOpenReadAhead_ && !stream.MapFile(fileName)) stream = TIOStream(ReadCompanyFile(fileName));
         if (stream.Size() < 12) throw Exception(QStringLiteral("Error loading %1").arg(fileName));
         openedFileSize_ = stream.Size();
