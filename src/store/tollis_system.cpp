@@ -57,6 +57,20 @@ CompanyFileNames ProgramCompanyPlace::FileNames()
 
 namespace {
 
+// The data version of a whole company file in the stream, with the open's
+// errors for a file too short or of a version this program cannot read; the
+// stream is left at its start, giving back the bytes it passes.
+qint32 checkedDataVersion(TIOStream& stream, const QString& fileName)
+{
+    if (stream.Size() < 12) throw Exception(QStringLiteral("Error loading %1").arg(fileName));
+    stream.SetPosition(4);
+    const qint32 version = stream.ReadInt32();
+    if (const QString problem = DataVersionProblem(fileName, version); !problem.isEmpty()) throw Exception(problem);
+    stream.SetPosition(0);
+    stream.ReleasePassedBytes();
+    return version;
+}
+
 // Reads a company file's header from the stream's start and leaves the stream
 // at its first section; the file's data version.
 qint32 readFileHeader(TIOStream& stream)
@@ -94,11 +108,8 @@ class CompanyReadAhead
     explicit CompanyReadAhead(const QString& fileName)
     {
         try {
-            if (!stream_.MapFile(fileName) || stream_.Size() < 12) return;
-            stream_.SetPosition(4);
-            if (!DataVersionProblem(fileName, stream_.ReadInt32()).isEmpty()) return;
-            stream_.SetPosition(0);
-            stream_.ReleasePassedBytes();
+            if (!stream_.MapFile(fileName)) return;
+            (void)checkedDataVersion(stream_, fileName);
             (void)readFileHeader(stream_);
             count_ = TTollisSystem::PiecesToReadAtOnce(stream_.Size());
             thread_ = std::thread([this] {
@@ -235,15 +246,8 @@ qint32 TTollisSystem::Open(const QString& fileName)
         // What was read ahead and not taken goes before the file is read afresh.
         ahead.reset();
         if (!lastOpenReadAhead_ && !stream.MapFile(fileName)) stream = TIOStream(ReadCompanyFile(fileName));
-        if (stream.Size() < 12) throw Exception(QStringLiteral("Error loading %1").arg(fileName));
+        version = checkedDataVersion(stream, fileName);
         openedFileSize_ = stream.Size();
-
-        stream.SetPosition(4);
-        version = stream.ReadInt32();
-        if (const QString problem = DataVersionProblem(fileName, version); !problem.isEmpty())
-            throw Exception(problem);
-        stream.SetPosition(0);
-        stream.ReleasePassedBytes();
         try {
             openStream(stream, true, std::move(read));
         } catch (const ECRCCheckFailed&) {
