@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -56,9 +57,6 @@ TRzChildGroupBarForm::TRzChildGroupBarForm(QWidget* parent) : TRzChildForm(paren
     connect(splitter_, &QSplitter::splitterMoved, this,
             [this](int pos, int) { splitterPosition_ = wantedSplitterPosition_ = pos; });
 
-    idle_.setSingleShot(true);
-    idle_.setInterval(0);
-    connect(&idle_, &QTimer::timeout, this, [this] { Guarded([this] { UpdateActions(); }); });
     applySplitterPosition();
 }
 
@@ -126,8 +124,16 @@ void TRzChildGroupBarForm::scheduleUpdate()
 {
     if (companyClosed_)
         return;
-    if ((selectionFlag_ || tasksFlag_) && isVisible() && !idle_.isActive())
-        idle_.start();
+    if (!(selectionFlag_ || tasksFlag_) || !isVisible() || updatePosted_)
+        return;
+    updatePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            updatePosted_ = false;
+            Guarded([this] { UpdateActions(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TRzChildGroupBarForm::SetSelectionChanged(bool flag)
@@ -204,6 +210,13 @@ void TRzChildGroupBarForm::applySplitterPosition()
     splitter_->setSizes({pos, qMax(1, total - pos)});
 }
 
+void TRzChildGroupBarForm::showEvent(QShowEvent* e)
+{
+    TRzChildForm::showEvent(e);
+    if (!e->spontaneous() && isVisible() && (selectionFlag_ || tasksFlag_))
+        Guarded([this] { UpdateActions(); });
+}
+
 void TRzChildGroupBarForm::resizeEvent(QResizeEvent* e)
 {
     TRzChildForm::resizeEvent(e);
@@ -241,8 +254,8 @@ void TRzChildGroupBarForm::FormShow()
 
 void TRzChildGroupBarForm::CompanyClosing()
 {
+    // An update already queued finds the company closed, or nothing to do.
     companyClosed_ = true;
-    idle_.stop();
     selectionFlag_ = false;
     tasksFlag_ = false;
     SetSelectedRecord(nullptr);
@@ -259,19 +272,23 @@ void TRzChildGroupBarForm::UpdateActions()
 {
     if (companyClosed_)
         return;
-    gbTasks_->BeginUpdate();
-    struct EndGuard
-    {
-        THyGroupBar* bar;
-        ~EndGuard() { bar->EndUpdate(); }
-    } guard{gbTasks_};
-    if (selectionFlag_) {
-        selectionFlag_ = false;
-        SelectionChanged();
-    }
-    if (tasksFlag_) {
-        tasksFlag_ = false;
-        UpdateTasks();
+    if (selectionFlag_ || tasksFlag_) {
+        // The pane is drawn again, whole, once its updates are enabled: only
+        // when there is something to change in it.
+        gbTasks_->BeginUpdate();
+        struct EndGuard
+        {
+            THyGroupBar* bar;
+            ~EndGuard() { bar->EndUpdate(); }
+        } guard{gbTasks_};
+        if (selectionFlag_) {
+            selectionFlag_ = false;
+            SelectionChanged();
+        }
+        if (tasksFlag_) {
+            tasksFlag_ = false;
+            UpdateTasks();
+        }
     }
     if (wantedSplitterPosition_ < 0 && TaskPaneWidthNeeded() > autoWidth_)
         applySplitterPosition();

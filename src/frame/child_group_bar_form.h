@@ -3,7 +3,6 @@
 #include "frame/child_form.h"
 
 #include <QPointer>
-#include <QTimer>
 
 class QAbstractItemView;
 class QSplitter;
@@ -64,7 +63,9 @@ public:
     bool companyClosed() const { return companyClosed_; }
 
     // The deferred update: SelectionChanged and UpdateTasks as their flags
-    // ask. Runs by itself once the event loop is idle.
+    // ask. Runs by itself from the event queue, before the window's next
+    // paint (which Qt queues behind every ordinary event), so the task pane
+    // is laid out and drawn once, with the states it ends in.
     void UpdateActions();
 
     // Counts the grid's navigation keys (space, page keys, end, home, arrows).
@@ -83,6 +84,9 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // A screen being shown brings its task pane up to date before it is
+    // first laid out and drawn, rather than drawing it twice.
+    void showEvent(QShowEvent* e) override;
     // The pending update is dropped with the selected record.
     void CompanyClosing() override;
     void CompanyOpened() override;
@@ -97,7 +101,7 @@ private:
     THyGroupBar* gbTasks_ = nullptr;
     QPointer<QObject> grid_;
     QPointer<QObject> gridViewport_;
-    QTimer idle_;
+    bool updatePosted_ = false;
     bool tasksFlag_ = false;
     bool selectionFlag_ = false;
     bool mouseDown_ = false;

@@ -716,9 +716,12 @@ void TCustomerForm::fitCustomerRow(int row)
     for (int column = 0; column < texts.size(); ++column) {
         if (column == 1 || column == 2) {
             // Laid out as drawn: only the rows on screen are measured.
+            // The cell is drawn inside its column's grid line, at the width
+            // the view gives the delegate, so the row's height fits the text
+            // as it wraps there and the laid-out cell is drawn as measured.
             QStyleOptionViewItem option;
             option.font = gdCustomers_->font();
-            option.rect = QRect(0, 0, gdCustomers_->columnWidth(column), 0);
+            option.rect = QRect(0, 0, gdCustomers_->columnWidth(column) - (gdCustomers_->showGrid() ? 1 : 0), 0);
             const QTextDocument& doc = laidOutCells(gdCustomers_).of(option, texts[column]);
             richHeight = std::max(richHeight, int(std::ceil(doc.size().height())) + 2);
         } else {
@@ -763,6 +766,20 @@ void TCustomerForm::fitVisibleRows()
     }
 }
 
+int TCustomerForm::textWidth(const QFont& font, const QString& text)
+{
+    // The columns are fitted again after every change, mostly to the same
+    // titles and amounts, and measuring a text lays it out anew each time.
+    const QString key = font.key() + QChar(0) + text;
+    if (const auto found = textWidths_.constFind(key); found != textWidths_.cend())
+        return found.value();
+    if (textWidths_.size() >= 256)
+        textWidths_.clear();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    textWidths_.insert(key, width);
+    return width;
+}
+
 void TCustomerForm::fitColumns()
 {
     if (!gdCustomers_ || columnsSizedByUser_ || fittingColumns_)
@@ -773,8 +790,8 @@ void TCustomerForm::fitColumns()
         bool& flag;
         ~Done() { flag = false; }
     } done{fittingColumns_};
-    const QFontMetrics cells = gdCustomers_->fontMetrics();
-    const QFontMetrics titles = gdCustomers_->horizontalHeader()->fontMetrics();
+    const QFont cells = gdCustomers_->font();
+    const QFont titles = gdCustomers_->horizontalHeader()->font();
     // The margins of a title and a cell; the sorted column's title has its
     // arrow beside it.
     const int titlePad = 14;
@@ -782,28 +799,29 @@ void TCustomerForm::fitColumns()
     QHeaderView* header = gdCustomers_->horizontalHeader();
     const auto title = [&](int column) {
         const bool arrow = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
-        return titles.horizontalAdvance(customerModel_->headerData(column, Qt::Horizontal).toString()) + titlePad +
+        return textWidth(titles, customerModel_->headerData(column, Qt::Horizontal).toString()) + titlePad +
                (arrow ? 16 : 0);
     };
     int widths[CustomerColumnCount] = {};
     // A code is at most eight characters, with the note image before it.
-    widths[0] = std::max(title(0), cells.horizontalAdvance(QStringLiteral("CASHSALE")) + 20 + cellPad);
+    widths[0] = std::max(title(0), textWidth(cells, QStringLiteral("CASHSALE")) + 20 + cellPad);
+    const std::array<Money, CustomerColumnCount> largest = customerModel_->LargestAmounts();
     for (int column = 3; column < CustomerColumnCount; ++column) {
         // The widest amount of the column decides, however it is written:
         // a column never shows a cut amount.
         int amount = 0;
-        for (const QString& text : CustomerAmountWidthTexts(system(), customerModel_->LargestAmount(column)))
-            amount = std::max(amount, cells.horizontalAdvance(text));
+        for (const QString& text : CustomerAmountWidthTexts(system(), largest[size_t(column)]))
+            amount = std::max(amount, textWidth(cells, text));
         widths[column] = std::max(title(column), amount + cellPad);
         if (column >= 8)
-            widths[column] = std::max(widths[column], cells.horizontalAdvance(QStringLiteral("00/00/00")) + cellPad);
+            widths[column] = std::max(widths[column], textWidth(cells, QStringLiteral("00/00/00")) + cellPad);
     }
     // The name and contact columns share what is left, so that every aging
     // column shows on a usual screen; on a narrow one the grid scrolls.
     int fixed = 0;
     for (int column : {0, 3, 4, 5, 6, 7, 8, 9})
         fixed += widths[column];
-    const int minimum = cells.horizontalAdvance(QLatin1Char('x')) * 15;
+    const int minimum = QFontMetrics(cells).horizontalAdvance(QLatin1Char('x')) * 15;
     const int share = std::max(minimum, (gdCustomers_->viewport()->width() - fixed) / 2);
     widths[1] = share;
     widths[2] = share;
@@ -1088,8 +1106,8 @@ void TCustomerForm::FormShow()
     TMasterListForm::FormShow();
     gbTasks()->scrollToTop();
     updateFilterTexts();
+    // Fits the columns to the period titles too.
     updatePeriodHeaders();
-    fitColumns();
     fitVisibleRows();
     if (ledgerStale_)
         rebindLedgerGrid();

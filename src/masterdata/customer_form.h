@@ -18,6 +18,8 @@ class QSplitter;
 class QTableView;
 class QTableWidget;
 
+class QFont;
+
 namespace qm {
 
 class CustomerGridModel;
@@ -146,6 +148,7 @@ private:
     void fitVisibleRows();
     void fitCustomerRow(int row);
     void fitColumns();
+    int textWidth(const QFont& font, const QString& text);
     void applyFilter(int index);
     void fillLedgerRow(int row);
     void updateTitle();
@@ -180,6 +183,7 @@ private:
     bool fillingCombo_ = false;
     bool fittingRows_ = false;
     bool fittingColumns_ = false;
+    QHash<QString, int> textWidths_; // by font and text
     bool columnsSizedByUser_ = false;
     bool ledgerMouseDown_ = false;
     bool busy_ = false;

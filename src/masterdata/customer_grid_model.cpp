@@ -277,11 +277,12 @@ void CustomerGridModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-Money CustomerGridModel::LargestAmount(int column) const
+std::array<Money, CustomerColumnCount> CustomerGridModel::LargestAmounts() const
 {
-    Money largest = 0;
+    std::array<Money, CustomerColumnCount> largest{};
     for (const TCustomer* customer : rows_)
-        largest = std::max(largest, magnitude(moneyOfColumn(customer->Rec, column)));
+        for (int column = 3; column <= 9 && column < CustomerColumnCount; ++column)
+            largest[size_t(column)] = std::max(largest[size_t(column)], magnitude(moneyOfColumn(customer->Rec, column)));
     return largest;
 }
 

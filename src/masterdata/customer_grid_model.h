@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/money.h"
+#include "masterdata/customer_screen_rules.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -66,9 +68,10 @@ public:
     int sortColumn() const { return sortColumn_; }
     Qt::SortOrder sortOrder() const { return order_; }
 
-    // The largest magnitude a money column (3 to 9) holds over the rows
-    // shown: what the column must be wide enough for.
-    Money LargestAmount(int column) const;
+    // The largest magnitude each money column (3 to 9) holds over the rows
+    // shown, in one pass over them: what the column must be wide enough for
+    // (0 for the other columns).
+    std::array<Money, CustomerColumnCount> LargestAmounts() const;
 
     // How many rows' texts were worked out since the model was made.
     int textsBuilt() const { return built_; }

@@ -1,9 +1,13 @@
 #include "store/balances.h"
 
 #include "core/checks.h"
+#include "store/save_reuse.h"
 #include "store/tollis_system.h"
 
 #include <QHash>
+
+#include <functional>
+#include <vector>
 
 namespace qm {
 
@@ -109,14 +113,58 @@ void RefreshAllBalances(TTollisSystem& system, Date asAt)
     // Every customer here is the list's own, so no search by code is needed
     // to keep its index; this runs on every change of company or date.
     const TLedger& ledger = system.Ledger();
-    for (TCustomer* customer : system.Customers()) {
-        Customer_Rec& rec = customer->Rec;
-        TAgedBalances aged;
-        startCustomerAging(system, rec, asAt, aged);
-        rec.First_Ledger_Index = ledger.FirstIndexOfCustomer(rec.LRN);
-        ageLedgerRun(ledger, rec, rec.First_Ledger_Index, asAt, aged);
-        keepBalances(rec, aged);
+    const TCustomers& customers = system.Customers();
+    const int count = customers.Count();
+    // Raised here, as the first customer's aging would, not on the threads.
+    if (count > 0 && asAt < 1) throw Exception(QStringLiteral("AsAtDate is zero in UpdateCustomerBalances"));
+    // A large company's customers are found in the ledger, then aged, on
+    // several threads at once, each thread a share of the customers.
+    static constexpr int CustomersWorthThreads = 2000;
+    static constexpr int Shares = 8;
+    const bool threads = count >= CustomersWorthThreads;
+    const auto inShares = [&](const std::function<void(int, int)>& work) {
+        if (!threads) {
+            work(0, count);
+            return;
+        }
+        std::vector<std::function<void()>> shares;
+        for (int share = 0; share < Shares; ++share)
+            shares.push_back([&work, share, count] { work(count * share / Shares, count * (share + 1) / Shares); });
+        RunJobsInParallel(shares, true, Shares);
+    };
+    inShares([&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            Customer_Rec& rec = customers.At(i)->Rec;
+            rec.First_Ledger_Index = ledger.FirstIndexOfCustomer(rec.LRN);
+        }
+    });
+    // Aging writes the running balances of the customer's run of entries. A
+    // damaged company whose customers share a number shares runs: it is aged
+    // in order, as before, the last customer's running balances kept.
+    std::vector<bool> runTaken(size_t(ledger.Count()), false);
+    bool runsOwn = true;
+    for (const TCustomer* customer : customers) {
+        const int first = customer->Rec.First_Ledger_Index;
+        if (first < 0) continue;
+        if (runTaken[size_t(first)]) {
+            runsOwn = false;
+            break;
+        }
+        runTaken[size_t(first)] = true;
     }
+    const auto age = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            Customer_Rec& rec = customers.At(i)->Rec;
+            TAgedBalances aged;
+            startCustomerAging(system, rec, asAt, aged);
+            ageLedgerRun(ledger, rec, rec.First_Ledger_Index, asAt, aged);
+            keepBalances(rec, aged);
+        }
+    };
+    if (runsOwn)
+        inShares(age);
+    else
+        age(0, count);
 }
 
 void RefreshBalancesAtSessionDate(TTollisSystem& system)

@@ -191,7 +191,13 @@ void ReadCompanyPiece(const TIOStream& file, CompanyPiece& piece)
         readPiece(file, piece);
     } catch (...) {
         piece.error = std::current_exception();
+        return;
     }
+    piece.ledgerOrder = ReadOrderOf<TLedger>(piece.ledger);
+    piece.invoicesOrder = ReadOrderOf<TInvoices>(piece.invoices);
+    piece.receiptsOrder = ReadOrderOf<TReceipts>(piece.receipts);
+    piece.quotesOrder = ReadOrderOf<TQuotes>(piece.quotes);
+    piece.creditNotesOrder = ReadOrderOf<TCreditNotes>(piece.creditNotes);
 }
 
 std::exception_ptr JoinCompanyPieces(const TIOStream& file, std::vector<CompanyPiece>& pieces)

@@ -61,6 +61,13 @@ struct CompanyPiece
     RecordBatch<Receipt_Header_Rec> receipts;
     RecordBatch<Quote_Header_Rec> quotes;
     RecordBatch<Credit_Note_Header_Rec> creditNotes;
+    // Whether each list's records may be taken at once, worked out by the
+    // thread that read them.
+    RecordReadOrder ledgerOrder;
+    RecordReadOrder invoicesOrder;
+    RecordReadOrder receiptsOrder;
+    RecordReadOrder quotesOrder;
+    RecordReadOrder creditNotesOrder;
     // The company record (its token) and each small list's section, at the
     // first byte after its token; and the stream that read the piece, to read
     // them again through: texts it read before are shared again.

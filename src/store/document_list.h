@@ -73,10 +73,8 @@ template <class Line> class TLineSnapshot : public TExtCollectionView<Line>
 template <class Header, class Line> class TDocumentHeaderList : public TRecordList<Header>
 {
   public:
-    int Compare(const Header& key, const Header& item) const override
-    {
-        return CompareInt(key.LRN, item.LRN);
-    }
+    static int CompareRecords(const Header& key, const Header& item) { return CompareInt(key.LRN, item.LRN); }
+    int Compare(const Header& key, const Header& item) const override { return CompareRecords(key, item); }
 
     // Binary search; null for -1 or when absent.
     Header* FindByLRN(qint32 lrn) const

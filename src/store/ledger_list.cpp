@@ -18,7 +18,7 @@ int CompareLedgerEntries(const Ledger_Rec& a, const Ledger_Rec& b)
 
 int TLedger::Compare(const Ledger_Rec& key, const Ledger_Rec& item) const
 {
-    return CompareLedgerEntries(key, item);
+    return CompareRecords(key, item);
 }
 
 qint32 TLedger::Add(std::unique_ptr<Ledger_Rec> entry)

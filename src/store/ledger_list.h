@@ -18,6 +18,7 @@ int CompareLedgerEntries(const Ledger_Rec& a, const Ledger_Rec& b);
 class TLedger : public TRecordList<Ledger_Rec>
 {
   public:
+    static int CompareRecords(const Ledger_Rec& key, const Ledger_Rec& item) { return CompareLedgerEntries(key, item); }
     int Compare(const Ledger_Rec& key, const Ledger_Rec& item) const override;
 
     Ledger_Rec* Ledger_At(int index) const { return RecordAt(index); }
@@ -25,6 +26,12 @@ class TLedger : public TRecordList<Ledger_Rec>
     // Every addition or removal of an entry makes the customers' ledger
     // indexes stale.
     qint32 Add(std::unique_ptr<Ledger_Rec> entry);
+    bool PrepareTakeRead(const std::vector<RecordBatch<Ledger_Rec>*>& batches,
+                         const std::vector<RecordReadOrder>& orders, std::vector<std::function<void()>>& moves)
+    {
+        customerIndexValid_ = false;
+        return TRecordList::PrepareTakeRead(batches, orders, moves);
+    }
     std::unique_ptr<Ledger_Rec> AtDelete(int index);
     std::unique_ptr<Ledger_Rec> Delete(const Ledger_Rec* entry);
 

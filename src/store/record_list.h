@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -42,6 +43,32 @@ template <class Rec> using RecordBatch = std::deque<std::unique_ptr<Rec>>;
 // stream on its token. A whole section is read with NoStop.
 constexpr qint64 NoStop = std::numeric_limits<qint64>::max();
 
+// Whether a batch of records read from a file may be taken by its list at
+// once (see PrepareTakeRead), and the highest record number among them.
+struct RecordReadOrder
+{
+    bool inOrder = true;
+    qint32 highestLRN = 0;
+};
+
+// The batch's order as its list orders records (List::CompareRecords, which
+// the list's Compare is): each a record with its own number, each after the
+// one before it. It only reads, so that the threads that read a company's
+// pieces check their own records while they are at hand.
+template <class List, class Rec> RecordReadOrder ReadOrderOf(const RecordBatch<Rec>& batch)
+{
+    RecordReadOrder order;
+    const Rec* previous = nullptr;
+    for (const std::unique_ptr<Rec>& rec : batch) {
+        if (!rec || rec->Record_Type != Rec::BeginToken || rec->EOR != Rec::EndToken || rec->LRN == 0 ||
+            (previous && List::CompareRecords(*rec, *previous) <= 0))
+            return {false, 0};
+        order.highestLRN = std::max(order.highestLRN, rec->LRN);
+        previous = rec.get();
+    }
+    return order;
+}
+
 template <class Rec> class TRecordList : public TExtdSortedCollection<Rec>
 {
   public:
@@ -64,6 +91,48 @@ template <class Rec> class TRecordList : public TExtdSortedCollection<Rec>
         const qint32 lrn = rec->LRN;
         Base::Insert(std::move(rec));
         return lrn;
+    }
+
+    // Gets the records of the batches read from a file (in file order) taken
+    // at once, by adding to moves the jobs that move each batch into its
+    // place, when each batch is in order (see ReadOrderOf) and comes after
+    // the one before it, the first after the list's last: what adding them
+    // one by one would give, without a search for each. The list has room
+    // for them, numbered, when this returns true; the moves may run on
+    // several threads, and the list is not used until they are done.
+    // Otherwise it takes nothing and returns false, and the records are to be
+    // added one by one, which puts a record out of order in its place,
+    // numbers one without a number and refuses a duplicate.
+    bool PrepareTakeRead(const std::vector<RecordBatch<Rec>*>& batches, const std::vector<RecordReadOrder>& orders,
+                         std::vector<std::function<void()>>& moves)
+    {
+        qint64 wanted = this->Count();
+        qint32 highest = lastLRN_;
+        const Rec* previous = this->isEmpty() ? nullptr : this->At(this->Count() - 1);
+        for (size_t i = 0; i < batches.size(); ++i) {
+            if (i >= orders.size() || !orders[i].inOrder) return false;
+            const RecordBatch<Rec>& batch = *batches[i];
+            if (batch.empty()) continue;
+            if (previous && this->Compare(*batch.front(), *previous) <= 0) return false;
+            previous = batch.back().get();
+            wanted += qint64(batch.size());
+            highest = std::max(highest, orders[i].highestLRN);
+        }
+        if (wanted > MaxCollectionSize) return false;
+        if (wanted > this->Limit()) this->SetLimit(int(wanted));
+        std::vector<std::unique_ptr<Rec>>& items = this->itemSlots();
+        size_t at = items.size();
+        items.resize(size_t(wanted));
+        for (RecordBatch<Rec>* batch : batches) {
+            std::unique_ptr<Rec>* into = items.data() + at;
+            at += batch->size();
+            moves.push_back([batch, into] {
+                std::move(batch->begin(), batch->end(), into);
+                batch->clear();
+            });
+        }
+        lastLRN_ = highest;
+        return true;
     }
 
     Rec* RecordAt(int index) const

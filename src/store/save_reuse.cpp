@@ -1,10 +1,30 @@
 #include "store/save_reuse.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <atomic>
-#include <system_error>
 #include <thread>
 
 namespace qm {
+
+namespace {
+
+// The helpers' threads are kept between runs: starting a thread costs about
+// as much as a share of the smaller jobs (aging the customers, checking the
+// order of what was read), which run on every open and change of date.
+QThreadPool& helperPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(int(std::max(1u, std::thread::hardware_concurrency())));
+        made->setExpiryTimeout(60000);
+        return made;
+    }();
+    return *pool;
+}
+
+} // namespace
 
 void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool large, unsigned mostThreads)
 {
@@ -16,19 +36,24 @@ void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool larg
         for (size_t i = next++; i < jobs.size(); i = next++)
             jobs[i]();
     };
-    std::vector<std::thread> helpers;
+    QSemaphore finished;
+    int helpers = 0;
     if (large && jobs.size() > 1) {
         const unsigned threads = std::min(mostThreads, std::max(1u, std::thread::hardware_concurrency()));
-        try {
-            for (unsigned t = 1; t < threads && t < jobs.size(); ++t)
-                helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer helpers, or none: this thread does the rest.
+        // Only a thread that is free now is taken: a helper never waits in a
+        // queue behind other work (nor behind a run that waits for this one),
+        // and whatever no helper takes, this thread does.
+        for (unsigned t = 1; t < threads && t < jobs.size(); ++t) {
+            if (!helperPool().tryStart([&] {
+                    work();
+                    finished.release();
+                }))
+                break;
+            ++helpers;
         }
     }
     work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    finished.acquire(helpers);
 }
 
 } // namespace qm

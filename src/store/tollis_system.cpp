@@ -86,6 +86,13 @@ qint32 readFileHeader(TIOStream& stream)
     return version;
 }
 
+// The threads a company file is read on: the processor's, eight at most.
+int threadsToReadWith()
+{
+    constexpr int MostThreads = 8;
+    return std::min(int(std::max(1u, std::thread::hardware_concurrency())), MostThreads);
+}
+
 // The file from first on, read in count pieces at once.
 std::vector<CompanyPiece> readPieces(const TIOStream& stream, FilePlace first, int count)
 {
@@ -93,7 +100,7 @@ std::vector<CompanyPiece> readPieces(const TIOStream& stream, FilePlace first, i
     std::vector<std::function<void()>> jobs;
     for (CompanyPiece& piece : pieces)
         jobs.push_back([&stream, &piece] { ReadCompanyPiece(stream, piece); });
-    RunJobsInParallel(jobs, pieces.size() > 1, unsigned(count));
+    RunJobsInParallel(jobs, pieces.size() > 1, unsigned(threadsToReadWith()));
     return pieces;
 }
 
@@ -269,11 +276,12 @@ int TTollisSystem::PiecesToReadAtOnce(qint64 fileSize)
     if (record_io::tracing()) return 1;
     if (const int set = PiecesForEveryOpen()) return set;
     // Reading a record costs far more than finding where one begins; a piece
-    // is worth a thread from a few megabytes on.
-    constexpr qint64 SmallestPiece = qint64(4) << 20;
-    constexpr int MostPieces = 8;
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    return int(std::clamp<qint64>(fileSize / SmallestPiece, 1, std::min(threads, MostPieces)));
+    // is worth reading apart from a few megabytes on. Some stretches cost
+    // more to read than others of the same length (short records, long
+    // texts), so each thread gets a few: one that ends early takes the next.
+    constexpr qint64 SmallestPiece = qint64(1) << 20;
+    constexpr int PiecesPerThread = 6;
+    return int(std::clamp<qint64>(fileSize / SmallestPiece, 1, qint64(threadsToReadWith()) * PiecesPerThread));
 }
 
 qint32 TTollisSystem::openStream(TIOStream& stream, bool checkCRC, std::vector<CompanyPiece> read)
@@ -310,6 +318,52 @@ void addReadRecords(List& list, std::vector<CompanyPiece>& pieces, Batch Company
             list.Add(std::move(rec));
         (piece.*batch).clear();
     }
+}
+
+// The records the pieces read for one large list, with the order each
+// reading thread found them in: taken in one go where they all come in
+// order, else added one by one.
+template <class List, class Batch> class ReadRecordsOfList
+{
+  public:
+    ReadRecordsOfList(List& list, std::vector<CompanyPiece>& pieces, Batch CompanyPiece::*batch,
+                      RecordReadOrder CompanyPiece::*order)
+        : list_(list), pieces_(pieces), batch_(batch)
+    {
+        for (CompanyPiece& piece : pieces) {
+            batches_.push_back(&(piece.*batch));
+            orders_.push_back(piece.*order);
+        }
+    }
+
+    qint64 Count() const
+    {
+        qint64 count = 0;
+        for (const Batch* batch : batches_)
+            count += qint64(batch->size());
+        return count;
+    }
+
+    // Either the moves into the list are added to moves, or the records are
+    // added now.
+    void Take(std::vector<std::function<void()>>& moves)
+    {
+        if (!list_.PrepareTakeRead(batches_, orders_, moves)) addReadRecords(list_, pieces_, batch_);
+    }
+
+  private:
+    List& list_;
+    std::vector<CompanyPiece>& pieces_;
+    Batch CompanyPiece::*batch_;
+    std::vector<Batch*> batches_;
+    std::vector<RecordReadOrder> orders_;
+};
+
+template <class List, class Batch>
+ReadRecordsOfList<List, Batch> readRecordsOf(List& list, std::vector<CompanyPiece>& pieces,
+                                             Batch CompanyPiece::*batch, RecordReadOrder CompanyPiece::*order)
+{
+    return ReadRecordsOfList<List, Batch>(list, pieces, batch, order);
 }
 
 } // namespace
@@ -356,11 +410,23 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
         piece.stream.reset();
     }
     addReadRecords(customers_, pieces, &CompanyPiece::customers);
-    addReadRecords(ledger_, pieces, &CompanyPiece::ledger);
-    addReadRecords(invoices_, pieces, &CompanyPiece::invoices);
-    addReadRecords(receipts_, pieces, &CompanyPiece::receipts);
-    addReadRecords(quotes_, pieces, &CompanyPiece::quotes);
-    addReadRecords(creditNotes_, pieces, &CompanyPiece::creditNotes);
+    // The large lists take what was read in one go, their records moved in
+    // on several threads.
+    auto ledger = readRecordsOf(ledger_, pieces, &CompanyPiece::ledger, &CompanyPiece::ledgerOrder);
+    auto invoices = readRecordsOf(invoices_, pieces, &CompanyPiece::invoices, &CompanyPiece::invoicesOrder);
+    auto receipts = readRecordsOf(receipts_, pieces, &CompanyPiece::receipts, &CompanyPiece::receiptsOrder);
+    auto quotes = readRecordsOf(quotes_, pieces, &CompanyPiece::quotes, &CompanyPiece::quotesOrder);
+    auto creditNotes =
+        readRecordsOf(creditNotes_, pieces, &CompanyPiece::creditNotes, &CompanyPiece::creditNotesOrder);
+    constexpr qint64 RecordsWorthThreads = 20000;
+    const qint64 records = ledger.Count() + invoices.Count() + receipts.Count() + quotes.Count() + creditNotes.Count();
+    std::vector<std::function<void()>> moves;
+    ledger.Take(moves);
+    invoices.Take(moves);
+    receipts.Take(moves);
+    quotes.Take(moves);
+    creditNotes.Take(moves);
+    RunJobsInParallel(moves, records >= RecordsWorthThreads, unsigned(threadsToReadWith()));
     stream.SetPosition(pieces.back().stop.at);
 }
 

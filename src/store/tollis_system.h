@@ -168,7 +168,8 @@ class TTollisSystem : public TDBSystem
     qint32 Open(const QString& fileName);
     // Parses a whole file held in a stream, from its start.
     qint32 Open(TIOStream& stream);
-    // The number of stretches a company file of this size is read in at once;
+    // The number of stretches a company file of this size is read in, on up
+    // to as many threads as the processor has (eight at most), a few each;
     // 1 reads it from start to end on this thread.
     static int PiecesToReadAtOnce(qint64 fileSize);
     // Starts reading the named company file on other threads, for the Open of

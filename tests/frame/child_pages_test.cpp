@@ -251,6 +251,66 @@ TEST(GroupBarForm, HiddenScreenCatchesUpWhenShown)
     EXPECT_EQ(list->taskRuns, 1);
 }
 
+// A screen brings its task pane up to date as it is shown, before anything
+// draws it: the pane is drawn as often as when there was nothing to bring up
+// to date, and an update with nothing to change leaves it as drawn.
+TEST(GroupBarForm, AScreenShownDrawsItsTaskPaneOnce)
+{
+    Frame f;
+    f.pages->CreateChildForm(QStringLiteral("CustomerForm"), QString());
+    f.pages->CreateChildForm(QStringLiteral("InvoiceListForm"), QString());
+    f.pages->setGeometry(0, 0, 800, 600);
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    LoggingScreen* list = f.screen(QStringLiteral("InvoiceListForm"));
+    THyGroupBar* pane = list->gbTasks();
+    QToolButton* button =
+        pane->addItem(pane->addGroup(QStringLiteral("Invoice Tasks")), new QAction(QStringLiteral("Print"), list));
+    struct Paints : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    } paints;
+    button->installEventFilter(&paints);
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    // Shown, hidden and shown again with nothing to update: the pane's
+    // drawing on a show.
+    f.pages->ShowChildForm(QStringLiteral("InvoiceListForm"));
+    settle();
+    f.pages->ShowChildForm(QStringLiteral("CustomerForm"));
+    settle();
+    list->selectionRuns = list->taskRuns = 0;
+    paints.count = 0;
+    f.pages->ShowChildForm(QStringLiteral("InvoiceListForm"));
+    settle();
+    const int drawnOnAShow = paints.count;
+    ASSERT_GE(drawnOnAShow, 1);
+    EXPECT_EQ(list->taskRuns, 0);
+
+    f.pages->ShowChildForm(QStringLiteral("CustomerForm"));
+    settle();
+    list->InvalidateSelection();
+    paints.count = 0;
+    f.pages->ShowChildForm(QStringLiteral("InvoiceListForm"));
+    EXPECT_EQ(list->selectionRuns, 1);
+    EXPECT_EQ(list->taskRuns, 1);
+    settle();
+    EXPECT_EQ(list->taskRuns, 1);
+    EXPECT_EQ(paints.count, drawnOnAShow);
+
+    list->UpdateActions();
+    settle();
+    EXPECT_EQ(paints.count, drawnOnAShow);
+}
+
 TEST(TaskPane, CaptionPatterns)
 {
     struct Case { const char* pattern; const char* text; bool match; };

@@ -23,7 +23,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include <QTextDocument>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace qm {
 namespace {
@@ -421,6 +424,38 @@ TEST(CustomerScreen, ARowIsTallEnoughForAWrappedEmailAddress)
     // A short row keeps the height of its line breaks.
     const int bolt = k.rowOf(k.bolt);
     EXPECT_LE(grid->rowHeight(bolt), std::max(grid->fontMetrics().lineSpacing() * 3 + 8, 21));
+}
+
+// A rich cell is drawn inside its column's grid line: its row is as tall as
+// its text wrapped at that width, at every width of the column, so that no
+// line of it is cut off where the text wraps one pixel sooner.
+TEST(CustomerScreen, ARowFitsItsTextAsWrappedWhereItIsDrawn)
+{
+    Customers k;
+    k.acme->Rec.Address_Street1.setText(QStringLiteral("Unit 14, 27-31 Harbourside Industrial Drive"));
+    k.acme->Rec.Email_Address.setText(QStringLiteral("accounts.receivable@acme-pty-ltd.example.com.au"));
+    k.open();
+    QTableView* grid = k.screen->gdCustomers();
+    const int row = k.rowOf(k.acme);
+    ASSERT_GE(row, 0);
+    for (int column : {1, 2}) {
+        QString html = grid->model()->index(row, column).data().toString();
+        html.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+        html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        for (int width = 90; width < 420; ++width) {
+            grid->setColumnWidth(column, width);
+            QTextDocument doc;
+            doc.setDefaultFont(grid->font());
+            doc.setDocumentMargin(3);
+            QTextOption wrap = doc.defaultTextOption();
+            wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            doc.setDefaultTextOption(wrap);
+            doc.setHtml(html);
+            doc.setTextWidth(width - (grid->showGrid() ? 1 : 0));
+            ASSERT_GE(grid->rowHeight(row), int(std::ceil(doc.size().height())) + 2)
+                << "column " << column << " at " << width;
+        }
+    }
 }
 
 TEST(CustomerScreen, APostedInvoiceUpdatesTheRowAndTheLedgerThroughTheCascade)

@@ -165,6 +165,53 @@ TEST_F(CompanyPiecesTest, OpenedInPiecesTheCompanySavesToTheSameBytes)
     }
 }
 
+// The bytes a record of a large list and whatever belongs to it take in a
+// file.
+template <class Rec> QByteArray RecordBytes(const Rec* rec)
+{
+    TIOStream out;
+    WriteRecord(rec, out);
+    if constexpr (requires { rec->First_Detail; }) {
+        for (const auto* detail = rec->First_Detail.get(); detail; detail = detail->Next.get())
+            WriteRecord(detail, out);
+    } else {
+        for (const auto* line = rec->First_Line.get(); line; line = line->Next.get())
+            WriteRecord(line, out);
+    }
+    return out.Bytes();
+}
+
+// Records out of their list's order are put in their places, as adding them
+// one by one does, and a record that is there twice is refused, in however
+// many pieces the file is read.
+TEST_F(CompanyPiecesTest, RecordsOutOfOrderAreSortedAndATwiceReadRecordRefused)
+{
+    const QByteArray bytes = LookalikeCompany();
+    TTollisSystem read;
+    {
+        TIOStream in(bytes);
+        ASSERT_NO_THROW((void)read.Open(in));
+    }
+    ASSERT_GE(read.Ledger().Count(), 3);
+    const QByteArray first = RecordBytes(read.Ledger().At(0));
+    const QByteArray second = RecordBytes(read.Ledger().At(1));
+    const qint64 at = bytes.indexOf(first + second);
+    ASSERT_GT(at, 0);
+    QByteArray swapped = bytes;
+    swapped.replace(at, first.size() + second.size(), second + first);
+    const QByteArray invoice = RecordBytes(read.Invoices().At(3));
+    QByteArray twice = bytes;
+    twice.insert(bytes.indexOf(invoice), invoice);
+    for (int pieces = 1; pieces <= 4; ++pieces) {
+        test::PiecesForEveryOpen set(pieces);
+        TTollisSystem sys;
+        TIOStream in(swapped);
+        ASSERT_NO_THROW((void)sys.Open(in)) << pieces;
+        EXPECT_EQ(test::CompanyBytes(sys), bytes) << pieces;
+        EXPECT_EQ(OpenError(twice), QStringLiteral("Trying to add duplicate key")) << pieces;
+    }
+}
+
 // A damaged file fails with the text reading it whole gives, wherever the
 // pieces begin.
 TEST_F(CompanyPiecesTest, ADamagedFileFailsInPiecesAsWhole)

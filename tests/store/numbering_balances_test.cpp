@@ -12,6 +12,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -375,6 +377,56 @@ TEST(Balances, EveryCustomerAtOnceAgesAsEachAlone)
     future->Running_Balance = 0;
     FillCustomerLedgerView(c.system, &view, *jones, 0);
     EXPECT_EQ(future->Running_Balance, 1200);
+}
+
+// A large company's customers are found and aged on several threads: each
+// comes out as aging it alone does. Two customers that share a number (a
+// damaged company) share their entries, which keep the running balances of
+// the later customer, as aging them in turn leaves them.
+TEST(Balances, ALargeCompanyAgesOnThreadsAsEachAlone)
+{
+    Company c;
+    std::vector<TCustomer*> customers;
+    for (int i = 0; i < 2600; ++i) {
+        TCustomer* customer = addCustomer(c.system, qPrintable(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'))));
+        customer->Rec.Opening_Balance_Date = d(1, 1, 2024);
+        customer->Rec.Opening_Balance = i;
+        customers.push_back(customer);
+        // The first eighth has the most to age, so that its thread is still
+        // at work when the next eighth's is well under way.
+        const int entries = i < 325 ? 24 : 1 + i % 3;
+        for (int k = 0; k < entries; ++k)
+            post(c.system, customer->Rec.LRN, d(1 + k, 3 - k % 3, 2024), ldInvoice, 100 * (k + 1) + i, i * 40 + k);
+    }
+    // Two customers next to each other share a number, and so its entries:
+    // the earlier is the last customer of the first eighth (which a thread
+    // would age last) and the later the first of the second.
+    ASSERT_EQ(c.system.Customers().At(324), customers[324]);
+    TCustomer* first = customers[324];
+    TCustomer* last = customers[325];
+    last->Rec.LRN = first->Rec.LRN;
+    last->Rec.Opening_Balance = 5000;
+    const Date asAt = d(31, 3, 2024);
+
+    RefreshAllBalances(c.system, asAt);
+
+    // The shared entries' running balances are the later customer's.
+    const Ledger_Rec* shared = c.system.Ledger().At(first->Rec.First_Ledger_Index);
+    ASSERT_EQ(shared->Customer, first->Rec.LRN);
+    EXPECT_EQ(shared->Running_Balance, 5000 + shared->Amount);
+
+    // Each customer aged alone comes out the same.
+    for (TCustomer* customer : customers) {
+        const Customer_Rec& r = customer->Rec;
+        TAgedBalances alone;
+        UpdateCustomerBalances(c.system, *customer, asAt, alone);
+        ASSERT_EQ(r.Current_Balance, alone.Balances[3]) << r.Code.text().toStdString();
+        ASSERT_EQ(r.Minus_1_Balance, alone.Balances[2]) << r.Code.text().toStdString();
+        ASSERT_EQ(r.Minus_2_Balance, alone.Balances[1]) << r.Code.text().toStdString();
+        ASSERT_EQ(r.Minus_3_Balance, alone.Balances[0]) << r.Code.text().toStdString();
+        ASSERT_EQ(r.Aged_Total, alone.Total) << r.Code.text().toStdString();
+        ASSERT_EQ(r.First_Ledger_Index, FirstLedgerIndex(c.system, r.LRN)) << r.Code.text().toStdString();
+    }
 }
 
 TEST(Balances, HistoryWindowStartsAtTheCachedDate)

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <tuple>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -374,6 +375,69 @@ TEST(RecordLists, LedgerOrderLookUpsAndTheCustomerIndexFlag)
     ledger.SetCustomerIndexValid(true);
     ledger.Add(NewRecord<Ledger_Rec>());
     EXPECT_FALSE(ledger.CustomerIndexValid());
+}
+
+// Records read from a file are taken at once only when adding them one by one
+// would give the same list: in order, numbered, each batch after the one
+// before and the first after the list's last. Otherwise nothing is taken,
+// and the reader adds them one by one.
+TEST(RecordLists, ReadRecordsAreTakenAtOnceOnlyWhenInOrder)
+{
+    const auto entry = [](qint32 customer, Date date, qint32 lrn) {
+        auto r = NewRecord<Ledger_Rec>();
+        r->Customer = customer;
+        r->Date = date;
+        r->LRN = lrn;
+        return r;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<std::tuple<qint32, Date, qint32>>> batches; // customer, date, LRN
+        bool taken;
+    };
+    const Case cases[] = {
+        {"in order over three batches, one empty", {{{1, 10, 4}, {1, 20, 2}}, {}, {{2, 5, 9}, {3, 1, 1}}}, true},
+        {"out of order within a batch", {{{1, 20, 2}, {1, 10, 4}}}, false},
+        {"a batch before the one ahead of it", {{{2, 5, 9}}, {{1, 10, 4}}}, false},
+        {"an equal key across batches", {{{1, 10, 4}}, {{1, 10, 4}}}, false},
+        {"a record without its number", {{{1, 10, 4}, {1, 20, 0}}}, false},
+        {"before the list's last", {{{0, 1, 3}}}, false},
+    };
+    for (const Case& c : cases) {
+        TLedger ledger;
+        ledger.Add(entry(0, 50, 7)); // already there: the first read must come after it
+        ledger.SetCustomerIndexValid(true);
+        std::vector<RecordBatch<Ledger_Rec>> read(c.batches.size());
+        std::vector<RecordBatch<Ledger_Rec>*> batches;
+        std::vector<RecordReadOrder> orders;
+        for (size_t i = 0; i < c.batches.size(); ++i) {
+            for (const auto& [customer, date, lrn] : c.batches[i])
+                read[i].push_back(entry(customer, date, lrn));
+            batches.push_back(&read[i]);
+            orders.push_back(ReadOrderOf<TLedger>(read[i]));
+        }
+        std::vector<std::function<void()>> moves;
+        ASSERT_EQ(ledger.PrepareTakeRead(batches, orders, moves), c.taken) << c.name;
+        if (!c.taken) {
+            EXPECT_EQ(ledger.Count(), 1) << c.name;
+            EXPECT_TRUE(moves.empty()) << c.name;
+            continue;
+        }
+        for (const auto& move : moves)
+            move();
+        QList<qint32> order;
+        for (const Ledger_Rec* r : ledger)
+            order << r->LRN;
+        EXPECT_EQ(order, (QList<qint32>{7, 4, 2, 9, 1})) << c.name;
+        EXPECT_EQ(ledger.LastLRN(), 9) << c.name;
+        EXPECT_FALSE(ledger.CustomerIndexValid()) << c.name;
+        for (const auto& batch : read)
+            EXPECT_TRUE(batch.empty()) << c.name;
+        // The next record added is numbered after them, and in its place.
+        ledger.Add(entry(1, 15, 0));
+        EXPECT_EQ(ledger.At(2)->LRN, 10) << c.name;
+    }
 }
 
 TEST(RecordLists, LedgerDetailsAddUpOnTheirEntry)

@@ -6,10 +6,14 @@
 #include "store/document_void.h"
 #include "store/fake_system_host.h"
 #include "store/receipt_posting.h"
+#include "store/save_reuse.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -55,6 +59,41 @@ class SaveReuseTest : public ::testing::Test
     Invoice_Header_Rec* second = nullptr;
     Ledger_Rec* statement = nullptr;
 };
+
+// Jobs run once each, on the helpers' threads and this one; a job that runs
+// jobs of its own in parallel, while the helpers are busy, never waits for a
+// helper, and the next run finds the kept threads.
+TEST(ParallelJobs, EveryJobRunsOnceAndNestedRunsNeverWaitForAHelper)
+{
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::atomic<int>> runs(64);
+        std::vector<std::atomic<int>> innerRuns(64 * 8);
+        std::vector<std::function<void()>> jobs;
+        for (int i = 0; i < 64; ++i) {
+            jobs.push_back([&, i] {
+                ++runs[size_t(i)];
+                std::vector<std::function<void()>> inner;
+                for (int k = 0; k < 8; ++k)
+                    inner.push_back([&, i, k] { ++innerRuns[size_t(i * 8 + k)]; });
+                RunJobsInParallel(inner, true, 8);
+            });
+        }
+        RunJobsInParallel(jobs, true, 8);
+        for (const auto& n : runs)
+            ASSERT_EQ(n.load(), 1);
+        for (const auto& n : innerRuns)
+            ASSERT_EQ(n.load(), 1);
+    }
+    // Small work is done on this thread alone.
+    const std::thread::id here = std::this_thread::get_id();
+    std::vector<std::thread::id> where(4);
+    std::vector<std::function<void()>> small;
+    for (int i = 0; i < 4; ++i)
+        small.push_back([&, i] { where[size_t(i)] = std::this_thread::get_id(); });
+    RunJobsInParallel(small, false, 8);
+    for (const std::thread::id& id : where)
+        EXPECT_EQ(id, here);
+}
 
 TEST_F(SaveReuseTest, EachChangeSavesTheBytesOfTheWholeCompany)
 {
