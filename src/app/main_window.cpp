@@ -687,10 +687,13 @@ bool TMainForm::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
-void TMainForm::showEvent(QShowEvent* e)
+void TMainForm::setVisible(bool visible)
 {
-    QMainWindow::showEvent(e);
-    if (shown_)
+    QMainWindow::setVisible(visible);
+    // The first show's work runs once the window is on the desktop, with
+    // the size the desktop gives it (a maximised window's comes with the
+    // first events handled): what it shows is laid out at that size.
+    if (!visible || !isVisible() || shown_)
         return;
     shown_ = true;
     if (firstShow_)

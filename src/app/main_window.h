@@ -48,6 +48,7 @@ public:
 
     // Called once, on the first show (start-up's company opening).
     void SetFirstShowHandler(std::function<void()> handler) { firstShow_ = std::move(handler); }
+    void setVisible(bool visible) override;
 
     // Navigation.
     void ShowChildForm(const QString& name);
@@ -103,7 +104,6 @@ public:
 
 protected:
     bool event(QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -93,6 +93,10 @@ void THyGroupBar::addSeparator(int group)
 
 void THyGroupBar::updateGroup(int group)
 {
+    if (updateCount_ > 0) {
+        pendingGroups_.insert(group);
+        return;
+    }
     Group& g = groups_[group];
     bool anyShown = false;
     QWidget* pendingGap = nullptr;
@@ -178,8 +182,19 @@ void THyGroupBar::BeginUpdate()
 
 void THyGroupBar::EndUpdate()
 {
-    if (updateCount_ > 0 && --updateCount_ == 0)
+    if (updateCount_ > 0 && --updateCount_ == 0) {
+        // A group whose actions changed meanwhile is brought up to date now,
+        // once, and laid out once rather than at every button shown or hidden.
+        const QSet<int> pending = std::exchange(pendingGroups_, {});
+        for (int group : pending) {
+            QLayout* items = groups_[group].items;
+            items->setEnabled(false);
+            updateGroup(group);
+            items->setEnabled(true);
+            items->activate();
+        }
         column_->setUpdatesEnabled(true);
+    }
 }
 
 void THyGroupBar::scrollToTop()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QScrollArea>
+#include <QSet>
 
 class QAction;
 class QLabel;
@@ -42,7 +43,8 @@ public:
     // MatchCaptionPattern; captions compared upper-case without their "&").
     void setClickByCaption(const QString& pattern);
 
-    // No repaint between the two.
+    // No repaint between the two; the groups whose actions change between
+    // them are brought up to date at the end.
     void BeginUpdate();
     void EndUpdate();
     void scrollToTop();
@@ -68,6 +70,7 @@ private:
     QVBoxLayout* columnLayout_ = nullptr;
     QList<Group> groups_;
     int updateCount_ = 0;
+    QSet<int> pendingGroups_;
 };
 
 } // namespace qm

@@ -627,15 +627,17 @@ void TCustomerForm::setupCustomerGrid()
         });
     });
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
-        if (!fittingColumns_)
-            columnsSizedByUser_ = true;
+        // The columns this screen fits fit the rows themselves, once.
+        if (fittingColumns_)
+            return;
+        columnsSizedByUser_ = true;
         if (column == 1 || column == 2)
             fitVisibleRows();
     });
     const auto refit = [this] { fitVisibleRows(); };
     connect(customerModel_, &QAbstractItemModel::modelReset, this, [this] {
-        fitColumns();
-        fitVisibleRows();
+        if (!fitColumns())
+            fitVisibleRows();
         filterChanged();
     });
     connect(customerModel_, &QAbstractItemModel::rowsInserted, this, refit);
@@ -780,10 +782,10 @@ int TCustomerForm::textWidth(const QFont& font, const QString& text)
     return width;
 }
 
-void TCustomerForm::fitColumns()
+bool TCustomerForm::fitColumns()
 {
     if (!gdCustomers_ || columnsSizedByUser_ || fittingColumns_)
-        return;
+        return false;
     fittingColumns_ = true;
     struct Done
     {
@@ -825,9 +827,17 @@ void TCustomerForm::fitColumns()
     const int share = std::max(minimum, (gdCustomers_->viewport()->width() - fixed) / 2);
     widths[1] = share;
     widths[2] = share;
-    for (int column = 0; column < CustomerColumnCount; ++column)
-        if (gdCustomers_->columnWidth(column) != widths[column])
+    bool richColumnResized = false;
+    for (int column = 0; column < CustomerColumnCount; ++column) {
+        if (gdCustomers_->columnWidth(column) != widths[column]) {
             gdCustomers_->setColumnWidth(column, widths[column]);
+            richColumnResized = richColumnResized || column == 1 || column == 2;
+        }
+    }
+    // The rows are fitted to the new widths of both rich columns at once.
+    if (richColumnResized)
+        fitVisibleRows();
+    return richColumnResized;
 }
 
 bool TCustomerForm::ReleaseOnHide() const

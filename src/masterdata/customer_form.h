@@ -147,7 +147,8 @@ private:
     // should wait for a new filter.
     void fitVisibleRows();
     void fitCustomerRow(int row);
-    void fitColumns();
+    // True when the rows were fitted too, to new widths of the rich columns.
+    bool fitColumns();
     int textWidth(const QFont& font, const QString& text);
     void applyFilter(int index);
     void fillLedgerRow(int row);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -334,6 +335,26 @@ TEST(MainWindow, AStatusReportDrawsTheClientPanelOnlyOnceItEnds)
     system.UnlockUI();
     EXPECT_TRUE(panel->updatesEnabled());
     EXPECT_TRUE(f.window->isEnabled());
+}
+
+// The first show's work (start-up's company opening) runs once, when the
+// window is on the desktop: what it shows is laid out at the size the
+// desktop gives the window.
+TEST(MainWindow, TheFirstShowsWorkRunsOnceTheWindowIsOnTheDesktop)
+{
+    WindowFixture f;
+    int runs = 0;
+    bool onDesktop = false;
+    f.window->SetFirstShowHandler([&] {
+        ++runs;
+        onDesktop = f.window->windowHandle() && f.window->windowHandle()->isVisible();
+    });
+    f.window->show();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(onDesktop);
+    f.window->hide();
+    f.window->show();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(MainWindow, ClosingWithUnsavedWorkAsksAndCancelKeepsTheProgramRunning)

@@ -311,6 +311,47 @@ TEST(GroupBarForm, AScreenShownDrawsItsTaskPaneOnce)
     EXPECT_EQ(paints.count, drawnOnAShow);
 }
 
+// Between BeginUpdate and EndUpdate the buttons follow their actions at the
+// end, and a group is laid out once for all of its buttons shown meanwhile.
+TEST(TaskPane, AGroupIsLaidOutOnceForAnUpdate)
+{
+    QWidget window;
+    auto* pane = new THyGroupBar(&window);
+    pane->setGeometry(0, 0, 300, 400);
+    const int group = pane->addGroup(QStringLiteral("Customer Tasks"));
+    QList<QAction*> actions;
+    for (int i = 0; i < 6; ++i) {
+        auto* action = new QAction(QStringLiteral("Task %1").arg(i), &window);
+        action->setVisible(i == 5);
+        pane->addItem(group, action);
+        actions << action;
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QToolButton* last = pane->buttonFor(actions[5]);
+    struct Moves : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Move)
+                ++count;
+            return false;
+        }
+    } moves;
+    last->installEventFilter(&moves);
+
+    pane->BeginUpdate();
+    for (int i = 0; i < 5; ++i)
+        actions[i]->setVisible(true);
+    EXPECT_TRUE(pane->buttonFor(actions[0])->isHidden());
+    pane->EndUpdate();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(pane->buttonFor(actions[i])->isHidden()) << i;
+    EXPECT_EQ(moves.count, 1);
+    EXPECT_GT(last->y(), pane->buttonFor(actions[4])->y());
+}
+
 TEST(TaskPane, CaptionPatterns)
 {
     struct Case { const char* pattern; const char* text; bool match; };
