@@ -113,7 +113,9 @@ TRzChildForm::TRzChildForm(QWidget* parent) : QWidget(parent)
     lTitle_->setWordWrap(true);
     lTitle_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lTitle_->setAttribute(Qt::WA_TranslucentBackground);
-    lTitle_->setStyleSheet(QStringLiteral("color: #007CD2; background: transparent;"));
+    QPalette titleColour = lTitle_->palette();
+    titleColour.setColor(QPalette::WindowText, QColor(0x00, 0x7C, 0xD2));
+    lTitle_->setPalette(titleColour);
     auto* captionLayout = new QHBoxLayout(pnlTitleCaption_);
     captionLayout->setContentsMargins(10, 0, 0, 0);
     captionLayout->addWidget(lTitle_);

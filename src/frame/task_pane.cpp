@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,12 +27,46 @@ bool MatchCaptionPattern(const QString& pattern, const QString& text)
     return pattern == text;
 }
 
+namespace {
+
+// The column of groups, with its gradient behind them.
+class TaskColumn : public QWidget
+{
+  public:
+    using QWidget::QWidget;
+
+    void SetGradient(const QColor& top, const QColor& bottom)
+    {
+        top_ = top;
+        bottom_ = bottom;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!top_.isValid())
+            return;
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, top_);
+        gradient.setColorAt(1, bottom_);
+        QPainter painter(this);
+        painter.fillRect(e->rect(), gradient);
+    }
+
+  private:
+    QColor top_;
+    QColor bottom_;
+};
+
+} // namespace
+
 THyGroupBar::THyGroupBar(QWidget* parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("gbTasks"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    column_ = new QWidget(this);
+    column_ = new TaskColumn(this);
     columnLayout_ = new QVBoxLayout(column_);
     columnLayout_->setContentsMargins(8, 8, 8, 8);
     columnLayout_->setSpacing(8);
@@ -172,6 +209,11 @@ void THyGroupBar::setClickByCaption(const QString& pattern)
             }
         }
     }
+}
+
+void THyGroupBar::SetBackgroundGradient(const QColor& top, const QColor& bottom)
+{
+    static_cast<TaskColumn*>(column_)->SetGradient(top, bottom);
 }
 
 void THyGroupBar::BeginUpdate()

@@ -43,6 +43,10 @@ public:
     // MatchCaptionPattern; captions compared upper-case without their "&").
     void setClickByCaption(const QString& pattern);
 
+    // The column behind the groups is filled with a gradient from top to
+    // bottom (none: the window's own background).
+    void SetBackgroundGradient(const QColor& top, const QColor& bottom);
+
     // No repaint between the two; the groups whose actions change between
     // them are brought up to date at the end.
     void BeginUpdate();

@@ -14,7 +14,9 @@
 #include "store/invoice_list.h"
 #include "store/tollis_system.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QSplitter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,6 +176,37 @@ TEST(ColourScheme, ScreensAndGridsGetTheProgramsLook)
     EXPECT_EQ(grid->font().family(), DialogFontName());
     EXPECT_TRUE(grid->horizontalHeader()->font().bold());
     EXPECT_EQ(grid->horizontalHeader()->height(), 24);
+}
+
+// The look is given without style sheets, which would slow every widget under
+// them and put the application's font back in place of the dialog font: the
+// grid and the task pane keep the dialog font once shown, a selection is
+// pale with the accent's text, and the bar between the task pane and the
+// lists runs from pale to the accent.
+TEST(ColourScheme, TheLookKeepsTheDialogFontOnceShown)
+{
+    QWidget host;
+    host.resize(800, 600);
+    auto* list = new TRzChildGroupBarForm(&host);
+    list->resize(800, 600);
+    auto* grid = new QTableWidget(3, 2, list->pnlRight());
+    auto* task = list->gbTasks()->addItem(list->gbTasks()->addGroup(QStringLiteral("Tasks")),
+                                          new QAction(QStringLiteral("Print"), list));
+    ApplyColourScheme(&host);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (QWidget* w : host.findChildren<QWidget*>())
+        EXPECT_TRUE(w->styleSheet().isEmpty()) << w->metaObject()->className();
+    EXPECT_EQ(grid->font().family(), DialogFontName());
+    EXPECT_EQ(task->font().family(), DialogFontName());
+    EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::Highlight), PaleColour());
+    EXPECT_EQ(grid->palette().color(QPalette::Inactive, QPalette::HighlightedText), AccentColour());
+    QWidget* bar = list->VSplitter()->handle(1);
+    ASSERT_GT(bar->width(), 2);
+    const QImage drawn = bar->grab().toImage();
+    // Red is what tells the two apart: 182 in the pale colour, 0 in the accent.
+    EXPECT_GT(drawn.pixelColor(0, drawn.height() / 2).red(), 120);
+    EXPECT_LT(drawn.pixelColor(drawn.width() - 1, drawn.height() / 2).red(), 60);
 }
 
 } // namespace
