@@ -1542,6 +1542,22 @@ void Reader::finishPicture(const Group& g)
     g.story->lastPara = parent.para;
 }
 
+// A field name without the characters a written file cannot hold (control
+// characters other than tab and line feed, the object mark): what is read is
+// what writing the field keeps, and a name of nothing else is no name.
+QString writableFieldName(const QString& name)
+{
+    QString kept;
+    kept.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u < 32 && u != '\t' && u != '\n') || u == QChar::ObjectReplacementCharacter)
+            continue;
+        kept += c;
+    }
+    return kept;
+}
+
 // The field name of a MERGEFIELD instruction: quoted or bare, switches ignored.
 QString mergeFieldNameOf(const QString& instruction)
 {
@@ -1564,10 +1580,10 @@ QString mergeFieldNameOf(const QString& instruction)
                 name += text[i];
             }
         }
-        return name;
+        return writableFieldName(name);
     }
     const int sw = text.indexOf(QLatin1Char('\\'));
-    return (sw >= 0 ? text.left(sw) : text).trimmed();
+    return writableFieldName((sw >= 0 ? text.left(sw) : text).trimmed());
 }
 
 // PAGE and NUMPAGES (with any switches): the page fields.

@@ -116,6 +116,39 @@ TEST(RtfCorpus, MergeFieldsAreReadQuotedOrBareWithSwitchesIgnored)
     EXPECT_TRUE(boldField);
 }
 
+// A field name holds no control characters (other than tab and line feed),
+// which a written file cannot hold: a name of nothing else is no field, in
+// the first reading as in a reading of the file written from it.
+TEST(RtfCorpus, AFieldNameKeepsNoControlCharacters)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray rtf;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"a name of control characters only",
+         QByteArray::fromBase64("e1xydGYxXGFuc2lcZFxwYXIgRGVhciB7XGZpZWxke1wqXGZsZGluc3QgeyBNRVJHRUZJRUxEIAAAAAAAGRkZGRkZGRkZ"
+                                "GRkZGRkZGRkZGRkZGXtcKlxmbGRpbmYgTmFtZjB7"),
+         {}},
+        {"control characters among the letters",
+         QByteArray("{\\rtf1\\ansi Dear {\\field{\\*\\fldinst MERGEFIELD \"Cus\\'01tomer\"}{\\fldrslt x}}}"),
+         {QStringLiteral("Customer")}},
+    };
+    for (const Case& c : cases) {
+        RichDocument first;
+        ASSERT_TRUE(ReadRtf(c.rtf, first)) << c.name;
+        QStringList names;
+        for (const MergeFieldInfo& f : MergeFieldsOf(first.body()))
+            names << f.name;
+        EXPECT_EQ(names, c.fields) << c.name;
+        RichDocument second;
+        ASSERT_TRUE(ReadRtf(WriteRtf(first), second)) << c.name;
+        EXPECT_EQ(second.body()->toPlainText(), first.body()->toPlainText()) << c.name;
+    }
+}
+
 TEST(RtfCorpus, PngAndJpegPicturesAreKeptMetafilesKeepTheirPlace)
 {
     RichDocument doc;
