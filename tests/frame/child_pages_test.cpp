@@ -202,6 +202,20 @@ TEST(ChildPages, NullPageFailsTheArgumentCheck)
     EXPECT_THROW(f.pages->HideTabSheet(nullptr), EmtCheckFailed);
 }
 
+// The events of one type a widget is sent.
+struct EventCount : QObject
+{
+    EventCount(QWidget* widget, QEvent::Type type) : type(type) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == type)
+            ++count;
+        return false;
+    }
+    QEvent::Type type;
+    int count = 0;
+};
+
 TEST(GroupBarForm, ManyGridEventsGiveOneRecomputation)
 {
     Frame f;
@@ -266,17 +280,7 @@ TEST(GroupBarForm, AScreenShownDrawsItsTaskPaneOnce)
     THyGroupBar* pane = list->gbTasks();
     QToolButton* button =
         pane->addItem(pane->addGroup(QStringLiteral("Invoice Tasks")), new QAction(QStringLiteral("Print"), list));
-    struct Paints : QObject
-    {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                ++count;
-            return false;
-        }
-    } paints;
-    button->installEventFilter(&paints);
+    EventCount paints(button, QEvent::Paint);
     const auto settle = [] {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
@@ -329,17 +333,7 @@ TEST(TaskPane, AGroupIsLaidOutOnceForAnUpdate)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QToolButton* last = pane->buttonFor(actions[5]);
-    struct Moves : QObject
-    {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Move)
-                ++count;
-            return false;
-        }
-    } moves;
-    last->installEventFilter(&moves);
+    EventCount moves(last, QEvent::Move);
 
     pane->BeginUpdate();
     for (int i = 0; i < 5; ++i)
