@@ -717,10 +717,9 @@ void TCustomerForm::fitCustomerRow(int row)
     int richHeight = 0;
     for (int column = 0; column < texts.size(); ++column) {
         if (column == 1 || column == 2) {
-            // Laid out as drawn: only the rows on screen are measured.
-            // The cell is drawn inside its column's grid line, at the width
-            // the view gives the delegate, so the row's height fits the text
-            // as it wraps there and the laid-out cell is drawn as measured.
+            // Laid out as drawn, inside the column's grid line: the row fits
+            // the text as it wraps there, and the drawing reuses the layout.
+            // Only the rows on screen are measured.
             QStyleOptionViewItem option;
             option.font = gdCustomers_->font();
             option.rect = QRect(0, 0, gdCustomers_->columnWidth(column) - (gdCustomers_->showGrid() ? 1 : 0), 0);
@@ -1270,8 +1269,8 @@ bool TCustomerForm::eventFilter(QObject* watched, QEvent* e)
         return TMasterListForm::eventFilter(watched, e);
     if (watched == gdCustomers_->viewport()) {
         if (e->type() == QEvent::Resize) {
-            fitColumns();
-            fitVisibleRows();
+            if (!fitColumns())
+                fitVisibleRows();
         }
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);

@@ -141,17 +141,16 @@ void RefreshAllBalances(TTollisSystem& system, Date asAt)
     // Aging writes the running balances of the customer's run of entries. A
     // damaged company whose customers share a number shares runs: it is aged
     // in order, as before, the last customer's running balances kept.
-    std::vector<bool> runTaken(size_t(ledger.Count()), false);
-    bool runsOwn = true;
-    for (const TCustomer* customer : customers) {
-        const int first = customer->Rec.First_Ledger_Index;
-        if (first < 0) continue;
-        if (runTaken[size_t(first)]) {
-            runsOwn = false;
-            break;
+    const auto runsOwn = [&] {
+        std::vector<bool> runTaken(size_t(ledger.Count()), false);
+        for (const TCustomer* customer : customers) {
+            const int first = customer->Rec.First_Ledger_Index;
+            if (first < 0) continue;
+            if (runTaken[size_t(first)]) return false;
+            runTaken[size_t(first)] = true;
         }
-        runTaken[size_t(first)] = true;
-    }
+        return true;
+    };
     const auto age = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
             Customer_Rec& rec = customers.At(i)->Rec;
@@ -161,7 +160,7 @@ void RefreshAllBalances(TTollisSystem& system, Date asAt)
             keepBalances(rec, aged);
         }
     };
-    if (runsOwn)
+    if (threads && runsOwn())
         inShares(age);
     else
         age(0, count);
