@@ -3,6 +3,7 @@
 #include "core/text_codec.h"
 #include "masterdata/csv_import_rules.h"
 #include "store/balances.h"
+#include "store/company_file.h"
 #include "store/tollis_system.h"
 
 #include <memory>
@@ -308,6 +309,10 @@ void CommitCsvImport(TTollisSystem& system, const CsvImportPreview& preview)
         // check would end the program.
         system.Validate();
         system.SaveCurrentCompany(false);
+    } catch (const ESavedWithFault&) {
+        // The file holds the import: taken back from memory, it would be
+        // written over by the next save while the user thinks it is there.
+        throw;
     } catch (...) {
         undo.Rollback();
         throw;

@@ -13,7 +13,9 @@ struct CsvImportPreview;
 //  3. the company is saved (TTollisSystem::SaveCurrentCompany).
 // A failure in 2 or 3 puts every record back as it was and raises the
 // failure; the data file is then as it was too, since a save that fails
-// leaves the previous file in place.
+// leaves the previous file in place. A save that failed after the new file
+// took the company's name (ESavedWithFault) keeps the import in memory, as
+// the file holds it, and raises that.
 //
 // Customers and items: a row changes the record with its code or adds one.
 // On a changed record an empty value keeps what is stored; the opening

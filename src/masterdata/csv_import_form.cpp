@@ -7,6 +7,7 @@
 #include "masterdata/csv_import_commit.h"
 #include "platform/service.h"
 #include "settings/app_settings.h"
+#include "store/company_file.h"
 #include "store/tollis_system.h"
 
 #include <QApplication>
@@ -223,7 +224,9 @@ void TFrmCSVImport::clearGrid()
     csvGrid_->setColumnCount(int(headers.size()));
     csvGrid_->setHorizontalHeaderLabels(headers);
     const CsvImportType t = type();
-    const CsvImportPreview empty{t, preview_.titles, {}, 0, 0, 0, {}};
+    CsvImportPreview empty;
+    empty.type = t;
+    empty.titles = preview_.titles;
     preview_ = empty;
     showCounters();
 }
@@ -245,6 +248,12 @@ void TFrmCSVImport::LoadFile(const QString& fileName)
     const QString text = DecodeImportText(file.readAll());
     file.close();
     preview_ = ParseImportLines(type(), *system_, SplitImportLines(text));
+    if (!preview_.refusal.isEmpty()) {
+        const QString refusal = preview_.refusal;
+        clearGrid();
+        ShowWarning(ImportCaption(type()), refusal);
+        return;
+    }
     fillGrid();
     showCounters();
 }
@@ -339,9 +348,12 @@ void TFrmCSVImport::BtnImportClick()
         return;
 
     QString failure;
+    QString unconfirmed;
     try {
         ImportWaitCursor wait;
         CommitCsvImport(*system_, preview_);
+    } catch (const ESavedWithFault& e) {
+        unconfirmed = e.message();
     } catch (const Exception& e) {
         failure = e.message();
     } catch (const std::exception& e) {
@@ -352,7 +364,10 @@ void TFrmCSVImport::BtnImportClick()
         return;
     }
     committed_ = true;
-    if (type() == itChart)
+    if (!unconfirmed.isEmpty())
+        ShowWarning(caption, unconfirmed + QStringLiteral("\r\n\r\nThe import is in the company file and stays in "
+                                                          "the company; it need not be imported again."));
+    else if (type() == itChart)
         ShowInformation(caption, QStringLiteral("Chart of Accounts successfully updated"));
     done(mrOk);
 }

@@ -15,7 +15,9 @@ class TTollisSystem;
 // will do (Line, Status, Warnings, then the file's columns) with the counters
 // below; "&Import" asks, then writes the rows into the company and saves it
 // (CommitCsvImport) and closes with OK. A failed commit is shown and leaves
-// the dialog open with the company as it was.
+// the dialog open with the company as it was; a save that failed once the
+// file held the import says the import is there, and closes with OK. A file
+// separated by another character than the comma is refused with a message.
 class TFrmCSVImport : public TModalBaseForm
 {
     Q_OBJECT

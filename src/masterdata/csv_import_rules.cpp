@@ -55,7 +55,8 @@ public:
             cashSaleCode_ = cash->Rec.Code.text().toUpper();
     }
 
-    void parseLine(const QString& text, int lineNumber);
+    void parseLine(const CsvImportLine& record);
+    void refuse(const QString& reason) { preview_.refusal = reason; }
     CsvImportPreview take() { return std::move(preview_); }
 
 private:
@@ -97,6 +98,38 @@ private:
     CsvImportPreview preview_;
 };
 
+QString importQuoted(const QString& field)
+{
+    return QLatin1Char('"') + field.trimmed() + QLatin1Char('"');
+}
+
+// The separator of a line: the one of comma, semicolon and tab that stands
+// most often outside double quotes; the comma when none does.
+QChar importSeparatorOf(const QString& line)
+{
+    int commas = 0;
+    int semicolons = 0;
+    int tabs = 0;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char(','))
+            ++commas;
+        else if (c == QLatin1Char(';'))
+            ++semicolons;
+        else if (c == QLatin1Char('\t'))
+            ++tabs;
+    }
+    if (semicolons > commas && semicolons >= tabs)
+        return QLatin1Char(';');
+    if (tabs > commas && tabs > semicolons)
+        return QLatin1Char('\t');
+    return QLatin1Char(',');
+}
+
 bool importIsHeaderOrCashSale(const QString& field)
 {
     static const QStringList skipped = {QStringLiteral("ITEM"),         QStringLiteral("CODE"),
@@ -105,10 +138,11 @@ bool importIsHeaderOrCashSale(const QString& field)
     return skipped.contains(field, Qt::CaseInsensitive);
 }
 
-void ImportParser::parseLine(const QString& text, int lineNumber)
+void ImportParser::parseLine(const CsvImportLine& record)
 {
+    const int lineNumber = record.line;
     bool replaced = false;
-    const QString line = ImportKeepableText(text, replaced);
+    const QString line = ImportKeepableText(record.text, replaced);
     CsvLineReader reader(line);
     const QString first = importTrimmedRight(reader.NextField()).toUpper();
     const auto leaveOut = [&](const QString& reason) {
@@ -122,6 +156,12 @@ void ImportParser::parseLine(const QString& text, int lineNumber)
         leaveOut(QStringLiteral("No code: the line is left out"));
         return;
     }
+    const QString cashSaleLeftOut = QStringLiteral("The cash-sale customer is the program's own: the line is left out");
+    if (first == QLatin1String("CASHSALE")) {
+        leaveOut(type() == itCustomers ? cashSaleLeftOut
+                                       : QStringLiteral("The code CASHSALE is not imported: the line is left out"));
+        return;
+    }
     if (importIsHeaderOrCashSale(first))
         return;
     const CleanedCode code = CleanImportCode(first, type());
@@ -132,17 +172,21 @@ void ImportParser::parseLine(const QString& text, int lineNumber)
     // The cash-sale customer always exists and belongs to the program; "CASH
     // SALE" or "cash/sale" in a file is the same code once cleaned.
     if (type() == itCustomers
-        && (code.code == QLatin1String("CASHSALE") || (!cashSaleCode_.isEmpty() && code.code == cashSaleCode_)))
+        && (code.code == QLatin1String("CASHSALE") || (!cashSaleCode_.isEmpty() && code.code == cashSaleCode_))) {
+        leaveOut(cashSaleLeftOut);
         return;
+    }
 
     QString name = reader.NextField();
     QString second;
     if (type() == itChart)
         second = reader.NextField();
 
-    for (CsvImportRow& earlier : preview_.rows) {
+    // The first line with a code is the one imported; a later one is told
+    // where it is, as it is the line that goes missing.
+    for (const CsvImportRow& earlier : preview_.rows) {
         if (earlier.code.compare(code.code, Qt::CaseInsensitive) == 0) {
-            warn(earlier, QStringLiteral("Duplicate code"));
+            leaveOut(QStringLiteral("Duplicate code of line %1: the line is left out").arg(earlier.line));
             return;
         }
     }
@@ -155,6 +199,8 @@ void ImportParser::parseLine(const QString& text, int lineNumber)
         warn(row, QStringLiteral("Code changed"));
     if (replaced)
         warn(row, QStringLiteral("Characters the company file cannot hold became \"?\""));
+    if (record.joined)
+        warn(row, QStringLiteral("A line break inside a quoted field became a blank"));
     switch (type()) {
     case itCustomers:
         fillCustomer(row, reader, name);
@@ -184,9 +230,14 @@ std::optional<Money> ImportParser::readNumber(CsvImportRow& row, const QString& 
     if (!present)
         return std::nullopt;
     const CleanedNumber number = CleanImportNumber(field);
-    if (number.truncated && !number.text.isEmpty())
-        warn(row, title + QStringLiteral(" truncated"));
-    return DecimalTextToCents(number.text);
+    std::optional<Money> cents;
+    if (number.refusal.isEmpty())
+        cents = DecimalTextToCents(number.text);
+    if (!cents)
+        warn(row, title + QStringLiteral(" rejected: ")
+                      + (number.refusal.isEmpty() ? importQuoted(field) + QStringLiteral(" is not an amount")
+                                                  : number.refusal));
+    return cents;
 }
 
 void ImportParser::fillCustomer(CsvImportRow& row, CsvLineReader& reader, const QString& name)
@@ -248,6 +299,13 @@ void ImportParser::fillCustomer(CsvImportRow& row, CsvLineReader& reader, const 
     if (status == ImportDateStatus::Invalid)
         warn(row, QStringLiteral("Not a valid opening balance date, amounts skipped"));
     if (status != ImportDateStatus::Valid) {
+        // No date to age them by: amounts in the line are not imported, and
+        // the line says so rather than losing them without a word.
+        bool amounts = false;
+        for (int k = 0; k < 4; ++k)
+            amounts = !reader.NextField().trimmed().isEmpty() || amounts;
+        if (status == ImportDateStatus::Empty && amounts)
+            warn(row, QStringLiteral("No opening balance date, amounts skipped"));
         row.cells << QString();
         return;
     }
@@ -258,10 +316,8 @@ void ImportParser::fillCustomer(CsvImportRow& row, CsvLineReader& reader, const 
         bool present = false;
         const std::optional<Money> cents = readNumber(row, reader.NextField(), present);
         QString cell;
-        if (present) {
-            if (!cents)
-                warn(row, title + QStringLiteral(" rejected"));
-            else if (*cents >= ImportAmountLimit)
+        if (present && cents) {
+            if (*cents >= ImportAmountLimit)
                 warn(row, title + QStringLiteral(" too high"));
             else if (*cents <= -ImportAmountLimit)
                 warn(row, title + QStringLiteral(" too low"));
@@ -293,10 +349,8 @@ void ImportParser::fillItem(CsvImportRow& row, CsvLineReader& reader, const QStr
     bool present = false;
     const std::optional<Money> price = readNumber(row, reader.NextField(), present);
     QString cell;
-    if (present) {
-        if (!price)
-            warn(row, QStringLiteral("Price rejected"));
-        else if (*price < 0)
+    if (present && price) {
+        if (*price < 0)
             warn(row, QStringLiteral("Negative price"));
         else if (*price >= ImportAmountLimit)
             warn(row, QStringLiteral("Price too high"));
@@ -364,23 +418,92 @@ QString DecodeImportText(const QByteArray& bytes)
     return FromWin1252(data);
 }
 
-QStringList SplitImportLines(const QString& text)
+QList<CsvImportLine> SplitImportLines(const QString& text)
 {
-    QStringList lines;
-    qsizetype start = 0;
+    QList<CsvImportLine> records;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+    const auto isBreak = [&](qsizetype i) { return text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n'); };
+    // The position after the line break at i.
+    const auto pastBreak = [&](qsizetype i) {
+        return text.at(i) == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n') ? i + 2 : i + 1;
+    };
+    qsizetype i = 0;
+    int line = 1;
+    while (i < n) {
+        // Fields are found as CsvLineReader finds them, so that a quote the
+        // reader takes as text never holds two lines together.
+        CsvImportLine record;
+        record.line = line;
+        qsizetype lineEnd = i;
+        while (lineEnd < n && !isBreak(lineEnd))
+            ++lineEnd;
+        bool fieldStart = true;
+        while (i < n && !isBreak(i)) {
+            const QChar c = text.at(i);
+            if (fieldStart && c.unicode() < u'!') {
+                record.text += c;
+                ++i;
+                continue;
+            }
+            if (fieldStart && c == QLatin1Char('"')) {
+                fieldStart = false;
+                QString inner;
+                int breaks = 0;
+                qsizetype j = i + 1;
+                bool closed = false;
+                while (j < n) {
+                    if (text.at(j) == QLatin1Char('"')) {
+                        if (j + 1 < n && text.at(j + 1) == QLatin1Char('"')) {
+                            inner += QStringLiteral("\"\"");
+                            j += 2;
+                            continue;
+                        }
+                        closed = true;
+                        break;
+                    }
+                    if (isBreak(j)) {
+                        inner += QLatin1Char(' ');
+                        j = pastBreak(j);
+                        ++breaks;
+                        continue;
+                    }
+                    inner += text.at(j);
+                    ++j;
+                }
+                if (!closed) {
+                    // Never closed: the rest of this line is the field.
+                    record.text += text.mid(i, lineEnd - i);
+                    i = lineEnd;
+                    break;
+                }
+                record.text += QLatin1Char('"') + inner + QLatin1Char('"');
+                record.joined = record.joined || breaks > 0;
+                line += breaks;
+                i = j + 1;
+                lineEnd = i;
+                while (lineEnd < n && !isBreak(lineEnd))
+                    ++lineEnd;
+                continue;
+            }
+            if (fieldStart && c == QLatin1Char('\'')) {
+                // Single quotes hold commas but never a line break.
+                fieldStart = false;
+                const qsizetype close = text.indexOf(QLatin1Char('\''), i + 1);
+                const qsizetype end = close < 0 || close >= lineEnd ? lineEnd : close + 1;
+                record.text += text.mid(i, end - i);
+                i = end;
+                continue;
+            }
+            fieldStart = c == QLatin1Char(',');
+            record.text += c;
             ++i;
-        start = i + 1;
+        }
+        records << record;
+        ++line;
+        if (i < n)
+            i = pastBreak(i);
     }
-    if (start < n)
-        lines << text.mid(start);
-    return lines;
+    return records;
 }
 
 QString CsvLineReader::NextField(int max, bool* cut)
@@ -471,24 +594,80 @@ CleanedCode CleanImportCode(const QString& field, CsvImportType type)
 CleanedNumber CleanImportNumber(const QString& field)
 {
     CleanedNumber result;
-    const QString text = field.trimmed();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    // A point may begin the number (".50"), which would otherwise read as 50.
-    while (start < n) {
-        const QChar c = text.at(start);
-        if (c == QLatin1Char('-') || importIsAsciiDigit(c)
-            || (c == QLatin1Char('.') && start + 1 < n && importIsAsciiDigit(text.at(start + 1))))
-            break;
-        ++start;
+    const QString quoted = importQuoted(field);
+    const auto refuse = [&](const QString& why) {
+        result.text.clear();
+        result.refusal = quoted + why;
+        return result;
+    };
+    QStringView t = QStringView(field).trimmed();
+    bool bracketed = false;
+    if (t.startsWith(QLatin1Char('(')) || t.endsWith(QLatin1Char(')'))) {
+        if (t.size() < 2 || !t.startsWith(QLatin1Char('(')) || !t.endsWith(QLatin1Char(')')))
+            return refuse(QStringLiteral(" has a bracket without its partner"));
+        bracketed = true;
+        t = t.sliced(1, t.size() - 2).trimmed();
     }
-    qsizetype end = start;
-    static const QString more = QStringLiteral("+,-.Ee");
-    while (end < n && (importIsAsciiDigit(text.at(end)) || more.contains(text.at(end))))
-        ++end;
-    result.text = text.mid(start, end - start);
-    result.text.remove(QLatin1Char(','));
-    result.truncated = start > 0 || end < n;
+    // A sign and a currency symbol, in either order: "-$5" and "$-5".
+    bool negative = false;
+    bool signed_ = false;
+    const auto takeSign = [&] {
+        if (!signed_ && (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')))) {
+            negative = t.front() == QLatin1Char('-');
+            signed_ = true;
+            t = t.sliced(1).trimmed();
+        }
+    };
+    takeSign();
+    static const QString symbols = QStringLiteral("$\u00a3\u20ac");
+    if (!t.isEmpty() && symbols.contains(t.front()))
+        t = t.sliced(1).trimmed();
+    takeSign();
+    if (bracketed && signed_)
+        return refuse(QStringLiteral(" has both brackets and a sign"));
+
+    // What is left: digits with thousands commas, a point and decimals, an
+    // exponent.
+    static const QString numberCharacters = QStringLiteral("0123456789,.eE+-");
+    if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return !c.isSpace() && !numberCharacters.contains(c); }))
+        return refuse(QStringLiteral(" is not an amount"));
+    qsizetype point = -1;
+    qsizetype exponent = t.size();
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        const QChar c = t.at(k);
+        if (c.isSpace())
+            return refuse(QStringLiteral(" has a blank inside the number"));
+        if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && exponent == t.size()) {
+            exponent = k;
+        } else if (c == QLatin1Char('.') && point < 0 && exponent == t.size()) {
+            point = k;
+        } else if (!importIsAsciiDigit(c) && c != QLatin1Char(',')
+                   && !(k == exponent + 1 && (c == QLatin1Char('-') || c == QLatin1Char('+')))) {
+            return refuse(QStringLiteral(" is not an amount"));
+        }
+    }
+    const QStringView whole = t.first(point < 0 ? exponent : point);
+    const QStringView rest = t.sliced(whole.size());
+    if (rest.contains(QLatin1Char(',')))
+        return refuse(point >= 0 ? QStringLiteral(" has a comma after the decimal point")
+                                 : QStringLiteral(" is not an amount"));
+    if (whole.contains(QLatin1Char(','))) {
+        const QList<QStringView> groups = whole.split(QLatin1Char(','));
+        bool thousands = !groups.constFirst().isEmpty() && groups.constFirst().size() <= 3;
+        for (qsizetype g = 1; g < groups.size(); ++g)
+            thousands = thousands && groups.at(g).size() == 3;
+        if (!thousands) {
+            // "12,50": a comma where the decimal point belongs. The amount is
+            // not guessed either way.
+            if (point < 0 && groups.size() == 2 && groups.constLast().size() <= 2)
+                return refuse(QStringLiteral(" has a decimal comma; amounts are written with a decimal point"));
+            return refuse(QStringLiteral(" has commas that do not separate thousands"));
+        }
+    }
+    if (!std::any_of(t.cbegin(), t.cbegin() + exponent, importIsAsciiDigit))
+        return refuse(QStringLiteral(" is not an amount"));
+    result.text = (negative || bracketed ? QStringLiteral("-") : QString()) + whole.toString().remove(QLatin1Char(','))
+                  + rest.toString();
     return result;
 }
 
@@ -710,11 +889,26 @@ QStringList ImportColumnTitles(CsvImportType type, const TTollisSystem& system)
     return list;
 }
 
-CsvImportPreview ParseImportLines(CsvImportType type, const TTollisSystem& system, const QStringList& lines)
+CsvImportPreview ParseImportLines(CsvImportType type, const TTollisSystem& system,
+                                  const QList<CsvImportLine>& lines)
 {
     ImportParser parser(type, system);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        parser.parseLine(lines.at(i), int(i + 1));
+    // The first line that holds anything shows the separator; a file of
+    // another separator would give one long code per line.
+    const auto first = std::find_if(lines.cbegin(), lines.cend(),
+                                     [](const CsvImportLine& l) { return !l.text.trimmed().isEmpty(); });
+    const QChar separator = first == lines.cend() ? QLatin1Char(',') : importSeparatorOf(first->text);
+    if (separator != QLatin1Char(',')) {
+        const QString found = separator == QLatin1Char(';') ? QStringLiteral("semicolons (;)")
+                                                            : QStringLiteral("tabs");
+        parser.refuse(QStringLiteral("The fields of this file are separated by %1, not by commas.\r\n"
+                                     "Nothing was read. Save the file with commas between its fields "
+                                     "(comma-separated values) and open it again.")
+                          .arg(found));
+        return parser.take();
+    }
+    for (const CsvImportLine& line : lines)
+        parser.parseLine(line);
     return parser.take();
 }
 

@@ -29,8 +29,21 @@ enum CsvImportType : int { itCustomers = 0, itItems = 1, itChart = 2 };
 // UTF-8 when it is valid UTF-8 throughout, else Windows-1252 (what older
 // spreadsheet programs write).
 QString DecodeImportText(const QByteArray& bytes);
-// The lines of the text, split at CR LF, LF or CR.
-QStringList SplitImportLines(const QString& text);
+// One record of the file and the line of the file it starts on (from 1).
+// A spreadsheet writes a cell of two lines as a double-quoted field with the
+// line break inside; such a record spans two lines of the file, and each line
+// break inside the quotes is a blank in its text (joined is then set), as no
+// field of the company file holds one.
+struct CsvImportLine
+{
+    int line = 0;
+    QString text;
+    bool joined = false;
+};
+// The records of the text, split at CR LF, LF or CR outside double quotes. A
+// double quote that opens a field and is never closed up to the end of the
+// file stays within its line.
+QList<CsvImportLine> SplitImportLines(const QString& text);
 
 // The fields of one line, left to right. Blanks and control characters
 // before a field are skipped. A field that starts with a double or a single
@@ -75,14 +88,16 @@ CleanedCode CleanImportCode(const QString& field, CsvImportType type);
 inline constexpr int ImportCodeLength = 8;
 inline constexpr int ImportChartCodeLength = 20;
 
-// The number in a field: the first run that starts with "-", "." or a digit
-// and goes on over digits, "+", "-", ".", "," and "E"; the commas are
-// dropped ("$1,250.00" gives "1250.00"). truncated is set when anything else
-// stood in the field.
+// The number in a field, read exactly as written or not at all: blanks
+// around it, a leading "$", "\u00a3" or "\u20ac", a sign before or after the
+// symbol, brackets for a negative amount ("(40.00)") and commas between
+// groups of three digits before the point ("1,234.50") are read. Anything
+// else is refused with the reason, never guessed: a decimal comma ("12,50"),
+// a blank inside the number ("1 234,50"), text around it.
 struct CleanedNumber
 {
-    QString text;
-    bool truncated = false;
+    QString text;    // a plain number ("-1234.50") for DecimalTextToCents; empty when refused
+    QString refusal; // why the field is not an amount; empty when it is
 };
 CleanedNumber CleanImportNumber(const QString& field);
 
@@ -176,6 +191,9 @@ struct CsvLeftOutLine
 struct CsvImportPreview
 {
     CsvImportType type = itCustomers;
+    // Why the file as a whole was not read (it separates its fields with
+    // another character than the comma); nothing else is set then.
+    QString refusal;
     QStringList titles; // the import columns, "_" shown as blanks
     QList<CsvImportRow> rows;
     int adds = 0;
@@ -193,12 +211,14 @@ QStringList ImportColumnTitles(CsvImportType type, const TTollisSystem& system);
 // items' file order differs from the preview's columns.
 QString ImportFileFieldsText(CsvImportType type, const TTollisSystem& system);
 
-// Reads every line against the open company, which it does not change.
-// Headers ("Code", "Item", "Account"...), lines without a code, a second line
-// with the same code (the first gets "Duplicate code") and, for customers,
-// the cash-sale customer are left out; a line of data without a code is
-// listed in leftOut, as it may be a record the user meant to import.
-CsvImportPreview ParseImportLines(CsvImportType type, const TTollisSystem& system, const QStringList& lines);
+// Reads every record against the open company, which it does not change.
+// Headers ("Code", "Item", "Account"...) and empty lines are passed over.
+// Every other line that gives no row is listed in leftOut with its own line
+// and the reason: no usable code, a code an earlier line has (that line is
+// named), the cash-sale customer. A file whose first line is separated by
+// semicolons or tabs rather than commas is refused as a whole.
+CsvImportPreview ParseImportLines(CsvImportType type, const TTollisSystem& system,
+                                  const QList<CsvImportLine>& lines);
 
 // The question before the commit: what will be added, updated or replaced,
 // how many warnings there were, and for the chart the codes in use that the

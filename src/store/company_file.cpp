@@ -156,6 +156,15 @@ QString PreparedBackupName(const CompanyFileNames& names)
     return names.backup + QStringLiteral(".new");
 }
 
+namespace {
+
+QString savedWithFault(const CompanyFileNames& names, const Exception& e)
+{
+    return QStringLiteral("%1 was saved, but the disk did not confirm it: %2").arg(names.data, e.message());
+}
+
+} // namespace
+
 void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, CompanyFileSystem& fs,
                        const std::function<void(int)>& progress)
 {
@@ -204,20 +213,25 @@ void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, Comp
     if (haveBackup) {
         try {
             fs.rename(preparedBackup, names.backup);
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
             try {
                 fs.rename(preparedBackup, names.data);
             } catch (const Exception&) {
                 // The new ".DB" stays; it is complete, so the company is readable.
+                throw ESavedWithFault(savedWithFault(names, e));
             }
             throw;
         }
     }
 
     // 5. Make the renames durable, then drop what a restore left behind.
-    fs.syncFolder(folderOf(names.data));
-    report(95);
-    if (!names.tilde.isEmpty() && fs.exists(names.tilde)) fs.remove(names.tilde);
+    try {
+        fs.syncFolder(folderOf(names.data));
+        report(95);
+        if (!names.tilde.isEmpty() && fs.exists(names.tilde)) fs.remove(names.tilde);
+    } catch (const Exception& e) {
+        throw ESavedWithFault(savedWithFault(names, e));
+    }
 }
 
 void ReplaceFileAtomically(const QString& fileName, QByteArrayView bytes, CompanyFileSystem& fs)

@@ -3,6 +3,8 @@
 // The company data file on disk: read whole, and written whole so that there
 // is never a moment without one complete, readable company.
 
+#include "core/exception.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -10,6 +12,15 @@
 #include <functional>
 
 namespace qm {
+
+// A save whose new ".DB" took the company's name, after which a step failed:
+// the file holds what was saved, though the disk did not confirm all of it.
+// Whoever saved keeps in memory what it saved, as the file has it.
+class ESavedWithFault : public Exception
+{
+  public:
+    using Exception::Exception;
+};
 
 // The files of one company's save, all in the company's folder.
 struct CompanyFileNames
@@ -55,7 +66,9 @@ QByteArray ReadCompanyFile(const QString& fileName);
 //  5. the folder flushed, and a ".DB~" left by a restore deleted.
 // When there is no ".DB" yet, an existing ".BAK" is kept: it may be the last
 // good copy. A failure in steps 1 to 4 raises and leaves ".DB" and ".BAK" as
-// they were, with no ".$$$" behind.
+// they were, with no ".$$$" behind. A failure once the new ".DB" is in place
+// that cannot be taken back (the old ".DB" cannot be put back in 4, the
+// folder flush or the deletion in 5) raises ESavedWithFault.
 // progress, when given, hears 75, 80, 90 and 95 as the steps go by.
 void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, CompanyFileSystem& fs,
                        const std::function<void(int)>& progress = {});

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const quint8 country = quint8((data[0] / 3) % 3);
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     FuzzCompany company(country);
-    const QStringList lines = qm::SplitImportLines(qm::DecodeImportText(bytes));
+    const QList<qm::CsvImportLine> lines = qm::SplitImportLines(qm::DecodeImportText(bytes));
     const qm::CsvImportPreview preview = qm::ParseImportLines(type, company.sys, lines);
     if (!preview.CanImport())
         return 0;

@@ -2,8 +2,12 @@
 
 #include "masterdata/csv_import_commit.h"
 #include "store/balances.h"
+#include "store/company_file.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace qm {
 namespace {
@@ -255,6 +259,192 @@ TEST(CsvImportCommit, AFailureWhileApplyingUndoesTheRowsAlreadyIn)
     EXPECT_FALSE(failureOf([&] { CommitCsvImport(charted.sys, c); }).isEmpty());
     EXPECT_EQ(charted.memoryBytes(), chartMemory);
     EXPECT_EQ(charted.sys.Chart().Count(), 4);
+}
+
+// What a file did, line by line: every warning and every line left out as
+// "line N: text", and a refused file as "file: text".
+QStringList importToldOf(const CsvImportPreview& p)
+{
+    QList<std::pair<int, QString>> told;
+    for (const CsvImportRow& row : p.rows)
+        for (const QString& warning : row.warnings)
+            told.append({row.line, warning});
+    for (const CsvLeftOutLine& left : p.leftOut)
+        told.append({left.line, left.reason});
+    std::stable_sort(told.begin(), told.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList texts;
+    if (!p.refusal.isEmpty())
+        texts << QStringLiteral("file: ") + p.refusal;
+    for (const auto& [line, text] : told)
+        texts << QStringLiteral("line %1: %2").arg(line).arg(text);
+    return texts;
+}
+
+// A line of a new customer's file with a name, an opening date and the first
+// aged amount, quoted as a spreadsheet quotes a cell with a comma.
+QString importCustomerLine(const char* code, const char* date, const char* amount)
+{
+    QString cell = QString::fromUtf8(amount);
+    if (cell.contains(QLatin1Char(',')))
+        cell = QLatin1Char('"') + cell + QLatin1Char('"');
+    return test::customerLine({{0, QString::fromUtf8(code)},
+                               {1, QStringLiteral("Customer ") + QString::fromUtf8(code)},
+                               {22, QString::fromUtf8(date)},
+                               {23, cell}});
+}
+
+QString importItemLine(const char* code, const char* price)
+{
+    QString cell = QString::fromUtf8(price);
+    if (cell.contains(QLatin1Char(',')))
+        cell = QLatin1Char('"') + cell + QLatin1Char('"');
+    return QString::fromUtf8(code) + QStringLiteral(",Item,") + cell + QStringLiteral(",each,G\n");
+}
+
+// Every line of a file is imported exactly as written or told with its own
+// line, the field and the reason; an amount is never scaled or its sign
+// turned.
+TEST(CsvImportCommit, EachLineIsStoredAsWrittenOrToldWithItsLine)
+{
+    enum What { balance, price, street, name };
+    const QString rejected = QStringLiteral("Opening Balance Aged 1 rejected: ");
+    const struct
+    {
+        CsvImportType type;
+        QString file;
+        const char* code; // the record the import made
+        What what;
+        const char* stored; // what that record holds afterwards
+        int added;          // records added
+        QStringList told;
+    } cases[] = {
+        {itCustomers, importCustomerLine("C", "1/7/2023", "12,50"), "C", balance, "0.00", 1,
+         {QStringLiteral("line 1: ") + rejected
+          + QStringLiteral("\"12,50\" has a decimal comma; amounts are written with a decimal point")}},
+        {itCustomers, importCustomerLine("C", "1/7/2023", "(40.00)"), "C", balance, "-40.00", 1, {}},
+        {itCustomers, importCustomerLine("C", "1/7/2023", "1 234,50"), "C", balance, "0.00", 1,
+         {QStringLiteral("line 1: ") + rejected + QStringLiteral("\"1 234,50\" has a blank inside the number")}},
+        {itCustomers, importCustomerLine("C", "1/7/2023", "$99.95"), "C", balance, "99.95", 1, {}},
+        {itCustomers, importCustomerLine("C", "1/7/2023", "$1,234.50"), "C", balance, "1234.50", 1, {}},
+        {itCustomers, importCustomerLine("C", "1/7/2023", "($1,000.00)"), "C", balance, "-1000.00", 1, {}},
+        {itCustomers, importCustomerLine("C", "1/7/2023", "\u00a312.00"), "C", balance, "12.00", 1, {}},
+        {itCustomers, importCustomerLine("C", "1/7/2023", "1,2345"), "C", balance, "0.00", 1,
+         {QStringLiteral("line 1: ") + rejected + QStringLiteral("\"1,2345\" has commas that do not separate thousands")}},
+        {itCustomers, importCustomerLine("C", "1/7/2023", "12.50 AUD"), "C", balance, "0.00", 1,
+         {QStringLiteral("line 1: ") + rejected + QStringLiteral("\"12.50 AUD\" is not an amount")}},
+        {itCustomers, importCustomerLine("C", "1/7/2023", "(-40)"), "C", balance, "0.00", 1,
+         {QStringLiteral("line 1: ") + rejected + QStringLiteral("\"(-40)\" has both brackets and a sign")}},
+        // A balance without its date is not aged anywhere: told, not lost.
+        {itCustomers, importCustomerLine("C", "", "250.00"), "C", balance, "0.00", 1,
+         {QStringLiteral("line 1: No opening balance date, amounts skipped")}},
+        {itCustomers, importCustomerLine("C", "", ""), "C", balance, "0.00", 1, {}},
+        {itItems, importItemLine("I", "12,50"), "I", price, "0.00", 1,
+         {QStringLiteral("line 1: Price rejected: \"12,50\" has a decimal comma; amounts are written with a "
+                         "decimal point")}},
+        {itItems, importItemLine("I", "(40.00)"), "I", price, "0.00", 1, {QStringLiteral("line 1: Negative price")}},
+        {itItems, importItemLine("I", "$99.95"), "I", price, "99.95", 1, {}},
+        {itItems, importItemLine("I", "1,250.00"), "I", price, "1250.00", 1, {}},
+        // The line dropped as a duplicate is the one named.
+        {itCustomers, QStringLiteral("Code,Name\nDUP,First\nDUP,Second\n"), "DUP", name, "First", 1,
+         {QStringLiteral("line 3: Duplicate code of line 2: the line is left out")}},
+        {itCustomers, QStringLiteral("CASHSALE,Counter\n"), "CASHSALE", name, "Cash Sales", 0,
+         {QStringLiteral("line 1: The cash-sale customer is the program's own: the line is left out")}},
+        // A two-line address cell stays in its record; the lines after it
+        // keep their numbers.
+        {itCustomers,
+         QStringLiteral("TOWER,Tower Traders,,,,\"Level 2\r\nTower A\",,\r\nNEXT,Next\r\nTOWER,Again\r\n"), "TOWER",
+         street, "Level 2 Tower A", 2,
+         {QStringLiteral("line 1: A line break inside a quoted field became a blank"),
+          QStringLiteral("line 4: Duplicate code of line 1: the line is left out")}},
+        // A file of another separator is refused as a whole.
+        {itCustomers, QStringLiteral("Code;Name;Mailing_1\nSEMI;Semicolon Ltd;\"12,50\"\n"), "SEMI", name, "", 0,
+         {QStringLiteral("file: The fields of this file are separated by semicolons (;), not by commas.\r\n"
+                         "Nothing was read. Save the file with commas between its fields (comma-separated "
+                         "values) and open it again.")}},
+        {itItems, QStringLiteral("BOLT\tBolt\t1.00\n"), "BOLT", price, "", 0,
+         {QStringLiteral("file: The fields of this file are separated by tabs, not by commas.\r\n"
+                         "Nothing was read. Save the file with commas between its fields (comma-separated "
+                         "values) and open it again.")}},
+    };
+    for (const auto& c : cases) {
+        test::ImportCompany co;
+        const int customers = co.sys.Customers().Count();
+        const int items = co.sys.Items().Count();
+        const CsvImportPreview p = co.parse(c.type, c.file);
+        EXPECT_EQ(importToldOf(p), c.told) << c.file.toStdString();
+        if (p.CanImport())
+            CommitCsvImport(co.sys, p);
+        const int added = c.type == itItems ? co.sys.Items().Count() - items : co.sys.Customers().Count() - customers;
+        EXPECT_EQ(added, c.added) << c.file.toStdString();
+        QString stored;
+        if (c.what == price) {
+            if (const Item_Rec* item = co.item(c.code))
+                stored = ImportAmountText(item->Unit_Price);
+        } else if (const TCustomer* customer = co.customer(c.code)) {
+            const Customer_Rec& rec = customer->Rec;
+            stored = c.what == balance  ? ImportAmountText(rec.Opening_Balance)
+                     : c.what == street ? rec.Address_Street1.text()
+                                        : rec.Name.text();
+        }
+        EXPECT_EQ(stored, QString::fromUtf8(c.stored)) << c.file.toStdString();
+    }
+}
+
+// A save that fails once the new file has the company's name keeps the
+// import in memory, as the file holds it, and says so; one that fails
+// before, or puts the old file back, leaves both as they were.
+TEST(CsvImportCommit, ASaveFailingAfterTheFileIsReplacedKeepsTheImport)
+{
+    const struct
+    {
+        bool failSync;
+        QList<int> failRenames; // 1 the new file, 2 the backup, 3 putting the old file back
+        bool saved;
+    } cases[] = {
+        {true, {}, true},
+        {false, {2, 3}, true},
+        {false, {2}, false},
+    };
+    for (const auto& c : cases) {
+        test::ImportCompany co;
+        const QByteArray file = co.fileBytes();
+        const QByteArray memory = co.memoryBytes();
+        const CsvImportPreview p = co.parse(itCustomers, QString::fromUtf8(test::australianCustomers()));
+        co.files.failSync = c.failSync;
+        co.files.failRenames = c.failRenames;
+        co.files.renames = 0;
+        bool savedWithFault = false;
+        QString failure;
+        try {
+            CommitCsvImport(co.sys, p);
+        } catch (const ESavedWithFault& e) {
+            savedWithFault = true;
+            failure = e.message();
+        } catch (const Exception& e) {
+            failure = e.message();
+        }
+        co.files.failSync = false;
+        co.files.failRenames.clear();
+        EXPECT_EQ(savedWithFault, c.saved) << failure.toStdString();
+        EXPECT_FALSE(failure.isEmpty());
+        // Memory is what the file holds, whichever way it went.
+        EXPECT_EQ(co.memoryBytes(), co.fileBytes()) << c.failSync;
+        TTollisSystem reopened;
+        reopened.SetPlace(&co.place);
+        reopened.Open(co.place.FileNames().data);
+        if (c.saved) {
+            EXPECT_TRUE(failure.startsWith(co.place.FileNames().data
+                                           + QStringLiteral(" was saved, but the disk did not confirm it: ")))
+                << failure.toStdString();
+            EXPECT_NE(co.customer("GULL"), nullptr);
+            EXPECT_NE(reopened.Customers().FindByCode(QStringLiteral("GULL")), nullptr);
+            EXPECT_EQ(co.customer(co.acme).Rec.Opening_Balance, 155000);
+        } else {
+            EXPECT_EQ(co.fileBytes(), file);
+            EXPECT_EQ(co.memoryBytes(), memory);
+            EXPECT_EQ(co.customer("GULL"), nullptr);
+        }
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <initializer_list>
@@ -49,6 +50,10 @@ class ImportFailingFiles : public CompanyFileSystem
 public:
     bool failWrite = false;
     bool failRename = false;
+    bool failSync = false;
+    // The renames, counted from 1, that fail; renames counts them.
+    QList<int> failRenames;
+    int renames = 0;
 
     void writeSynced(const QString& path, QByteArrayView bytes) override
     {
@@ -58,9 +63,16 @@ public:
     }
     void rename(const QString& from, const QString& to) override
     {
-        if (failRename)
+        ++renames;
+        if (failRename || failRenames.contains(renames))
             throw Exception(QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(from, to));
         CompanyFileSystem::rename(from, to);
+    }
+    void syncFolder(const QString& folder) override
+    {
+        if (failSync)
+            throw Exception(QStringLiteral("Cannot write %1: Input/output error").arg(folder));
+        CompanyFileSystem::syncFolder(folder);
     }
 };
 

@@ -73,16 +73,23 @@ TEST(CsvImportForm, ImportIsDisabledWithoutRowsAndTheQuestionSaysWhatWillHappen)
     EXPECT_EQ(form.csvGrid()->columnCount(), 30);
     EXPECT_EQ(form.csvGrid()->horizontalHeaderItem(TFrmCSVImport::gcWarnings)->text(), QStringLiteral("Warnings"));
 
-    // A file of headers and skipped lines gives no row: nothing to import.
+    // A file of a header and a line left out gives no row to import; the
+    // line left out is shown with its line and why.
     form.LoadFile(t.co.writeFile(QStringLiteral("empty.csv"), "Code,Name\r\nCASHSALE,Counter\r\n\r\n"));
-    EXPECT_EQ(form.csvGrid()->rowCount(), 0);
+    ASSERT_EQ(form.csvGrid()->rowCount(), 1);
+    EXPECT_EQ(importCellText(form.csvGrid(), 0, TFrmCSVImport::gcLine), QStringLiteral("2"));
+    EXPECT_EQ(importCellText(form.csvGrid(), 0, TFrmCSVImport::gcStatus), QStringLiteral("Left out"));
     EXPECT_FALSE(form.BtnImport()->isEnabled());
     EXPECT_TRUE(form.stCount()->text().isEmpty());
     form.BtnImport()->click();
     EXPECT_TRUE(t.answers.messages.isEmpty());
 
     form.LoadFile(t.co.writeFile(QStringLiteral("customers.csv"), test::australianCustomers()));
-    ASSERT_EQ(form.csvGrid()->rowCount(), 3);
+    // Three rows, then the cash-sale line and the second GULL line left out.
+    ASSERT_EQ(form.csvGrid()->rowCount(), 5);
+    EXPECT_EQ(importCellText(form.csvGrid(), 4, TFrmCSVImport::gcLine), QStringLiteral("6"));
+    EXPECT_EQ(importCellText(form.csvGrid(), 4, TFrmCSVImport::gcWarnings),
+              QStringLiteral("Duplicate code of line 3: the line is left out"));
     EXPECT_TRUE(form.BtnImport()->isEnabled());
     EXPECT_EQ(form.stCount()->text(), QStringLiteral("3"));
     EXPECT_EQ(form.stappend()->text(), QStringLiteral("2"));
@@ -281,6 +288,60 @@ TEST(CsvImportForm, AFailedCommitIsShownAndTheDialogStays)
     form.BtnImport()->click();
     EXPECT_TRUE(form.Committed());
     EXPECT_EQ(t.co.item("WIDGET")->Unit_Price, 200);
+}
+
+// A file separated by semicolons is refused with what was found; the grid
+// stays empty and nothing can be imported.
+TEST(CsvImportForm, AFileOfAnotherSeparatorIsRefused)
+{
+    ImportDialogTest t;
+    TFrmCSVImport form;
+    form.SetSystem(t.co.sys);
+    form.SetImportType(itCustomers);
+    form.LoadFile(t.co.writeFile(QStringLiteral("kiwi.csv"), "KIWI,Kiwi Kitchens\r\n"));
+    ASSERT_EQ(form.csvGrid()->rowCount(), 1);
+    t.answers.pushAnswer(mrOk);
+    form.LoadFile(t.co.writeFile(QStringLiteral("semi.csv"), "Code;Name\r\nSEMI;Semicolon Ltd\r\n"));
+    ASSERT_EQ(t.answers.messages.size(), 1);
+    EXPECT_EQ(t.answers.messages.at(0).caption, QStringLiteral("Import Customers"));
+    EXPECT_TRUE(t.answers.messages.at(0).text.startsWith(
+        QStringLiteral("The fields of this file are separated by semicolons (;), not by commas.")));
+    EXPECT_EQ(t.answers.messages.at(0).icon, DialogIcon::Warning);
+    EXPECT_EQ(form.csvGrid()->rowCount(), 0);
+    EXPECT_FALSE(form.BtnImport()->isEnabled());
+    EXPECT_TRUE(form.stCount()->text().isEmpty());
+}
+
+// The folder flush fails after the file took the import: the message says
+// the import is saved, the dialog closes as imported, and memory holds what
+// the file holds.
+TEST(CsvImportForm, AnImportSavedWithoutTheDisksConfirmationSaysItIsThere)
+{
+    ImportDialogTest t;
+    TFrmCSVImport form;
+    form.SetSystem(t.co.sys);
+    form.SetImportType(itCustomers);
+    form.LoadFile(t.co.writeFile(QStringLiteral("customers.csv"), test::australianCustomers()));
+    t.co.files.failSync = true;
+    t.answers.pushAnswer(mrYes);
+    t.answers.pushAnswer(mrOk);
+    form.BtnImport()->click();
+    t.co.files.failSync = false;
+    ASSERT_EQ(t.answers.messages.size(), 2);
+    const MessageRequest& told = t.answers.messages.at(1);
+    EXPECT_EQ(told.caption, QStringLiteral("Import Customers"));
+    EXPECT_TRUE(told.text.startsWith(t.co.place.FileNames().data
+                                     + QStringLiteral(" was saved, but the disk did not confirm it: ")))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.endsWith(
+        QStringLiteral("\r\n\r\nThe import is in the company file and stays in the company; it need not be "
+                       "imported again.")));
+    EXPECT_FALSE(told.text.contains(QStringLiteral("Nothing was imported")));
+    EXPECT_EQ(told.icon, DialogIcon::Warning);
+    EXPECT_TRUE(form.Committed());
+    EXPECT_EQ(form.result(), int(mrOk));
+    EXPECT_NE(t.co.customer("GULL"), nullptr);
+    EXPECT_EQ(t.co.memoryBytes(), t.co.fileBytes());
 }
 
 TEST(CsvImportForm, TheChartImportWarnsOfCodesInUseAndAnnouncesTheNewChart)

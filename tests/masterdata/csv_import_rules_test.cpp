@@ -59,9 +59,41 @@ TEST(CsvImportReader, TextIsUtf8WithAWindows1252Fallback)
     EXPECT_EQ(DecodeImportText(QByteArray("Caf\xC3\xA9")), QStringLiteral("Caf\u00E9"));
     // Not UTF-8: the code page of older spreadsheets.
     EXPECT_EQ(DecodeImportText(QByteArray("Caf\xE9 \x80" "5")), QStringLiteral("Caf\u00E9 \u20AC5"));
-    EXPECT_EQ(SplitImportLines(QStringLiteral("a\r\nb\nc\rd\r\n")),
-              (QStringList{"a", "b", "c", "d"}));
-    EXPECT_EQ(SplitImportLines(QStringLiteral("a\r\n\r\nb")), (QStringList{"a", "", "b"}));
+}
+
+// Each record with the file line it starts on: "3:text", "+" after the line
+// when line breaks inside quotes became blanks.
+QStringList importRecordsOf(const QString& text)
+{
+    QStringList records;
+    for (const CsvImportLine& l : SplitImportLines(text))
+        records << QStringLiteral("%1:%2%3").arg(l.line).arg(l.text, l.joined ? QStringLiteral("+") : QString());
+    return records;
+}
+
+TEST(CsvImportReader, RecordsSplitOnlyOutsideQuotes)
+{
+    const struct
+    {
+        const char* text;
+        QStringList records;
+    } cases[] = {
+        {"a\r\nb\nc\rd\r\n", {"1:a", "2:b", "3:c", "4:d"}},
+        {"a\r\n\r\nb", {"1:a", "2:", "3:b"}},
+        // A cell of two lines, as a spreadsheet saves it; the next record
+        // keeps its own line of the file.
+        {"TOWER,\"Level 2\r\nTower A\",x\r\nNEXT", {"1:TOWER,\"Level 2 Tower A\",x+", "3:NEXT"}},
+        {"A,\"1\n2\n3\",\"4\r5\"\nB", {"1:A,\"1 2 3\",\"4 5\"+", "5:B"}},
+        {"A,\"say \"\"hi\"\"\nthere\"\nB", {"1:A,\"say \"\"hi\"\" there\"+", "3:B"}},
+        // A quote inside a field, or a single quote, holds no line together.
+        {"O\"Neil,x\ny\"z", {"1:O\"Neil,x", "2:y\"z"}},
+        {"'a,\"b',c\nd\"", {"1:'a,\"b',c", "2:d\""}},
+        {"'open\nB", {"1:'open", "2:B"}},
+        // A double quote never closed keeps to its line.
+        {"NUT,\"open\nCAFE,x\n", {"1:NUT,\"open", "2:CAFE,x"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(importRecordsOf(QString::fromUtf8(c.text)), c.records) << c.text;
 }
 
 TEST(CsvImportRules, CodesAreCleanedAndCut)
@@ -95,42 +127,66 @@ TEST(CsvImportRules, CodesAreCleanedAndCut)
     }
 }
 
-TEST(CsvImportRules, NumbersAreCleanedAndReadExactly)
+TEST(CsvImportRules, NumbersAreReadExactlyOrRefused)
 {
     const struct
     {
         const char* field;
-        const char* number;
-        bool truncated;
+        const char* number; // empty: refused
         std::optional<Money> cents;
     } cases[] = {
-        {"$12.50", "12.50", true, 1250},
-        {"12.50", "12.50", false, 1250},
-        {"  7 ", "7", false, 700},
-        {"\"1,250.00\"", "1250.00", true, 125000},
-        {"1,250.005", "1250.005", false, 125001},
-        {"-9,999,999.99", "-9999999.99", false, -999999999},
-        {"10,000,000", "10000000", false, 1000000000},
-        {"1.25E3", "1.25E3", false, 125000},
-        {"2.5e-1", "2.5e-1", false, 25},
-        {".50", ".50", false, 50},
-        {"$.5", ".5", true, 50},
-        {"12.345", "12.345", false, 1235},
-        {"-12.345", "-12.345", false, -1235},
-        {"0.004999995", "0.004999995", false, 1},
-        {"12 each", "12", true, 1200},
-        {"1-2", "1-2", false, std::nullopt},
-        {"1.2.3", "1.2.3", false, std::nullopt},
-        {"abc", "", true, std::nullopt},
-        {"-", "-", false, std::nullopt},
-        {"1e", "1e", false, std::nullopt},
+        {"12.50", "12.50", 1250},
+        {"  7 ", "7", 700},
+        {"$12.50", "12.50", 1250},
+        {"\u00a312.50", "12.50", 1250},
+        {"\u20ac 12.50", "12.50", 1250},
+        {"1,250.005", "1250.005", 125001},
+        {"-9,999,999.99", "-9999999.99", -999999999},
+        {"10,000,000", "10000000", 1000000000},
+        {"(40.00)", "-40.00", -4000},
+        {"($1,000.00)", "-1000.00", -100000},
+        {"-$40", "-40", -4000},
+        {"$-40", "-40", -4000},
+        {"+5", "5", 500},
+        {"1.25E3", "1.25E3", 125000},
+        {"2.5e-1", "2.5e-1", 25},
+        {".50", ".50", 50},
+        {"$.5", ".5", 50},
+        {"12.345", "12.345", 1235},
+        {"-12.345", "-12.345", -1235},
+        {"0.004999995", "0.004999995", 1},
+        {"1e", "1e", std::nullopt},
+        {"12,50", "", std::nullopt},
+        {"1 234,50", "", std::nullopt},
+        {"1 234.50", "", std::nullopt},
+        {"1,2345", "", std::nullopt},
+        {"1234,567", "", std::nullopt},
+        {",500", "", std::nullopt},
+        {"1.234,50", "", std::nullopt},
+        {"\"1,250.00\"", "", std::nullopt},
+        {"12 each", "", std::nullopt},
+        {"USD 12", "", std::nullopt},
+        {"40.00-", "", std::nullopt},
+        {"(-40)", "", std::nullopt},
+        {"(40", "", std::nullopt},
+        {"40)", "", std::nullopt},
+        {"1-2", "", std::nullopt},
+        {"1.2.3", "", std::nullopt},
+        {"abc", "", std::nullopt},
+        {"-", "", std::nullopt},
+        {"$", "", std::nullopt},
     };
     for (const auto& c : cases) {
         const CleanedNumber cleaned = CleanImportNumber(QString::fromUtf8(c.field));
         EXPECT_EQ(cleaned.text, QString::fromUtf8(c.number)) << c.field;
-        EXPECT_EQ(cleaned.truncated, c.truncated) << c.field;
-        EXPECT_EQ(DecimalTextToCents(cleaned.text), c.cents) << c.field;
+        EXPECT_EQ(cleaned.refusal.isEmpty(), *c.number != 0) << c.field;
+        if (*c.number)
+            EXPECT_EQ(DecimalTextToCents(cleaned.text), c.cents) << c.field;
     }
+    EXPECT_EQ(CleanImportNumber(QStringLiteral("12,50")).refusal,
+              QStringLiteral("\"12,50\" has a decimal comma; amounts are written with a decimal point"));
+    EXPECT_EQ(CleanImportNumber(QStringLiteral("1 234,50")).refusal,
+              QStringLiteral("\"1 234,50\" has a blank inside the number"));
     // Far beyond any amount: held where every limit refuses it.
     EXPECT_GE(*DecimalTextToCents(u"123456789012345678901234567890"), ImportAmountLimit);
     EXPECT_LE(*DecimalTextToCents(u"-1e400"), -ImportAmountLimit);
@@ -215,7 +271,8 @@ TEST(CsvImportParse, AustralianCustomerFile)
     const CsvImportRow& acme = p.rows.at(0);
     EXPECT_EQ(acme.code, QStringLiteral("ACME"));
     EXPECT_TRUE(acme.update);
-    EXPECT_EQ(acme.warnings, QStringList{QStringLiteral("Opening Balance Aged 1 truncated")});
+    // "$1,250.00" is read as written, without a word.
+    EXPECT_TRUE(acme.warnings.isEmpty());
     EXPECT_EQ(acme.texts[ctName], QStringLiteral("Acme Hardware Pty Ltd"));
     EXPECT_EQ(acme.texts[ctMailing2], QStringLiteral("Fremantle, WA 6160"));
     EXPECT_EQ(acme.texts[ctSurname], QStringLiteral("Nguyen"));
@@ -234,8 +291,13 @@ TEST(CsvImportParse, AustralianCustomerFile)
     EXPECT_FALSE(gull.update);
     EXPECT_EQ(gull.texts[ctName], QStringLiteral("Gull's \"Best\" Fish"));
     EXPECT_EQ(gull.texts[ctMailing1], QStringLiteral("12 Wharf St"));
-    // The second GULL line is dropped and marks the first.
-    EXPECT_EQ(gull.warnings, QStringList{QStringLiteral("Duplicate code")});
+    // The second GULL line is dropped and told with its own line.
+    EXPECT_TRUE(gull.warnings.isEmpty());
+    ASSERT_EQ(p.leftOut.size(), 2);
+    EXPECT_EQ(p.leftOut.at(0).line, 5);
+    EXPECT_EQ(p.leftOut.at(0).reason, QStringLiteral("The cash-sale customer is the program's own: the line is left out"));
+    EXPECT_EQ(p.leftOut.at(1).line, 6);
+    EXPECT_EQ(p.leftOut.at(1).reason, QStringLiteral("Duplicate code of line 3: the line is left out"));
     EXPECT_EQ(gull.openingDate, 0);
 
     const CsvImportRow& xyz = p.rows.at(2);
@@ -306,8 +368,8 @@ TEST(CsvImportParse, CustomerHeadersBlankNamesLimitsAndAmounts)
 
     const CsvImportRow& amts = p.rows.at(3);
     EXPECT_EQ(amts.openingDate, d(5, 3, 2009));
-    EXPECT_EQ(amts.warnings, (QStringList{QStringLiteral("Opening Balance Aged 1 rejected"),
-                                          QStringLiteral("Aged 2 truncated")}));
+    EXPECT_EQ(amts.warnings,
+              QStringList{QStringLiteral("Opening Balance Aged 1 rejected: \"abc\" is not an amount")});
     EXPECT_EQ(amts.aged, (std::array<Money, 4>{0, 500, 0, 0}));
 }
 
@@ -334,7 +396,7 @@ TEST(CsvImportParse, ItemsWithoutAChart)
     EXPECT_EQ(bolt.cells.at(3), QStringLiteral("12.50"));
     EXPECT_EQ(bolt.taxCategory, co.gst);
     EXPECT_EQ(bolt.cells.at(5), QStringLiteral("G"));
-    EXPECT_EQ(bolt.warnings, QStringList{QStringLiteral("Price truncated")});
+    EXPECT_TRUE(bolt.warnings.isEmpty());
     EXPECT_EQ(bolt.chartCodeState, ChartCodeState::NotRead);
 
     // An existing item with empty cells: nothing to change, no fill-ins.
@@ -358,7 +420,7 @@ TEST(CsvImportParse, ItemsWithoutAChart)
                                                   QStringLiteral("Tax category rejected")}));
     EXPECT_EQ(p.rows.at(4).price, Money(999999999));
     EXPECT_EQ(p.rows.at(4).taxCategory, co.free);
-    EXPECT_EQ(p.rows.at(5).warnings, QStringList{QStringLiteral("Price rejected")});
+    EXPECT_EQ(p.rows.at(5).warnings, QStringList{QStringLiteral("Price rejected: \"nine\" is not an amount")});
     EXPECT_TRUE(ItemImportRefusal(co.sys, p).isEmpty());
 }
 
@@ -444,7 +506,10 @@ TEST(CsvImportParse, ChartFile)
     EXPECT_TRUE(p.rows.at(0).warnings.isEmpty());
     EXPECT_EQ(p.rows.at(1).accountDescription, QStringLiteral("Sales - goods, retail"));
     EXPECT_EQ(p.rows.at(1).cells, (QStringList{"4000", "Income", "Sales - goods, retail"}));
-    EXPECT_EQ(p.rows.at(1).warnings, QStringList{QStringLiteral("Duplicate code")});
+    EXPECT_TRUE(p.rows.at(1).warnings.isEmpty());
+    ASSERT_EQ(p.leftOut.size(), 1);
+    EXPECT_EQ(p.leftOut.at(0).line, 5);
+    EXPECT_EQ(p.leftOut.at(0).reason, QStringLiteral("Duplicate code of line 3: the line is left out"));
     EXPECT_EQ(p.rows.at(2).code, QStringLiteral("4-100 / B"));
     EXPECT_EQ(p.rows.at(2).accountDescription, QStringLiteral("4-100 / B"));
     EXPECT_EQ(p.rows.at(2).warnings, QStringList{QStringLiteral("Name was blank")});

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/service.h"
+#include "store/company_file.h"
 #include "store/company_fixture.h"
 #include "store/fake_system_host.h"
 #include "store/failing_file_system.h"
@@ -146,7 +147,14 @@ TEST_F(CompanySaveTest, AFailingFolderFlushIsReportedWithTheNewFileInPlace)
     saveAs("Gen1");
     fs.calls.clear();
     fs.failAt = QStringLiteral("sync#1");
-    EXPECT_THROW(saveAs("Gen2"), Exception);
+    // Told as saved: the caller keeps what the file now holds.
+    try {
+        saveAs("Gen2");
+        ADD_FAILURE() << "no error";
+    } catch (const ESavedWithFault& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("%1 was saved, but the disk did not confirm it: Input/output error")
+                                   .arg(names.data));
+    }
     EXPECT_EQ(nameIn(names.data), "Gen2");
     EXPECT_EQ(nameIn(names.backup), "Gen1");
 }
