@@ -470,6 +470,16 @@ QList<CsvImportLine> SplitImportLines(const QString& text)
                     inner += text.at(j);
                     ++j;
                 }
+                if (closed && breaks > 0) {
+                    // A spreadsheet closes a cell of two lines right before
+                    // the comma or the end of the line. A quote that closes
+                    // anywhere else is an open quote meeting a later field's
+                    // own: the lines between are records of their own.
+                    qsizetype k = j + 1;
+                    while (k < n && (text.at(k) == QLatin1Char(' ') || text.at(k) == QLatin1Char('\t')))
+                        ++k;
+                    closed = k == n || text.at(k) == QLatin1Char(',') || isBreak(k);
+                }
                 if (!closed) {
                     // Never closed: the rest of this line is the field.
                     record.text += text.mid(i, lineEnd - i);

@@ -41,8 +41,9 @@ struct CsvImportLine
     bool joined = false;
 };
 // The records of the text, split at CR LF, LF or CR outside double quotes. A
-// double quote that opens a field and is never closed up to the end of the
-// file stays within its line.
+// double quote that opens a field holds lines together only when a later
+// line closes it right before a comma or the end of that line; otherwise it
+// stays within its own line, as CsvLineReader reads an open quote.
 QList<CsvImportLine> SplitImportLines(const QString& text);
 
 // The fields of one line, left to right. Blanks and control characters

@@ -91,6 +91,9 @@ TEST(CsvImportReader, RecordsSplitOnlyOutsideQuotes)
         {"'open\nB", {"1:'open", "2:B"}},
         // A double quote never closed keeps to its line.
         {"NUT,\"open\nCAFE,x\n", {"1:NUT,\"open", "2:CAFE,x"}},
+        // ...nor one that meets the quote of a later field.
+        {"NUT,\"open\nCAFE,\"Cafe\",4\n", {"1:NUT,\"open", "2:CAFE,\"Cafe\",4"}},
+        {"A,\"two\nlines\" \nB", {"1:A,\"two lines\" +", "3:B"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(importRecordsOf(QString::fromUtf8(c.text)), c.records) << c.text;
