@@ -104,7 +104,7 @@ QString importQuoted(const QString& field)
 }
 
 // The separator of a line: the one of comma, semicolon and tab that stands
-// most often outside double quotes; the comma when none does.
+// most often outside double quotes; none when none does.
 QChar importSeparatorOf(const QString& line)
 {
     int commas = 0;
@@ -127,7 +127,7 @@ QChar importSeparatorOf(const QString& line)
         return QLatin1Char(';');
     if (tabs > commas && tabs > semicolons)
         return QLatin1Char('\t');
-    return QLatin1Char(',');
+    return commas ? QLatin1Char(',') : QChar();
 }
 
 bool importIsHeaderOrCashSale(const QString& field)
@@ -903,12 +903,15 @@ CsvImportPreview ParseImportLines(CsvImportType type, const TTollisSystem& syste
                                   const QList<CsvImportLine>& lines)
 {
     ImportParser parser(type, system);
-    // The first line that holds anything shows the separator; a file of
-    // another separator would give one long code per line.
-    const auto first = std::find_if(lines.cbegin(), lines.cend(),
-                                     [](const CsvImportLine& l) { return !l.text.trimmed().isEmpty(); });
-    const QChar separator = first == lines.cend() ? QLatin1Char(',') : importSeparatorOf(first->text);
-    if (separator != QLatin1Char(',')) {
+    // The first line with a separator shows which one the file uses; a file
+    // of another separator would give one long code per line.
+    QChar separator;
+    for (const CsvImportLine& line : lines) {
+        separator = importSeparatorOf(line.text);
+        if (!separator.isNull())
+            break;
+    }
+    if (!separator.isNull() && separator != QLatin1Char(',')) {
         const QString found = separator == QLatin1Char(';') ? QStringLiteral("semicolons (;)")
                                                             : QStringLiteral("tabs");
         parser.refuse(QStringLiteral("The fields of this file are separated by %1, not by commas.\r\n"

@@ -216,8 +216,8 @@ QString ImportFileFieldsText(CsvImportType type, const TTollisSystem& system);
 // Headers ("Code", "Item", "Account"...) and empty lines are passed over.
 // Every other line that gives no row is listed in leftOut with its own line
 // and the reason: no usable code, a code an earlier line has (that line is
-// named), the cash-sale customer. A file whose first line is separated by
-// semicolons or tabs rather than commas is refused as a whole.
+// named), the cash-sale customer. A file whose first line with a separator
+// separates by semicolons or tabs rather than commas is refused as a whole.
 CsvImportPreview ParseImportLines(CsvImportType type, const TTollisSystem& system,
                                   const QList<CsvImportLine>& lines);
 

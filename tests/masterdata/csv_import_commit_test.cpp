@@ -361,6 +361,10 @@ TEST(CsvImportCommit, EachLineIsStoredAsWrittenOrToldWithItsLine)
          {QStringLiteral("file: The fields of this file are separated by semicolons (;), not by commas.\r\n"
                          "Nothing was read. Save the file with commas between its fields (comma-separated "
                          "values) and open it again.")}},
+        {itCustomers, QStringLiteral("Code\nSEMI;Semicolon Ltd\n"), "SEMI", name, "", 0,
+         {QStringLiteral("file: The fields of this file are separated by semicolons (;), not by commas.\r\n"
+                         "Nothing was read. Save the file with commas between its fields (comma-separated "
+                         "values) and open it again.")}},
         {itItems, QStringLiteral("BOLT\tBolt\t1.00\n"), "BOLT", price, "", 0,
          {QStringLiteral("file: The fields of this file are separated by tabs, not by commas.\r\n"
                          "Nothing was read. Save the file with commas between its fields (comma-separated "
