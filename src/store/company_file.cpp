@@ -227,7 +227,11 @@ void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, Comp
     // 5. Make the renames durable, then drop what a restore left behind.
     try {
         fs.syncFolder(folderOf(names.data));
-        report(95);
+    } catch (const Exception& e) {
+        throw ESavedWithFault(savedWithFault(names, e));
+    }
+    report(95);
+    try {
         if (!names.tilde.isEmpty() && fs.exists(names.tilde)) fs.remove(names.tilde);
     } catch (const Exception& e) {
         throw ESavedWithFault(savedWithFault(names, e));
