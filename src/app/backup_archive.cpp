@@ -1,5 +1,7 @@
 #include "app/backup_archive.h"
+#include "core/exception.h"
 #include "settings/debug_trace.h"
+#include "store/restore_commit.h"
 #include "store/tollis_system.h"
 
 #include <QDir>
@@ -12,10 +14,13 @@
 #include <QtEndian>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -256,6 +261,29 @@ void TTlBackup::Execute()
         throw EBackupError(QStringLiteral("Cannot write %1: %2").arg(ZipName, zipErrorText(za)),
                            QStringLiteral("EZipError"));
     guard.release();
+    // libzip gives the archive the mode the process would give any new file;
+    // the books in it keep the readers they had.
+    if (::chmod(QFile::encodeName(ZipName).constData(), mode_t(ArchiveModeFor(files))) != 0) {
+        const int error = errno;
+        QFile::remove(ZipName);
+        throw EBackupError(QStringLiteral("Cannot set who may read %1: %2")
+                               .arg(ZipName, QString::fromLocal8Bit(std::strerror(error))),
+                           QStringLiteral("EInOutError"));
+    }
+}
+
+unsigned ArchiveModeFor(const QStringList& files)
+{
+    mode_t readers = S_IRGRP | S_IROTH;
+    for (const QString& path : files) {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+            readers = 0;
+            break;
+        }
+        readers &= st.st_mode;
+    }
+    return unsigned(S_IRUSR | S_IWUSR | readers);
 }
 
 QList<BackupEntry> TTlRestore::Entries() const
@@ -401,8 +429,11 @@ QString TTlRestore::Stage()
                 if (out.write(data, size) != size)
                     throw EBackupError(QStringLiteral("Cannot write %1").arg(name), QStringLiteral("EInOutError"));
             });
-            if (!out.flush())
-                throw EBackupError(QStringLiteral("Cannot write %1").arg(name), QStringLiteral("EInOutError"));
+            // Whole on the disk before the staging is marked to go ahead.
+            if (!out.flush() || ::fsync(out.handle()) != 0)
+                throw EBackupError(QStringLiteral("Cannot write %1: %2")
+                                       .arg(name, QString::fromLocal8Bit(std::strerror(errno))),
+                                   QStringLiteral("EInOutError"));
         }
     } catch (...) {
         Discard(staging);
@@ -420,30 +451,21 @@ RestoreLimits TTlRestore::effectiveLimits() const
     return RestoreLimitsFor(DestDir);
 }
 
-void TTlRestore::Commit(const QString& staging)
+void TTlRestore::Commit(const QString& staging, const QStringList& clearedFolders, const QString& keep)
 {
-    const QString from = withSlash(staging);
     const QString dest = withSlash(QDir::cleanPath(DestDir));
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    QStringList failed;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = dest + path.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (QFileInfo::exists(target) && !QFile::remove(target)) {
-            failed << target;
-            continue;
-        }
-        if (!QFile::rename(path, target))
-            failed << target;
-    }
-    QDirIterator dirs(from, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (dirs.hasNext())
-        QDir().mkpath(dest + dirs.next().mid(from.size()));
-    Discard(staging);
-    if (!failed.isEmpty())
-        throw EBackupError(QStringLiteral("Cannot replace %1").arg(failed.join(QStringLiteral(", "))),
+    try {
+        MarkRestoreStaged(dest, staging, clearedFolders, keep);
+    } catch (const Exception& e) {
+        Discard(staging);
+        throw EBackupError(e.message() + QStringLiteral("\r\rNothing has been restored: the files are as they were."),
                            QStringLiteral("EInOutError"));
+    }
+    try {
+        CommitRestore(dest, staging);
+    } catch (const Exception& e) {
+        throw EBackupError(e.message(), QStringLiteral("EInOutError"));
+    }
 }
 
 void TTlRestore::Discard(const QString& staging)

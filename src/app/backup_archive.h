@@ -30,7 +30,7 @@ using BackupProgress = std::function<void(const QString& text, double percent)>;
 // Zips a folder tree with paths relative to its root, leaving out every
 // "Backups" folder so an archive never carries the archives kept there, and
 // the files that belong to a run rather than to the companies (see
-// IsRunTimeFile).
+// IsRunTimeFile). The archive is no more readable than the files in it.
 class TTlBackup
 {
 public:
@@ -83,11 +83,13 @@ public:
     // Checks the archive, then extracts every entry into DestDir.
     void Execute();
 
-    // The two halves of Execute, for callers that clear folders in between:
-    // Stage checks and extracts into a staging folder beside DestDir and
-    // returns it; Commit moves the staged files over DestDir.
+    // The two halves of Execute: Stage checks and extracts into a staging
+    // folder inside DestDir and returns it; Commit swaps the staged files in
+    // (CommitRestore). The cleared folders lose their old content in the same
+    // swap, all but keep. A failure leaves the files as they were, and a
+    // commit the program is stopped in is finished at the next start.
     QString Stage();
-    void Commit(const QString& staging);
+    void Commit(const QString& staging, const QStringList& clearedFolders = {}, const QString& keep = {});
     static void Discard(const QString& staging);
 
     // One entry in memory; refused (kind "ETooLarge") past the entry limit.
@@ -132,6 +134,10 @@ QString UniqueFileName(const QString& name);
 
 // The archive name for a backup into folder made on day.
 QString BackupArchiveName(const QString& folder, const QString& programName, const QDate& day);
+
+// The mode for an archive of these files: read and write for its owner,
+// read for the group or for everyone only when every file allows it.
+unsigned ArchiveModeFor(const QStringList& files);
 
 // Deletes every file under folder except keep, removes each emptied
 // sub-folder and then the folder itself. Throws when a folder stays.

@@ -192,6 +192,38 @@ QString archiveWhen(const QString& archive)
     return day + QStringLiteral(" at ") + c.toString(modified.time(), "HH:mm:ss");
 }
 
+// What a restore of all companies brings back, for the message that ends
+// it: each company by name and folder, then the other folders and files of
+// the data root. Read from the staged files, before they are put in place.
+QString RestoredCompaniesText(const QStringList& entryNames, const QString& dataFileName, const QString& staging)
+{
+    QStringList folders;
+    QStringList companies;
+    for (const QString& entry : entryNames) {
+        if (!IsCompanyDataEntry(entry, dataFileName) || entry.count(u'/') != 1)
+            continue;
+        const QString folder = entry.section(u'/', 0, 0);
+        QFile file(QDir(staging).filePath(entry));
+        TCompanyListItem item;
+        QString name;
+        if (file.open(QIODevice::ReadOnly) && file.seek(CompanyHeaderOffset) && item.LoadHeaderFromStream(&file))
+            name = item.CompanyName.trimmed();
+        folders << folder;
+        companies << (name.isEmpty() ? QStringLiteral("A company without a name") : QStringLiteral("\"%1\"").arg(name)) +
+                         QStringLiteral(" (folder %1)").arg(folder);
+    }
+    QStringList others;
+    for (const QString& entry : entryNames) {
+        const QString top = entry.section(u'/', 0, 0);
+        if (!top.isEmpty() && !IsRunTimeFile(entry) && !folders.contains(top) && !others.contains(top))
+            others << top;
+    }
+    QString text = QStringLiteral("\r\rRestored:\r") + companies.join(u'\r');
+    if (!others.isEmpty())
+        text += QStringLiteral("\rand ") + others.join(QStringLiteral(", "));
+    return text;
+}
+
 } // namespace
 
 TBackupForm::TBackupForm(QWidget* parent) : TModalBaseForm(parent)
@@ -394,24 +426,24 @@ bool RestoreBackup(bool all, const QString& archiveName, const BackupEnvironment
 
         if (filesTouched)
             *filesTouched = true;
-        QFile::remove(dirs.GetTildeDataFileName());
-        const QStringList cleared = {
+        // The old documents go in the same swap as the restored files, so
+        // they are deleted only once the new ones are in place.
+        QStringList cleared = {
             dirs.GetOutboxFolder(),          dirs.GetExportFolder(),          dirs.GetDocumentsFolder(),
             dirs.GetInvoicesFolder(),        dirs.GetQuotesFolder(),          dirs.GetReceiptsFolder(),
             dirs.GetCreditNotesFolder(),     dirs.GetCreditNoteCopiesFolder(), dirs.GetInvoiceCopiesFolder(),
             dirs.GetInvoiceDraftsFolder(),   dirs.GetSupportFolder(),         dirs.GetReportsFolder(),
         };
-        for (const QString& folder : cleared)
-            ClearFolder(folder, archive);
-        if (all) {
-            ClearFolder(dirs.GetLettersFolder(), archive);
-            ClearFolder(dirs.GetTemplatesFolder(), archive);
-        }
-        restore.Commit(staging);
-        staging.clear();
+        if (all)
+            cleared << dirs.GetLettersFolder() << dirs.GetTemplatesFolder();
+        const QString restoredText = all ? RestoredCompaniesText(names, restore.DataFileName, staging) : QString();
+        const QString stagingUsed = staging;
+        staging.clear(); // the commit discards it or leaves it for the next start
+        restore.Commit(stagingUsed, cleared, archive);
+        QFile::remove(dirs.GetTildeDataFileName());
 
         status.reset();
-        ShowInformation(title, QStringLiteral("The company restore was successful."));
+        ShowInformation(title, QStringLiteral("The company restore was successful.") + restoredText);
         return true;
     } catch (const std::exception& e) {
         TTlRestore::Discard(staging);

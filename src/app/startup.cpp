@@ -8,6 +8,8 @@
 #include "frame/shared_dialogs.h"
 #include "frame/status_progress.h"
 #include "settings/debug_trace.h"
+#include "settings/dir_manager.h"
+#include "store/company_recovery.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -110,6 +112,15 @@ QmarkSession::Outcome QmarkSession::Start()
     }
     if (GetApplicationSettings().Debug_Options.testFlag(TApplicationSettings::dbDebugMsg))
         SetDebugSwitch(true);
+
+    // Before the company list is first read: a restore or a save the program
+    // was stopped in is finished or put right, and the user is told what was
+    // found.
+    {
+        const TDirManager& dirs = GetDirManager();
+        for (const QString& text : RecoverCompanyFolders(dirs.DataRoot(), dirs.GetDataFileBaseName()))
+            ShowWarning(dirs.GetProductName(), text);
+    }
 
     common_ = std::make_unique<TdmCommon>(runtime_->Company());
     installs_ = std::make_unique<Installs>(*common_);

@@ -1,8 +1,13 @@
 #include "app/backup_archive.h"
+#include "store/company_recovery.h"
+#include "store/restore_commit.h"
+#include "common/qt_print.h"
 #include "common/test_support.h"
 #include "zip_craft.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -11,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -29,12 +35,12 @@ QByteArray readFile(const QString& path)
 }
 
 // A company data file head with the given version and a right (or wrong) CRC.
-QByteArray companyBytes(qint32 version, bool goodCrc = true)
+QByteArray companyBytes(qint32 version, bool goodCrc = true, const QByteArray& body = "body of the company")
 {
     QByteArray bytes(12, '\0');
     qToLittleEndian<qint32>(version, bytes.data() + 4);
     qToLittleEndian<qint32>(269, bytes.data() + 8);
-    bytes += QByteArray("body of the company", 19);
+    bytes += body;
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     quint32 crc = quint32(crc32(0xFFFFFFFFUL, data + 4, uInt(bytes.size() - 4))) ^ 0xFFFFFFFFU;
     if (!goodCrc)
@@ -321,4 +327,346 @@ TEST(BackupArchive, TheLimitsComeFromTheFreeSpaceAndTheLargestPlausibleCompany)
     EXPECT_EQ(limits.totalBytes, std::max<qint64>(0, limits.freeBytes - qm::RestoreDiskReserveBytes));
     EXPECT_EQ(limits.entryBytes, std::min(qm::LargestPlausibleCompanyBytes, limits.totalBytes));
     EXPECT_LT(qm::LargestPlausibleCompanyBytes, qint64(1) << 30);
+}
+
+namespace {
+
+// Every file below a folder, by its path inside it, with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString& folder)
+{
+    const QString root = QDir::cleanPath(folder) + u'/';
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path.mid(root.size()), readFile(path));
+    }
+    return files;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st{};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+gid_t groupOf(const QString& path)
+{
+    struct stat st{};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_gid;
+}
+
+void setMode(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+// Every new file is made as open as the process allows, so only the code
+// under test decides who may read what it writes.
+class OpenUmask
+{
+public:
+    OpenUmask() : saved_(::umask(0)) {}
+    ~OpenUmask() { ::umask(saved_); }
+
+private:
+    mode_t saved_;
+};
+
+// What a test stops a swap with, as a kill would: nothing catches it.
+struct Killed
+{
+};
+
+// A company folder as it is, and an archive of it as it was at another time.
+struct SwapScene
+{
+    QTemporaryDir work;
+    QString dest = work.filePath("0001") + u'/';
+    QString archive = dest + "Invoices/backup.zip"; // lies in a folder the restore clears
+    QMap<QString, QByteArray> before{
+        {"QMARK.DB", companyBytes(17, true, "the company now")},
+        {"Invoices/I00000001.pdf", "invoice 1 now"},
+        {"Invoices/I00000002.pdf", "invoice 2, issued since the backup"},
+        {"Notes/a.txt", "note now"},
+        {"Kept/other.txt", "not in the backup"},
+    };
+    QMap<QString, QByteArray> inArchive{
+        {"QMARK.DB", companyBytes(17, true, "the company at the backup")},
+        {"Invoices/I00000001.pdf", "invoice 1 at the backup"},
+        {"Notes/a.txt", "note at the backup"},
+        {"Notes/b.txt", "a second note"},
+        {"Letters/new.txt", "a folder the company did not have"},
+    };
+    QByteArray zipBytes;
+
+    SwapScene()
+    {
+        QList<RawEntry> entries;
+        for (auto it = inArchive.cbegin(); it != inArchive.cend(); ++it)
+            entries.append({it.key().toUtf8(), it.value()});
+        writeRawZip(work.filePath("made.zip"), entries);
+        zipBytes = readFile(work.filePath("made.zip"));
+        before.insert("Invoices/backup.zip", zipBytes);
+    }
+    void reset()
+    {
+        QDir(dest).removeRecursively();
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            writeFile(dest + it.key(), it.value());
+    }
+    QMap<QString, QByteArray> after() const
+    {
+        QMap<QString, QByteArray> files = inArchive;
+        files.insert("Kept/other.txt", before.value("Kept/other.txt"));
+        files.insert("Invoices/backup.zip", zipBytes);
+        return files;
+    }
+    qm::TTlRestore restore() const
+    {
+        qm::TTlRestore r;
+        r.ZipName = archive;
+        r.DestDir = dest;
+        r.DataFileName = "QMARK.DB";
+        return r;
+    }
+    void commit(qm::TTlRestore& r, const QString& staging) const { r.Commit(staging, {dest + "Invoices"}, archive); }
+};
+
+} // namespace
+
+// Stopped at any step, a restore leaves a company that the next start makes
+// the old one or the new one, whole; its data file is never missing, not even
+// before that start. A step that fails instead puts every file back and says
+// why.
+TEST(RestoreSwap, AStopAtAnyStepLeavesTheOldOrTheNewCompany)
+{
+    SwapScene scene;
+    for (const bool kill : {true, false}) {
+        int steps = 0;
+        for (int k = 0;; ++k) {
+            SCOPED_TRACE((kill ? "killed at step " : "failed at step ") + std::to_string(k));
+            scene.reset();
+            qm::TTlRestore r = scene.restore();
+            const QString staging = r.Stage();
+            int calls = 0;
+            QString stoppedAt;
+            qm::SetRestoreStepHook([&](const QString& step) {
+                if (calls++ != k)
+                    return;
+                stoppedAt = step;
+                if (kill)
+                    throw Killed{};
+                throw qm::Exception(QStringLiteral("Cannot write %1: Input/output error").arg(step));
+            });
+            QString message;
+            bool stopped = true;
+            try {
+                scene.commit(r, staging);
+                stopped = false;
+            } catch (const Killed&) {
+            } catch (const qm::EBackupError& e) {
+                message = e.text();
+            }
+            qm::SetRestoreStepHook({});
+            if (!stopped) {
+                // A failure while deleting the old files leaves them to the next start.
+                (void)qm::RecoverCompanyFolders(scene.work.path(), "QMARK.DB");
+                EXPECT_EQ(filesBelow(scene.dest), scene.after());
+                steps = k;
+                break;
+            }
+            if (kill) {
+                EXPECT_TRUE(QFileInfo(scene.dest + "QMARK.DB").isFile()) << stoppedAt.toStdString();
+                (void)qm::RecoverCompanyFolders(scene.work.path(), "QMARK.DB");
+                const QMap<QString, QByteArray> files = filesBelow(scene.dest);
+                EXPECT_TRUE(files == scene.before || files == scene.after())
+                    << stoppedAt.toStdString() << ": " << QStringList(files.keys()).join(u' ').toStdString();
+            } else {
+                EXPECT_EQ(filesBelow(scene.dest), scene.before) << stoppedAt.toStdString();
+                EXPECT_TRUE(message.startsWith("Cannot write " + stoppedAt + ": Input/output error")) << message;
+                EXPECT_TRUE(message.endsWith("Nothing has been restored: the files are as they were.")) << message;
+            }
+        }
+        EXPECT_GT(steps, 10);
+    }
+}
+
+// A file system that refuses a step, with its own reason: a folder where a
+// restored file goes, a file where a restored folder goes.
+TEST(RestoreSwap, AFailedRenamePutsEveryFileBackAndNamesTheFileAndTheReason)
+{
+    SwapScene scene;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> plant;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a folder in the way",
+         [&] { writeFile(scene.dest + "Notes/b.txt/inside.txt", "in the way"); },
+         "Cannot replace " + scene.dest + "Notes/b.txt: Is a directory"},
+        {"a file in the way",
+         [&] { writeFile(scene.dest + "Letters", "a file named like the folder"); },
+         "Cannot replace " + scene.dest + "Letters/new.txt: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.reset();
+        c.plant();
+        const QMap<QString, QByteArray> planted = filesBelow(scene.dest);
+        const QStringList listed =
+            QDir(scene.dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        qm::TTlRestore r = scene.restore();
+        try {
+            scene.commit(r, r.Stage());
+            ADD_FAILURE() << "the restore went through";
+        } catch (const qm::EBackupError& e) {
+            EXPECT_TRUE(e.text().startsWith(c.says)) << e.text();
+            EXPECT_TRUE(e.text().endsWith("Nothing has been restored: the files are as they were.")) << e.text();
+        }
+        EXPECT_EQ(filesBelow(scene.dest), planted);
+        EXPECT_EQ(QDir(scene.dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), listed)
+            << "no new folder and no staging folder is left";
+    }
+}
+
+// A restored file takes the mode and group of the file it replaces, a new one
+// those of its folder; nothing is left writable by everyone.
+TEST(RestoreSwap, RestoredFilesKeepTheModesAndGroupOfWhereTheyGo)
+{
+    SwapScene scene;
+    scene.reset();
+    const gid_t shared = 4242;
+    ASSERT_EQ(::chown(QFile::encodeName(scene.dest).constData(), uid_t(-1), shared), 0);
+    setMode(scene.dest, 02750);
+    setMode(scene.dest + "QMARK.DB", 0600);
+    setMode(scene.dest + "Notes/a.txt", 0660);
+
+    OpenUmask open;
+    qm::TTlRestore r = scene.restore();
+    scene.commit(r, r.Stage());
+
+    EXPECT_EQ(modeOf(scene.dest + "QMARK.DB"), mode_t(0600));
+    EXPECT_EQ(modeOf(scene.dest + "Notes/a.txt"), mode_t(0660));
+    EXPECT_EQ(modeOf(scene.dest + "Letters"), mode_t(02750));
+    EXPECT_EQ(groupOf(scene.dest + "Letters"), shared);
+    EXPECT_EQ(modeOf(scene.dest + "Letters/new.txt"), mode_t(0640));
+    EXPECT_EQ(groupOf(scene.dest + "Letters/new.txt"), shared);
+    QDirIterator it(scene.dest, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith("backup.zip"))
+            continue; // the test's own file
+        EXPECT_EQ(modeOf(path) & S_IWOTH, mode_t(0)) << path.toStdString();
+    }
+}
+
+// An archive is no more readable than the least readable file in it.
+TEST(BackupArchive, AnArchiveIsNoMoreReadableThanItsFiles)
+{
+    struct Case
+    {
+        mode_t company;
+        mode_t invoice;
+        mode_t archive;
+    };
+    const Case cases[] = {
+        {0600, 0600, 0600},
+        {0600, 0644, 0600},
+        {0640, 0644, 0640},
+        {0660, 0664, 0640},
+        {0644, 0644, 0644},
+    };
+    OpenUmask open;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.company) + " " + std::to_string(c.invoice));
+        QTemporaryDir source;
+        writeFile(source.filePath("qmark.db"), companyBytes(17));
+        writeFile(source.filePath("Invoices/I00000001.pdf"), "pdf");
+        setMode(source.filePath("qmark.db"), c.company);
+        setMode(source.filePath("Invoices/I00000001.pdf"), c.invoice);
+        QTemporaryDir out;
+        qm::TTlBackup backup;
+        backup.RootDir = source.path();
+        backup.ZipName = out.filePath("b.zip");
+        backup.Execute();
+        EXPECT_EQ(modeOf(backup.ZipName), c.archive);
+    }
+}
+
+// At start, a company folder without its data file gets the newest complete
+// copy found in it, and the user is told what was found.
+TEST(CompanyRecovery, AFolderWithoutItsDataFileGetsTheNewestCompleteCopy)
+{
+    const QByteArray older = companyBytes(17, true, "kept by the save before the last");
+    const QByteArray newer = companyBytes(17, true, "unpacked by a restore");
+    const QByteArray saving = companyBytes(17, true, "a save's whole file");
+    const QByteArray torn = saving.left(saving.size() - 3);
+    struct File
+    {
+        const char* name;
+        QByteArray bytes;
+        int minutesAgo;
+    };
+    struct Case
+    {
+        const char* what;
+        QList<File> files;
+        QByteArray recovered; // empty: no data file afterwards
+        QStringList says;
+    };
+    const Case cases[] = {
+        {"a stopped restore",
+         {{"QMARK.BAK", older, 60}, {".restore-a1B2c3/QMARK.DB", newer, 5}},
+         newer,
+         {"has no company file QMARK.DB", "QMARK.BAK (the copy kept by the save before the last), saved",
+          "recovered from the newest complete one: a restored copy in .restore-a1B2c3 that was not yet in place"}},
+        {"a whole save file", {{"QMARK.$$$", saving, 1}, {"QMARK.BAK", older, 60}}, saving,
+         {"recovered from the newest complete one: QMARK.$$$ (the file of a save that did not end)"}},
+        {"a torn save file", {{"QMARK.$$$", torn, 1}, {"QMARK.BAK", older, 60}}, older,
+         {"QMARK.$$$ (the file of a save that did not end), saved", "damaged or incomplete",
+          "recovered from the newest complete one: QMARK.BAK"}},
+        {"nothing whole", {{"QMARK.$$$", torn, 1}}, {}, {"None of them is a complete company file"}},
+        {"a restore's files of all companies",
+         {{"../.restore-x9y8z7/0002/QMARK.DB", newer, 2}, {"QMARK.BAK", older, 60}},
+         newer,
+         {"a restored copy in .restore-x9y8z7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        writeFile(root.filePath("0001/QMARK.DB"), companyBytes(17));
+        writeFile(root.filePath("0001/.restore-old111/Invoices/I1.pdf"), "an unpacking that was stopped");
+        writeFile(root.filePath("Backups/qmark161226.zip"), "an archive");
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const File& file : c.files) {
+            const QString path = QDir::cleanPath(root.filePath("0002/" + QString::fromLatin1(file.name)));
+            writeFile(path, file.bytes);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(now.addSecs(-60 * file.minutesAgo), QFileDevice::FileModificationTime));
+        }
+
+        const QStringList told = qm::RecoverCompanyFolders(root.path(), "QMARK.DB");
+        ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+        for (const QString& part : c.says)
+            EXPECT_TRUE(told.first().contains(part)) << told.first() << "\nlacks: " << part;
+        EXPECT_EQ(QFileInfo::exists(root.filePath("0002/QMARK.DB")), !c.recovered.isEmpty());
+        if (!c.recovered.isEmpty())
+            EXPECT_EQ(readFile(root.filePath("0002/QMARK.DB")), c.recovered);
+        // The stopped unpackings are gone; every other file stays.
+        EXPECT_FALSE(QFileInfo::exists(root.filePath("0001/.restore-old111")));
+        EXPECT_FALSE(QFileInfo::exists(root.filePath("0002/.restore-a1B2c3")));
+        EXPECT_FALSE(QFileInfo::exists(root.filePath(".restore-x9y8z7")));
+        EXPECT_EQ(readFile(root.filePath("0001/QMARK.DB")), companyBytes(17));
+        EXPECT_TRUE(QFileInfo::exists(root.filePath("Backups/qmark161226.zip")));
+        if (!c.recovered.isEmpty()) {
+            EXPECT_TRUE(qm::RecoverCompanyFolders(root.path(), "QMARK.DB").isEmpty()) << "a second start finds nothing";
+        }
+    }
 }

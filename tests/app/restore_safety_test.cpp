@@ -6,6 +6,8 @@
 #include "app/backup_archive.h"
 #include "app/backup_form.h"
 #include "app/runtime.h"
+#include "store/company_recovery.h"
+#include "store/restore_commit.h"
 #include "company_admin_fixture.h"
 #include "common/qt_print.h"
 #include "common/test_support.h"
@@ -276,7 +278,11 @@ TEST_F(RestoreSafety, RestoreAllIsRefusedWhileAnotherWorkstationHoldsACompany)
     f.answers.pushAnswer(mrYes); // "The company restore was successful."
     RestoreFromBackup(true, env);
     EXPECT_EQ(f.answers.pendingAnswers(), 0);
-    EXPECT_EQ(lastMessage().text, QStringLiteral("The company restore was successful."));
+    // The message names what came back.
+    EXPECT_TRUE(lastMessage().text.startsWith(QStringLiteral("The company restore was successful.\r\rRestored:\r"
+                                                             "\"Alpha Ltd\" (folder 0001)\r"
+                                                             "\"Beta Ltd\" (folder 0002)")))
+        << lastMessage().text;
     EXPECT_EQ(saveOnClose, (QList<bool>{false, true}));
     EXPECT_EQ(reloaded, 1);
     // The company in memory was read again from the restored file.
@@ -298,11 +304,15 @@ TEST_F(RestoreSafety, ARestoreThatStopsHalfWayReloadsTheCompanyAndNeverSavesTheO
     const QString kiwi = f.makeCompany(QStringLiteral("Kiwi Sparky Ltd"));
     f.open(kiwi);
     qmtest::writeFile(f.folderOf(kiwi) + QStringLiteral("Notes/todo.txt"), "call the bank");
+    qmtest::writeFile(f.folderOf(kiwi) + QStringLiteral("Invoices/I00000001.pdf"), "invoice 1");
     const QString archive = backUp(false);
+    qmtest::writeFile(f.folderOf(kiwi) + QStringLiteral("Invoices/I00000002.pdf"), "issued since the backup");
     // A file of the archive that cannot be replaced: a folder has its name.
     QFile::remove(f.folderOf(kiwi) + QStringLiteral("Notes/todo.txt"));
     qmtest::writeFile(f.folderOf(kiwi) + QStringLiteral("Notes/todo.txt/inside.txt"), "in the way");
     f.system.Company().Telephone_No.setText(QStringLiteral("not saved yet"));
+    const QMap<QString, QByteArray> documents = filesBelow(f.folderOf(kiwi) + QStringLiteral("Invoices/"));
+    const QByteArray company = readAll(f.folderOf(kiwi) + QStringLiteral("QMARK.DB"));
 
     choose(archive);
     f.answers.pushAnswer(mrYes); // "Restore"
@@ -312,6 +322,15 @@ TEST_F(RestoreSafety, ARestoreThatStopsHalfWayReloadsTheCompanyAndNeverSavesTheO
     EXPECT_TRUE(lastMessage().text.startsWith(QStringLiteral("The company restore failed: \r"))) << lastMessage().text;
     EXPECT_FALSE(lastMessage().text.contains(QStringLiteral("[E"))) << "the user sees no class tags";
     EXPECT_EQ(lastMessage().icon, DialogIcon::Error);
+    // It names what failed and why, and nothing was lost: the documents and
+    // the company file are those of before the restore.
+    EXPECT_TRUE(lastMessage().text.contains(QStringLiteral("Cannot replace ") + f.folderOf(kiwi) +
+                                            QStringLiteral("Notes/todo.txt: Is a directory")))
+        << lastMessage().text;
+    EXPECT_TRUE(lastMessage().text.endsWith(QStringLiteral("Nothing has been restored: the files are as they were.")))
+        << lastMessage().text;
+    EXPECT_EQ(filesBelow(f.folderOf(kiwi) + QStringLiteral("Invoices/")), documents);
+    EXPECT_EQ(readAll(f.folderOf(kiwi) + QStringLiteral("QMARK.DB")), company);
 
     // The company is read again from the disk; what memory held is gone
     // rather than written over what the restore left.
@@ -366,6 +385,88 @@ TEST_F(RestoreSafety, AnEntryClaimingAHugeSizeIsRefusedAndTheUserToldWhy)
         EXPECT_EQ(reloaded, 0);
         TTollisSystem disk;
         (void)disk.Open(f.list().FindByGUID(kiwi)->GetDataFileName());
+        EXPECT_NO_THROW(disk.Validate());
+    }
+}
+
+// A restore stopped at any step of putting its files in place, as a kill
+// would: the company's data file is there all the time, and the next start
+// leaves the company folder and the data root as before the restore or as
+// the backup has them, never a mix; the company opens and is valid.
+TEST_F(RestoreSafety, AKillAtAnyStepOfARestoreLeavesTheOldOrTheRestoredCompany)
+{
+    struct Killed
+    {
+    };
+    const QString kiwi = f.makeCompany(QStringLiteral("Kiwi Sparky Ltd"));
+    f.open(kiwi);
+    const QString folder = f.folderOf(kiwi);
+    qmtest::writeFile(folder + QStringLiteral("Invoices/I00000001.pdf"), "invoice 1 at the backup");
+    qmtest::writeFile(folder + QStringLiteral("Notes/todo.txt"), "at the backup");
+    const QString archive = backUp(false);
+    f.system.Company().Telephone_No.setText(QStringLiteral("09 555 0199"));
+    f.system.SaveCurrentCompany(false);
+    qmtest::writeFile(folder + QStringLiteral("Invoices/I00000001.pdf"), "invoice 1 now");
+    qmtest::writeFile(folder + QStringLiteral("Invoices/I00000002.pdf"), "invoice 2, issued since");
+    qmtest::writeFile(folder + QStringLiteral("Notes/todo.txt"), "now");
+    const QString lockName = QFileInfo(lockFile()).fileName();
+    const QMap<QString, QByteArray> before = filesBelow(root());
+    auto reset = [&] {
+        for (const QString& name : filesBelow(root()).keys()) {
+            if (!before.contains(name))
+                QFile::remove(root() + name);
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const QString path = root() + it.key();
+            if (it.key() != lockName && (!QFileInfo::exists(path) || readAll(path) != it.value()))
+                qmtest::writeFile(path, it.value());
+        }
+    };
+    auto restore = [&](bool toTheEnd) {
+        f.answers.pushAnswer(mrYes); // "Restore"
+        if (toTheEnd)
+            f.answers.pushAnswer(mrOk); // "The company restore was successful."
+        (void)RestoreBackup(false, archive, env);
+    };
+
+    int steps = 0;
+    SetRestoreStepHook([&](const QString&) { ++steps; });
+    restore(true);
+    SetRestoreStepHook({});
+    ASSERT_EQ(lastMessage().text, QStringLiteral("The company restore was successful."));
+    const QMap<QString, QByteArray> after = filesBelow(root());
+    ASSERT_NE(after, before);
+    ASSERT_GT(steps, 8);
+
+    for (int k = 0; k < steps; ++k) {
+        SCOPED_TRACE("killed at step " + std::to_string(k));
+        reset();
+        ASSERT_EQ(filesBelow(root()), before);
+        int calls = 0;
+        QString stoppedAt;
+        SetRestoreStepHook([&](const QString& step) {
+            if (calls++ == k) {
+                stoppedAt = step;
+                throw Killed{};
+            }
+        });
+        bool killed = false;
+        try {
+            restore(false);
+        } catch (const Killed&) {
+            killed = true;
+        }
+        SetRestoreStepHook({});
+        ASSERT_TRUE(killed);
+        EXPECT_EQ(f.answers.pendingAnswers(), 0);
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("QMARK.DB")).isFile()) << stoppedAt;
+
+        // The next start.
+        (void)RecoverCompanyFolders(root(), QStringLiteral("QMARK.DB"));
+        const QMap<QString, QByteArray> files = filesBelow(root());
+        EXPECT_TRUE(files == before || files == after) << stoppedAt << ": " << QStringList(files.keys()).join(u' ');
+        TTollisSystem disk;
+        (void)disk.Open(folder + QStringLiteral("QMARK.DB"));
         EXPECT_NO_THROW(disk.Validate());
     }
 }

@@ -412,3 +412,45 @@ TEST(Startup, TheVersionComesFromTheBuild)
     EXPECT_EQ(GetExeVersionText(),
               QStringLiteral("%1.%2.%3 (Build %4)").arg(parts[0], parts[1], parts[2], parts[3]));
 }
+
+// A restore the program was stopped in, as an older run left it: the company
+// file gone, the copy the last save kept and the restored copy beside it. The
+// next start finds the company, says what it found and opens it, rather than
+// taking the folder for a first start.
+TEST(Startup, ACompanyFolderThatLostItsDataFileIsRecoveredAndTheUserTold)
+{
+    SessionFixture f;
+    {
+        QmarkSession session(f.options());
+        ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+        settle();
+        EXPECT_TRUE(session.MainWindow()->close());
+        session.Shutdown();
+    }
+    const QString folder = f.dataRoot + QStringLiteral("0001/");
+    QFile::remove(folder + QStringLiteral("QMARK.BAK"));
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("QMARK.DB"), folder + QStringLiteral("QMARK.BAK")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral(".restore-Ab12Cd")));
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("QMARK.DB"), folder + QStringLiteral(".restore-Ab12Cd/QMARK.DB")));
+
+    f.answers.pushAnswer(mrOk);
+    QmarkSession again(f.options());
+    ASSERT_EQ(again.Start(), QmarkSession::Outcome::Running);
+    settle();
+    EXPECT_EQ(f.answers.pendingAnswers(), 0);
+    EXPECT_EQ(f.detailsAsked, 1) << "a new company was made";
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    const MessageRequest& told = f.answers.messages.first();
+    EXPECT_EQ(told.caption, QStringLiteral("Quillmark"));
+    EXPECT_EQ(told.icon, DialogIcon::Warning);
+    EXPECT_TRUE(told.text.startsWith(QStringLiteral("The company folder ") + QDir::cleanPath(folder) +
+                                     QStringLiteral(" has no company file QMARK.DB. Found there:\r")))
+        << told.text;
+    EXPECT_TRUE(told.text.contains(QStringLiteral("a restored copy in .restore-Ab12Cd that was not yet in place")))
+        << told.text;
+    EXPECT_TRUE(told.text.contains(QStringLiteral("The company was recovered from the newest complete one")))
+        << told.text;
+    EXPECT_EQ(GetCompanyAccess().System().Company().Company_Name.text(), QStringLiteral("First Co"));
+    EXPECT_FALSE(QFileInfo::exists(f.dataRoot + QStringLiteral("0002")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral(".restore-Ab12Cd")));
+}

@@ -1,0 +1,263 @@
+#include "store/company_recovery.h"
+
+#include "settings/company_list.h"
+#include "settings/debug_trace.h"
+#include "store/file_crc.h"
+#include "store/restore_commit.h"
+#include "store/tollis_system.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QLocale>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <unistd.h>
+
+namespace qm {
+
+namespace {
+
+constexpr int kHeadSize = 12;
+// No company file comes near this; a larger file is not read whole to be
+// checked.
+constexpr qint64 kLargestCheckedFile = qint64(256) << 20;
+
+QString withSlash(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    return clean.endsWith(u'/') ? clean : clean + u'/';
+}
+
+QStringList entriesOf(const QString& folder, QDir::Filters filters)
+{
+    return QDir(folder).entryList(filters | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList stagingFolders(const QString& folder)
+{
+    QStringList found;
+    for (const QString& name : entriesOf(folder, QDir::Dirs | QDir::NoSymLinks)) {
+        if (name.startsWith(QLatin1String(RestorePrefix)))
+            found << withSlash(folder) + name;
+    }
+    return found;
+}
+
+// Company folders carry a number at the end of their name, which is also the
+// reference of their lock.
+bool isCompanyFolderName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(u'.') && name.back().isDigit();
+}
+
+bool openElsewhere(const QString& folder)
+{
+    TCompanyListItem item;
+    item.Folder = withSlash(folder);
+    return isCompanyFolderName(item.GetFolderName()) && item.IsOpenElsewhere();
+}
+
+// A restore of all companies holds every company while it runs; one of them
+// open elsewhere means it may still be running there.
+bool anyOpenElsewhere(const QString& dataRoot)
+{
+    for (const QString& name : entriesOf(dataRoot, QDir::Dirs | QDir::NoSymLinks)) {
+        if (openElsewhere(withSlash(dataRoot) + name))
+            return true;
+    }
+    return false;
+}
+
+struct Copy
+{
+    QString path;
+    QString what; // how the user is told of it
+    bool complete = false;
+    QDateTime saved;
+};
+
+QString dayAndTime(const QDateTime& when)
+{
+    return QLocale::c().toString(when, QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+// The copies of a company data file a folder may hold when the file itself
+// is gone.
+QList<Copy> copiesFor(const QString& dataRoot, const QString& folder, const QString& dataFileName)
+{
+    const QString stem = QFileInfo(dataFileName).completeBaseName().toUpper();
+    const QString folderName = QDir(folder).dirName();
+    QList<Copy> copies;
+    auto add = [&copies](const QString& path, const QString& what) {
+        Copy copy;
+        copy.path = path;
+        copy.what = what;
+        copies.append(copy);
+    };
+    for (const QString& name : entriesOf(folder, QDir::Files)) {
+        const QString upper = name.toUpper();
+        if (upper.startsWith(stem + QStringLiteral(".$$$")))
+            add(withSlash(folder) + name, name + QStringLiteral(" (the file of a save that did not end)"));
+        else if (upper == stem + QStringLiteral(".BAK.NEW"))
+            add(withSlash(folder) + name, name + QStringLiteral(" (the copy a save made before it ended)"));
+        else if (upper == stem + QStringLiteral(".BAK"))
+            add(withSlash(folder) + name, name + QStringLiteral(" (the copy kept by the save before the last)"));
+    }
+    auto restored = [&](const QString& staging, const QString& relative) {
+        const QString staged = withSlash(staging) + relative + dataFileName;
+        if (QFileInfo(staged).isFile())
+            add(staged, QStringLiteral("a restored copy in %1 that was not yet in place")
+                                       .arg(QDir(staging).dirName()));
+        const QString aside =
+            withSlash(staging) + QLatin1String(RestoreAsideName) + QStringLiteral("/files/") + relative + dataFileName;
+        if (QFileInfo(aside).isFile())
+            add(aside, QStringLiteral("the company a restore in %1 was replacing")
+                                      .arg(QDir(staging).dirName()));
+    };
+    for (const QString& staging : stagingFolders(folder))
+        restored(staging, QString());
+    for (const QString& staging : stagingFolders(dataRoot))
+        restored(staging, folderName + u'/');
+    for (Copy& copy : copies) {
+        copy.complete = IsCompleteCompanyFile(copy.path);
+        copy.saved = QFileInfo(copy.path).lastModified();
+    }
+    return copies;
+}
+
+// The newest complete copy takes the data file's name. A second name leaves
+// the copy where it was, so the folder keeps everything that was found.
+QString putBack(const Copy& copy, const QString& dataFile)
+{
+    if (::link(QFile::encodeName(copy.path).constData(), QFile::encodeName(dataFile).constData()) == 0)
+        return {};
+    if (errno == EEXIST)
+        return {};
+    const QString temp = QFileInfo(dataFile).absolutePath() + u'/' + QLatin1String(RestorePrefix) +
+                         QStringLiteral("recovered");
+    QFile::remove(temp);
+    if (!QFile::copy(copy.path, temp))
+        return QStringLiteral("Cannot copy %1: %2").arg(copy.path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dataFile).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(temp);
+        return QStringLiteral("Cannot rename %1 to %2: %3")
+            .arg(temp, dataFile, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return {};
+}
+
+std::optional<QString> recoverFolder(const QString& dataRoot, const QString& folder, const QString& dataFileName)
+{
+    const QString dataFile = withSlash(folder) + dataFileName;
+    if (QFileInfo::exists(dataFile) || QFileInfo(dataFile).isSymLink())
+        return std::nullopt;
+    QList<Copy> copies = copiesFor(dataRoot, folder, dataFileName);
+    if (copies.isEmpty())
+        return std::nullopt;
+    if (openElsewhere(folder)) {
+        DebugMsg(QStringLiteral("%1 has no data file but is open elsewhere; left alone").arg(folder));
+        return std::nullopt;
+    }
+    std::stable_sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) { return a.saved > b.saved; });
+
+    const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    QStringList found;
+    for (const Copy& copy : copies)
+        found << QStringLiteral("- ") + copy.what + QStringLiteral(", saved ") + dayAndTime(copy.saved) +
+                     (copy.complete ? QStringLiteral(", complete") : QStringLiteral(", damaged or incomplete"));
+    const QString head = QStringLiteral("The company folder %1 has no company file %2. Found there:\r%3\r\r")
+                             .arg(where, dataFileName, found.join(u'\r'));
+
+    const auto best = std::find_if(copies.cbegin(), copies.cend(), [](const Copy& c) { return c.complete; });
+    if (best == copies.cend())
+        return head + QStringLiteral("None of them is a complete company file, so nothing was changed.");
+    if (const QString failure = putBack(*best, dataFile); !failure.isEmpty())
+        return head + QStringLiteral("The company could not be recovered: %1").arg(failure);
+    return head + QStringLiteral("The company was recovered from the newest complete one: %1, saved %2.")
+                      .arg(best->what, dayAndTime(best->saved));
+}
+
+// What a restore stopped while unpacking left: the files stay as they were.
+void removeUnmarkedStaging(const QString& folder, bool held)
+{
+    for (const QString& name : entriesOf(folder, QDir::AllEntries)) {
+        if (!name.startsWith(QLatin1String(RestorePrefix)))
+            continue;
+        const QString path = withSlash(folder) + name;
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink()) {
+            if (held || IsMarkedRestore(path))
+                continue;
+            DebugMsg(QStringLiteral("Removing the unfinished restore %1").arg(path));
+            QDir(path).removeRecursively();
+        } else if (!held) {
+            QFile::remove(path);
+        }
+    }
+}
+
+} // namespace
+
+bool IsCompleteCompanyFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < kHeadSize || file.size() > kLargestCheckedFile)
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return false;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (!DataVersionProblem(fileName, qFromLittleEndian<qint32>(data + 4)).isEmpty())
+        return false;
+    return CRC32Of(QByteArrayView(bytes).sliced(4)) == qFromLittleEndian<quint32>(data);
+}
+
+QStringList RecoverCompanyFolders(const QString& dataRoot, const QString& dataFileName)
+{
+    const QString root = withSlash(dataRoot);
+    if (!QFileInfo(root).isDir() || dataFileName.isEmpty())
+        return {};
+    QStringList folders;
+    for (const QString& name : entriesOf(root, QDir::Dirs | QDir::NoSymLinks)) {
+        if (!name.startsWith(u'.'))
+            folders << root + name;
+    }
+    const bool rootHeld = anyOpenElsewhere(root);
+
+    QStringList told;
+    // 1. Restores that had decided to go ahead are finished.
+    if (!rootHeld) {
+        for (const QString& staging : stagingFolders(root)) {
+            if (IsMarkedRestore(staging))
+                told << FinishInterruptedRestore(root, staging);
+        }
+    }
+    for (const QString& folder : folders) {
+        if (openElsewhere(folder))
+            continue;
+        for (const QString& staging : stagingFolders(folder)) {
+            if (IsMarkedRestore(staging))
+                told << FinishInterruptedRestore(folder, staging);
+        }
+    }
+    // 2. A company folder without its data file gets the newest complete copy.
+    for (const QString& folder : folders) {
+        if (const auto text = recoverFolder(root, folder, dataFileName))
+            told << *text;
+    }
+    // 3. What unfinished restores unpacked goes.
+    removeUnmarkedStaging(root, rootHeld);
+    for (const QString& folder : folders)
+        removeUnmarkedStaging(folder, openElsewhere(folder));
+    return told;
+}
+
+} // namespace qm
