@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
