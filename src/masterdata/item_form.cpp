@@ -12,10 +12,13 @@
 #include "store/tollis_system.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace qm {
 
@@ -88,11 +91,12 @@ TItemForm::TItemForm(QWidget* parent) : TMasterListForm(parent)
             Guarded([this] { EditItemExecute(); });
     });
 
+    // Set before the rows are filled, which may widen the price column.
+    grid()->setColumnWidth(0, 80);
+    grid()->setColumnWidth(1, 130);
     gridManager_ = std::make_unique<TGridManager>(
         grid(), [](const void*) { return true; }, [this](int row) { fillRow(row); }, &system().Items());
     SetManager(gridManager_.get());
-    grid()->setColumnWidth(0, 80);
-    grid()->setColumnWidth(1, 130);
     updateColumns();
     updateTitle();
     showOfferedOutput();
@@ -117,7 +121,28 @@ void TItemForm::fillRow(int row)
     if (!item)
         return;
     FillRowCells(row, ItemRowTexts(system(), *item), 1u << 1);
+    fitPriceColumn(item->Unit_Price);
     FitRowHeight(row);
+}
+
+void TItemForm::fitPriceColumn(Money price)
+{
+    // Only a price larger than every one before is measured, so filling a
+    // long list measures a few texts, not one a row.
+    const Money magnitude = price >= 0 ? price : price == std::numeric_limits<Money>::min()
+                                                     ? std::numeric_limits<Money>::max()
+                                                     : -price;
+    if (magnitude <= widestPrice_)
+        return;
+    widestPrice_ = magnitude;
+    const QFontMetrics metrics = grid()->fontMetrics();
+    // The cell's text margins each side, and the grid line.
+    const int pad = 2 * (grid()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid()) + 1) + 4;
+    int width = 0;
+    for (Money shown : {magnitude, Money(-magnitude)})
+        width = std::max(width, metrics.horizontalAdvance(FormatMoney(system(), MoneyMask, true, shown, true).trimmed()) + pad);
+    if (width > grid()->columnWidth(1))
+        grid()->setColumnWidth(1, width);
 }
 
 void TItemForm::updateTitle()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money.h"
 #include "masterdata/master_list_screen.h"
 
 #include <memory>
@@ -46,6 +47,8 @@ protected:
 
 private:
     void fillRow(int row);
+    // Widens the price column when the price is larger than any before it.
+    void fitPriceColumn(Money price);
     void updateTitle();
     void updateColumns();
     void selectItem(qint32 lrn);
@@ -53,6 +56,7 @@ private:
 
     std::unique_ptr<TGridManager> gridManager_;
     bool busy_ = false;
+    Money widestPrice_ = 0; // the largest price (without its sign) the column was fitted to
     QAction* acAddItem_ = nullptr;
     QAction* acEditItem_ = nullptr;
     QAction* acDeleteItem_ = nullptr;

@@ -27,14 +27,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSet>
+#include <QStyle>
 #include <QTableView>
 #include <QTextStream>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace qm {
 
@@ -128,6 +131,9 @@ void TDocumentListForm::setupGrid()
     for (int column = 0; column < traits_->columnCount(); ++column)
         grid_->setColumnWidth(column, std::max(traits_->columnWidth(column),
                                                header->fontMetrics().horizontalAdvance(traits_->header(column)) + 16));
+    FitMoneyColumns();
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { FitMoneyColumns(); });
+    connect(model_, &DocumentListModel::largestAmountsRaised, this, [this] { FitMoneyColumns(); });
     // The Name column takes the width the others leave.
     header->setSectionResizeMode(2, QHeaderView::Stretch);
     header->setSortIndicator(0, Qt::AscendingOrder);
@@ -144,6 +150,27 @@ void TDocumentListForm::setupGrid()
             InvalidateSelection();
         });
     });
+}
+
+void TDocumentListForm::FitMoneyColumns()
+{
+    if (!grid_ || !model_) return;
+    // The largest amounts were found as the rows were loaded, so this
+    // measures two texts a column whatever the number of rows: the amount
+    // as a credit and as a debit, whichever is written wider.
+    const QFontMetrics cells = grid_->fontMetrics();
+    const QFontMetrics titles = grid_->horizontalHeader()->fontMetrics();
+    // The cell's text margins each side, and the grid line.
+    const int pad = 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1) + 4;
+    const std::vector<Money>& largest = model_->LargestAmounts();
+    for (int column = 0; column < traits_->columnCount() && column < int(largest.size()); ++column) {
+        if (!traits_->moneyColumn(column)) continue;
+        const Money amount = largest[size_t(column)];
+        int width = std::max(traits_->columnWidth(column), titles.horizontalAdvance(traits_->header(column)) + 16);
+        for (Money shown : {amount, Money(-amount)})
+            width = std::max(width, cells.horizontalAdvance(ListMoneyText(system(), shown)) + pad);
+        if (grid_->columnWidth(column) != width) grid_->setColumnWidth(column, width);
+    }
 }
 
 void TDocumentListForm::keepSelection()

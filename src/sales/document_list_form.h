@@ -113,6 +113,10 @@ class TDocumentListForm : public TRzChildGroupBarForm
     void AddTasks(int group, const QList<QAction*>& actions); // null: a separator
     void AddSessionDateTask(int group);
 
+    // Widens each money column to its largest amount; called whenever the
+    // rows are loaded again or a larger amount comes in.
+    void FitMoneyColumns();
+
     // The list's messages and record type.
     virtual int ChangeMessage() const = 0;
     virtual int SelectMessage() const = 0;

@@ -2,12 +2,14 @@
 
 #include "core/text_codec.h"
 #include "store/balances.h"
+#include "store/receipt_rules.h"
 #include "store/system_host.h"
 #include "store/tollis_system.h"
 
 #include <QBrush>
 
 #include <algorithm>
+#include <limits>
 
 namespace qm {
 
@@ -33,7 +35,46 @@ int DocumentListModel::columnCount(const QModelIndex& parent) const
 const DocumentListContext& DocumentListModel::context() const
 {
     if (!customers_.built()) customers_.Build(system_);
+    // Only the receipt list shows what receipts paid of opening balances;
+    // it is read from the ledger in one pass after each change.
+    if (traits_.kind() == DocumentListKind::Receipts && !openingPaidRead_) {
+        openingPaid_ = OpeningBalancePayments(system_.Ledger());
+        openingPaidRead_ = true;
+        context_.openingPaid = &openingPaid_;
+    }
     return context_;
+}
+
+namespace {
+
+Money magnitude(Money amount)
+{
+    return amount >= 0 ? amount : amount == std::numeric_limits<Money>::min() ? std::numeric_limits<Money>::max()
+                                                                              : -amount;
+}
+
+} // namespace
+
+bool DocumentListModel::measure(const void* record)
+{
+    bool raised = false;
+    const DocumentListContext& c = context();
+    for (int column = 0; column < int(largest_.size()); ++column) {
+        if (!traits_.moneyColumn(column)) continue;
+        const Money m = magnitude(traits_.amount(c, record, column));
+        if (m > largest_[size_t(column)]) {
+            largest_[size_t(column)] = m;
+            raised = true;
+        }
+    }
+    return raised;
+}
+
+void DocumentListModel::measureAll()
+{
+    largest_.assign(size_t(traits_.columnCount()), 0);
+    for (const void* record : rows_)
+        measure(record);
 }
 
 void DocumentListModel::RefreshDates()
@@ -91,12 +132,14 @@ void DocumentListModel::Reload()
 {
     beginResetModel();
     customers_.Invalidate();
+    openingPaidRead_ = false;
     const int n = traits_.count(system_);
     rows_.clear();
     rows_.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
         rows_.push_back(traits_.at(system_, i));
     rebuildIndex();
+    measureAll();
     endResetModel();
 }
 
@@ -104,8 +147,10 @@ void DocumentListModel::Empty()
 {
     beginResetModel();
     customers_.Invalidate();
+    openingPaidRead_ = false;
     rows_.clear();
     rebuildIndex();
+    measureAll();
     endResetModel();
 }
 
@@ -117,6 +162,8 @@ void DocumentListModel::CustomersChanged(quint8 kind)
 
 void DocumentListModel::HandleChange(quint8 kind, const void* record)
 {
+    // Any change of a document may come with new ledger entries.
+    openingPaidRead_ = false;
     switch (kind) {
     case ckAdded:
         if (!record || rowOf_.contains(record)) return;
@@ -124,6 +171,7 @@ void DocumentListModel::HandleChange(quint8 kind, const void* record)
         rows_.push_back(const_cast<void*>(record));
         rowOf_.insert(record, int(rows_.size()) - 1);
         endInsertRows();
+        if (measure(record)) emit largestAmountsRaised();
         return;
     case ckChanged: {
         const int row = rowOf(record);
@@ -134,6 +182,7 @@ void DocumentListModel::HandleChange(quint8 kind, const void* record)
             return;
         }
         emit dataChanged(index(row, 0), index(row, traits_.columnCount() - 1));
+        if (measure(record)) emit largestAmountsRaised();
         return;
     }
     case ckDeleted: {

@@ -2,7 +2,10 @@
 
 #include "sales/document_list_rules.h"
 
+#include "core/money.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QIcon>
 
 #include <vector>
@@ -52,15 +55,31 @@ class DocumentListModel : public QAbstractTableModel
 
     void SetNoteIcon(const QIcon& icon) { noteIcon_ = icon; }
 
+    // By column, the largest amount (without its sign) a row shows in it, 0
+    // for a column that is not money: worked out as the rows are loaded and
+    // raised as rows are added or changed, so fitting the columns never
+    // reads every row. A lower amount leaves the column as wide until the
+    // next reload.
+    const std::vector<Money>& LargestAmounts() const { return largest_; }
+
+  signals:
+    // A money column now holds a larger amount than before.
+    void largestAmountsRaised();
+
   private:
     void rebuildIndex();
+    void measureAll();
+    bool measure(const void* record);
 
     const DocumentListTraits& traits_;
     TTollisSystem& system_;
     std::vector<void*> rows_;
     QHash<const void*, int> rowOf_;
     mutable CustomerIndex customers_;
+    mutable QHash<qint32, Money> openingPaid_;
+    mutable bool openingPaidRead_ = false;
     mutable DocumentListContext context_;
+    std::vector<Money> largest_;
     QIcon noteIcon_;
 };
 

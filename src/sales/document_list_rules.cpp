@@ -83,6 +83,11 @@ QString FilterKeyOf(DocumentListKind kind)
     return QString();
 }
 
+QString ListMoneyText(const TTollisSystem& system, Money amount)
+{
+    return FormatMoney(system, MoneyMask, true, amount, true);
+}
+
 int DocumentListTraits::compare(const DocumentListContext& context, const void* a, const void* b, int column) const
 {
     if (a == b) return 0;
@@ -96,7 +101,7 @@ namespace {
 
 QString moneyText(const DocumentListContext& context, Money amount)
 {
-    return FormatMoney(*context.system, MoneyMask, true, amount, true);
+    return ListMoneyText(*context.system, amount);
 }
 
 QString numberText(qint32 number)
@@ -162,10 +167,16 @@ class ListTraitsOf : public DocumentListTraits
         if (numberOf(column)) return skNumber;
         return column == 1 || column == 2 ? skGroup : skNone;
     }
-    qint64 sortKey(const void* r, int column) const override
+    qint64 sortKey(const DocumentListContext&, const void* r, int column) const override
     {
         const NumberOf number = numberOf(column);
         return number ? number(rec(r)) : qint64(rec(r).Customer);
+    }
+    // A column of money shows the number it holds.
+    Money amount(const DocumentListContext&, const void* r, int column) const override
+    {
+        const NumberOf number = moneyColumn(column) ? numberOf(column) : NumberOf(nullptr);
+        return number ? Money(number(rec(r))) : 0;
     }
 
   protected:
@@ -223,9 +234,8 @@ class InvoiceListTraits : public ListTraitsOf<Invoice_Header_Rec>
         case 3:
             return h.Reference_No != 0 ? numberText(h.Reference_No) : RefNoText(0);
         case 4:
-            return moneyText(context, h.Invoice_Total);
         case 5:
-            return moneyText(context, h.Balance);
+            return moneyText(context, amount(context, r, column));
         case 6:
             return JulToStr(h.Due_Date, u"dd/mm/yy");
         case 7:
@@ -289,7 +299,7 @@ class QuoteListTraits : public ListTraitsOf<Quote_Header_Rec>
         case 3:
             return q.Reference_No != 0 ? numberText(q.Reference_No) : RefNoText(0);
         case 4:
-            return moneyText(context, q.Quote_Total);
+            return moneyText(context, amount(context, r, column));
         case 5:
             return JulToStr(q.Valid_Until, u"dd/mm/yy");
         default:
@@ -367,9 +377,8 @@ class CreditNoteListTraits : public TwoFilterTraits<Credit_Note_Header_Rec>
         case 3:
             return numberText(c.Reference_No);
         case 4:
-            return moneyText(context, c.Credit_Note_Total);
         case 5:
-            return moneyText(context, c.Balance);
+            return moneyText(context, amount(context, r, column));
         case 6:
             return c.DateVoided != 0 ? QStringLiteral("VOID") : c.Printed ? QStringLiteral("Printed") : QString();
         default:
@@ -427,9 +436,8 @@ class ReceiptListTraits : public TwoFilterTraits<Receipt_Header_Rec>
         case 3:
             return numberText(h.Reference_No);
         case 4:
-            return moneyText(context, h.Total_Amount_Received);
         case 5:
-            return moneyText(context, h.Unallocated_Balance);
+            return moneyText(context, amount(context, r, column));
         case 6:
             return PaymentMethodName(h.Payment_Method);
         case 7:
@@ -458,6 +466,26 @@ class ReceiptListTraits : public TwoFilterTraits<Receipt_Header_Rec>
     int compareText(const void* a, const void* b, int column) const override
     {
         return column == 7 ? CompareStr(statusText(rec(a)), statusText(rec(b))) : 0;
+    }
+
+  public:
+    // What a receipt paid of the opening balance stays in its unallocated
+    // balance, but it is not unallocated: the column leaves it out.
+    Money amount(const DocumentListContext& context, const void* r, int column) const override
+    {
+        if (column != 5) return ListTraitsOf::amount(context, r, column);
+        const Receipt_Header_Rec& h = rec(r);
+        const Money paid = context.openingPaid ? context.openingPaid->value(h.LRN, 0) : 0;
+        return ClampMoney(WideMoney(h.Unallocated_Balance) - paid);
+    }
+    int compareColumn(const DocumentListContext& context, const void* a, const void* b, int column) const override
+    {
+        if (column == 5) return CompareInt64(amount(context, a, column), amount(context, b, column));
+        return ListTraitsOf::compareColumn(context, a, b, column);
+    }
+    qint64 sortKey(const DocumentListContext& context, const void* r, int column) const override
+    {
+        return column == 5 ? amount(context, r, column) : ListTraitsOf::sortKey(context, r, column);
     }
 
   public:
@@ -513,7 +541,7 @@ void SortDocumentRows(const DocumentListTraits& traits, const DocumentListContex
     std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
     for (void* r : rows)
-        keyed.push_back({traits.sortKey(r, column), traits.date(r), traits.lrn(r), r});
+        keyed.push_back({traits.sortKey(context, r, column), traits.date(r), traits.lrn(r), r});
 
     if (kind == DocumentListTraits::skGroup) {
         // One row stands for its group; the groups are ordered by comparing

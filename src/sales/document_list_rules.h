@@ -6,6 +6,7 @@
 // lists make themselves (draft invoices, quotes with their ledger entry).
 
 #include "core/day_dates.h"
+#include "core/money.h"
 
 #include <QByteArrayView>
 #include <QColor>
@@ -47,6 +48,10 @@ struct DocumentListContext
     const CustomerIndex* customers = nullptr;
     Date historyStart = 1;
     Date today = 0;
+    // What receipts paid of opening balances, by the receipts' record
+    // numbers (OpeningBalancePayments); the receipt list needs it, and
+    // without it no receipt paid any.
+    const QHash<qint32, Money>* openingPaid = nullptr;
 };
 
 // One kind of document list: its columns and its records, seen untyped as
@@ -61,6 +66,10 @@ class DocumentListTraits
     virtual QString header(int column) const = 0;
     virtual int columnWidth(int column) const = 0;
     virtual bool rightAligned(int column) const { return false; }
+    // The columns of money, and the amount a record shows in one: such a
+    // column is made as wide as its largest amount needs.
+    virtual bool moneyColumn(int column) const { return rightAligned(column); }
+    virtual Money amount(const DocumentListContext& context, const void* record, int column) const = 0;
 
     // The documents in collection order.
     virtual int count(const TTollisSystem& system) const = 0;
@@ -91,7 +100,10 @@ class DocumentListTraits
     // pair (skNone).
     enum SortKeyKind { skNone, skNumber, skGroup };
     virtual SortKeyKind sortKeyKind(int /*column*/) const { return skNone; }
-    virtual qint64 sortKey(const void* /*record*/, int /*column*/) const { return 0; }
+    virtual qint64 sortKey(const DocumentListContext& /*context*/, const void* /*record*/, int /*column*/) const
+    {
+        return 0;
+    }
 
     // The full order of a column: the column's values, then the date (unless
     // the date is the column), then the record number.
@@ -110,6 +122,9 @@ void SortDocumentRows(const DocumentListTraits& traits, const DocumentListContex
 // expire today.
 QColor ListAlertColour();
 QColor ListTodayColour();
+
+// An amount as the money columns show it.
+QString ListMoneyText(const TTollisSystem& system, Money amount);
 
 // "dd/mm/yy" + " ", as the Date column shows it.
 QString ListDateText(Date date);

@@ -90,7 +90,7 @@ void addOpeningDetails(const TTollisSystem& system, const TCustomer& customer, L
                         parts);
     WideMoney paidBefore = WideMoney(c.Opening_Balance) - OpeningBalanceOwing(system, customer);
     WideMoney left = amount;
-    const QString notes = QStringLiteral("Applied to Opening Balance");
+    const QString notes = OpeningBalancePaymentNotes();
     for (const OpeningBalancePart& part : parts) {
         if (left <= 0) break;
         WideMoney open = part.amount;

@@ -46,4 +46,35 @@ Money OpeningBalanceOwing(const TTollisSystem& system, const TCustomer& customer
     return ClampMoney(std::max<WideMoney>(0, -unallocatedOverOpening(system, customer)));
 }
 
+QString OpeningBalancePaymentNotes()
+{
+    return QStringLiteral("Applied to Opening Balance");
+}
+
+Money OpeningBalancePaidBy(const Ledger_Rec& receiptEntry)
+{
+    if (receiptEntry.Document_Type != ldReceipt || receiptEntry.Voided) return 0;
+    // Compared as stored: the notes are plain ASCII.
+    static const QByteArray notes = OpeningBalancePaymentNotes().toLatin1();
+    WideMoney paid = 0;
+    for (const Ledger_Detail_Rec* d = receiptEntry.First_Detail.get(); d; d = d->Next.get())
+        if (d->Notes.view() == QByteArrayView(notes)) paid -= d->Amount;
+    return ClampMoney(paid);
+}
+
+QHash<qint32, Money> OpeningBalancePayments(const TLedger& ledger)
+{
+    QHash<qint32, Money> paid;
+    for (const Ledger_Rec* entry : ledger)
+        if (const Money amount = OpeningBalancePaidBy(*entry); amount != 0) paid[entry->Document_ID] += amount;
+    return paid;
+}
+
+Money ReceiptOpeningBalancePaid(const TTollisSystem& system, const Receipt_Header_Rec& receipt)
+{
+    if (receipt.DateVoided != 0) return 0;
+    const Ledger_Rec* entry = system.Ledger().FindLRN(ldReceipt, receipt.LRN);
+    return entry ? OpeningBalancePaidBy(*entry) : 0;
+}
+
 } // namespace qm

@@ -8,13 +8,18 @@
 
 #include "core/money.h"
 
+#include <QHash>
+#include <QString>
 #include <QtGlobal>
 
 namespace qm {
 
 class TCustomer;
+class TLedger;
 class TTollisSystem;
+struct Ledger_Rec;
 struct Receipt_Detail_Rec;
+struct Receipt_Header_Rec;
 
 // A line pays an invoice when its payment is above 0, or when it is 0 and the
 // line allows a settlement discount (an invoice settled by the discount
@@ -33,6 +38,18 @@ Money ReceiptsUnallocated(const TTollisSystem& system, const TCustomer& customer
 // OpeningBalanceOwing what of the opening balance is still to be paid.
 Money AvailableUnallocated(const TTollisSystem& system, const TCustomer& customer);
 Money OpeningBalanceOwing(const TTollisSystem& system, const TCustomer& customer);
+
+// What a receipt paid of the opening balance stays among its unallocated
+// money; its receipt entry in the ledger names it, in details with these
+// notes. Whatever shows how a receipt used its money reads it from there,
+// as the ledger shows it: OpeningBalancePaidBy sums them for one receipt
+// entry (0 for a voided one); OpeningBalancePayments gathers them in one
+// pass over the ledger, by the receipts' record numbers, leaving out the
+// receipts that paid none; ReceiptOpeningBalancePaid looks up one receipt.
+QString OpeningBalancePaymentNotes();
+Money OpeningBalancePaidBy(const Ledger_Rec& receiptEntry);
+QHash<qint32, Money> OpeningBalancePayments(const TLedger& ledger);
+Money ReceiptOpeningBalancePaid(const TTollisSystem& system, const Receipt_Header_Rec& receipt);
 
 
 } // namespace qm

@@ -12,12 +12,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -58,6 +60,33 @@ struct Items : MasterData
         screen = show<TItemForm>("ItemForm");
     }
 };
+
+TEST(ItemScreen, ThePriceColumnFitsTheLargestPrice)
+{
+    Items k;
+    QTableWidget* grid = k.screen->grid();
+    EXPECT_EQ(grid->columnWidth(1), 130);
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    // One added while the list is open, and one changed in place.
+    struct Case
+    {
+        const char* code;
+        Money price;
+        bool added;
+    };
+    const Case cases[] = {{"CRANE", 14849999998699, true}, {"BOLT", -9000000000000000, false}};
+    for (const Case& c : cases) {
+        Item_Rec* item = c.added ? k.addItem(c.code, "Priced high", c.price, k.g->LRN) : k.bolt;
+        item->Unit_Price = c.price;
+        k.system.BroadcastMessage(WM_ITEMS_CHANGED, c.added ? ckAdded : ckChanged, item);
+        settle();
+        const int row = rowOf(k.screen, c.code);
+        ASSERT_GE(row, 0) << c.code;
+        const QString text = grid->item(row, 1)->text();
+        EXPECT_LE(grid->fontMetrics().horizontalAdvance(text) + margins, grid->columnWidth(1))
+            << c.code << " " << text.toStdString();
+    }
+}
 
 TEST(ItemScreen, ShowsEveryItem)
 {

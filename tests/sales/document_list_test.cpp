@@ -11,18 +11,22 @@
 #include "store/customer_list.h"
 #include "store/ledger_list.h"
 #include "store/quote_list.h"
+#include "store/receipt_posting.h"
 
 #include <QAction>
 #include <QBrush>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace qm {
@@ -871,6 +875,130 @@ TEST(DocumentListVoid, InvoiceListVoidsAFinalisedInvoice)
     EXPECT_EQ(w.co.sys.Invoices().Count(), 1);
     screen->SetFilterIndex(5);
     EXPECT_EQ(screen->RowCount(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Money
+
+TEST(ReceiptListMoney, WhatAReceiptPaidOfTheOpeningBalanceIsNotUnallocated)
+{
+    ListWorld w;
+    Customer_Rec& acme = w.co.customer(w.co.acme).Rec;
+    acme.Opening_Balance_Date = d(1, 1, 2024);
+    acme.Opening_Balance = 25000;
+    Invoice_Header_Rec* invoice = w.co.invoice(w.co.acme, d(5, 2, 2024), 251040);
+    ReceiptPosting p;
+    p.customer = w.co.acme;
+    p.number = 1;
+    p.date = d(20, 2, 2024);
+    p.received = 100000;
+    p.invoices = {{invoice->LRN, 75000, 0}};
+    p.openingBalance = 25000;
+    PostReceipt(w.co.sys, p);
+    auto* screen = w.open<TListReceiptsForm>();
+    EXPECT_EQ(column(screen, 5), QStringList{QStringLiteral("$0.00")});
+
+    // One posted while the list is open, leaving 40.00 as credit.
+    ReceiptPosting q;
+    q.customer = w.co.acme;
+    q.number = 2;
+    q.date = d(21, 2, 2024);
+    q.received = 4000;
+    const PostedReceipt credit = PostReceipt(w.co.sys, q);
+    w.co.sys.BroadcastMessage(WM_RECEIPTS_CHANGED, ckAdded, credit.receipt);
+    screen->SortByColumn(5, Qt::DescendingOrder);
+    EXPECT_EQ(column(screen, 3), (QStringList{"2", "1"}));
+    EXPECT_EQ(column(screen, 5), (QStringList{"$40.00", "$0.00"}));
+}
+
+// The text margins a cell keeps each side of its text.
+int cellMargins(const QTableView* grid)
+{
+    return 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+}
+
+TEST(DocumentListMoney, EveryMoneyColumnFitsItsLargestAmount)
+{
+    // $148,499,999,986.99 and a credit nearly as large.
+    constexpr Money huge = 14849999998699;
+    const Date day = d(1, 2, 2024);
+    struct Case
+    {
+        const char* list;
+        std::function<TDocumentListForm*(ListWorld&)> open;
+        QList<int> moneyColumns;
+    };
+    const Case cases[] = {
+        {"invoices",
+         [&](ListWorld& w) -> TDocumentListForm* {
+             w.co.invoice(w.co.acme, day, huge);
+             w.co.invoice(w.co.beta, day, 100);
+             return w.open<TInvoiceListForm>();
+         },
+         {4, 5}},
+        {"quotes",
+         [&](ListWorld& w) -> TDocumentListForm* {
+             w.quote(w.co.acme, day, huge, day + 30, 1);
+             return w.open<TQuoteListForm>();
+         },
+         {4}},
+        {"credit notes",
+         [&](ListWorld& w) -> TDocumentListForm* {
+             w.co.creditNote(w.co.acme, day, huge);
+             return w.open<TListCreditNotesForm>();
+         },
+         {4, 5}},
+        {"receipts",
+         [&](ListWorld& w) -> TDocumentListForm* {
+             w.receipt(w.co.acme, day, -(huge - 1), 0, 1);
+             return w.open<TListReceiptsForm>();
+         },
+         {4, 5}},
+    };
+    for (const Case& c : cases) {
+        ListWorld w;
+        TDocumentListForm* screen = c.open(w);
+        const QTableView* grid = screen->grid();
+        const QFontMetrics metrics = grid->fontMetrics();
+        for (int col : c.moneyColumns) {
+            const QString text = screen->proxy()->index(0, col).data().toString();
+            EXPECT_TRUE(text.contains(QStringLiteral("999,986."))) << c.list << " " << text.toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(text) + cellMargins(grid), grid->columnWidth(col))
+                << c.list << " column " << col << " " << text.toStdString();
+        }
+    }
+}
+
+TEST(DocumentListMoney, ALargerAmountWidensItsColumnAndASmallListKeepsItsWidths)
+{
+    ListWorld w;
+    const Date day = d(1, 2, 2024);
+    w.co.invoice(w.co.acme, day, 12345);
+    auto* screen = w.open<TInvoiceListForm>();
+    QTableView* grid = screen->grid();
+    const int usual = grid->columnWidth(4);
+    EXPECT_EQ(usual, 120);
+
+    // Added while the list is open, and then one changed in place.
+    Invoice_Header_Rec* big = w.co.invoice(w.co.beta, day, 100000000000000);
+    w.co.sys.BroadcastMessage(WM_INVOICES_CHANGED, ckAdded, big);
+    const auto fits = [&](Money amount, int col) {
+        const QString text = ListMoneyText(w.co.sys, amount);
+        return grid->fontMetrics().horizontalAdvance(text) + cellMargins(grid) <= grid->columnWidth(col);
+    };
+    EXPECT_TRUE(fits(100000000000000, 4));
+    EXPECT_GT(grid->columnWidth(4), usual);
+    Invoice_Header_Rec* first = w.co.sys.Invoices().Invoice_Header_At(0);
+    first->Balance = -9000000000000000;
+    w.co.sys.BroadcastMessage(WM_INVOICES_CHANGED, ckChanged, first);
+    EXPECT_TRUE(fits(-9000000000000000, 5));
+
+    // With QM_SHOT_DIR set, a picture of the list to look at.
+    const QString dir = qEnvironmentVariable("QM_SHOT_DIR");
+    if (!dir.isEmpty()) {
+        test::settleEvents();
+        EXPECT_TRUE(screen->grab().save(dir + QStringLiteral("/invoice_list_large_amounts.png")));
+    }
 }
 
 } // namespace

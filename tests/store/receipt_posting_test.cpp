@@ -186,5 +186,47 @@ TEST(ReceiptPosting, AvailableUnallocatedCountsTheOpeningBalance)
     EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 2500);
 }
 
+TEST(ReceiptPosting, WhatAReceiptPaidOfTheOpeningBalanceIsReadFromItsLedgerEntry)
+{
+    ReceiptCompany co;
+    Customer_Rec& c = co.customer(co.acme).Rec;
+    c.Opening_Balance_Date = d(1, 1, 2024);
+    c.Opening_Balance = 25000;
+    Invoice_Header_Rec* first = co.invoice(co.acme, d(5, 2, 2024), 251040);
+    ReceiptPosting p;
+    p.customer = co.acme;
+    p.number = 1;
+    p.date = d(20, 2, 2024);
+    p.received = 100000;
+    p.invoices = {{first->LRN, 75000, 0}};
+    p.openingBalance = 25000;
+    const PostedReceipt paying = PostReceipt(co.sys, p);
+    // Money left unallocated after that is credit, not a payment.
+    ReceiptPosting q;
+    q.customer = co.acme;
+    q.number = 2;
+    q.date = d(21, 2, 2024);
+    q.received = 4000;
+    const PostedReceipt crediting = PostReceipt(co.sys, q);
+
+    EXPECT_EQ(paying.receipt->Unallocated_Balance, 25000); // the stored form keeps it among the unallocated
+    EXPECT_EQ(ReceiptOpeningBalancePaid(co.sys, *paying.receipt), 25000);
+    EXPECT_EQ(ReceiptOpeningBalancePaid(co.sys, *crediting.receipt), 0);
+    EXPECT_EQ(OpeningBalancePayments(co.sys.Ledger()), (QHash<qint32, Money>{{paying.receipt->LRN, 25000}}));
+    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 4000);
+    // The ledger still owes the rest of the invoice and the credit.
+    RefreshCustomerBalance(co.sys, co.customer(co.acme), d(21, 2, 2024));
+    EXPECT_EQ(c.Total_Balance, 25000 + 251040 - 100000 - 4000);
+
+    // A voided receipt paid nothing.
+    paying.receiptEntry->Voided = true;
+    EXPECT_EQ(OpeningBalancePaidBy(*paying.receiptEntry), 0);
+    EXPECT_TRUE(OpeningBalancePayments(co.sys.Ledger()).isEmpty());
+    paying.receiptEntry->Voided = false;
+    paying.receipt->DateVoided = d(22, 2, 2024);
+    EXPECT_EQ(ReceiptOpeningBalancePaid(co.sys, *paying.receipt), 0);
+}
+
 } // namespace
 } // namespace qm

@@ -10,8 +10,11 @@
 #include "store/document_rules.h"
 #include "store/ledger_description.h"
 #include "store/payment_terms_rules.h"
+#include "store/receipt_rules.h"
 #include "store/tollis_system.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 
 #include <algorithm>
@@ -220,23 +223,6 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
             continue;
         StartCustomer(c.Code.text(), c.Name.text());
 
-        if (c.Opening_Balance_Date != 0) {
-            TAgedBalances aged;
-            StartAging(aged, setting, asAt);
-            PlaceOpeningBalance(aged, setting, asAt,
-                                OpeningBalance{c.Opening_Balance_Date, c.Opening_Balance, c.Opening_Minus_1_Balance,
-                                               c.Opening_Minus_2_Balance, c.Opening_Minus_3_Balance});
-            if (std::any_of(std::begin(aged.Balances), std::end(aged.Balances), [](Money m) { return m != 0; })) {
-                PutCustomerCell();
-                // An opening balance has no document number.
-                PutEmpty();
-                PutString(QStringLiteral("Open. Bal."));
-                PutDate(c.Opening_Balance_Date);
-                putPeriods(aged);
-                EndLine();
-            }
-        }
-
         TCustomerLedgerView view;
         FillCustomerLedgerView(system, &view, *customer, lvNoLetters | lvUnused | lvNoStatements | lvNoVoided);
         // What later receipts took from each receipt's unallocated money.
@@ -248,6 +234,34 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
                 const qint32 number = appliedReceiptNumber(d->Notes.toByteArray());
                 if (number >= 0)
                     appliedLater[number] += d->Amount;
+            }
+        }
+
+        if (c.Opening_Balance_Date != 0) {
+            TAgedBalances aged;
+            StartAging(aged, setting, asAt);
+            PlaceOpeningBalance(aged, setting, asAt,
+                                OpeningBalance{c.Opening_Balance_Date, c.Opening_Balance, c.Opening_Minus_1_Balance,
+                                               c.Opening_Minus_2_Balance, c.Opening_Minus_3_Balance});
+            // What receipts up to the date paid of it falls where the
+            // customer's aged balances take it off: in the periods of the
+            // parts it paid, as the ledger dates those payments.
+            const QByteArray paidNotes = OpeningBalancePaymentNotes().toLatin1();
+            for (const Ledger_Rec* entry : view) {
+                if (entry->Document_Type != ldReceipt || entry->Voided || entry->Date > asAt)
+                    continue;
+                for (const Ledger_Detail_Rec* d = entry->First_Detail.get(); d; d = d->Next.get())
+                    if (d->Notes.view() == QByteArrayView(paidNotes))
+                        PlaceAgedAmount(aged, std::min(d->Date, asAt), d->Amount);
+            }
+            if (std::any_of(std::begin(aged.Balances), std::end(aged.Balances), [](Money m) { return m != 0; })) {
+                PutCustomerCell();
+                // An opening balance has no document number.
+                PutEmpty();
+                PutString(QStringLiteral("Open. Bal."));
+                PutDate(c.Opening_Balance_Date);
+                putPeriods(aged);
+                EndLine();
             }
         }
 
@@ -293,7 +307,9 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
                 const Receipt_Header_Rec* receipt = system.Receipts().FindByLRN(entry->Document_ID);
                 if (!receipt)
                     continue;
-                open = -receipt->Unallocated_Balance - appliedLater.value(entry->Reference);
+                // What it paid of the opening balance is in the row above.
+                open = -(receipt->Unallocated_Balance - OpeningBalancePaidBy(*entry))
+                       - appliedLater.value(entry->Reference);
                 if (open == 0)
                     continue;
                 break;

@@ -15,6 +15,7 @@
 #include "store/ledger_list.h"
 #include "store/payment_methods.h"
 #include "store/payment_terms_rules.h"
+#include "store/receipt_rules.h"
 #include "store/tollis_system.h"
 
 #include <QFile>
@@ -400,6 +401,36 @@ void DocumentBuilder::receipt(const Receipt_Header_Rec& h)
         if (discounts) AddMergeColumn(table, QStringLiteral("Discount"), 54, 0);
         AddMergeColumn(table, credit ? QStringLiteral("Credited") : QStringLiteral("Paid"), 55, 0);
     };
+    // What the receipt paid of the opening balance is kept among its
+    // unallocated money, but it was paid: it heads the invoices paid (it is
+    // older than all of them) and is no credit left on the account.
+    const Money opening = ReceiptOpeningBalancePaid(sys_, h);
+    if (opening != 0) {
+        const TCustomer* customer = sys_.Customers().FindByLRN(h.Customer);
+        TMergeTable& table = ctx_.ItemsTable();
+        if (table.columns.empty()) start(table, false);
+        for (TMergeColumn& column : table.columns) {
+            switch (column.fieldNumber) {
+            case 59:
+                column.rows.append(LedgerKindName(ldOpeningBalance));
+                break;
+            case 58:
+                column.rows.append(customer ? date(customer->Rec.Opening_Balance_Date) : QString());
+                break;
+            case 52:
+                column.rows.append(customer ? money(customer->Rec.Opening_Balance) : QString());
+                break;
+            case 54:
+                column.rows.append(QStringLiteral(" "));
+                break;
+            case 55:
+                column.rows.append(money(opening));
+                break;
+            default:
+                break;
+            }
+        }
+    }
     for (const Receipt_Detail_Rec* l = h.First_Line.get(); l; l = l->Next.get()) {
         const bool credit = l->Payment_Amount <= 0;
         TMergeTable& table = credit ? ctx_.Items2Table() : ctx_.ItemsTable();
@@ -476,10 +507,11 @@ void DocumentBuilder::receipt(const Receipt_Header_Rec& h)
         detail(details, QStringLiteral("Amount Received"), text(41));
         detail(details, QStringLiteral("Paid by"), text(30));
     }
-    if (h.Total_Unallocated > 0)
-        total(QStringLiteral("Credit remaining"), money(h.Total_Unallocated));
-    else if (h.Total_Unallocated < 0)
-        total(QStringLiteral("Unallocated Payments Used"), money(h.Total_Unallocated));
+    const Money remaining = ClampMoney(WideMoney(h.Total_Unallocated) - opening);
+    if (remaining > 0)
+        total(QStringLiteral("Credit remaining"), money(remaining));
+    else if (remaining < 0)
+        total(QStringLiteral("Unallocated Payments Used"), money(remaining));
     ctx_.TotalsTable().tableFlag = true;
     SizeMergeColumns(details, false);
 }

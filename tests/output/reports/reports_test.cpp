@@ -6,7 +6,16 @@
 #include "output/reports/master_data_reports.h"
 #include "common/qt_print.h"
 #include "output/report_fixture.h"
+#include "store/aging.h"
 #include "store/document_names.h"
+#include "store/ledger_list.h"
+#include "store/receipt_posting.h"
+#include "store/receipt_rules.h"
+
+#include <QMap>
+
+#include <array>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +150,151 @@ TEST_F(ReportsTest, DetailedAgedBalancesByCalendarMonth)
     EXPECT_EQ(all.at(old + 1), (QStringList{"Old Customer", "0", "", "", "0.00", "0.00", "0.00", "0.00"}));
     EXPECT_EQ(r.Column(4).Caption, "Mar 24");
     EXPECT_EQ(r.Column(7).Caption, "Dec 23+");
+}
+
+// Each customer's money by period in the aged balances and, summed over
+// its rows, in the detailed aged balances: the two must agree to the cent.
+using PeriodSums = std::array<Money, 4>;
+
+Money cents(const QString& text)
+{
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+    return digits.isEmpty() ? 0 : digits.toLongLong();
+}
+
+QMap<QString, PeriodSums> agedByCustomer(OutputFixture& f, Date asAt)
+{
+    TRptAgedBalances r(f.context(), asAt);
+    QMap<QString, PeriodSums> out;
+    for (int i = 0; i < r.RowCount(); ++i) {
+        const QStringList row = StoredRow(r, i);
+        PeriodSums& sums = out[row[0]];
+        for (int p = 0; p < 4; ++p)
+            sums[size_t(p)] += cents(row[2 + p]);
+    }
+    return out;
+}
+
+QMap<QString, PeriodSums> detailedByCustomer(OutputFixture& f, Date asAt)
+{
+    TRptDetailedAgedBalances r(f.context(), asAt);
+    const QString name = f.dir.filePath(QStringLiteral("detailed.csv"));
+    EXPECT_TRUE(r.ExportCsv(name));
+    QMap<QString, PeriodSums> out;
+    for (const QStringList& record : ReadCsv(name).mid(r.Headers().size() + 1)) {
+        PeriodSums& sums = out[record[0].section(QStringLiteral(" - "), 0, 0)];
+        for (int p = 0; p < 4; ++p)
+            sums[size_t(p)] += cents(record[4 + p]);
+    }
+    return out;
+}
+
+// The customers whose sums are not all 0.
+QMap<QString, PeriodSums> owing(QMap<QString, PeriodSums> sums)
+{
+    for (auto it = sums.begin(); it != sums.end();)
+        it = it.value() == PeriodSums{} ? sums.erase(it) : std::next(it);
+    return sums;
+}
+
+const Invoice_Header_Rec* invoiceNumbered(const TTollisSystem& system, qint32 number)
+{
+    for (const Invoice_Header_Rec* invoice : system.Invoices())
+        if (invoice->Reference_No == number) return invoice;
+    return nullptr;
+}
+
+// The small company's receipt entries hold only their amounts; a posted
+// receipt's entry dates what it paid at the invoices' dates, as these
+// details do, and the rest at its own.
+void detailReceiptEntries(TTollisSystem& system)
+{
+    for (Ledger_Rec* entry : system.Ledger()) {
+        if (entry->Document_Type != ldReceipt || entry->First_Detail)
+            continue;
+        const Receipt_Header_Rec* receipt = system.Receipts().FindByLRN(entry->Document_ID);
+        if (!receipt)
+            continue;
+        const Money amount = entry->Amount;
+        Money rest = -amount;
+        for (const Receipt_Detail_Rec* line = receipt->First_Line.get(); line; line = line->Next.get()) {
+            const Invoice_Header_Rec* invoice = system.Invoices().FindByLRN(line->Invoice);
+            if (!invoice || line->Payment_Amount <= 0)
+                continue;
+            Add_Ledger_Detail_Rec(entry, invoice->Date, QStringLiteral("Applied to Invoice"), -line->Payment_Amount);
+            rest -= line->Payment_Amount;
+        }
+        if (rest != 0)
+            Add_Ledger_Detail_Rec(entry, entry->Date, QStringLiteral("Unallocated Balance"), -rest);
+        entry->Amount = amount;
+    }
+}
+
+TEST_F(ReportsTest, DetailedAndSummaryAgedBalancesAgreeForEveryCustomer)
+{
+    // ACME pays an opening balance of 250.00 in full with 750.00 of invoice
+    // 1001 by one receipt; BETA's opening balance of 120.00 is paid in part
+    // by the 30.00 its receipt 4 left unallocated, the rest by a receipt
+    // that also leaves 15.00 of credit.
+    struct Scenario
+    {
+        const char* name;
+        bool openingBalances;
+    };
+    const Scenario scenarios[] = {{"documents only", false}, {"opening balances paid by receipts", true}};
+    for (const Scenario& scenario : scenarios) {
+        OutputFixture g;
+        detailReceiptEntries(g.system);
+        if (scenario.openingBalances) {
+            Customer_Rec& acme = g.system.Customers().FindByLRN(1)->Rec;
+            acme.Opening_Balance_Date = d24(1, 1);
+            acme.Opening_Balance = 25000;
+            acme.Opening_Minus_1_Balance = 10000;
+            Customer_Rec& beta = g.system.Customers().FindByLRN(2)->Rec;
+            beta.Opening_Balance_Date = d24(1, 2);
+            beta.Opening_Balance = 12000;
+            beta.Opening_Minus_1_Balance = 2000;
+            beta.Opening_Minus_2_Balance = 4000;
+
+            ReceiptPosting paysAcme;
+            paysAcme.customer = 1;
+            paysAcme.number = 6;
+            paysAcme.date = d24(30, 3);
+            paysAcme.received = 100000;
+            paysAcme.invoices = {{invoiceNumbered(g.system, 1001)->LRN, 75000, 0}};
+            paysAcme.openingBalance = 25000;
+            PostReceipt(g.system, paysAcme);
+
+            ASSERT_EQ(OpeningBalanceOwing(g.system, *g.system.Customers().FindByLRN(2)), 9000);
+            ReceiptPosting paysBeta;
+            paysBeta.customer = 2;
+            paysBeta.number = 7;
+            paysBeta.date = d24(27, 3);
+            paysBeta.received = 10500;
+            paysBeta.openingBalance = 9000;
+            PostReceipt(g.system, paysBeta);
+        }
+        for (const quint8 setting : {AgingThirtyDays, AgingSevenDays, AgingCalendarMonth}) {
+            g.system.Company().Preferred_Aging_Period = setting;
+            for (const Date asAt : {d24(31, 3), d24(28, 3), d24(15, 2)}) {
+                const QMap<QString, PeriodSums> aged = owing(agedByCustomer(g, asAt));
+                EXPECT_EQ(owing(detailedByCustomer(g, asAt)), aged)
+                    << scenario.name << ", aging " << int(setting) << ", as at " << JulToStr(asAt, u"dd/mm/yy").toStdString();
+            }
+        }
+        if (scenario.openingBalances) {
+            // At the end of March ACME owes the rest of 1001 and 300.00 of
+            // 1002: no opening balance, no credit.
+            g.system.Company().Preferred_Aging_Period = AgingThirtyDays;
+            EXPECT_EQ(agedByCustomer(g, d24(31, 3)).value(QStringLiteral("ACME")), (PeriodSums{30000, 0, 35000, 0}));
+            TRptDetailedAgedBalances detailed(g.context(), d24(31, 3));
+            for (int i = 0; i < detailed.RowCount(); ++i) {
+                const QStringList row = StoredRow(detailed, i);
+                EXPECT_FALSE(row[1] == QLatin1String("6") && row[2] == QLatin1String("Receipt")) << row.join(u'|').toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ReportsTest, OverdueInvoicesWithTheNameRowOfSingleRowCustomers)

@@ -11,6 +11,7 @@
 
 #include "store/document_rules.h"
 #include "store/payment_methods.h"
+#include "store/receipt_posting.h"
 
 #include <QTemporaryDir>
 #include <QTextTable>
@@ -417,6 +418,59 @@ TEST(DocumentData, ReceiptTablesHaveFixedWidthsAndARefundIsNamedSo)
     EXPECT_EQ(data.fieldText(MergeFieldRef{27, false, {}}), QStringLiteral("Refund"));
     EXPECT_EQ(data.fieldText(MergeFieldRef{41, false, {}}).trimmed(), QStringLiteral("$30.00"));
     EXPECT_EQ(data.table(MergeTableId::Totals)->totals.first().caption, QStringLiteral("Refund Total"));
+}
+
+TEST(DocumentData, AReceiptNamesTheOpeningBalanceItPaidAndLeavesNoCreditForIt)
+{
+    // Paying an opening balance of 250.00 and 750.00 of an invoice, with and
+    // without money left over as credit.
+    struct Case
+    {
+        Money received;
+        QStringList totals;
+    };
+    const Case cases[] = {
+        {100000, {"Receipt Total"}},
+        {104000, {"Receipt Total", "Credit remaining"}},
+    };
+    for (const Case& k : cases) {
+        DocumentCompany c(0);
+        Customer_Rec& customer = c.sys.Customers().FindByLRN(c.acme)->Rec;
+        customer.Opening_Balance_Date = d(1, 4, 2024);
+        customer.Opening_Balance = 25000;
+        Invoice_Header_Rec* inv = c.invoice(c.acme, d(2, 5, 2024), tileLines());
+        ASSERT_GT(inv->Balance, 75000);
+        ReceiptPosting p;
+        p.customer = c.acme;
+        p.number = NextReceiptNumber(c.sys);
+        p.date = d(9, 5, 2024);
+        p.paymentMethod = kEftpos;
+        p.received = k.received;
+        p.invoices = {{inv->LRN, 75000, 0}};
+        p.openingBalance = 25000;
+        const PostedReceipt posted = PostReceipt(c.sys, p);
+
+        MergeData data;
+        ASSERT_TRUE(BuildMergeData(TDocument(posted.receipt), data));
+        const MergeTable* paid = data.table(MergeTableId::Items);
+        ASSERT_TRUE(paid);
+        EXPECT_EQ(paid->columns[0].rows, (QStringList{"Op Bal", QString::number(inv->Reference_No)})) << k.received;
+        EXPECT_EQ(paid->columns[1].rows.first(), QStringLiteral("01-Apr-24"));
+        QStringList amounts;
+        for (const QString& text : paid->columns.last().rows)
+            amounts << text.trimmed();
+        EXPECT_EQ(amounts, (QStringList{"$250.00", "$750.00"})) << k.received;
+        QStringList captions;
+        QStringList values;
+        for (const MergeTotal& total : data.table(MergeTableId::Totals)->totals) {
+            captions << total.caption;
+            values << total.value.trimmed();
+        }
+        EXPECT_EQ(captions, k.totals) << k.received;
+        if (k.totals.size() > 1) {
+            EXPECT_EQ(values.last(), QStringLiteral("$40.00"));
+        }
+    }
 }
 
 TEST(DocumentData, ColumnWidthsInProportionWithMinimumsAndEqualShares)
