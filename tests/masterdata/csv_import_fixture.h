@@ -50,11 +50,11 @@ public:
     bool failWrite = false;
     bool failRename = false;
 
-    void writeSynced(const QString& path, QByteArrayView bytes) override
+    void writeSynced(const QString& path, QByteArrayView bytes, const QString& like) override
     {
         if (failWrite)
             throw Exception(QStringLiteral("No space left on device"));
-        CompanyFileSystem::writeSynced(path, bytes);
+        CompanyFileSystem::writeSynced(path, bytes, like);
     }
     void rename(const QString& from, const QString& to) override
     {
