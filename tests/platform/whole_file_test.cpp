@@ -2,6 +2,7 @@
 
 #include "common/file_modes.h"
 #include "common/test_support.h"
+#include "common/whole_file_fault.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,20 +19,7 @@ using test::modeOf;
 using test::readAll;
 using test::writeAll;
 
-// Makes one step fail, for as long as the scope lives.
-class FaultScope
-{
-public:
-    FaultScope(WholeFileStep step, int error, int onCall = 1)
-    {
-        setWholeFileFault([step, error, onCall, calls = 0](WholeFileStep now, const QString&) mutable {
-            return now == step && ++calls == onCall ? error : 0;
-        });
-    }
-    ~FaultScope() { setWholeFileFault({}); }
-    FaultScope(const FaultScope&) = delete;
-    FaultScope& operator=(const FaultScope&) = delete;
-};
+using FaultScope = test::WholeFileFaultScope;
 
 QStringList entries(const QTemporaryDir& dir)
 {
