@@ -1,5 +1,6 @@
 #include "app/company_details_rules.h"
 
+#include "platform/whole_file.h"
 #include "settings/dir_manager.h"
 #include "core/text_helpers.h"
 #include "store/country_defaults.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -375,7 +375,7 @@ bool ReplaceLogoFile(TDirManager& dirs, const QString& chosen)
         QFile in(chosen);
         if (!in.open(QIODevice::ReadOnly))
             return false;
-        QSaveFile out(target);
+        WholeFileWriter out(target);
         if (!out.open(QIODevice::WriteOnly))
             return false;
         while (!in.atEnd()) {

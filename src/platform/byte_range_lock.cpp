@@ -1,10 +1,12 @@
 #include "platform/byte_range_lock.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm {
@@ -24,6 +26,20 @@ int lockByte(int fd, qint64 offset, short type)
         rc = ::fcntl(fd, F_OFD_SETLK, &request);
     while (rc != 0 && errno == EINTR);
     return rc;
+}
+
+// Every workstation that shares the folder takes its locks in this file, and
+// a lock needs the file open for writing: the folder's group can read and
+// write it whatever the umask, and no one else can open it.
+void shareWithFolderGroup(int fd, const QString& fileName)
+{
+    struct stat folder{};
+    struct stat made{};
+    if (::stat(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), &folder) == 0 &&
+        ::fstat(fd, &made) == 0 && made.st_gid != folder.st_gid)
+        (void)::fchown(fd, uid_t(-1), folder.st_gid); // only a member of that group can
+    if (::fstat(fd, &made) == 0)
+        (void)::fchmod(fd, (made.st_mode & 0770) | S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP);
 }
 
 } // namespace
@@ -47,12 +63,13 @@ bool ByteRangeLockFile::open(const QString& fileName)
         fd_ = ::open(path.constData(), O_RDWR | O_CLOEXEC);
         if (fd_ >= 0 || errno != ENOENT)
             break;
-        const int created = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int created = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
         if (created < 0) {
             if (errno == EEXIST)
                 continue; // another process made it first: open theirs
             break;
         }
+        shareWithFolderGroup(created, fileName);
         static constexpr char zeros[7] = {};
         const bool written = ::write(created, zeros, sizeof zeros) == ssize_t(sizeof zeros);
         const int writeError = errno;

@@ -1,8 +1,9 @@
 #include "platform/ini_file.h"
 
+#include "platform/whole_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qm {
 
@@ -106,10 +107,9 @@ QByteArray IniFile::serialize() const
 
 void IniFile::save()
 {
-    QSaveFile file(fileName_);
-    const QByteArray bytes = serialize();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw IniFileError(QStringLiteral("Unable to write to ") + fileName_);
+    const WholeFileResult written = writeFileWhole(fileName_, serialize());
+    if (!written)
+        throw IniFileError(QStringLiteral("Unable to write to ") + fileName_ + QStringLiteral(": ") + written.reason);
 }
 
 int IniFile::findSection(const QString& name) const
@@ -233,8 +233,11 @@ QStringList IniFile::keys(const QString& section) const
 // cannot be read is not replaced: its contents would be lost.
 void IniFile::refreshForChange()
 {
-    if (QFileInfo::exists(fileName_) && !QFileInfo(fileName_).isReadable())
-        throw IniFileError(QStringLiteral("Unable to write to ") + fileName_);
+    if (QFileInfo::exists(fileName_) && !QFileInfo(fileName_).isReadable()) {
+        QFile file(fileName_);
+        const QString why = file.open(QIODevice::ReadOnly) ? QString() : QStringLiteral(": ") + file.errorString();
+        throw IniFileError(QStringLiteral("Unable to write to ") + fileName_ + why);
+    }
     reload();
 }
 

@@ -10,7 +10,8 @@
 namespace qm {
 
 // Raised when an INI file cannot be written. The text is the one shown to the
-// user: "Unable to write to " + the file name.
+// user: "Unable to write to " + the file name, then ": " and the system's
+// reason ("No space left on device").
 class IniFileError : public std::runtime_error
 {
 public:

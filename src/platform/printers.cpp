@@ -1,5 +1,7 @@
 #include "platform/printers.h"
 
+#include "platform/whole_file.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLibrary>
@@ -10,7 +12,6 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 namespace qm {
 
@@ -132,7 +133,7 @@ bool Printers::writePdfFile(const PrintJob& job, const QString& fileName)
     if (job.pageCount <= 0 || !job.paintPage)
         return false;
     // The file replaces an older one only once it is complete.
-    QSaveFile file(fileName);
+    WholeFileWriter file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     {

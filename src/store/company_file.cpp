@@ -1,6 +1,7 @@
 #include "store/company_file.h"
 
 #include "core/exception.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,21 +56,47 @@ void writeAll(int fd, const char* data, qint64 size, const QString& path)
         const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 30)));
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)));
+            throw FileStepError(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)), reason(errno));
         }
+        if (n == 0) throw FileStepError(QStringLiteral("Cannot write %1: %2").arg(path, reason(ENOSPC)), reason(ENOSPC));
         data += n;
         size -= n;
     }
 }
 
-void writeFileSynced(const QString& path, QByteArrayView bytes)
+// The name is fixed (a start that finds no ".DB" looks for it), so whatever
+// stands there is removed first and the file is then made afresh: a link
+// planted at the name is dropped, never written through.
+int createReplacing(const QString& path, const QString& like)
 {
-    Fd fd(::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) throw Exception(QStringLiteral("Cannot create %1: %2").arg(path, reason(errno)));
+    const QByteArray name = native(path);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (::unlink(name.constData()) != 0 && errno != ENOENT) return -1;
+        const int fd = createFileExclusively(path, like);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void writeFileSynced(const QString& path, QByteArrayView bytes, const QString& like)
+{
+    Fd fd(createReplacing(path, like));
+    if (fd.get() < 0)
+        throw FileStepError(QStringLiteral("Cannot create %1: %2").arg(path, reason(errno)), reason(errno));
     writeAll(fd.get(), bytes.data(), bytes.size(), path);
     if (::fsync(fd.get()) != 0)
-        throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)));
-    if (fd.close() != 0) throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)));
+        throw FileStepError(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)), reason(errno));
+    if (fd.close() != 0)
+        throw FileStepError(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)), reason(errno));
+}
+
+// The system's words of a failed step, for a message that names the file the
+// user knows rather than our temporary one.
+QString reasonOf(const Exception& e)
+{
+    if (const auto* step = dynamic_cast<const FileStepError*>(&e)) return step->reason();
+    return e.message();
 }
 
 void removeQuietly(CompanyFileSystem& fs, const QString& path)
@@ -96,9 +123,14 @@ bool CompanyFileSystem::exists(const QString& path)
     return ::lstat(native(path).constData(), &st) == 0;
 }
 
-void CompanyFileSystem::writeSynced(const QString& path, QByteArrayView bytes)
+FileStepError::FileStepError(QString message, QString reason)
+    : Exception(std::move(message)), reason_(std::move(reason))
 {
-    writeFileSynced(path, bytes);
+}
+
+void CompanyFileSystem::writeSynced(const QString& path, QByteArrayView bytes, const QString& like)
+{
+    writeFileSynced(path, bytes, like);
 }
 
 void CompanyFileSystem::duplicate(const QString& from, const QString& to)
@@ -114,7 +146,7 @@ void CompanyFileSystem::duplicate(const QString& from, const QString& to)
     const QByteArray content = source.readAll();
     if (source.error() != QFileDevice::NoError)
         throw Exception(QStringLiteral("Cannot read %1: %2").arg(from, source.errorString()));
-    writeFileSynced(to, content);
+    writeFileSynced(to, content, from);
 }
 
 bool CompanyFileSystem::hardLink(const QString& from, const QString& to)
@@ -125,7 +157,7 @@ bool CompanyFileSystem::hardLink(const QString& from, const QString& to)
 void CompanyFileSystem::rename(const QString& from, const QString& to)
 {
     if (::rename(native(from).constData(), native(to).constData()) != 0)
-        throw Exception(QStringLiteral("Cannot rename %1 to %2, %3").arg(from, to, reason(errno)));
+        throw FileStepError(QStringLiteral("Cannot rename %1 to %2, %3").arg(from, to, reason(errno)), reason(errno));
 }
 
 void CompanyFileSystem::remove(const QString& path)
@@ -138,7 +170,7 @@ void CompanyFileSystem::syncFolder(const QString& folder)
 {
     Fd fd(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0 || ::fsync(fd.get()) != 0)
-        throw Exception(QStringLiteral("Cannot write %1: %2").arg(folder, reason(errno)));
+        throw FileStepError(QStringLiteral("Cannot write %1: %2").arg(folder, reason(errno)), reason(errno));
 }
 
 QByteArray ReadCompanyFile(const QString& fileName)
@@ -174,10 +206,10 @@ void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, Comp
 
     // 1. The new company, complete on the disk before anything else moves.
     try {
-        fs.writeSynced(names.temp, bytes);
-    } catch (const Exception&) {
+        fs.writeSynced(names.temp, bytes, names.data);
+    } catch (const Exception& e) {
         removeQuietly(fs, names.temp);
-        throw Exception(QStringLiteral("Error saving %1").arg(names.temp));
+        throw Exception(QStringLiteral("Error saving %1: %2").arg(names.data, reasonOf(e)));
     }
 
     // 2. The current ".DB" under a second name; the old ".BAK" stays until the
@@ -242,16 +274,16 @@ void ReplaceFileAtomically(const QString& fileName, QByteArrayView bytes, Compan
 {
     const QString temp = fileName + QStringLiteral(".$$$");
     try {
-        fs.writeSynced(temp, bytes);
-    } catch (const Exception&) {
+        fs.writeSynced(temp, bytes, fileName);
+    } catch (const Exception& e) {
         removeQuietly(fs, temp);
-        throw Exception(QStringLiteral("Error saving %1").arg(fileName));
+        throw Exception(QStringLiteral("Error saving %1: %2").arg(fileName, reasonOf(e)));
     }
     try {
         fs.rename(temp, fileName);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         removeQuietly(fs, temp);
-        throw Exception(QStringLiteral("Error saving %1").arg(fileName));
+        throw Exception(QStringLiteral("Error saving %1: %2").arg(fileName, reasonOf(e)));
     }
     fs.syncFolder(folderOf(fileName));
 }

@@ -31,6 +31,18 @@ struct CompanyFileNames
     QString tilde;  // ".DB~", left by a restore
 };
 
+// A file step that failed: the message names the file and the step, reason()
+// is the system's words alone ("No space left on device").
+class FileStepError : public Exception
+{
+  public:
+    FileStepError(QString message, QString reason);
+    const QString& reason() const { return reason_; }
+
+  private:
+    QString reason_;
+};
+
 // The file-system steps of a save. Each raises qm::Exception with the
 // system's reason when it fails. Tests replace single steps to make them fail.
 class CompanyFileSystem
@@ -39,9 +51,13 @@ class CompanyFileSystem
     virtual ~CompanyFileSystem() = default;
 
     virtual bool exists(const QString& path);
-    // Creates or truncates the file, writes every byte and flushes it to the
-    // disk before returning.
-    virtual void writeSynced(const QString& path, QByteArrayView bytes);
+    // Makes the file afresh, writes every byte and flushes it to the disk
+    // before returning. Whatever stood at the name is removed first and the
+    // new file is created exclusively, so a planted link is never written
+    // through. The file takes the mode and group of like when that is a
+    // file, otherwise what the umask and the folder give; never writable by
+    // every user.
+    virtual void writeSynced(const QString& path, QByteArrayView bytes, const QString& like = {});
     // A second name for a file's content: a hard link where the file system
     // has them, otherwise a flushed copy. An existing target is replaced.
     virtual void duplicate(const QString& from, const QString& to);
@@ -59,7 +75,8 @@ class CompanyFileSystem
 QByteArray ReadCompanyFile(const QString& fileName);
 
 // Writes the bytes as the company's new ".DB":
-//  1. the ".$$$" file, flushed to the disk ("Error saving %s");
+//  1. the ".$$$" file, flushed to the disk, with the mode and group of the
+//     ".DB" it replaces ("Error saving %s" with the ".DB" and the reason);
 //  2. a new ".BAK" prepared from the current ".DB" beside the old one;
 //  3. ".$$$" renamed over ".DB", which is replaced in one step;
 //  4. the prepared ".BAK" renamed over the old ".BAK";
@@ -73,7 +90,8 @@ QByteArray ReadCompanyFile(const QString& fileName);
 void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, CompanyFileSystem& fs,
                        const std::function<void(int)>& progress = {});
 
-// Replaces one file in one step (written beside it, then renamed over it).
+// Replaces one file in one step (written beside it, then renamed over it),
+// keeping its mode and group; "Error saving %s" with the file and the reason.
 void ReplaceFileAtomically(const QString& fileName, QByteArrayView bytes, CompanyFileSystem& fs);
 
 // The name under which a save prepares the next ".BAK".

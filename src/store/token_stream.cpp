@@ -1,10 +1,10 @@
 #include "store/token_stream.h"
 
+#include "platform/whole_file.h"
 #include "store/file_crc.h"
 
 #include <QFile>
 #include <QHashFunctions>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -197,7 +197,7 @@ bool TIOStream::SaveToFile(const QString& path, QString* errorText) const
 {
     // Written through a temporary file and renamed, so an existing file is
     // either replaced whole or left as it was.
-    QSaveFile file(path);
+    WholeFileWriter file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data_) != data_.size() || !file.commit()) {
         if (errorText) *errorText = file.errorString();
         return false;

@@ -590,7 +590,7 @@ void TTollisSystem::saveCompanyNow()
         try {
             bytes = buildSaveBytes(changes, placed);
         } catch (const Exception&) {
-            throw Exception(QStringLiteral("Error saving %1").arg(names.temp));
+            throw Exception(QStringLiteral("Error saving %1").arg(names.data));
         }
     }
     if (CheckEverySave()) {

@@ -5,6 +5,7 @@
 #include "frame/msg_as_hint.h"
 #include "company_admin_fixture.h"
 #include "common/qt_print.h"
+#include "common/whole_file_fault.h"
 #include "settings/debug_trace.h"
 #include "core/text_helpers.h"
 #include "store/token_stream.h"
@@ -21,6 +22,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace qm;
 using namespace qm::test;
@@ -253,6 +256,15 @@ TEST(CompanyDetailsRules, LogoIsReplacedThroughACopyAndNeverLost)
     EXPECT_EQ(readAll(folder + QStringLiteral("logo.png")), "PNG bytes");
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("logo.bmp")));
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("logo*")}, QDir::Files), QStringList{"logo.png"});
+
+    // A disk that fails while the copy is written keeps the logo in place.
+    qmtest::writeFile(pictures + QStringLiteral("other.png"), "other PNG bytes");
+    for (const WholeFileStep step : {WholeFileStep::Write, WholeFileStep::Flush}) {
+        const qm::test::WholeFileFaultScope fault(step, ENOSPC);
+        EXPECT_FALSE(ReplaceLogoFile(dirs, pictures + QStringLiteral("other.png")));
+        EXPECT_EQ(readAll(folder + QStringLiteral("logo.png")), "PNG bytes");
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("logo*")}, QDir::Files), QStringList{"logo.png"});
+    }
 
     // Clearing the choice deletes the company's logo.
     EXPECT_TRUE(ReplaceLogoFile(dirs, QString()));

@@ -42,7 +42,7 @@ class NowhereFiles : public qm::CompanyFileSystem
 {
 public:
     bool exists(const QString&) override { return false; }
-    void writeSynced(const QString&, QByteArrayView) override {}
+    void writeSynced(const QString&, QByteArrayView, const QString&) override {}
     void duplicate(const QString&, const QString&) override {}
     bool hardLink(const QString&, const QString&) override { return true; }
     void rename(const QString&, const QString&) override {}

@@ -55,11 +55,11 @@ public:
     QList<int> failRenames;
     int renames = 0;
 
-    void writeSynced(const QString& path, QByteArrayView bytes) override
+    void writeSynced(const QString& path, QByteArrayView bytes, const QString& like) override
     {
         if (failWrite)
             throw Exception(QStringLiteral("No space left on device"));
-        CompanyFileSystem::writeSynced(path, bytes);
+        CompanyFileSystem::writeSynced(path, bytes, like);
     }
     void rename(const QString& from, const QString& to) override
     {

@@ -1,6 +1,8 @@
 #include "platform/byte_range_lock.h"
 #include "platform/single_instance.h"
 
+#include "common/file_modes.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -116,4 +118,26 @@ TEST(SingleInstance, SecondInstanceIsRefusedUntilTheFirstEnds)
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "another process is refused";
+}
+
+// Every workstation that shares the folder locks in the same file: whatever
+// the umask, the folder's group may read and write it, and no one else.
+TEST(ByteRangeLock, ANewLockFileIsSharedWithTheFoldersGroupOnly)
+{
+    QTemporaryDir dir;
+    const std::optional<gid_t> group = qm::test::otherGroup();
+    if (group)
+        ASSERT_TRUE(qm::test::setMode(dir.path(), 0770, group));
+    for (mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
+        const QString name = dir.filePath(QStringLiteral("Qmark.lck"));
+        {
+            const qm::test::UmaskScope scope(mask);
+            ByteRangeLockFile file;
+            ASSERT_TRUE(file.open(name));
+        }
+        EXPECT_EQ(qm::test::modeOf(name), 0660) << "umask " << std::oct << mask;
+        if (group)
+            EXPECT_EQ(qm::test::groupOf(name), *group);
+        ASSERT_TRUE(QFile::remove(name));
+    }
 }

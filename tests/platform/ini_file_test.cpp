@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
+#include "platform/whole_file.h"
 
+#include "common/file_modes.h"
 #include "common/ordinary_user.h"
 #include "common/test_support.h"
 
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using qm::IniFile;
 
@@ -195,7 +199,7 @@ TEST(IniFile, FailedWriteRaisesAndLeavesFileAlone)
         IniFile(nowhere).writeString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2"));
         ADD_FAILURE() << "no error";
     } catch (const qm::IniFileError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Unable to write to ") + nowhere);
+        EXPECT_EQ(e.text(), QStringLiteral("Unable to write to ") + nowhere + QStringLiteral(": No such file or directory"));
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no folder"))));
 
@@ -207,7 +211,7 @@ TEST(IniFile, FailedWriteRaisesAndLeavesFileAlone)
         IniFile(blocked).writeString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2"));
         ADD_FAILURE() << "no error";
     } catch (const qm::IniFileError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Unable to write to ") + blocked);
+        EXPECT_EQ(e.text(), QStringLiteral("Unable to write to ") + blocked + QStringLiteral(": Is a directory"));
     }
     EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -268,4 +272,47 @@ TEST(IniFile, TheSameValueAgainWritesNothing)
     EXPECT_THROW(IniFile(name).writeString(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("2")), qm::IniFileError);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(readFile(name), "[S]\nA=1\nB = 2\n");
+}
+
+// A disk that fails while the new file is written or flushed leaves the file
+// as it was, with every key, and the error gives the system's reason.
+TEST(IniFile, AFailedWriteOrFlushKeepsEveryKeyAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QByteArray before = "[Company Settings]\nName=Acme\nTax=GST\nPrinter=Office\n";
+    const QString name = writeFile(dir, before);
+    struct Case { qm::WholeFileStep step; int error; const char* reason; };
+    const Case cases[] = {
+        {qm::WholeFileStep::Write, ENOSPC, "No space left on device"},
+        {qm::WholeFileStep::Flush, EIO, "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        qm::setWholeFileFault([&c](qm::WholeFileStep step, const QString&) { return step == c.step ? c.error : 0; });
+        try {
+            IniFile(name).writeString(QStringLiteral("Company Settings"), QStringLiteral("Name"), QStringLiteral("B"));
+            ADD_FAILURE() << "no error";
+        } catch (const qm::IniFileError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Unable to write to ") + name + QStringLiteral(": ") + QLatin1String(c.reason));
+        }
+        qm::setWholeFileFault({});
+        EXPECT_EQ(readFile(name), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("TEST.INI")});
+    }
+}
+
+// The company INI of a shared folder stays readable by the users it was
+// shared with, and no more.
+TEST(IniFile, ASaveKeepsTheFilesModeAndGroup)
+{
+    QTemporaryDir dir;
+    const QString name = writeFile(dir, "[S]\nA=1\n");
+    const std::optional<gid_t> group = qm::test::otherGroup();
+    for (int mode : {0600, 0660}) {
+        ASSERT_TRUE(qm::test::setMode(name, mode, group));
+        IniFile(name).writeInteger(QStringLiteral("S"), QStringLiteral("A"), mode);
+        EXPECT_EQ(qm::test::modeOf(name), mode);
+        if (group)
+            EXPECT_EQ(qm::test::groupOf(name), *group);
+    }
+    EXPECT_EQ(readFile(name), "[S]\nA=432\n");
 }

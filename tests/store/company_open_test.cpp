@@ -255,9 +255,9 @@ TEST(CompanyOpen, WhenNeitherCompanyLoadsTheUserIsToldAndNothingIsLeftToSave)
     // The save on the way out writes a file that cannot be read back.
     struct GarbageWrites : CompanyFileSystem
     {
-        void writeSynced(const QString& path, QByteArrayView) override
+        void writeSynced(const QString& path, QByteArrayView, const QString& like) override
         {
-            CompanyFileSystem::writeSynced(path, QByteArrayView("garbage"));
+            CompanyFileSystem::writeSynced(path, QByteArrayView("garbage"), like);
         }
     } garbage;
     f.system.SetFileSystem(&garbage);

@@ -7,9 +7,15 @@
 #include "store/fake_system_host.h"
 #include "store/failing_file_system.h"
 
+#include "common/file_modes.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <utility>
 
 namespace qm {
 namespace {
@@ -93,7 +99,7 @@ TEST_F(CompanySaveTest, AFailureAtAnyStepLeavesThePreviousFiles)
         QString message;
     };
     const Case cases[] = {
-        {"write#1", QStringLiteral("Error saving %1").arg(names.temp)},
+        {"write#1", QStringLiteral("Error saving %1: No space left on device").arg(names.data)},
         {"duplicate#1",
          QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(names.data, names.backup)},
         {"rename#1", QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(names.temp, names.data)},
@@ -260,14 +266,14 @@ TEST_F(CompanySaveTest, SaveToANamedFileLeavesItAsItWasWhenAStepFails)
 {
     const QString other = place.dir.filePath(QStringLiteral("copy.DB"));
     test::WriteAll(other, "previous content");
-    for (const char* failAt : {"write#1", "rename#1"}) {
+    for (const auto& [failAt, reason] : {std::pair{"write#1", "No space left on device"}, std::pair{"rename#1", "Permission denied"}}) {
         fs.failAt = QString::fromLatin1(failAt);
         fs.calls.clear();
         try {
             (void)sys.Save(other);
             ADD_FAILURE() << failAt << ": no error";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Error saving %1").arg(other)) << failAt;
+            EXPECT_EQ(e.message(), QStringLiteral("Error saving %1: %2").arg(other, QLatin1String(reason))) << failAt;
         }
         EXPECT_EQ(ReadAll(other), QByteArray("previous content")) << failAt;
         EXPECT_FALSE(QFile::exists(other + ".$$$")) << failAt;
@@ -280,6 +286,76 @@ TEST_F(CompanySaveTest, SaveToANamedFileLeavesItAsItWasWhenAStepFails)
     EXPECT_THROW((void)sys.Save(other), Exception);
     EXPECT_EQ(nameIn(other), "Test Co");
     EXPECT_FALSE(QFile::exists(other + ".$$$"));
+}
+
+// The disk's own refusal reaches the user with the company file's name and
+// the system's words, not the name of the file being written.
+TEST_F(CompanySaveTest, ADiskErrorNamesTheCompanyFileAndTheReason)
+{
+    saveAs("Gen1");
+    const QByteArray data = ReadAll(names.data);
+    ASSERT_TRUE(QDir().mkpath(names.temp + QStringLiteral("/inside")));
+    try {
+        saveAs("Gen2");
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Error saving %1: Is a directory").arg(names.data));
+    }
+    EXPECT_EQ(ReadAll(names.data), data);
+    ASSERT_TRUE(QDir(names.temp).removeRecursively());
+}
+
+// Links planted at the names a save writes to are removed, never written
+// through: the file they point at stays as it was, and the company file is a
+// file of its own with the new content.
+TEST_F(CompanySaveTest, APlantedLinkAtATemporaryNameIsNotWrittenThrough)
+{
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    test::WriteAll(victim, "outside the data folder");
+    const QString other = place.dir.filePath(QStringLiteral("copy.DB"));
+    test::WriteAll(other, "previous content");
+    saveAs("Gen1");
+    for (const QString& temp : {names.temp, other + QStringLiteral(".$$$")})
+        ASSERT_TRUE(QFile::link(victim, temp)) << temp.toStdString();
+
+    saveAs("Gen2");
+    EXPECT_TRUE(sys.Save(other));
+    EXPECT_EQ(ReadAll(victim), "outside the data folder");
+    for (const QString& file : {names.data, names.backup, other})
+        EXPECT_TRUE(test::isRegularFile(file)) << file.toStdString();
+    EXPECT_EQ(nameIn(names.data), "Gen2");
+    EXPECT_EQ(nameIn(names.backup), "Gen1");
+    EXPECT_EQ(nameIn(other), "Gen2");
+    EXPECT_FALSE(QFileInfo::exists(names.temp));
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral(".$$$")));
+}
+
+// A company file shared with a group, or kept private, stays so: the new
+// ".DB" and the ".BAK" made from the old one keep its mode and group, with
+// hard links and without.
+TEST_F(CompanySaveTest, ASaveKeepsTheModeAndGroupOfTheCompanyFiles)
+{
+    const std::optional<gid_t> group = test::otherGroup();
+    const QString other = place.dir.filePath(QStringLiteral("copy.DB"));
+    for (const bool hardLinks : {true, false}) {
+        fs.hardLinks = hardLinks;
+        for (const int mode : {0600, 0660, 0640}) {
+            saveAs("Gen1");
+            ASSERT_TRUE(test::setMode(names.data, mode, group));
+            saveAs("Gen2");
+            saveAs("Gen3");
+            test::WriteAll(other, "previous content");
+            ASSERT_TRUE(test::setMode(other, mode, group));
+            EXPECT_TRUE(sys.Save(other));
+            for (const QString& file : {names.data, names.backup, other}) {
+                EXPECT_EQ(test::modeOf(file), mode) << file.toStdString() << " " << std::oct << mode << hardLinks;
+                if (group)
+                    EXPECT_EQ(test::groupOf(file), *group) << file.toStdString();
+            }
+            ASSERT_TRUE(QFile::remove(names.data) && QFile::remove(names.backup));
+        }
+    }
 }
 
 TEST_F(CompanySaveTest, SaveCurrentCompanySavesOnlyAListedCompany)

@@ -19,13 +19,13 @@ class FailingFileSystem : public CompanyFileSystem
     QStringList calls;
     bool hardLinks = true; // false: like a shared folder that has none
 
-    void writeSynced(const QString& path, QByteArrayView bytes) override
+    void writeSynced(const QString& path, QByteArrayView bytes, const QString& like) override
     {
         if (step(QStringLiteral("write"))) {
-            CompanyFileSystem::writeSynced(path, bytes.first(bytes.size() / 2));
+            CompanyFileSystem::writeSynced(path, bytes.first(bytes.size() / 2), like);
             throw Exception(QStringLiteral("No space left on device"));
         }
-        CompanyFileSystem::writeSynced(path, bytes);
+        CompanyFileSystem::writeSynced(path, bytes, like);
     }
     void duplicate(const QString& from, const QString& to) override
     {
@@ -40,7 +40,8 @@ class FailingFileSystem : public CompanyFileSystem
     void rename(const QString& from, const QString& to) override
     {
         if (step(QStringLiteral("rename")))
-            throw Exception(QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(from, to));
+            throw FileStepError(QStringLiteral("Cannot rename %1 to %2, Permission denied").arg(from, to),
+                                QStringLiteral("Permission denied"));
         CompanyFileSystem::rename(from, to);
     }
     void syncFolder(const QString& folder) override

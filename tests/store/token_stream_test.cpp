@@ -1,12 +1,16 @@
 #include "store/file_crc.h"
 #include "store/token_stream.h"
 
+#include "common/test_support.h"
+#include "common/whole_file_fault.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <random>
 #include <vector>
@@ -297,6 +301,15 @@ TEST(TokenStream, StreamPositionSizeAndFiles)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(loaded.Bytes(), s.Bytes()); // a failed load keeps what was there
     EXPECT_FALSE(s.SaveToFile(dir.filePath("no/such/folder/QMARK.DB"), &error));
+    {
+        // A flush the disk refuses keeps the earlier file and gives the reason.
+        const test::WholeFileFaultScope fault(WholeFileStep::Flush, EIO);
+        TIOStream other;
+        other.WriteToken(9);
+        EXPECT_FALSE(other.SaveToFile(path, &error));
+        EXPECT_EQ(error, QStringLiteral("Input/output error"));
+        EXPECT_EQ(test::readAll(path), s.Bytes());
+    }
     s.Clear();
     EXPECT_EQ(s.Size(), 0);
 }

@@ -18,6 +18,7 @@
 #include "output/richtext/rtf_writer.h"
 #include "output/letters/spell_checker.h"
 #include "platform/printers.h"
+#include "platform/whole_file.h"
 #include "settings/app_settings.h"
 #include "settings/dir_manager.h"
 #include "store/customer_list.h"
@@ -38,7 +39,6 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentWriter>
@@ -686,10 +686,9 @@ bool TLetterWritingForm::SaveLetterFile(const QString& fileName)
         letterFieldsAsNames(copy);
         const QByteArray bytes = letterFormatOf(fileName) == LetterFormat::Html ? copy.body()->toHtml().toUtf8()
                                                                            : copy.body()->toPlainText().toUtf8();
-        QSaveFile file(fileName);
-        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-        if (!ok)
-            error = file.errorString();
+        const WholeFileResult written = writeFileWhole(fileName, bytes);
+        ok = written.ok();
+        error = written.reason;
         break;
     }
     case LetterFormat::Other:

@@ -3,6 +3,7 @@
 #include "core/day_dates.h"
 #include "output/reports/report.h"
 #include "output/reports/report_pages.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <xlsxwriter.h>
 
@@ -80,8 +80,8 @@ QString TrimBlankLines(const QString& text)
 
 bool WriteReportCsv(const TReport& report, const QString& fileName, QString* error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    WholeFileWriter file(fileName);
+    if (!file.open()) {
         setError(error, QStringLiteral("Could not create ") + fileName + QStringLiteral(": ") + file.errorString());
         return false;
     }
@@ -294,10 +294,22 @@ bool WriteReportXlsx(const TReport& report, const QString& fileName, QString* er
                             + QString::fromUtf8(lxw_strerror(result)));
         return false;
     }
-    // rename() replaces the target in one step.
-    if (std::rename(partialPath.constData(), QFile::encodeName(fileName).constData()) != 0) {
-        QFile::remove(partial);
-        setError(error, QStringLiteral("Could not write ") + fileName);
+    // The library writes a file of its own; its bytes then go to the target
+    // whole and flushed, with the target's mode, like every other export.
+    QFile made(partial);
+    const bool read = made.open(QIODevice::ReadOnly);
+    const QByteArray bytes = read ? made.readAll() : QByteArray();
+    const QString readError = made.errorString();
+    const bool readOk = read && made.error() == QFileDevice::NoError;
+    made.close();
+    QFile::remove(partial);
+    if (!readOk) {
+        setError(error, QStringLiteral("Could not write ") + fileName + QStringLiteral(": ") + readError);
+        return false;
+    }
+    const WholeFileResult written = writeFileWhole(fileName, bytes);
+    if (!written) {
+        setError(error, QStringLiteral("Could not write ") + fileName + QStringLiteral(": ") + written.reason);
         return false;
     }
     return true;
@@ -305,9 +317,9 @@ bool WriteReportXlsx(const TReport& report, const QString& fileName, QString* er
 
 bool WriteReportPdf(const ReportPages& pages, const QString& fileName, const QString& title, QString* error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("Could not create ") + fileName);
+    WholeFileWriter file(fileName);
+    if (!file.open()) {
+        setError(error, QStringLiteral("Could not create ") + fileName + QStringLiteral(": ") + file.errorString());
         return false;
     }
     {
@@ -319,7 +331,7 @@ bool WriteReportPdf(const ReportPages& pages, const QString& fileName, const QSt
             QPageLayout(QPageSize(pages.pageSize(), QPageSize::Inch), QPageLayout::Portrait, QMarginsF()));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            file.cancelWriting();
+            file.cancel();
             setError(error, QStringLiteral("Could not create ") + fileName);
             return false;
         }

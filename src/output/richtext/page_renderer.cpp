@@ -1,6 +1,7 @@
 #include "output/richtext/page_renderer.h"
 
 #include "output/richtext/merge_field_object.h"
+#include "platform/whole_file.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -487,7 +487,7 @@ QImage PageRenderer::pageImage(int page, int dpi) const
 
 bool PageRenderer::writePdf(const QString& fileName, QString* error, const QString& title) const
 {
-    QSaveFile file(fileName);
+    WholeFileWriter file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
@@ -502,7 +502,7 @@ bool PageRenderer::writePdf(const QString& fileName, QString* error, const QStri
         pdf.setTitle(title.isEmpty() ? QFileInfo(fileName).completeBaseName() : title);
         QPainter painter;
         if (!painter.begin(&pdf)) {
-            file.cancelWriting();
+            file.cancel();
             if (error)
                 *error = QStringLiteral("The PDF file could not be started.");
             return false;

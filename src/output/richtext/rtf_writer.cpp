@@ -2,11 +2,11 @@
 
 #include "core/text_codec.h"
 #include "output/richtext/merge_field_object.h"
+#include "platform/whole_file.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -678,7 +678,7 @@ QByteArray WriteRtf(const RichDocument& doc)
 
 bool WriteRtfFile(const QString& fileName, const RichDocument& doc, QString* error)
 {
-    QSaveFile file(fileName);
+    WholeFileWriter file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();

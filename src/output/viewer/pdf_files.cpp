@@ -1,10 +1,10 @@
 #include "output/viewer/pdf_files.h"
 
 #include "core/exception.h"
+#include "platform/whole_file.h"
 #include "settings/dir_manager.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -74,11 +74,10 @@ void CombinePdfFiles(const QStringList& files, const QString& target)
     } catch (const std::exception&) {
         throw Exception(QStringLiteral("Error saving ") + target);
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)
-        || out.write(reinterpret_cast<const char*>(bytes->getBuffer()), qint64(bytes->getSize())) != qint64(bytes->getSize())
-        || !out.commit())
-        throw Exception(QStringLiteral("Error saving ") + target);
+    const WholeFileResult written = writeFileWhole(
+        target, QByteArrayView(reinterpret_cast<const char*>(bytes->getBuffer()), qsizetype(bytes->getSize())));
+    if (!written)
+        throw Exception(QStringLiteral("Error saving ") + target + QStringLiteral(": ") + written.reason);
 }
 
 QString CombinedPdfFileName()

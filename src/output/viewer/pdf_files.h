@@ -12,7 +12,7 @@ int PdfPageCount(const QString& fileName);
 // target appears whole or not at all: on any failure an earlier file of that
 // name stays as it was. Raises the program's exception with "Error loading "
 // and the file for a source that cannot be read as a PDF, and "Error saving "
-// and the target when it cannot be written.
+// and the target, ": " and the system's reason when it cannot be written.
 void CombinePdfFiles(const QStringList& files, const QString& target);
 
 // "Combined.pdf" in this run's private temporary folder, where a batch print

@@ -1,20 +1,28 @@
 // Envelope settings, their dialog and the envelopes.
 #include "common/pdf_tools.h"
 #include "common/qt_print.h"
+#include "common/test_support.h"
+#include "common/whole_file_fault.h"
 #include "frame/msg_as_hint.h"
 #include "label_envelope_fixture.h"
 #include "output/labels/envelope_settings_form.h"
 #include "output/labels/envelopes.h"
 #include "output/labels/label_envelope_output.h"
 #include "platform/ini_file.h"
+#include "platform/printers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace qm::test {
 
@@ -510,6 +518,28 @@ TEST_F(EnvelopesTest, ThePdfPrinterWritesTheRunIntoOneFile)
     const QString text = pdfText(target);
     EXPECT_TRUE(text.contains("Acme Pty Ltd")) << text.toStdString();
     EXPECT_TRUE(text.contains("Zed \"Quoted\" Ltd")) << text.toStdString();
+}
+
+// A PDF the disk cannot take whole is no success, and the earlier file stays.
+TEST(PdfPrinter, AFileTheDiskCannotTakeIsNoSuccessAndTheOldOneStays)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("envelopes.pdf"));
+    test::writeAll(target, "old run");
+    PrintJob job;
+    job.pageCount = 2;
+    job.pageSizeInches = QSizeF(8.5, 11);
+    job.paintPage = [](QPainter& painter, int page, const QRectF& sheet) {
+        painter.drawText(sheet, QStringLiteral("Page %1").arg(page + 1));
+    };
+    for (const WholeFileStep step : {WholeFileStep::Write, WholeFileStep::Flush, WholeFileStep::Rename}) {
+        const WholeFileFaultScope fault(step, ENOSPC);
+        EXPECT_FALSE(Printers::writePdfFile(job, target)) << int(step);
+        EXPECT_EQ(test::readAll(target), "old run");
+    }
+    EXPECT_TRUE(Printers::writePdfFile(job, target));
+    EXPECT_EQ(pdfInfoPages(target), 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("envelopes.pdf")});
 }
 
 TEST_F(EnvelopesTest, WithoutAPrintQueueTheSetUpOffersThePdfPrinter)

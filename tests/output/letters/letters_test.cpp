@@ -6,6 +6,7 @@
 #include "output/report_fixture.h"
 #include "output/style_fixture.h"
 
+#include "common/whole_file_fault.h"
 #include "common/pdf_tools.h"
 #include "frame/common_data.h"
 #include "frame/company_ini.h"
@@ -42,6 +43,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace qm;
 using namespace qm::test;
@@ -629,6 +632,17 @@ TEST_F(LetterTest, LettersAreReadAndWrittenAsRtfHtmlAndTextOnly)
     ASSERT_TRUE(form.SaveLetterFile(folder + QStringLiteral("a.html")));
     ASSERT_TRUE(form.SaveLetterFile(folder + QStringLiteral("a.txt")));
     EXPECT_EQ(readAll(folder + QStringLiteral("a.txt")), QByteArray("Dear Customer_Salutation"));
+
+    // A full disk keeps each earlier file and says why.
+    for (const char* name : {"a.rtf", "a.html", "a.txt"}) {
+        const QByteArray before = readAll(folder + QLatin1String(name));
+        const WholeFileFaultScope fault(WholeFileStep::Write, ENOSPC);
+        answers.pushAnswer(mrOk);
+        EXPECT_FALSE(form.SaveLetterFile(folder + QLatin1String(name)));
+        EXPECT_EQ(answers.messages.last().text, QStringLiteral("Error saving %1\r\rNo space left on device")
+                                                    .arg(folder + QLatin1String(name)));
+        EXPECT_EQ(readAll(folder + QLatin1String(name)), before) << name;
+    }
 
     answers.pushAnswer(mrOk);
     EXPECT_FALSE(form.SaveLetterFile(folder + QStringLiteral("a.doc")));

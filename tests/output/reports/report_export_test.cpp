@@ -6,6 +6,7 @@
 #include "output/reports/report_export.h"
 #include "platform/system_info.h"
 #include "common/qt_print.h"
+#include "common/whole_file_fault.h"
 #include "output/report_fixture.h"
 
 #include <QLocale>
@@ -13,6 +14,8 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <clocale>
 #include <string>
@@ -216,6 +219,35 @@ TEST_F(ExportTest, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft)
     ASSERT_TRUE(r.ExportXls(name));
     EXPECT_NE(readAll(name), QByteArray("old"));
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("part")), QStringList());
+}
+
+// A disk that fills up or fails to flush while an export is written leaves
+// the earlier export whole, and the message gives the system's reason.
+TEST_F(ExportTest, AFailingDiskKeepsTheOldExportAndGivesTheReason)
+{
+    EveryKind r(f.context());
+    struct Case { WholeFileStep step; int error; const char* reason; };
+    const Case cases[] = {
+        {WholeFileStep::Write, ENOSPC, "No space left on device"},
+        {WholeFileStep::Flush, EIO, "Input/output error"},
+    };
+    for (const QString& ext : {QStringLiteral(".csv"), QStringLiteral(".xlsx"), QStringLiteral(".pdf")}) {
+        const QString name = file(QStringLiteral("kept") + ext);
+        writeFile(name, "old export");
+        const QStringList before = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const Case& c : cases) {
+            const test::WholeFileFaultScope fault(c.step, c.error);
+            QString error;
+            const bool written = ext == ".csv"    ? r.ExportCsv(name, &error)
+                                 : ext == ".xlsx" ? r.ExportXls(name, &error)
+                                                  : r.ExportPdf(name, &error);
+            EXPECT_FALSE(written) << ext.toStdString();
+            EXPECT_TRUE(error.contains(name)) << error.toStdString();
+            EXPECT_TRUE(error.endsWith(QLatin1String(c.reason))) << error.toStdString();
+            EXPECT_EQ(readAll(name), QByteArray("old export")) << ext.toStdString();
+            EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), before) << ext.toStdString();
+        }
+    }
 }
 
 TEST_F(ExportTest, TheCustomerListExportsOneRecordPerCustomerWithItsNameWhole)

@@ -3,6 +3,9 @@
 #include "output/richtext/rtf_writer.h"
 #include "output/rich_text_support.h"
 
+#include "common/test_support.h"
+#include "common/whole_file_fault.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -11,6 +14,8 @@
 #include <QTextTable>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -268,6 +273,28 @@ TEST(PageRenderer, PdfFailureLeavesNoFileAndReportsIt)
     QString error;
     EXPECT_FALSE(r.writePdf(QStringLiteral("/nonexistent/folder/x.pdf"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A full disk while a letter's PDF or RTF is written keeps the earlier file
+// whole and gives the system's reason.
+TEST(PageRenderer, AFullDiskKeepsTheOldFileAndGivesTheReason)
+{
+    const RichDocument doc = numberedLines(30);
+    QTemporaryDir dir;
+    for (const QString& name : {dir.filePath(QStringLiteral("letter.pdf")), dir.filePath(QStringLiteral("letter.rtf"))}) {
+        test::writeAll(name, "old letter");
+        for (const WholeFileStep step : {WholeFileStep::Write, WholeFileStep::Flush}) {
+            const test::WholeFileFaultScope fault(step, ENOSPC);
+            QString error;
+            const bool written = name.endsWith(QLatin1String(".pdf")) ? PageRenderer(doc).writePdf(name, &error)
+                                                                       : WriteRtfFile(name, doc, &error);
+            EXPECT_FALSE(written) << name.toStdString();
+            EXPECT_EQ(error, QStringLiteral("No space left on device"));
+            EXPECT_EQ(test::readAll(name), QByteArray("old letter"));
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("letter.pdf"), QStringLiteral("letter.rtf")}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "settings/dir_manager.h"
 #include "common/qt_print.h"
 #include "common/test_support.h"
+#include "common/whole_file_fault.h"
 #include "output/pdf_samples.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace qm {
 namespace {
@@ -69,7 +72,14 @@ TEST(CombinePdfFiles, ADamagedSourceLeavesTheEarlierResultAlone)
 
     const QString unwritable = f.file("no such folder/Combined.pdf");
     EXPECT_EQ(test::messageOf([&] { CombinePdfFiles({f.file("a.pdf")}, unwritable); }),
-              QStringLiteral("Error saving ") + unwritable);
+              QStringLiteral("Error saving ") + unwritable + QStringLiteral(": No such file or directory"));
+
+    // A disk that fails to flush the new file keeps the earlier one whole.
+    const test::WholeFileFaultScope fault(WholeFileStep::Flush, EIO);
+    EXPECT_EQ(test::messageOf([&] { CombinePdfFiles({f.file("a.pdf")}, combined); }),
+              QStringLiteral("Error saving ") + combined + QStringLiteral(": Input/output error"));
+    EXPECT_EQ(test::readAll(combined), before);
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files).size(), 3) << "no temporary file left";
 }
 
 TEST(PdfPageCount, CountsPagesOrSaysItCannot)
