@@ -28,9 +28,8 @@ TForm1::TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent
 
     Label1 = new QLabel(
         QStringLiteral("This utility adds your Quillmark guide to the help files that may be opened from a shared "
-                       "folder, a list kept in this computer's help settings (the file %1). Changing that file needs "
-                       "permission to write it.")
-            .arg(folders_.hiveFileName(RegistryHive::LocalMachine)),
+                       "folder, a list kept in this computer's help settings. Changing those settings needs "
+                       "permission to write their file."),
         this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);

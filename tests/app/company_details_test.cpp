@@ -292,7 +292,8 @@ TEST(CompanyDetailsForm, CountryArrangesTheFields)
         EXPECT_EQ(child<QGroupBox>(form, "GroupBox1")->isHidden(), !c.invoiceType);
         EXPECT_EQ(form.Field(DetailsField::BankCode)->isHidden(), !c.codeSuffix);
         EXPECT_EQ(child<QCheckBox>(form, "cbGSTRegistered")->text(), c.registered);
-        EXPECT_EQ(child<QLabel>(form, "lblInvoiceType6")->text(), "The " + c.tab + " content shows at the bottom");
+        EXPECT_EQ(child<QLabel>(form, "lblInvoiceType6")->text(),
+                  "The " + QString(c.tab).remove(u'&') + " content shows at the bottom");
         QLineEdit* branch = form.Field(DetailsField::BankBranch);
         EXPECT_EQ(branch->maxLength(), c.branchMax);
         EXPECT_EQ(form.Field(DetailsField::Account)->maxLength(), c.accountMax);

@@ -486,6 +486,9 @@ TEST(MainWindow, AltLettersPressTheDocumentButtons)
         int runs = 0;
         const QMetaObject::Connection counted = QObject::connect(action, &QAction::triggered, [&runs] { ++runs; });
         QTest::keyClick(f.window.get(), Qt::Key(c.key), Qt::AltModifier);
+        // A button pressed by its letter clicks a moment later, as it is
+        // drawn pressed first.
+        EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs > 0; }, 2000)) << c.action;
         QObject::disconnect(counted);
         EXPECT_EQ(runs, 1) << c.action;
         QApplication::setActiveWindow(f.window.get());
