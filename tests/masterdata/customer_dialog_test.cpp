@@ -218,10 +218,11 @@ TEST(CustomerDialog, TextTheCompanyFileCannotKeepIsNamedAndNeverSavedChanged)
         f.show();
         QLineEdit* street = f.editor("eAddress_I1");
         street->clear();
-        typeText(street, QStringLiteral("Straße 東京 5"));
+        typeText(street, QStringLiteral("Straße 東京"));
         for (TMsgAsHint* hint : qApp->findChildren<TMsgAsHint*>())
             if (hint->isShowing())
                 typedHint = hint->text();
+        typeText(street, QStringLiteral(" 5"));
         f.okButton()->click();
         firstTry = f.result();
         saveHint = f.msgHint()->text();
