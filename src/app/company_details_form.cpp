@@ -5,6 +5,7 @@
 #include "frame/messages.h"
 #include "frame/msg_as_hint.h"
 #include "frame/shared_dialogs.h"
+#include "frame/text_keep.h"
 #include "platform/service.h"
 #include "settings/company_list.h"
 #include "settings/debug_trace.h"
@@ -69,6 +70,7 @@ QString counterText(qint64 value)
 TCompanyDetailsForm::TCompanyDetailsForm(QWidget* parent) : TModalBaseForm(parent)
 {
     setObjectName(QStringLiteral("CompanyDetailsForm"));
+    MarkStoredText(this);
     setWindowTitle(QStringLiteral("Company Details"));
     SetHelpContext(this, helpContextCompanyDetails);
 

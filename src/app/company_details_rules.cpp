@@ -275,7 +275,8 @@ CountryLayout LayoutForCountry(int country)
 
 TaxCaptions TaxCaptionsFor(const QString& word)
 {
-    return {word,
+    // The page's letter is the word's first, free among the dialog's others.
+    return {QStringLiteral("&") + word,
             word + QStringLiteral(" Number:"),
             word + QStringLiteral(" Registered?"),
             {QStringLiteral("Item prices are Exclusive of ") + word, QStringLiteral("Line items show Exclusive of ") + word,

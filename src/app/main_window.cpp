@@ -88,13 +88,13 @@ constexpr ActionEntry actionTable[] = {
     {"acCompanyDetails", "&Company Details", nullptr, nullptr},
     {"acAddCompany", "Add a new Company", nullptr, nullptr},
     {"acDeleteCompany", "Delete a Company", nullptr, nullptr},
-    {"acImportChart", "Import Chart...", nullptr, nullptr},
+    {"acImportChart", "Import C&hart...", nullptr, nullptr},
     {"acAbout", "&About", nullptr, nullptr},
     {"acHelp", "&Help", nullptr, nullptr},
     {"acCheckupdates", "Check for updates", nullptr, nullptr},
     // Menu items without an action of their own.
     {"TBXCustomers", "Import C&ustomers", nullptr, nullptr},
-    {"TBXItems", "Import I&tems", nullptr, nullptr},
+    {"TBXItems", "&Import Items", nullptr, nullptr},
     {"tbiSetupEnvelopes", "&Envelope Printing", nullptr, nullptr},
     {"acRestore", "&Restore All Companies", nullptr, nullptr},
     {"tiRestoreCompany", "Restore This &Company", nullptr, nullptr},
@@ -112,7 +112,7 @@ constexpr ActionEntry actionTable[] = {
     {"tiPriceReport", "&Price List", nullptr, nullptr},
     {"GSTCategoryList1", "&GST Category List", nullptr, nullptr},
     {"tiTermsReport", "Pa&yment Terms List", nullptr, nullptr},
-    {"ChartBalances1", "Chart Balances", nullptr, nullptr},
+    {"ChartBalances1", "C&hart Balances", nullptr, nullptr},
 };
 
 // The menus, "-" for a separator and "ManageCompanies" for the sub-menu.
@@ -347,6 +347,11 @@ void TMainForm::buildToolBar()
     tbMenu_->setMovable(false);
     tbMenu_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto addButton = [this](QToolButton* b) { return tbMenu_->addWidget(b); };
+    // A tool button shows its action's icon text, which Qt makes from the
+    // caption without its "&": given the caption itself, the button
+    // underlines the letter and Alt with it clicks the button.
+    for (const char* name : {"acInvoices", "acReceipts", "acCustomers", "acCreditNotes", "acQuotes"})
+        Action(QLatin1String(name))->setIconText(Action(QLatin1String(name))->text());
     tbMenu_->addAction(Action(QStringLiteral("acInvoices")));
     tbMenu_->addAction(Action(QStringLiteral("acReceipts")));
     tbMenu_->addAction(Action(QStringLiteral("acCustomers")));

@@ -177,7 +177,16 @@ void RunUpdateCheck(const UpdateCheckRequest& request)
                             QStringLiteral("Unable to download updates\rPlease check your internet settings"));
         }
     } else if (result == urFailed) {
-        ShowInformation(QStringLiteral("Unable to load"), QStringLiteral("Unable to load"));
+        // The user is told which of the two could not be reached, and that
+        // the program on the disk is still the one that runs.
+        const QString what = upgrader.IsLoaded()
+                                 ? QStringLiteral("The update server ") + UpdateHost(request.country)
+                                       + QStringLiteral(" could not be reached.")
+                                 : QStringLiteral("The update program ") + QDir::toNativeSeparators(upgrader.LibraryPath)
+                                       + QStringLiteral(" could not be loaded, so no update server was asked.");
+        ShowInformation(QStringLiteral("Unable to load"),
+                        what + QStringLiteral("\r\rNothing was changed: ") + request.productName
+                            + QStringLiteral(" stays as it is."));
     }
 }
 

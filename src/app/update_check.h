@@ -34,6 +34,7 @@ public:
 
     void SetUseShadow(bool useShadow) { UseShadow = useShadow; }
     [[nodiscard]] bool LoadUpdaterLibrary();
+    bool IsLoaded() const { return library_.isLoaded(); }
     void UnloadUpdaterLibrary();
 
     qint32 CheckForUpdates(const QString& product, void* window, const QString& configuration, quint8 countryCode,

@@ -27,9 +27,9 @@ TForm1::TForm1(RegistryFolders folders, HelpFixDesktop& desktop, QWidget* parent
     setFixedSize(618, 256);
 
     Label1 = new QLabel(
-        QStringLiteral("This utility will add your Quillmark help file to the help locations this computer allows, "
-                       "in the computer's own settings.   Please ensure that you have administrator access on your "
-                       "PC and that you have consulted with your Network Manager before proceeding."),
+        QStringLiteral("This utility adds your Quillmark guide to the help files that may be opened from a shared "
+                       "folder, a list kept in this computer's help settings. Changing those settings needs "
+                       "permission to write their file."),
         this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);

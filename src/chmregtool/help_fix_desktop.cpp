@@ -22,10 +22,10 @@ void SystemHelpFixDesktop::showFailure(QWidget* parent, const QString& text)
 
 QString SystemHelpFixDesktop::chooseHelpFile(QWidget* parent, const QString& folder)
 {
-    QFileDialog dialog(parent, QString(), folder, QStringLiteral("Help files (*.chm)"));
+    QFileDialog dialog(parent, QString(), folder, QStringLiteral("Help files (*.html *.htm *.chm)"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("chm"));
+    dialog.setDefaultSuffix(QStringLiteral("html"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

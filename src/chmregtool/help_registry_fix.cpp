@@ -22,8 +22,12 @@ QString InstalledHelpFolder(const RegistryFolders& folders, const QString& progr
 
 QString ProposedHelpFile(const QString& folder)
 {
-    const QString found = FindHelpFile(folder, QString::fromLatin1(DefaultHelpFileName));
-    return found.isEmpty() ? folder + QString::fromLatin1(DefaultHelpFileName) : found;
+    for (const char* name : {CompiledHelpFileName, ShippedHelpFileName}) {
+        const QString found = FindHelpFile(folder, QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    return folder + QString::fromLatin1(ShippedHelpFileName);
 }
 
 QString AddToAllowList(const QString& list, const QString& path)
@@ -50,12 +54,12 @@ HelpRegistryUpdate UpdateHelpRegistry(const RegistryFolders& folders, const QStr
         return {HelpRegistryUpdate::Outcome::FileMissing,
                 QStringLiteral("The help file ") + typedPath + QStringLiteral(" cannot be found.")};
 
-    // Without administrator rights the machine settings cannot be written;
-    // the user is told, so that the tool can be run again by someone who may.
+    // A user who may not change the machine's settings file is told, so that
+    // the tool can be run again by someone who may.
     const HelpRegistryUpdate notWritten{
         HelpRegistryUpdate::Outcome::KeyNotOpened,
         QStringLiteral("The help settings could not be updated: the settings file %1 cannot be written.\n\nPlease run "
-                       "this utility as a user with administrator access.")
+                       "this utility as a user who may change that file.")
             .arg(folders.hiveFileName(RegistryHive::LocalMachine))};
     RegistryKey key(RegistryHive::LocalMachine, folders);
     if (!key.open(QString::fromLatin1(ItssRestrictionsKey), true))

@@ -12,15 +12,19 @@ inline constexpr char QuillmarkUserKey[] = "\\Software\\Harrowby\\Quillmark";
 inline constexpr char InstallPathValue[] = "Installpath";
 inline constexpr char ItssRestrictionsKey[] = "SOFTWARE\\Microsoft\\HTMLHelp\\1.x\\ItssRestrictions\\";
 inline constexpr char UrlAllowListValue[] = "URLAllowList";
-inline constexpr char DefaultHelpFileName[] = "QMARK_Guide.chm";
+// The guide shipped beside Qmark is a web page; a compiled help file of the
+// program's name, where someone put one there, comes first, as in Qmark.
+inline constexpr char CompiledHelpFileName[] = "QMARK_Guide.chm";
+inline constexpr char ShippedHelpFileName[] = "Qmark_Guide.html";
 
 // Qmark's folder from the user's registry, always ending in "/". When Qmark
 // never recorded it, this program's own folder (programFolder), as the tool
 // is installed beside Qmark.
 QString InstalledHelpFolder(const RegistryFolders& folders, const QString& programFolder);
 
-// The help file the window proposes in that folder: the file there whose name
-// is the default help file name in any case, or that name when there is none.
+// The help file the window proposes in that folder: the compiled help file
+// there, else the shipped guide there (each found by its name in any case),
+// else the shipped guide's name in that folder.
 QString ProposedHelpFile(const QString& folder);
 
 // The allow list with the help file and its "file://" form added, each only when

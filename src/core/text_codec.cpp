@@ -55,4 +55,22 @@ QByteArray ToWin1252(QStringView text)
     return bytes;
 }
 
+QStringList CharactersNotInWin1252(QStringView text)
+{
+    QStringList found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        QString one{QChar(ch)};
+        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            one += text[i + 1];
+            ++i;
+        } else if (ch == u'?' || UnicodeToWin1252(ch) != '?') {
+            continue;
+        }
+        if (!found.contains(one))
+            found << one;
+    }
+    return found;
+}
+
 } // namespace qm

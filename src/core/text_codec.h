@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace qm {
@@ -21,5 +22,10 @@ char UnicodeToWin1252(char16_t ch);
 
 QString FromWin1252(QByteArrayView bytes);
 QByteArray ToWin1252(QStringView text);
+
+// The characters of the text that Windows-1252 cannot hold (each once, in
+// the order they first appear; a character beyond the basic plane whole):
+// what ToWin1252 would turn into "?". Empty when the text is kept as it is.
+QStringList CharactersNotInWin1252(QStringView text);
 
 } // namespace qm

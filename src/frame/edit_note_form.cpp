@@ -2,8 +2,10 @@
 
 #include "frame/colour_scheme.h"
 #include "frame/help.h"
+#include "frame/msg_as_hint.h"
 #include "frame/postit.h"
 #include "frame/shared_dialogs.h"
+#include "frame/text_keep.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -24,7 +26,12 @@ TEditNoteForm::TEditNoteForm(QWidget* parent)
     layout->addWidget(postit_);
     postit_->SetWithButtons(true);
     postit_->SetNoteColor(NoteHintColour());
-    connect(postit_, &TPostit::modalResult, this, [this](int result) { done(result); });
+    auto* hint = new TMsgAsHint(this);
+    connect(postit_, &TPostit::modalResult, this, [this, hint](int result) {
+        if (result == mrOk && !CheckStoredText(postit_, *hint))
+            return;
+        done(result);
+    });
     postit_->memo()->setFocus(Qt::OtherFocusReason);
     setMask(NoteRegion(size()));
 }

@@ -1,6 +1,7 @@
 #include "frame/input_box.h"
 
 #include "frame/msg_as_hint.h"
+#include "frame/shared_dialogs.h"
 #include "platform/service.h"
 
 #include <QApplication>
@@ -126,6 +127,7 @@ QString AskEmailOrFax(quint8 kind, const QString& name)
     box.SetInputKind(kind);
     box.SetPartyName(name);
     box.SetValue(QString());
+    FitWindowTitle(box);
     return box.exec() == mrOk ? box.GetValue() : QString();
 }
 

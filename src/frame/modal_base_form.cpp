@@ -2,6 +2,7 @@
 
 #include "frame/msg_as_hint.h"
 #include "frame/shared_dialogs.h"
+#include "frame/text_keep.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -38,7 +39,13 @@ TModalBaseForm::TModalBaseForm(QWidget* parent) : QDialog(parent ? parent : QApp
     layout->addWidget(lcForm_, 1);
     layout->addLayout(buttons);
 
-    connect(ok_, &QPushButton::clicked, this, [this] { OkClicked(); });
+    // No dialog stores a text changed behind the user's back: a field that
+    // holds what the company file cannot keep stops OK before the dialog's
+    // own checks.
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        if (CheckStoredText(this, *msgHint_))
+            OkClicked();
+    });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     connect(help_, &QPushButton::clicked, this, &TModalBaseForm::helpRequested);
 }

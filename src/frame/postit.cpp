@@ -1,6 +1,7 @@
 #include "frame/postit.h"
 
 #include "frame/shared_dialogs.h"
+#include "frame/text_keep.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -75,6 +76,7 @@ QPixmap TPostit::NoteIcon(int index)
 TPostit::TPostit(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("Postit"));
+    MarkStoredText(this);
     setAutoFillBackground(true);
     noteColor_ = palette().color(QPalette::Base);
     backgroundColor_ = palette().color(QPalette::Window);

@@ -4,7 +4,14 @@
 #include "platform/mail_client.h"
 #include "platform/service.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QSpacerItem>
+#include <QVariant>
+
 
 namespace qm {
 
@@ -61,11 +68,63 @@ QString DisplayText(const QString& text)
     return shown;
 }
 
+QString ShownWindowTitle(const QWidget& window)
+{
+    const QString title = window.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (program.isEmpty() || title.isEmpty() || title == program)
+        return title.isEmpty() ? program : title;
+    return title + QStringLiteral(" \u2014 ") + program;
+}
+
+int WindowTitleWidth(const QWidget& window)
+{
+    // Title bars draw in a bold face, often a little larger than the
+    // program's own; the close button (and on some desktops two more) and
+    // the bar's margins come beside the text.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.1);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 11 / 10);
+    const int text = QFontMetrics(font).horizontalAdvance(ShownWindowTitle(window));
+    constexpr int kButtonsAndMargins = 3 * 32 + 40;
+    return text + kButtonsAndMargins;
+}
+
+void FitWindowTitle(QWidget& window)
+{
+    const int wanted = WindowTitleWidth(window);
+    const char* fitted = "qmTitleFitted";
+    if (window.property(fitted).toInt() == wanted)
+        return;
+    window.setProperty(fitted, wanted);
+    QLayout* layout = window.layout();
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        // A layout of fixed size sets the window's size from its own size
+        // hint, whatever the window's minimum: a strut in the layout widens it.
+        if (layout->totalSizeHint().width() < wanted) {
+            const int margins = layout->contentsMargins().left() + layout->contentsMargins().right();
+            layout->addItem(new QSpacerItem(wanted - margins, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+            layout->activate();
+        }
+        return;
+    }
+    if (window.maximumWidth() < wanted)
+        window.setMaximumWidth(wanted);
+    if (window.minimumWidth() < wanted)
+        window.setMinimumWidth(wanted);
+    if (window.width() < window.minimumWidth())
+        window.resize(window.minimumWidth(), window.height());
+}
+
 int RunMessageDialog(const MessageRequest& request)
 {
     if (hasService<DialogResponder>())
         return service<DialogResponder>().answer(request);
     TdlgYesNo dialog(request);
+    FitWindowTitle(dialog);
     return dialog.exec();
 }
 
@@ -73,6 +132,7 @@ int ExecDialog(QDialog& dialog)
 {
     if (hasService<DialogResponder>())
         return service<DialogResponder>().answerDialog(dialog);
+    FitWindowTitle(dialog);
     return dialog.exec();
 }
 
@@ -148,7 +208,10 @@ void ShowError(const QString& caption, const QString& text)
 
 void ShowMailFailure(const MailHandOff& handOff)
 {
-    ShowError(QStringLiteral("Email"), MailFailureText(handOff));
+    MessageRequest r = singleButton(QStringLiteral("Email"), MailFailureText(handOff), DialogIcon::Error, -1,
+                                    QStringLiteral("OK"), mrOk);
+    r.details = MailFailureDetails(handOff);
+    RunMessageDialog(r);
 }
 
 bool AskYesNoWarning(const QString& caption, const QString& text, int defaultResult)

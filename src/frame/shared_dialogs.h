@@ -35,6 +35,7 @@ struct MessageRequest
     QList<DialogButton> buttons;     // left to right
     int defaultResult = mrYes;       // the button Enter presses
     int escapeResult = mrNo;         // what Escape (or closing the window) answers
+    QString details;                 // long text kept behind a "Details" button; empty for none
 };
 
 // The question of the one-line input box.
@@ -75,6 +76,16 @@ public:
 // The shown dialog, or the installed responder's answer.
 int RunMessageDialog(const MessageRequest& request);
 int ExecDialog(QDialog& dialog);
+
+// The title bar shows the window's title followed by the program's name
+// ("Print Customer List — Quillmark"); a dialog narrower than that has its
+// title cut. This makes the window at least as wide as its whole title, its
+// window buttons and the bar's margins. ExecDialog and the message dialog
+// call it before they show.
+void FitWindowTitle(QWidget& window);
+// The title as the title bar shows it, and the width it needs.
+QString ShownWindowTitle(const QWidget& window);
+int WindowTitleWidth(const QWidget& window);
 
 // Message texts break their lines with "\r" (or "\r\n"), as they are
 // written throughout the program; the label shows them as line breaks.

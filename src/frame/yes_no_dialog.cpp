@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -40,6 +42,22 @@ TdlgYesNo::TdlgYesNo(const MessageRequest& request, QWidget* parent)
     checkBox_->hide();
 
     auto* row = new QHBoxLayout;
+    if (!request.details.isEmpty()) {
+        detailsButton_ = new QPushButton(QStringLiteral("&Details"), this);
+        detailsButton_->setObjectName(QStringLiteral("DetailsButton"));
+        detailsButton_->setCheckable(true);
+        detailsButton_->setAutoDefault(false);
+        details_ = new QPlainTextEdit(DisplayText(request.details), this);
+        details_->setObjectName(QStringLiteral("DetailsText"));
+        details_->setReadOnly(true);
+        details_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // About twelve lines: the dialog keeps well inside a small screen,
+        // the rest scrolls.
+        details_->setFixedHeight(details_->fontMetrics().lineSpacing() * 12 + 2 * details_->frameWidth() + 8);
+        details_->hide();
+        connect(detailsButton_, &QPushButton::toggled, details_, &QWidget::setVisible);
+        row->addWidget(detailsButton_);
+    }
     row->addStretch(1);
     for (const DialogButton& b : request.buttons) {
         auto* button = new TAutoSizeButton(b.caption, this);
@@ -57,6 +75,8 @@ TdlgYesNo::TdlgYesNo(const MessageRequest& request, QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(checkBox_);
     layout->addLayout(row);
+    if (details_)
+        layout->addWidget(details_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -6,14 +6,17 @@
 
 class QLabel;
 class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace qm {
 
 class TAutoSizeButton;
 
 // The program's message box: a picture, the text in a 350-pixel column that
-// wraps and grows the dialog, and its buttons in one row on the right. The
-// message functions of shared_dialogs.h build and run it.
+// wraps and grows the dialog, and its buttons in one row on the right. Long
+// details wait behind a "Details" button on the left of that row, in a box of
+// bounded height. The message functions of shared_dialogs.h build and run it.
 class TdlgYesNo : public QDialog
 {
     Q_OBJECT
@@ -23,6 +26,9 @@ public:
     TAutoSizeButton* buttonFor(int result) const;
     QList<TAutoSizeButton*> buttons() const { return buttons_; }
     QLabel* textLabel() const { return text_; }
+    // The "Details" button and the text it shows; null without details.
+    QPushButton* detailsButton() const { return detailsButton_; }
+    QPlainTextEdit* detailsText() const { return details_; }
     int defaultResult() const { return request_.defaultResult; }
 
     static constexpr int kTextWidth = 350;
@@ -38,6 +44,8 @@ private:
     QLabel* image_ = nullptr;
     QLabel* text_ = nullptr;
     QCheckBox* checkBox_ = nullptr;
+    QPushButton* detailsButton_ = nullptr;
+    QPlainTextEdit* details_ = nullptr;
     QList<TAutoSizeButton*> buttons_;
 };
 

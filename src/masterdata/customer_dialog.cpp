@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -66,9 +67,13 @@ TEditCustomerForm::TEditCustomerForm(TTollisSystem& system, QWidget* parent) : T
     auto* grid = new QGridLayout(address);
     const char* mailing[] = {"eAddress_L1", "eAddress_L2", "eAddress_L3"};
     const char* street[] = {"eAddress_I1", "eAddress_I2", "eAddress_I3"};
+    QList<QWidget*> tabOrder;
+    QList<QWidget*> streetColumn;
     for (int i = 0; i < 3; ++i) {
         QLineEdit* m = addEditor(mailing[i], 60, i < 2);
         QLineEdit* s = addEditor(street[i], 60, false);
+        tabOrder << m;
+        streetColumn << s;
         m->setParent(address);
         s->setParent(address);
         m->setMinimumWidth(220);
@@ -84,7 +89,13 @@ TEditCustomerForm::TEditCustomerForm(TTollisSystem& system, QWidget* parent) : T
         QLineEdit* common = addEditor(i == 0 ? "eAddress_L4" : "eAddress_L5", 60, false);
         common->setParent(address);
         grid->addWidget(common, 3 + i, 1, 1, 3);
+        streetColumn << common;
     }
+    // Tab runs down the mailing column, then down the street column and the
+    // shared lines: an address typed line by line stays in its column.
+    tabOrder << streetColumn;
+    for (int i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
     form()->addRow(address);
 
     auto* contact = new QGroupBox(QStringLiteral("Contact Details:"), lcForm());

@@ -2,6 +2,7 @@
 
 #include "frame/msg_as_hint.h"
 #include "frame/shared_dialogs.h"
+#include "frame/text_keep.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@ namespace qm {
 TMasterDataDialog::TMasterDataDialog(QWidget* parent) : TModalBaseForm(parent)
 {
     okButton()->setText(QStringLiteral("&Save"));
+    MarkStoredText(this);
     form_ = new QFormLayout(lcForm());
     form_->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);

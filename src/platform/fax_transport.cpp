@@ -165,7 +165,10 @@ FaxSendResult OutboxFaxTransport::Send(const FaxJob& job)
         const QString fax = QStringLiteral("Fax");
         ini.writeString(fax, QStringLiteral("File"), QFileInfo(pdf.fileName()).fileName());
         ini.writeString(fax, QStringLiteral("Number"), job.faxNumber);
-        ini.writeString(fax, QStringLiteral("Recipient"), job.recipientName);
+        // Whatever sends the fax later has only this file to go by: the
+        // recipient is named by the number typed when no name was given.
+        const QString recipient = job.recipientName.trimmed();
+        ini.writeString(fax, QStringLiteral("Recipient"), recipient.isEmpty() ? job.faxNumber : recipient);
         ini.writeString(fax, QStringLiteral("Document"), job.documentName);
         ini.writeInteger(fax, QStringLiteral("Pages"), job.pageCount);
         ini.writeString(fax, QStringLiteral("Sender"), job.senderName);
@@ -192,6 +195,7 @@ FaxSendResult OutboxFaxTransport::Send(const FaxJob& job)
         return result;
     }
     result.ok = true;
+    result.queued = true;
     result.reference = jobFile;
     return result;
 }

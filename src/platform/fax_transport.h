@@ -40,6 +40,9 @@ struct FaxSendResult
     bool ok = false;
     QString reference; // the job's name at the fax service or in the outbox
     QString errorText; // the reason, for the user, when not ok
+    // ok but not sent: the fax waits in the outbox (reference is its job
+    // file) for whatever sends faxes from there.
+    bool queued = false;
 };
 
 // Where faxes go. The program chooses one at start-up and keeps it.

@@ -23,6 +23,30 @@ QStringList XdgMailClient::arguments(const MailMessage& message)
     return args;
 }
 
+namespace {
+
+// The lines of the hand-off's output shown in the message itself; the rest
+// goes behind "Details", so the box stays on a small screen whatever the
+// program wrote.
+constexpr int kShownOutputLines = 3;
+
+QStringList outputLines(const MailHandOff& handOff)
+{
+    QString text = handOff.errorText.trimmed();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text.split(u'\n');
+}
+
+} // namespace
+
+QString MailFailureDetails(const MailHandOff& handOff)
+{
+    const QStringList lines = outputLines(handOff);
+    if (lines.size() <= kShownOutputLines)
+        return {};
+    return lines.mid(kShownOutputLines).join(u'\n');
+}
+
 QString MailFailureText(const MailHandOff& handOff)
 {
     QString reason;
@@ -53,7 +77,10 @@ QString MailFailureText(const MailHandOff& handOff)
     case MailHandOff::Outcome::Running:
         break;
     }
-    const QString detail = handOff.errorText.trimmed();
+    const QStringList lines = outputLines(handOff);
+    QString detail = lines.mid(0, kShownOutputLines).join(QStringLiteral("\r")).trimmed();
+    if (lines.size() > kShownOutputLines)
+        detail += QStringLiteral("\r(The program's further output is under Details.)");
     if (!detail.isEmpty())
         reason += (reason.isEmpty() ? QString() : QStringLiteral("\r")) + detail;
     return QStringLiteral("The desktop's mail program could not be started.")

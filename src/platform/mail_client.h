@@ -35,6 +35,9 @@ struct MailHandOff
 // program could not be started, and why, in the same words on every path
 // that sends mail.
 QString MailFailureText(const MailHandOff& handOff);
+// The hand-off's output past the first lines shown in the text above, empty
+// when the text holds all of it.
+QString MailFailureDetails(const MailHandOff& handOff);
 
 class MailClient
 {

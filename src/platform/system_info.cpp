@@ -4,6 +4,7 @@
 #include <QSysInfo>
 
 #include <clocale>
+#include <locale.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -61,6 +62,23 @@ QString SystemOsText()
 void UsePointForNumbersInFiles()
 {
     std::setlocale(LC_NUMERIC, "C");
+}
+
+PointForNumbersScope::PointForNumbersScope()
+{
+    const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    if (!c)
+        return; // the C locale always exists; without memory nothing changes
+    c_ = c;
+    previous_ = uselocale(c);
+}
+
+PointForNumbersScope::~PointForNumbersScope()
+{
+    if (!c_)
+        return;
+    uselocale(locale_t(previous_));
+    freelocale(locale_t(c_));
 }
 
 } // namespace qm

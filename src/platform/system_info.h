@@ -34,4 +34,22 @@ QString SystemOsText();
 // user's locale (language of system messages, sorting) stays.
 void UsePointForNumbersInFiles();
 
+// For its lifetime the calling thread's C library formats and reads numbers
+// with a point, whatever the process's locale is: a writer of files that
+// goes through printf (the workbook writer does) keeps its numbers right
+// even where UsePointForNumbersInFiles never ran or was undone, and no other
+// thread's locale changes.
+class PointForNumbersScope
+{
+public:
+    PointForNumbersScope();
+    ~PointForNumbersScope();
+    PointForNumbersScope(const PointForNumbersScope&) = delete;
+    PointForNumbersScope& operator=(const PointForNumbersScope&) = delete;
+
+private:
+    void* c_ = nullptr;        // the C locale made for the scope (a locale_t)
+    void* previous_ = nullptr; // the thread's locale before it
+};
+
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "frame/msg_as_hint.h"
 #include "frame/shared_dialogs.h"
+#include "frame/text_keep.h"
 #include "store/tollis_system.h"
 
 #include <QCompleter>
@@ -33,6 +34,7 @@ TEditCashSalesCustomerForm::TEditCashSalesCustomerForm(const TTollisSystem& syst
     : TModalBaseForm(parent), system_(system)
 {
     setObjectName(QStringLiteral("EditCashSalesCustomerForm"));
+    MarkStoredText(this);
     setWindowTitle(QStringLiteral("Enter Customer Details"));
     okButton()->setText(QStringLiteral("&Save"));
 

@@ -4,6 +4,7 @@
 #include "frame/messages.h"
 #include "frame/msg_as_hint.h"
 #include "frame/shared_dialogs.h"
+#include "frame/text_keep.h"
 #include "platform/service.h"
 #include "sales/customer_pick_model.h"
 #include "sales/master_data_access.h"
@@ -49,6 +50,7 @@ TDocumentEntryForm::TDocumentEntryForm(const DocumentKind& kind, QWidget* parent
     : TRzChildForm(parent), kind_(kind), system_(TollisSystem())
 {
     SetHelpContext(this, kind.helpContext);
+    MarkStoredText(this);
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
@@ -251,8 +253,13 @@ void TDocumentEntryForm::buildBottom()
     layout->addLayout(buttons);
 
     connect(btnView_, &QPushButton::clicked, this, [this] { Guarded([this] { ViewClicked(); }); });
-    connect(btnSaveExit_, &QPushButton::clicked, this, [this] { Guarded([this] { SaveClicked(); }); });
-    connect(btnSave_, &QPushButton::clicked, this, [this] { Guarded([this] { SaveAndNewClicked(); }); });
+    // A text the company file cannot keep stops the save, as OK in a dialog.
+    connect(btnSaveExit_, &QPushButton::clicked, this, [this] {
+        if (CheckStoredText(this, *FAlert())) Guarded([this] { SaveClicked(); });
+    });
+    connect(btnSave_, &QPushButton::clicked, this, [this] {
+        if (CheckStoredText(this, *FAlert())) Guarded([this] { SaveAndNewClicked(); });
+    });
     connect(btnFinished_, &QPushButton::clicked, this, [this] { Guarded([this] { CancelClicked(); }); });
 }
 

@@ -1,6 +1,7 @@
 #include "sales/payment_details_form.h"
 
 #include "frame/msg_as_hint.h"
+#include "frame/text_keep.h"
 #include "sales/payment_dialog_rules.h"
 #include "store/payment_methods.h"
 #include "store/receipt_list.h"
@@ -41,6 +42,7 @@ TPaymentDetailsForm::TPaymentDetailsForm(const TReceipts& receipts, QWidget* par
     : TModalBaseForm(parent), receipts_(receipts)
 {
     setObjectName(QStringLiteral("PaymentDetailsForm"));
+    MarkStoredText(this);
     setWindowTitle(QStringLiteral("Enter Payment Details"));
     okButton()->setText(QStringLiteral("&OK"));
 

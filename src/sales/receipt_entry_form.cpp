@@ -6,6 +6,7 @@
 #include "frame/messages.h"
 #include "frame/msg_as_hint.h"
 #include "frame/shared_dialogs.h"
+#include "frame/text_keep.h"
 #include "platform/service.h"
 #include "sales/document_changes.h"
 #include "sales/sales_output_hooks.h"
@@ -173,6 +174,7 @@ TReceiptEntryForm::TReceiptEntryForm(QWidget* parent)
       allocation_(std::make_unique<ReceiptAllocation>(system_))
 {
     setObjectName(QStringLiteral("ReceiptEntryForm"));
+    MarkStoredText(this);
     SetHelpContext(this, receiptHelpContext);
     buildControls();
     UpdateTitle();
@@ -383,8 +385,12 @@ void TReceiptEntryForm::buildControls()
         if (text.size() > 1024) meNotes_->setPlainText(text.left(1024));
     });
     connect(btnEquals_, &QPushButton::clicked, this, [this] { Guarded([this] { equalsClick(); }); });
-    connect(btnSave_, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveClick(); }); });
-    connect(btnSaveExit_, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveExitClick(); }); });
+    connect(btnSave_, &QPushButton::clicked, this, [this] {
+        if (CheckStoredText(this, *FAlert())) Guarded([this] { btnSaveClick(); });
+    });
+    connect(btnSaveExit_, &QPushButton::clicked, this, [this] {
+        if (CheckStoredText(this, *FAlert())) Guarded([this] { btnSaveExitClick(); });
+    });
     connect(btnFinished_, &QPushButton::clicked, this, [this] { Guarded([this] { btnFinishedClick(); }); });
 
     for (QWidget* w : std::initializer_list<QWidget*>{cbCustomers_, cbCustomers_->lineEdit(), eDate_, eAmountReceived_,

@@ -5,6 +5,7 @@
 #include "frame/messages.h"
 #include "frame/msg_as_hint.h"
 #include "frame/shared_dialogs.h"
+#include "frame/text_keep.h"
 #include "sales/document_changes.h"
 #include "store/document_void.h"
 #include "store/tollis_system.h"
@@ -37,6 +38,7 @@ TVoidReasonForm::TVoidReasonForm(TTollisSystem& system, QObject* mainWindow, QWi
     : TModalBaseForm(parent), system_(system), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("VoidReasonForm"));
+    MarkStoredText(this);
     setWindowTitle(QStringLiteral("Document Void"));
     okButton()->setText(QStringLiteral("Void"));
 

@@ -281,9 +281,9 @@ TEST(CompanyDetailsForm, CountryArrangesTheFields)
         int branchMax, accountMax;
     };
     const Case cases[] = {
-        {0, "GST", "GST Number:", "GST Registered?", "BSB:", false, true, true, false, true, false, 20, 20},
-        {1, "GST", "GST Number:", "GST Registered?", "-", true, false, true, false, true, true, 4, 7},
-        {2, "VAT", "VAT Number:", "VAT Registered?", "-", true, false, false, true, false, true, 4, 7},
+        {0, "&GST", "GST Number:", "GST Registered?", "BSB:", false, true, true, false, true, false, 20, 20},
+        {1, "&GST", "GST Number:", "GST Registered?", "-", true, false, true, false, true, true, 4, 7},
+        {2, "&VAT", "VAT Number:", "VAT Registered?", "-", true, false, false, true, false, true, 4, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country);
@@ -304,7 +304,8 @@ TEST(CompanyDetailsForm, CountryArrangesTheFields)
         EXPECT_EQ(child<QGroupBox>(form, "GroupBox1")->isHidden(), !c.invoiceType);
         EXPECT_EQ(form.Field(DetailsField::BankCode)->isHidden(), !c.codeSuffix);
         EXPECT_EQ(child<QCheckBox>(form, "cbGSTRegistered")->text(), c.registered);
-        EXPECT_EQ(child<QLabel>(form, "lblInvoiceType6")->text(), "The " + c.tab + " content shows at the bottom");
+        EXPECT_EQ(child<QLabel>(form, "lblInvoiceType6")->text(),
+                  "The " + QString(c.tab).remove(u'&') + " content shows at the bottom");
         QLineEdit* branch = form.Field(DetailsField::BankBranch);
         EXPECT_EQ(branch->maxLength(), c.branchMax);
         EXPECT_EQ(form.Field(DetailsField::Account)->maxLength(), c.accountMax);
@@ -538,7 +539,7 @@ TEST(CompanyDetails, NewCompanyIsSetUpThroughTheHostsDetailsEditor)
         auto* country = child<QComboBox>(form, "cbCountry");
         EXPECT_TRUE(country->isEnabled());
         EXPECT_EQ(country->currentIndex(), 1);
-        EXPECT_EQ(form.pcForm()->tabText(int(DetailsPage::Tax)), "GST");
+        EXPECT_EQ(form.pcForm()->tabText(int(DetailsPage::Tax)), "&GST");
         country->setCurrentIndex(2);
         // A new company is registered, so the VAT number is asked for.
         EXPECT_NE(clickOk(form), mrOk);

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QKeySequence>
+#include <QMap>
 #include <QMenu>
 #include <QProgressBar>
 #include <QTest>
@@ -456,6 +458,65 @@ TEST(MainWindow, AltLettersOpenTheirMenus)
         QApplication::setActiveWindow(f.window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
     }
+}
+
+// The document buttons of the tool bar underline their letter, and Alt with
+// it presses them, as it drops the menus of the menu buttons.
+TEST(MainWindow, AltLettersPressTheDocumentButtons)
+{
+    WindowFixture f;
+    const struct
+    {
+        int key;
+        const char* action;
+        const char* caption;
+    } cases[] = {{Qt::Key_I, "acInvoices", "&Invoices"},
+                 {Qt::Key_R, "acReceipts", "&Receipts"},
+                 {Qt::Key_C, "acCustomers", "&Customers"},
+                 {Qt::Key_T, "acCreditNotes", "Credi&t Notes"},
+                 {Qt::Key_Q, "acQuotes", "&Quotes"}};
+    f.window->show();
+    f.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    for (const auto& c : cases) {
+        QAction* action = f.window->Action(QLatin1String(c.action));
+        auto* button = qobject_cast<QToolButton*>(f.window->tbMenu()->widgetForAction(action));
+        ASSERT_TRUE(button) << c.action;
+        EXPECT_EQ(button->text(), QLatin1String(c.caption)) << c.action;
+        int runs = 0;
+        const QMetaObject::Connection counted = QObject::connect(action, &QAction::triggered, [&runs] { ++runs; });
+        QTest::keyClick(f.window.get(), Qt::Key(c.key), Qt::AltModifier);
+        // A button pressed by its letter clicks a moment later, as it is
+        // drawn pressed first.
+        EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs > 0; }, 2000)) << c.action;
+        QObject::disconnect(counted);
+        EXPECT_EQ(runs, 1) << c.action;
+        QApplication::setActiveWindow(f.window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    }
+}
+
+// Within a menu each command has its own letter.
+TEST(MainWindow, EveryMenuCommandHasALetterOfItsOwn)
+{
+    WindowFixture f;
+    for (const char* name : {"pmSetup", "pmHelp", "pmMoreOptions", "pmReports"}) {
+        QMap<QKeySequence, QString> taken;
+        for (QAction* a : f.window->Menu(QLatin1String(name))->actions()) {
+            if (a->isSeparator() || a->objectName() == QLatin1String("acCheckupdates"))
+                continue;
+            const QKeySequence letter = QKeySequence::mnemonic(a->text());
+            EXPECT_FALSE(letter.isEmpty()) << name << ": " << a->text();
+            if (letter.isEmpty())
+                continue;
+            EXPECT_FALSE(taken.contains(letter))
+                << name << ": " << a->text() << " and " << taken.value(letter) << " share a letter";
+            taken.insert(letter, a->text());
+        }
+    }
+    EXPECT_EQ(f.window->Action(QStringLiteral("acImportChart"))->text(), QStringLiteral("Import C&hart..."));
+    EXPECT_EQ(f.window->Action(QStringLiteral("TBXItems"))->text(), QStringLiteral("&Import Items"));
+    EXPECT_EQ(f.window->Action(QStringLiteral("ChartBalances1"))->text(), QStringLiteral("C&hart Balances"));
 }
 
 TEST(MainWindow, CtrlQClosesThroughTheUnfinishedDocumentsQuestion)

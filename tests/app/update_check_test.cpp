@@ -89,6 +89,8 @@ TEST_F(UpdateCheck, FailuresShowTheirBoxes)
     qm::RunUpdateCheck(request());
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_EQ(answers.messages[0].caption, "Unable to load");
+    EXPECT_EQ(answers.messages[0].text, "The update server updates-uk.quillmark.app could not be reached.\r\r"
+                                        "Nothing was changed: Quillmark stays as it is.");
 
     qputenv("QM_FAKE_CHECK", "255,101");
     qputenv("QM_FAKE_INSTALL", "255");
@@ -107,6 +109,9 @@ TEST_F(UpdateCheck, MissingLibraryLeavesNoShadowCopy)
     qm::RunUpdateCheck(request());
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_EQ(answers.messages[0].caption, "Unable to load");
+    EXPECT_EQ(answers.messages[0].text, "The update program " + libraryPath()
+                                            + " could not be loaded, so no update server was asked.\r\r"
+                                              "Nothing was changed: Quillmark stays as it is.");
     EXPECT_FALSE(QFile::exists(shadowPath()));
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -64,8 +65,10 @@ TEST_F(HelpEnablerFormTest, OpensOnTheInstalledHelpFile)
     TForm1 form(folders, desktop);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillmark Network Help fix"));
     EXPECT_EQ(form.size(), QSize(618, 256));
-    EXPECT_EQ(child<QLineEdit>(form, "edtFilename")->text(), tmp.filePath(QStringLiteral("Qmark/QMARK_Guide.chm")));
+    // The guide that is shipped, as nothing else is there.
+    EXPECT_EQ(child<QLineEdit>(form, "edtFilename")->text(), tmp.filePath(QStringLiteral("Qmark/Qmark_Guide.html")));
     EXPECT_EQ(child<QPushButton>(form, "btnModify")->text(), QStringLiteral("Allow Help File"));
+    EXPECT_TRUE(child<QLabel>(form, "Label1")->text().contains(QStringLiteral("help settings")));
     // Its words are this platform's: no other system's registry, articles or maker.
     QStringList shown{form.windowTitle()};
     for (const QLabel* label : form.findChildren<QLabel*>())
@@ -73,8 +76,12 @@ TEST_F(HelpEnablerFormTest, OpensOnTheInstalledHelpFile)
     for (const QPushButton* button : form.findChildren<QPushButton*>())
         shown << button->text();
     for (const QString& text : shown)
-        for (const char* word : {"Windows", "Microsoft", "Registry", "MSKB", "support.microsoft"})
+        for (const char* word : {"Windows", "Microsoft", "Registry", "MSKB", "support.microsoft", "administrator",
+                                 "Network Manager", ".chm"}) {
             EXPECT_FALSE(text.contains(QLatin1String(word), Qt::CaseInsensitive)) << text.toStdString() << " names " << word;
+        }
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\bPCs?\\b")))) << text.toStdString();
 }
 
 TEST_F(HelpEnablerFormTest, TypedPathIsAddedWhenUpdateIsClicked)
@@ -161,7 +168,7 @@ TEST_F(HelpEnablerFormTest, LinkOpensTheGuideAndCloseEndsTheWindow)
     EXPECT_TRUE(link->text().contains(QStringLiteral("the Quillmark guide")));
     emit link->linkActivated(QStringLiteral("guide"));
     EXPECT_EQ(desktop.opened,
-              QList<QUrl>{QUrl::fromLocalFile(tmp.filePath(QStringLiteral("Qmark/QMARK_Guide.chm")))});
+              QList<QUrl>{QUrl::fromLocalFile(tmp.filePath(QStringLiteral("Qmark/Qmark_Guide.html")))});
 
     QTest::mouseClick(child<QPushButton>(form, "btnClose"), Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());

@@ -84,7 +84,11 @@ TEST_F(HelpRegistryFixTest, HelpFolderComesFromTheUsersInstallPathOrElseTheProgr
 TEST_F(HelpRegistryFixTest, TheProposedFileIsTheGuideInTheFolderWhateverTheCaseOfItsName)
 {
     const QString folder = tmp.path() + u'/';
-    EXPECT_EQ(ProposedHelpFile(folder), folder + QStringLiteral("QMARK_Guide.chm"));
+    // Nothing there yet: the guide that is shipped, by its name.
+    EXPECT_EQ(ProposedHelpFile(folder), folder + QStringLiteral("Qmark_Guide.html"));
+    const QString page = makeFile(QStringLiteral("QMARK_guide.HTML"));
+    EXPECT_EQ(ProposedHelpFile(folder), page);
+    // A compiled help file put beside it comes first, as Qmark opens it first.
     const QString guide = makeFile(QStringLiteral("Qmark_guide.chm"));
     EXPECT_EQ(ProposedHelpFile(folder), guide);
 }

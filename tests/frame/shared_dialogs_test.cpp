@@ -6,6 +6,7 @@
 #include "frame/scripted_responder.h"
 #include "frame/shared_dialogs.h"
 #include "frame/yes_no_dialog.h"
+#include "platform/mail_client.h"
 #include "platform/service.h"
 #include "common/qt_print.h"
 
@@ -13,12 +14,16 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +171,92 @@ TEST(YesNoDialog, LongTextWrapsInItsColumnAndTheDialogGrows)
     EXPECT_EQ(large.textLabel()->width(), TdlgYesNo::kTextWidth);
     EXPECT_TRUE(large.textLabel()->wordWrap());
     EXPECT_GT(large.height(), small.height() + 40);
+}
+
+// xdg-email can write dozens of lines when it fails: the box shows the reason
+// and the first of them, keeps the rest behind "Details", and stays inside a
+// screen 800 pixels high either way.
+TEST(SharedDialogs, AMailFailureKeepsLongOutputBehindDetails)
+{
+    QStringList output;
+    for (int i = 1; i <= 40; ++i)
+        output << QStringLiteral("xdg-email: line %1 of what the mail helper said").arg(i);
+    MailHandOff handOff;
+    handOff.outcome = MailHandOff::Outcome::Done;
+    handOff.exitCode = 3;
+    handOff.errorText = output.join(u'\n');
+
+    ScriptedResponder answers;
+    ServiceInstall<DialogResponder> use(answers);
+    answers.pushAnswer(mrOk);
+    ShowMailFailure(handOff);
+    ASSERT_EQ(answers.messages.size(), 1);
+    const MessageRequest shown = answers.messages[0];
+    EXPECT_EQ(shown.caption, QStringLiteral("Email"));
+    EXPECT_EQ(shown.icon, DialogIcon::Error);
+    EXPECT_EQ(shown.text, QStringLiteral("The desktop's mail program could not be started.\r\r"
+                                         "No mail program is set up on this desktop.\r")
+                              + output.mid(0, 3).join(u'\r')
+                              + QStringLiteral("\r(The program's further output is under Details.)"));
+    EXPECT_EQ(shown.details, output.mid(3).join(u'\n'));
+
+    TdlgYesNo dialog(shown);
+    ASSERT_NE(dialog.detailsButton(), nullptr);
+    dialog.show();
+    EXPECT_FALSE(dialog.detailsText()->isVisible());
+    EXPECT_LT(dialog.height(), 300);
+    QTest::mouseClick(dialog.detailsButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.detailsText()->isVisible());
+    EXPECT_EQ(dialog.detailsText()->toPlainText(), output.mid(3).join(u'\n'));
+    QApplication::processEvents();
+    EXPECT_LT(dialog.sizeHint().height(), 600);
+    EXPECT_LT(dialog.height(), 600);
+
+    // A short output stays in the message, with no button for nothing.
+    handOff.errorText = QStringLiteral("one line");
+    EXPECT_TRUE(MailFailureDetails(handOff).isEmpty());
+    TdlgYesNo plain(YesNoRequest(QStringLiteral("Q"), MailFailureText(handOff), QStringLiteral("&Yes"),
+                                 QStringLiteral("&No"), false, mrYes));
+    EXPECT_EQ(plain.detailsButton(), nullptr);
+}
+
+// A small dialog with a long title is made wide enough for the whole title
+// bar, the program's name after the title included.
+TEST(SharedDialogs, ADialogIsAsWideAsItsTitle)
+{
+    const QString before = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
+    struct Case
+    {
+        const char* what;
+        bool fixedLayout;
+        int fixedWidth; // 0: none
+    };
+    const Case cases[] = {{"a layout of fixed size", true, 0}, {"a free layout", false, 0}, {"a fixed width", false, 180}};
+    for (const Case& c : cases) {
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Print Customer List"));
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(QStringLiteral("Sort:"), &dialog));
+        if (c.fixedLayout)
+            layout->setSizeConstraint(QLayout::SetFixedSize);
+        if (c.fixedWidth)
+            dialog.setFixedWidth(c.fixedWidth);
+        EXPECT_EQ(ShownWindowTitle(dialog), QStringLiteral("Print Customer List \u2014 Quillmark"));
+        const int wanted = WindowTitleWidth(dialog);
+        EXPECT_GT(wanted, QFontMetrics(dialog.font()).horizontalAdvance(ShownWindowTitle(dialog))) << c.what;
+        FitWindowTitle(dialog);
+        FitWindowTitle(dialog); // a second show adds nothing
+        dialog.show();
+        EXPECT_GE(dialog.width(), wanted) << c.what;
+        EXPECT_LT(dialog.width(), wanted + 40) << c.what;
+    }
+    TdlgYesNo box(YesNoRequest(QStringLiteral("Select Report Printer"), QStringLiteral("?"), QStringLiteral("&Yes"),
+                               QStringLiteral("&No"), false, mrYes));
+    FitWindowTitle(box);
+    box.show();
+    EXPECT_GE(box.width(), WindowTitleWidth(box));
+    QGuiApplication::setApplicationDisplayName(before);
 }
 
 TEST(AutoSizeButton, WidthFollowsTheCaption)

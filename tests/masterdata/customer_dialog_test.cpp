@@ -1,9 +1,11 @@
 #include "frame/msg_as_hint.h"
 #include "frame/shared_dialogs.h"
+#include "frame/text_keep.h"
 #include "masterdata/customer_dialog.h"
 #include "masterdata/decimal_edit.h"
 #include "masterdata_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -14,6 +16,14 @@
 
 namespace qm {
 namespace {
+
+// Types the text key by key, as a keyboard or an input method does; QTest's
+// own key clicks know only Latin-1 letters.
+void typeText(QWidget* field, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
 
 using test::d;
 using test::MasterData;
@@ -192,6 +202,63 @@ TEST(CustomerDialog, UkCompanyHidesTheAbnButStillChecksIt)
     });
     EXPECT_FALSE(EditCustomer(k.system, *imported, &k.window));
     EXPECT_EQ(hint, QStringLiteral("Invalid ABN Number"));
+}
+
+// A street typed with characters the company file cannot hold is named at
+// once, and Save stores nothing until the text can be kept as it is.
+TEST(CustomerDialog, TextTheCompanyFileCannotKeepIsNamedAndNeverSavedChanged)
+{
+    MasterData k;
+    TCustomer* jones = k.addCustomer("JONES", "Jones");
+    jones->Rec.Address_Street1.setText(QStringLiteral("1 High St"));
+    QString typedHint;
+    QString saveHint;
+    int firstTry = -1;
+    k.onDialog<TEditCustomerForm>([&](TEditCustomerForm& f) {
+        f.show();
+        QLineEdit* street = f.editor("eAddress_I1");
+        street->clear();
+        typeText(street, QStringLiteral("Straße 東京"));
+        for (TMsgAsHint* hint : qApp->findChildren<TMsgAsHint*>())
+            if (hint->isShowing())
+                typedHint = hint->text();
+        typeText(street, QStringLiteral(" 5"));
+        f.okButton()->click();
+        firstTry = f.result();
+        saveHint = f.msgHint()->text();
+        street->setText(QStringLiteral("Straße 5"));
+        f.okButton()->click();
+        return f.result();
+    });
+    EXPECT_TRUE(EditCustomer(k.system, *jones, &k.window));
+    const QString named = UnkeptCharactersText({QStringLiteral("東"), QStringLiteral("京")});
+    EXPECT_EQ(typedHint, named);
+    EXPECT_EQ(firstTry, mrNone);
+    EXPECT_EQ(saveHint, named);
+    EXPECT_EQ(jones->Rec.Address_Street1.text(), QStringLiteral("Straße 5"));
+}
+
+// Tab runs down the mailing column, then down the street column.
+TEST(CustomerDialog, TabRunsDownEachAddressColumn)
+{
+    MasterData k;
+    QStringList visited;
+    k.onDialog<TEditCustomerForm>([&](TEditCustomerForm& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.editor("eAddress_L1")->setFocus();
+        for (int i = 0; i < 8; ++i) {
+            QWidget* at = f.focusWidget();
+            if (!at)
+                break;
+            visited << at->objectName();
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        return int(mrCancel);
+    });
+    EXPECT_EQ(AddCustomer(k.system, &k.window), -1);
+    EXPECT_EQ(visited, (QStringList{"eAddress_L1", "eAddress_L2", "eAddress_L3", "eAddress_I1", "eAddress_I2",
+                                    "eAddress_I3", "eAddress_L4", "eAddress_L5"}));
 }
 
 TEST(CustomerDialog, CashSaleCustomerIsNeverEditedHere)

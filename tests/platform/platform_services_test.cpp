@@ -1,11 +1,15 @@
+#include "common/fake_program.h"
 #include "platform/debug_output.h"
+#include "platform/help_viewer.h"
 #include "platform/library_loader.h"
 #include "platform/mail_client.h"
 #include "platform/printers.h"
 #include "platform/screen_info.h"
 #include "platform/system_info.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -139,4 +143,37 @@ TEST(MailClient, AFailedHandOffSaysWhy)
                   QStringLiteral("The desktop's mail program could not be started.\r\r") + QString::fromUtf8(c.reason))
             << c.reason;
     }
+}
+
+TEST(DesktopHelpViewer, TheGuideIsShownOnlyWhenTheDesktopOpenedIt)
+{
+    QTemporaryDir dir;
+    const QString guide = dir.filePath(QStringLiteral("Qmark_Guide.html"));
+    QFile page(guide);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    struct Case
+    {
+        const char* script; // what xdg-open does
+        bool shown;
+    };
+    const Case cases[] = {
+        {"exit 0", true},
+        {"echo 'xdg-open: no method available for opening it' >&2; exit 3", false},
+        {"exit 4", false},
+    };
+    for (const Case& c : cases) {
+        qm::test::FakeProgram xdgOpen(QStringLiteral("xdg-open"), c.script);
+        qm::DesktopHelpViewer viewer;
+        EXPECT_EQ(viewer.showHelp(guide), c.shown) << c.script;
+        ASSERT_EQ(xdgOpen.calls().size(), 1) << c.script;
+        EXPECT_EQ(xdgOpen.calls()[0], QStringList{guide});
+    }
+    {
+        qm::test::PathWithout noXdgOpen(QStringLiteral("xdg-open"));
+        qm::DesktopHelpViewer viewer;
+        EXPECT_FALSE(viewer.showHelp(guide));
+    }
+    qm::DesktopHelpViewer viewer;
+    EXPECT_FALSE(viewer.showHelp(dir.filePath(QStringLiteral("missing.html"))));
 }

@@ -3,6 +3,7 @@
 #include "core/day_dates.h"
 #include "output/reports/report.h"
 #include "output/reports/report_pages.h"
+#include "platform/system_info.h"
 #include "platform/whole_file.h"
 
 #include <QDir>
@@ -199,6 +200,9 @@ double fittedWidth(const TReport& report, int c)
 
 bool WriteReportXlsx(const TReport& report, const QString& fileName, QString* error)
 {
+    // The workbook writer formats its numbers (cells, widths) with the C
+    // library's printf, which follows the locale.
+    const PointForNumbersScope pointForNumbers;
     const QString partial = partialName(fileName);
     const QByteArray partialPath = QFile::encodeName(partial);
     const QByteArray tmpDir = QFile::encodeName(QFileInfo(fileName).absolutePath());

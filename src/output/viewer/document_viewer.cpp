@@ -1078,7 +1078,7 @@ bool TRTFViewerForm::faxOne(const OutputRecord& record, const QString& file)
     }
     if (number.isEmpty()) number = AskEmailOrFax(1, QStringLiteral("for this document")).trimmed();
     if (number.isEmpty()) return false;
-    return FaxPdfFile(file, number, this);
+    return FaxPdfFile(file, number, this, customer ? customer->Rec.Name.text() : QString());
 }
 
 void TRTFViewerForm::FaxDocument()

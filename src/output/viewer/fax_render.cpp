@@ -352,16 +352,31 @@ QString FaxErrorText(const QString& reason)
         + reason + u')';
 }
 
-bool FaxPdfFile(const QString& pdfFile, const QString& faxNumber, QWidget* dialogParent)
+QString FaxQueuedText(const QString& faxNumber, const QString& jobFile)
+{
+    QString pdf = jobFile;
+    if (pdf.endsWith(QLatin1String(".job")))
+        pdf.chop(4);
+    pdf += QStringLiteral(".pdf");
+    return QStringLiteral("The fax to ") + faxNumber
+           + QStringLiteral(" was not sent: no fax service is set up on this desktop.\r\rIt was put in the outbox "
+                            "folder for a program that sends faxes from there:\r")
+           + QDir::toNativeSeparators(pdf) + QStringLiteral("\r") + QDir::toNativeSeparators(jobFile);
+}
+
+bool FaxPdfFile(const QString& pdfFile, const QString& faxNumber, QWidget* dialogParent, const QString& recipientName)
 {
     TSSRenderFax fax(dialogParent);
     try {
         fax.DocumentName = pdfFile;
         fax.PagesToPrint = PdfPageCount(pdfFile);
         fax.RecipientInfo.FaxNumber = faxNumber;
+        fax.RecipientInfo.Name = recipientName;
         fax.DocBegin();
         fax.AddPdfFile(pdfFile);
         fax.DocEnd();
+        if (fax.SendResult().queued)
+            ShowWarning(QStringLiteral("Fax"), FaxQueuedText(fax.Job().faxNumber, fax.SendResult().reference));
         return true;
     } catch (const Exception& e) {
         ShowInformation(QStringLiteral("Fax Error"), FaxErrorText(e.message()));

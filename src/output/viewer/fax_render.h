@@ -173,7 +173,12 @@ QString FaxErrorText(const QString& reason);
 
 // Faxes a finished PDF to the number: one fax with the PDF's pages. Any
 // failure is shown in the "Fax Error" box and the caller goes on; true when
-// the fax was handed to the fax service.
-[[nodiscard]] bool FaxPdfFile(const QString& pdfFile, const QString& faxNumber, QWidget* dialogParent = nullptr);
+// the fax was handed to the fax service or put in the outbox, which the user
+// is told, as nothing was sent then.
+[[nodiscard]] bool FaxPdfFile(const QString& pdfFile, const QString& faxNumber, QWidget* dialogParent = nullptr,
+                              const QString& recipientName = {});
+
+// What the user is told when a fax was put in the outbox instead of being sent.
+QString FaxQueuedText(const QString& faxNumber, const QString& jobFile);
 
 } // namespace qm

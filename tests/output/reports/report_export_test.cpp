@@ -11,6 +11,7 @@
 
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cerrno>
 
 #include <clocale>
+#include <cstdio>
 #include <string>
 
 namespace qm::test {
@@ -154,7 +156,8 @@ TEST_F(ExportTest, TheWorkbookHoldsNumbersAsNumbersAndDatesAsDates)
 
 // Qt hands the C library the user's locale, and the workbook writer formats
 // its numbers through the C library: a German user's "1234,56" is no number
-// in a workbook.
+// in a workbook. The writer keeps its numbers right by itself, also where
+// nothing put the C library's numbers back to the point before.
 TEST_F(ExportTest, TheWorkbookWritesNumbersWithAPointForAGermanUser)
 {
     const std::string before = std::setlocale(LC_ALL, nullptr);
@@ -163,8 +166,9 @@ TEST_F(ExportTest, TheWorkbookWritesNumbersWithAPointForAGermanUser)
         ASSERT_FALSE(qEnvironmentVariableIsSet("LOCPATH")) << "the German locale was not compiled";
         GTEST_SKIP() << "no German locale installed (CTest compiles one)";
     }
-    // What the program does once its application object has set the locale.
-    UsePointForNumbersInFiles();
+    char german[32];
+    std::snprintf(german, sizeof german, "%.1f", 2.5);
+    ASSERT_STREQ(german, "2,5") << "the C library's numbers are German here";
     EveryKind r(f.context());
     const QString name = file(QStringLiteral("german.xlsx"));
     const bool written = r.ExportXls(name);
@@ -173,6 +177,8 @@ TEST_F(ExportTest, TheWorkbookWritesNumbersWithAPointForAGermanUser)
     const QString sheet = unzipText(name, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>-1234.56</v>"))) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>2.5</v>"))) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains(QRegularExpression(QStringLiteral("<v>-?[0-9]+,[0-9]+</v>|width=\"[0-9]+,"))))
+        << sheet.toStdString();
 }
 
 TEST_F(ExportTest, ThePdfKeepsItsTextAndItsPages)

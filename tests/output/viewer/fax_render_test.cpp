@@ -108,8 +108,11 @@ TEST(FaxPdfFile, WithoutSendfaxTheOutboxReceivesThePdfAndItsJob)
     ServiceInstall<FaxTransport> useFax(*transport);
 
     const QString pdf = f.samplePdf("I00000012.pdf", 3);
+    f.answers.pushAnswer(mrOk); // "Fax": not sent
+    f.answers.pushAnswer(mrOk);
     ASSERT_TRUE(FaxPdfFile(pdf, QStringLiteral("02 5550 0100")));
-    ASSERT_TRUE(FaxPdfFile(f.samplePdf("I00000013.pdf", 1), QStringLiteral("02 5550 0200")));
+    ASSERT_TRUE(FaxPdfFile(f.samplePdf("I00000013.pdf", 1), QStringLiteral("02 5550 0200"), nullptr,
+                           QStringLiteral("Harbour Traders")));
 
     const QStringList jobs = QDir(outbox).entryList({QStringLiteral("*.job")}, QDir::Files, QDir::Name);
     const QStringList pdfs = QDir(outbox).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
@@ -122,7 +125,22 @@ TEST(FaxPdfFile, WithoutSendfaxTheOutboxReceivesThePdfAndItsJob)
     EXPECT_EQ(test::pdfInfoPages(outbox + job.readString("Fax", "File")), 3);
     EXPECT_TRUE(test::pdfText(outbox + job.readString("Fax", "File"))
                     .contains(QLatin1String("I00000012.pdf page 3")));
-    EXPECT_TRUE(f.answers.messages.isEmpty());
+    // Without a name, whatever sends the fax still learns whom it is for.
+    EXPECT_EQ(job.readString("Fax", "Recipient"), QStringLiteral("02 5550 0100"));
+    EXPECT_EQ(IniFile(outbox + jobs[1]).readString("Fax", "Recipient"), QStringLiteral("Harbour Traders"));
+
+    // Nothing was sent, and the user is told so, with where the fax waits.
+    ASSERT_EQ(f.answers.messages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const MessageRequest& m = f.answers.messages[i];
+        EXPECT_EQ(m.caption, QStringLiteral("Fax"));
+        EXPECT_EQ(m.icon, DialogIcon::Warning);
+        EXPECT_EQ(m.text, FaxQueuedText(i == 0 ? QStringLiteral("02 5550 0100") : QStringLiteral("02 5550 0200"),
+                                        outbox + jobs[i]));
+    }
+    EXPECT_TRUE(f.answers.messages[0].text.startsWith(
+        QStringLiteral("The fax to 02 5550 0100 was not sent: no fax service is set up on this desktop.")));
+    EXPECT_TRUE(f.answers.messages[0].text.contains(outbox + pdfs[0]));
 }
 
 TEST(TSSRenderFax, ThePageCountComesFromThePdf)
