@@ -187,12 +187,13 @@ int prepare(const QString& root)
     QDir().mkpath(backupFolder(root));
     QDir().mkpath(root + QStringLiteral("/exports"));
     backUpInto(answers, run.window(), backupFolder(root));
-    // Work done after the backup, so that a restore changes something.
+    exportReport(answers, exportFile(root));
+    // Work done after the backup and the export, so that a restore or an
+    // export changes something.
     addCustomer("BAYS", "Bayside Renovations");
     run.window().SaveData();
     QFile::remove(folder + QStringLiteral("Invoices/I00000002.pdf"));
     writeAll(folder + QStringLiteral("Invoices/I00000003.pdf"), QByteArray("%PDF-1.4 made after the backup\n"));
-    exportReport(answers, exportFile(root));
     run.window().close();
     run.session->Shutdown();
     const bool ok = !newestArchive(backupFolder(root)).isEmpty() && QFileInfo::exists(exportFile(root));

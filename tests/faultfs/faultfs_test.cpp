@@ -19,6 +19,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -30,23 +31,27 @@ using namespace qm::faultfs;
 namespace {
 
 // Runs that fail on the code as it stands, each named by its operation, its
-// fault ("fail" for ENOSPC or EIO, "kill") and the call hit. They are shown
-// in the table as "known" and do not fail the test; one that passes is
-// shown as "fixed", so the entry can go.
+// fault ("fail" for ENOSPC or EIO, "kill") and the calls hit (first to last).
+// They are shown in the table as "known" and do not fail the test; one that
+// passes is shown as "fixed", so the entry can go. Empty it as the writers
+// are made safe.
 struct KnownFault
 {
     const char* operation;
     const char* fault;
-    int call;
+    int first;
+    int last;
 };
 const KnownFault KnownFaults[] = {
-    {"", "", 0},
+    {"", "", 0, 0},
 };
 
 bool isKnown(const QString& operation, const QString& fault, int call)
 {
     for (const KnownFault& k : KnownFaults) {
-        if (operation == QLatin1String(k.operation) && fault == QLatin1String(k.fault) && call == k.call) return true;
+        if (operation == QLatin1String(k.operation) && fault == QLatin1String(k.fault) && call >= k.first &&
+            call <= k.last)
+            return true;
     }
     return false;
 }
@@ -69,7 +74,15 @@ Child runChild(const QStringList& arguments, const QProcessEnvironment& env = QP
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(QM_FAULTFS_DRIVER), arguments);
     Child c;
-    if (!p.waitForStarted(30000)) return c;
+    if (!p.waitForStarted(30000)) {
+        // A busy machine can refuse a process for a moment.
+        QThread::sleep(2);
+        p.start(QStringLiteral(QM_FAULTFS_DRIVER), arguments);
+        if (!p.waitForStarted(30000)) {
+            c.output = QStringLiteral("cannot start the driver: ") + p.errorString();
+            return c;
+        }
+    }
     c.finished = p.waitForFinished(seconds * 1000);
     if (!c.finished) {
         p.kill();
@@ -119,6 +132,48 @@ QSet<QString> pathsOf(const QStringList& a, const QStringList& b)
     for (const QString& line : a + b)
         paths.insert(pathOf(line));
     return paths;
+}
+
+// The parts of the data root an operation changes one after the other,
+// each of which must be old or new on its own: a backup saves the company
+// first and then writes the archive.
+QStringList groupsOf(const QString& operation)
+{
+    if (operation == QLatin1String("backup")) return {QStringLiteral("usb/")};
+    return {};
+}
+
+// Which of before and after the lines of each group match: "old", "new",
+// or empty for a mix; one entry a group, the rest last.
+QStringList sidesOf(const QStringList& lines, const QStringList& before, const QStringList& after,
+                    const QStringList& groups)
+{
+    auto part = [&groups](const QStringList& all, int g) {
+        QStringList out;
+        for (const QString& line : all) {
+            int in = int(groups.size());
+            for (int i = 0; i < groups.size(); ++i)
+                if (line.startsWith(groups[i])) in = i;
+            if (in == g) out << line;
+        }
+        return out;
+    };
+    QStringList sides;
+    for (int g = 0; g <= groups.size(); ++g) {
+        const QStringList mine = part(lines, g), b = part(before, g), a = part(after, g);
+        sides << (mine == b ? QStringLiteral("old") : mine == a ? QStringLiteral("new") : QString());
+    }
+    return sides;
+}
+
+// One word for the sides of every group: "old", "new", "partly" (some old,
+// some new) or empty for a mix.
+QString sideOf(const QStringList& sides)
+{
+    if (sides.contains(QString())) return QString();
+    if (!sides.contains(QStringLiteral("new"))) return QStringLiteral("old");
+    if (!sides.contains(QStringLiteral("old"))) return QStringLiteral("new");
+    return QStringLiteral("partly");
 }
 
 struct Row
@@ -177,37 +232,56 @@ class FaultRun
     const QStringList& cleanMessages() const { return cleanMessages_; }
 
     // Every call failed in turn, up to last; the rows, and whether the
-    // operation got through in the end.
+    // operation got through in the end. A run the program does not survive
+    // is a row of its own, and the round goes on after it in a new process.
     bool failRound(int last, QList<Row>* rows)
     {
-        const QString here = out_ + QStringLiteral("/fail");
-        const Child c = runChild({QStringLiteral("fail"), operation_, root_, golden_, here, QStringLiteral("1"),
-                                  QString::number(last)},
-                                 armedAt(0, QStringLiteral("enospc"), here), ChildSeconds * 10);
-        bool through = false;
-        for (int n = 1; n <= last; ++n) {
-            const QString dir = here + u'/' + QString::number(n);
-            if (!QFileInfo::exists(dir)) break;
-            if (QFileInfo::exists(dir + QStringLiteral("/untouched"))) {
-                through = true;
-                break;
+        int first = 1;
+        while (first <= last) {
+            const QString here = out_ + QStringLiteral("/fail");
+            const Child c = runChild({QStringLiteral("fail"), operation_, root_, golden_, here,
+                                      QString::number(first), QString::number(last)},
+                                     armedAt(0, QStringLiteral("enospc"), here), ChildSeconds * 10);
+            int n = first;
+            for (; n <= last; ++n) {
+                const QString dir = here + u'/' + QString::number(n);
+                if (QFileInfo::exists(dir + QStringLiteral("/untouched"))) return true;
+                if (!QFileInfo::exists(dir + QStringLiteral("/start"))) break;
+                Row row;
+                row.call = n;
+                row.fault = n % 2 ? QStringLiteral("ENOSPC") : QStringLiteral("EIO");
+                evaluate(dir, false, readLines(dir + QStringLiteral("/post")), &row);
+                rows->append(row);
             }
+            if (n > last) return false;
+            if (c.finished && !c.killed && c.code == 0) return false;
+            // The program ended at call n: what it left, and the next start.
             Row row;
             row.call = n;
             row.fault = n % 2 ? QStringLiteral("ENOSPC") : QStringLiteral("EIO");
-            evaluate(dir, false, readLines(dir + QStringLiteral("/post")), &row);
-            rows->append(row);
-        }
-        if (!through && (!c.finished || c.killed || c.code != 0)) {
-            Row row;
-            row.call = int(rows->size()) + 1;
-            row.fault = row.call % 2 ? QStringLiteral("ENOSPC") : QStringLiteral("EIO");
-            row.outcome = c.finished ? QStringLiteral("CRASHED: ") + c.output.right(600)
-                                     : QStringLiteral("HUNG: no end in time");
+            const QString dir = here + u'/' + QString::number(n);
+            QString why = c.finished ? QStringLiteral("CRASHED") : QStringLiteral("HUNG");
+            for (const QString& line : c.output.split(u'\n')) {
+                if (line.contains(QLatin1String("what():")) || line.contains(QLatin1String("ERROR: AddressSanitizer")) ||
+                    line.contains(QLatin1String("runtime error")))
+                    why += QStringLiteral(" (%1)").arg(line.trimmed().left(160));
+            }
+            const QString name = QStringLiteral("crash%1").arg(n);
+            QDir(kept_ + u'/' + name).removeRecursively();
+            if (QFileInfo::exists(root_)) {
+                writeLines(dir + QStringLiteral("/post"), manifestOf(root_));
+                QDir().rename(root_, kept_ + u'/' + name);
+                startAll({name});
+                QDir().rename(out_ + u'/' + name + QStringLiteral("/start"), dir + QStringLiteral("/start"));
+                QDir().rename(out_ + u'/' + name + QStringLiteral("/started"), dir + QStringLiteral("/started"));
+            }
+            evaluate(dir, true, readLines(dir + QStringLiteral("/post")), &row);
+            row.outcome = why + QStringLiteral("; ") + row.outcome;
             row.bad = true;
             rows->append(row);
+            first = n + 1;
         }
-        return through;
+        return false;
     }
 
     // The program killed at each call in turn, up to last, then the next
@@ -298,7 +372,8 @@ class FaultRun
         const QSet<QString> paths = pathsOf(before_, after_);
         bool left = false;
         const QStringList onDisk = known(post, paths, &left);
-        const QString side = onDisk == before_ ? QStringLiteral("old") : onDisk == after_ ? QStringLiteral("new") : QString();
+        const QStringList groups = groupsOf(operation_);
+        const QString side = sideOf(sidesOf(onDisk, before_, after_, groups));
         QStringList outcome;
         if (!kill) {
             const QStringList told = readLines(here + QStringLiteral("/messages"));
@@ -321,7 +396,8 @@ class FaultRun
             } else if (side == QLatin1String("new")) {
                 outcome << (extra.isEmpty() ? QStringLiteral("done") : QStringLiteral("done, told"));
             } else if (withReason) {
-                outcome << QStringLiteral("kept old, told why");
+                outcome << (side == QLatin1String("old") ? QStringLiteral("kept old, told why")
+                                                         : QStringLiteral("partly done, told why"));
             } else if (extra.isEmpty()) {
                 outcome << QStringLiteral("SILENT: kept old, user not told");
                 row->bad = true;
@@ -329,7 +405,7 @@ class FaultRun
                 outcome << QStringLiteral("NO REASON: \"%1\"").arg(extra.join(QStringLiteral(" / ")).left(160));
                 row->bad = true;
             }
-            if (side == QLatin1String("old") && !cleanMessages_.isEmpty() && told.size() >= cleanMessages_.size() &&
+            if (side != QLatin1String("new") && !cleanMessages_.isEmpty() && told.size() >= cleanMessages_.size() &&
                 told.mid(told.size() - cleanMessages_.size()) == cleanMessages_) {
                 outcome << QStringLiteral("SAID DONE");
                 row->bad = true;
@@ -346,14 +422,13 @@ class FaultRun
             row->bad = true;
         }
         const QStringList after = readLines(here + QStringLiteral("/started"));
-        if (after == startedOld_) {
-            outcome << QStringLiteral("then old");
-            if (side == QLatin1String("new")) {
+        const QString then = sideOf(sidesOf(after, startedOld_, startedNew_, groups));
+        if (!then.isEmpty()) {
+            outcome << QStringLiteral("then ") + then;
+            if (side == QLatin1String("new") && then != side) {
                 outcome << QStringLiteral("NEXT START WENT BACK");
                 row->bad = true;
             }
-        } else if (after == startedNew_) {
-            outcome << QStringLiteral("then new");
         } else {
             const QSet<QString> ok = pathsOf(startedOld_, startedNew_);
             bool stillLeft = false;
@@ -362,7 +437,7 @@ class FaultRun
             for (const QString& line : after)
                 if (!ok.contains(pathOf(line))) names << pathOf(line);
             if (stillLeft) outcome << QStringLiteral("NEXT START LEAVES %1").arg(names.join(u' ').left(200));
-            if (kept != startedOld_ && kept != startedNew_) {
+            if (sideOf(sidesOf(kept, startedOld_, startedNew_, groups)).isEmpty()) {
                 QStringList changed;
                 for (const QString& line : kept)
                     if (!startedOld_.contains(line) && !startedNew_.contains(line)) changed << pathOf(line);
