@@ -433,17 +433,26 @@ int rmdir(const char* path)
     return real_rmdir(path);
 }
 
+// A folder that is there already makes mkdir fail with EEXIST whatever the
+// disk does (making a path makes every folder along it), so only the making
+// of a new folder counts.
+static int missing(int dirFd, const char* path)
+{
+    struct stat st;
+    return fstatat(dirFd, path, &st, AT_SYMLINK_NOFOLLOW) != 0;
+}
+
 int mkdir(const char* path, mode_t mode)
 {
     REAL(mkdir);
-    if (counts() && pathUnder(AT_FDCWD, path) && hit("mkdir", path, -1)) return -1;
+    if (counts() && pathUnder(AT_FDCWD, path) && missing(AT_FDCWD, path) && hit("mkdir", path, -1)) return -1;
     return real_mkdir(path, mode);
 }
 
 int mkdirat(int dirFd, const char* path, mode_t mode)
 {
     REAL(mkdirat);
-    if (counts() && pathUnder(dirFd, path) && hit("mkdir", path, -1)) return -1;
+    if (counts() && pathUnder(dirFd, path) && missing(dirFd, path) && hit("mkdir", path, -1)) return -1;
     return real_mkdirat(dirFd, path, mode);
 }
 

@@ -136,10 +136,12 @@ QSet<QString> pathsOf(const QStringList& a, const QStringList& b)
 
 // The parts of the data root an operation changes one after the other,
 // each of which must be old or new on its own: a backup saves the company
-// first and then writes the archive.
+// first and then writes the archive; an export writes the file and then
+// remembers its folder.
 QStringList groupsOf(const QString& operation)
 {
     if (operation == QLatin1String("backup")) return {QStringLiteral("usb/")};
+    if (operation == QLatin1String("report")) return {QStringLiteral("exports/")};
     return {};
 }
 
