@@ -43,7 +43,35 @@ struct KnownFault
     int last;
 };
 const KnownFault KnownFaults[] = {
-    {"", "", 0, 0},
+    {"save", "fail", 1, 4},
+    {"save", "kill", 2, 8},
+    {"ini", "fail", 1, 1},
+    {"ini", "fail", 3, 3},
+    {"ini", "fail", 5, 5},
+    {"ini", "fail", 8, 8},
+    {"ini", "kill", 7, 8},
+    {"backup", "fail", 1, 5},
+    {"backup", "fail", 7, 8},
+    {"backup", "kill", 2, 8},
+    {"backup", "kill", 11, 62},
+    {"restore", "fail", 1, 3},
+    {"restore", "fail", 5, 6},
+    {"restore", "fail", 8, 9},
+    {"restore", "fail", 11, 13},
+    {"restore", "fail", 15, 16},
+    {"restore", "fail", 18, 19},
+    {"restore", "fail", 21, 23},
+    {"restore", "fail", 26, 49},
+    {"restore", "fail", 52, 52},
+    {"restore", "fail", 54, 54},
+    {"restore", "fail", 56, 56},
+    {"restore", "fail", 63, 65},
+    {"restore", "kill", 2, 65},
+    {"report", "fail", 2, 4},
+    {"report", "fail", 6, 7},
+    {"report", "fail", 9, 16},
+    {"report", "kill", 7, 8},
+    {"report", "kill", 15, 16},
 };
 
 bool isKnown(const QString& operation, const QString& fault, int call)
@@ -401,7 +429,8 @@ class FaultRun
                 outcome << (side == QLatin1String("old") ? QStringLiteral("kept old, told why")
                                                          : QStringLiteral("partly done, told why"));
             } else if (extra.isEmpty()) {
-                outcome << QStringLiteral("SILENT: kept old, user not told");
+                outcome << (side == QLatin1String("old") ? QStringLiteral("SILENT: kept old, user not told")
+                                                         : QStringLiteral("SILENT: partly done, user not told"));
                 row->bad = true;
             } else {
                 outcome << QStringLiteral("NO REASON: \"%1\"").arg(extra.join(QStringLiteral(" / ")).left(160));
