@@ -1,0 +1,543 @@
+// Every writer of the program meets a file system that fails: the 1st, 2nd,
+// 3rd... call it makes on the data root fails with "No space left on device"
+// or "Input/output error", and, in a second round, the program is killed at
+// that call, until the writer gets through untouched. After each run:
+//  - the files are the ones from before the writer ran or the ones it makes
+//    when nothing fails, never a mix (leftovers of its own aside);
+//  - a writer that did not get through told the user, with the system's
+//    reason;
+//  - the next start clears every leftover, and the company opens and passes
+//    the consistency check.
+// Each run goes into a table (operation, call, fault, outcome) printed at
+// the end and kept as faultfs_<operation>.txt in the working folder.
+
+#include "manifest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace qm::faultfs;
+
+namespace {
+
+// Runs that fail on the code as it stands, each named by its operation, its
+// fault ("fail" for ENOSPC or EIO, "kill") and the calls hit (first to last).
+// They are shown in the table as "known" and do not fail the test; one that
+// passes is shown as "fixed", so the entry can go. Empty it as the writers
+// are made safe.
+struct KnownFault
+{
+    const char* operation;
+    const char* fault;
+    int first;
+    int last;
+};
+const KnownFault KnownFaults[] = {
+    {"save", "fail", 1, 4},
+    {"save", "kill", 2, 8},
+    {"ini", "fail", 1, 1},
+    {"ini", "fail", 3, 3},
+    {"ini", "fail", 5, 5},
+    {"ini", "fail", 8, 8},
+    {"ini", "kill", 7, 8},
+    {"backup", "fail", 1, 5},
+    {"backup", "fail", 7, 8},
+    {"backup", "kill", 2, 8},
+    {"backup", "kill", 11, 62},
+    {"restore", "fail", 1, 3},
+    {"restore", "fail", 5, 6},
+    {"restore", "fail", 8, 9},
+    {"restore", "fail", 11, 13},
+    {"restore", "fail", 15, 16},
+    {"restore", "fail", 18, 19},
+    {"restore", "fail", 21, 23},
+    {"restore", "fail", 26, 49},
+    {"restore", "fail", 52, 52},
+    {"restore", "fail", 54, 54},
+    {"restore", "fail", 56, 56},
+    {"restore", "fail", 63, 65},
+    {"restore", "kill", 2, 65},
+    {"report", "fail", 2, 4},
+    {"report", "fail", 6, 7},
+    {"report", "fail", 9, 16},
+    {"report", "kill", 7, 8},
+    {"report", "kill", 15, 16},
+};
+
+bool isKnown(const QString& operation, const QString& fault, int call)
+{
+    for (const KnownFault& k : KnownFaults) {
+        if (operation == QLatin1String(k.operation) && fault == QLatin1String(k.fault) && call >= k.first &&
+            call <= k.last)
+            return true;
+    }
+    return false;
+}
+
+const int ChildSeconds = 120;
+
+struct Child
+{
+    bool finished = false; // within its time
+    bool killed = false;   // ended by a signal
+    int code = -1;
+    QString output;
+};
+
+Child runChild(const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+               int seconds = ChildSeconds)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(QM_FAULTFS_DRIVER), arguments);
+    Child c;
+    if (!p.waitForStarted(30000)) {
+        // A busy machine can refuse a process for a moment.
+        QThread::sleep(2);
+        p.start(QStringLiteral(QM_FAULTFS_DRIVER), arguments);
+        if (!p.waitForStarted(30000)) {
+            c.output = QStringLiteral("cannot start the driver: ") + p.errorString();
+            return c;
+        }
+    }
+    c.finished = p.waitForFinished(seconds * 1000);
+    if (!c.finished) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    c.output = QString::fromLocal8Bit(p.readAll());
+    c.killed = p.exitStatus() == QProcess::CrashExit;
+    c.code = p.exitCode();
+    return c;
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir(to).removeRecursively();
+    return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), from, to}) == 0;
+}
+
+QString pathOf(const QString& line)
+{
+    const int space = int(line.indexOf(u' '));
+    return space < 0 ? line : line.left(space);
+}
+
+// The lines of a manifest whose paths the clean run knows of; the others
+// are leftovers.
+QStringList known(const QStringList& lines, const QSet<QString>& paths, bool* left)
+{
+    QStringList kept;
+    for (const QString& line : lines) {
+        if (paths.contains(pathOf(line)))
+            kept << line;
+        else
+            *left = true;
+    }
+    return kept;
+}
+
+QSet<QString> pathsOf(const QStringList& a, const QStringList& b)
+{
+    QSet<QString> paths;
+    for (const QString& line : a + b)
+        paths.insert(pathOf(line));
+    return paths;
+}
+
+// The parts of the data root an operation changes one after the other,
+// each of which must be old or new on its own: a backup saves the company
+// first and then writes the archive; an export writes the file and then
+// remembers its folder.
+QStringList groupsOf(const QString& operation)
+{
+    if (operation == QLatin1String("backup")) return {QStringLiteral("usb/")};
+    if (operation == QLatin1String("report")) return {QStringLiteral("exports/")};
+    return {};
+}
+
+// Which of before and after the lines of each group match: "old", "new",
+// or empty for a mix; one entry a group, the rest last.
+QStringList sidesOf(const QStringList& lines, const QStringList& before, const QStringList& after,
+                    const QStringList& groups)
+{
+    auto part = [&groups](const QStringList& all, int g) {
+        QStringList out;
+        for (const QString& line : all) {
+            int in = int(groups.size());
+            for (int i = 0; i < groups.size(); ++i)
+                if (line.startsWith(groups[i])) in = i;
+            if (in == g) out << line;
+        }
+        return out;
+    };
+    QStringList sides;
+    for (int g = 0; g <= groups.size(); ++g) {
+        const QStringList mine = part(lines, g), b = part(before, g), a = part(after, g);
+        sides << (mine == b ? QStringLiteral("old") : mine == a ? QStringLiteral("new") : QString());
+    }
+    return sides;
+}
+
+// One word for the sides of every group: "old", "new", "partly" (some old,
+// some new) or empty for a mix.
+QString sideOf(const QStringList& sides)
+{
+    if (sides.contains(QString())) return QString();
+    if (!sides.contains(QStringLiteral("new"))) return QStringLiteral("old");
+    if (!sides.contains(QStringLiteral("old"))) return QStringLiteral("new");
+    return QStringLiteral("partly");
+}
+
+struct Row
+{
+    int call = 0;
+    QString fault;   // "ENOSPC", "EIO", "kill"
+    QString what;    // the call hit, as the log has it
+    QString outcome; // "done", "refused, told", "old", "new"... or what went wrong
+    bool bad = false;
+};
+
+class FaultRun
+{
+  public:
+    explicit FaultRun(QString operation) : operation_(std::move(operation))
+    {
+        root_ = work_.filePath(QStringLiteral("root"));
+        golden_ = work_.filePath(QStringLiteral("golden"));
+        out_ = work_.filePath(QStringLiteral("out"));
+        kept_ = work_.filePath(QStringLiteral("kept"));
+        QDir().mkpath(out_);
+        QDir().mkpath(kept_);
+    }
+
+    // Prepares the company, makes the clean run and what the next start
+    // makes of either side; a reason when that cannot be done.
+    QString setUp()
+    {
+        const Child prepared = runChild({QStringLiteral("prepare"), root_});
+        if (!prepared.finished || prepared.code != 0) return QStringLiteral("prepare: ") + prepared.output;
+        if (!QDir().rename(root_, golden_)) return QStringLiteral("cannot keep the prepared root");
+        for (const char* side : {"none", "clean"}) {
+            const QString operation = qstrcmp(side, "none") ? operation_ : QStringLiteral("none");
+            const QString here = out_ + u'/' + QLatin1String(side);
+            if (!copyTree(golden_, root_)) return QStringLiteral("cannot copy the prepared root");
+            const Child c = runChild({QStringLiteral("run"), operation, root_, here}, armedAt(0, QStringLiteral("enospc"), here));
+            if (!c.finished || c.killed || c.code != 0) return QStringLiteral("%1 run: %2").arg(side, c.output.right(600));
+            if (!QDir().rename(root_, kept_ + u'/' + QLatin1String(side))) return QStringLiteral("cannot keep a root");
+        }
+        const QString clean = out_ + QStringLiteral("/clean");
+        before_ = readLines(clean + QStringLiteral("/before"));
+        after_ = readLines(clean + QStringLiteral("/after"));
+        cleanMessages_ = readLines(clean + QStringLiteral("/messages"));
+        calls_ = readText(clean + QStringLiteral("/calls")).toInt();
+        if (before_ == after_) return QStringLiteral("the operation changes nothing");
+        startAll({QStringLiteral("none"), QStringLiteral("clean")});
+        QString problem;
+        startedOld_ = started(QStringLiteral("none"), &problem);
+        if (!problem.isEmpty()) return QStringLiteral("next start of the untouched root: ") + problem;
+        startedNew_ = started(QStringLiteral("clean"), &problem);
+        if (!problem.isEmpty()) return QStringLiteral("next start after the clean run: ") + problem;
+        return QString();
+    }
+
+    int cleanCalls() const { return calls_; }
+    const QStringList& cleanMessages() const { return cleanMessages_; }
+
+    // Every call failed in turn, up to last; the rows, and whether the
+    // operation got through in the end. A run the program does not survive
+    // is a row of its own, and the round goes on after it in a new process.
+    bool failRound(int last, QList<Row>* rows)
+    {
+        int first = 1;
+        while (first <= last) {
+            const QString here = out_ + QStringLiteral("/fail");
+            const Child c = runChild({QStringLiteral("fail"), operation_, root_, golden_, here,
+                                      QString::number(first), QString::number(last)},
+                                     armedAt(0, QStringLiteral("enospc"), here), ChildSeconds * 10);
+            int n = first;
+            for (; n <= last; ++n) {
+                const QString dir = here + u'/' + QString::number(n);
+                if (QFileInfo::exists(dir + QStringLiteral("/untouched"))) return true;
+                if (!QFileInfo::exists(dir + QStringLiteral("/start"))) break;
+                Row row;
+                row.call = n;
+                row.fault = n % 2 ? QStringLiteral("ENOSPC") : QStringLiteral("EIO");
+                evaluate(dir, false, readLines(dir + QStringLiteral("/post")), &row);
+                rows->append(row);
+            }
+            if (n > last) return false;
+            if (c.finished && !c.killed && c.code == 0) return false;
+            // The program ended at call n: what it left, and the next start.
+            Row row;
+            row.call = n;
+            row.fault = n % 2 ? QStringLiteral("ENOSPC") : QStringLiteral("EIO");
+            const QString dir = here + u'/' + QString::number(n);
+            QString why = c.finished ? QStringLiteral("CRASHED") : QStringLiteral("HUNG");
+            for (const QString& line : c.output.split(u'\n')) {
+                if (line.contains(QLatin1String("what():")) || line.contains(QLatin1String("ERROR: AddressSanitizer")) ||
+                    line.contains(QLatin1String("runtime error")))
+                    why += QStringLiteral(" (%1)").arg(line.trimmed().left(160));
+            }
+            const QString name = QStringLiteral("crash%1").arg(n);
+            QDir(kept_ + u'/' + name).removeRecursively();
+            if (QFileInfo::exists(root_)) {
+                writeLines(dir + QStringLiteral("/post"), manifestOf(root_));
+                QDir().rename(root_, kept_ + u'/' + name);
+                startAll({name});
+                QDir().rename(out_ + u'/' + name + QStringLiteral("/start"), dir + QStringLiteral("/start"));
+                QDir().rename(out_ + u'/' + name + QStringLiteral("/started"), dir + QStringLiteral("/started"));
+            }
+            evaluate(dir, true, readLines(dir + QStringLiteral("/post")), &row);
+            row.outcome = why + QStringLiteral("; ") + row.outcome;
+            row.bad = true;
+            rows->append(row);
+            first = n + 1;
+        }
+        return false;
+    }
+
+    // The program killed at each call in turn, up to last, then the next
+    // start of every root left; whether it got through in the end.
+    bool killRound(int last, QList<Row>* rows)
+    {
+        QStringList roots;
+        QList<Row> killed;
+        bool through = false;
+        for (int n = 1; n <= last; ++n) {
+            const QString here = out_ + QStringLiteral("/kill/") + QString::number(n);
+            if (!copyTree(golden_, root_)) break;
+            const Child c = runChild({QStringLiteral("run"), operation_, root_, here}, armedAt(n, QStringLiteral("kill"), here));
+            Row row;
+            row.call = n;
+            row.fault = QStringLiteral("kill");
+            if (c.finished && !c.killed && c.code == 0) {
+                through = true;
+                break;
+            }
+            if (!c.finished || !c.killed) {
+                row.outcome = c.finished ? QStringLiteral("ended without the kill: ") + c.output.right(600)
+                                         : QStringLiteral("HUNG: no end in time");
+                row.bad = true;
+                rows->append(row);
+                continue;
+            }
+            writeLines(here + QStringLiteral("/post"), manifestOf(root_));
+            const QString name = QStringLiteral("kill%1").arg(n);
+            QDir(kept_ + u'/' + name).removeRecursively();
+            QDir().rename(root_, kept_ + u'/' + name);
+            roots << name;
+            killed << row;
+        }
+        startAll(roots);
+        for (Row& row : killed) {
+            const QString here = out_ + QStringLiteral("/kill/") + QString::number(row.call);
+            QDir().rename(out_ + QStringLiteral("/kill%1").arg(row.call) + QStringLiteral("/start"), here + QStringLiteral("/start"));
+            QDir().rename(out_ + QStringLiteral("/kill%1").arg(row.call) + QStringLiteral("/started"), here + QStringLiteral("/started"));
+            evaluate(here, true, readLines(here + QStringLiteral("/post")), &row);
+            rows->append(row);
+        }
+        std::sort(rows->begin(), rows->end(), [](const Row& a, const Row& b) {
+            return (a.fault == QLatin1String("kill")) < (b.fault == QLatin1String("kill")) ||
+                   ((a.fault == QLatin1String("kill")) == (b.fault == QLatin1String("kill")) && a.call < b.call);
+        });
+        return through;
+    }
+
+  private:
+    QProcessEnvironment armedAt(int n, const QString& fault, const QString& out) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FAULTFS_ROOT"), root_);
+        env.insert(QStringLiteral("FAULTFS_AT"), QString::number(n));
+        env.insert(QStringLiteral("FAULTFS_DO"), fault);
+        env.insert(QStringLiteral("FAULTFS_LOG"), out + QStringLiteral("/log"));
+        return env;
+    }
+
+    // The next start of each kept root, in one process.
+    void startAll(const QStringList& names)
+    {
+        if (names.isEmpty()) return;
+        QStringList arguments{QStringLiteral("start"), root_, out_};
+        for (const QString& name : names)
+            arguments << kept_ + u'/' + name;
+        (void)runChild(arguments, QProcessEnvironment::systemEnvironment(), ChildSeconds * 10);
+        QDir(root_).removeRecursively();
+    }
+
+    QStringList started(const QString& name, QString* problem) const
+    {
+        const QString here = out_ + u'/' + name;
+        const QStringList start = readLines(here + QStringLiteral("/start"));
+        if (start.value(0) != QLatin1String("ok"))
+            *problem = start.isEmpty() ? QStringLiteral("the start crashed")
+                                       : start.value(0) + u' ' + start.value(1).left(300);
+        return readLines(here + QStringLiteral("/started"));
+    }
+
+    void evaluate(const QString& here, bool kill, const QStringList& post, Row* row) const
+    {
+        for (const QString& line : readText(here + QStringLiteral("/log")).split(u'\n')) {
+            if (line.contains(u'<'))
+                row->what = QString(line.section(u' ', 1)).replace(root_ + u'/', QString()).section(u' ', 0, 1);
+        }
+        const QSet<QString> paths = pathsOf(before_, after_);
+        bool left = false;
+        const QStringList onDisk = known(post, paths, &left);
+        const QStringList groups = groupsOf(operation_);
+        const QString side = sideOf(sidesOf(onDisk, before_, after_, groups));
+        QStringList outcome;
+        if (!kill) {
+            const QStringList told = readLines(here + QStringLiteral("/messages"));
+            const QString reason = row->fault == QLatin1String("EIO") ? QStringLiteral("Input/output error")
+                                                                     : QStringLiteral("No space left on device");
+            bool withReason = false;
+            QStringList extra;
+            for (const QString& m : told) {
+                withReason |= m.contains(reason, Qt::CaseInsensitive);
+                if (!cleanMessages_.contains(m)) extra << m;
+            }
+            if (side.isEmpty()) {
+                QStringList changed;
+                for (const QString& line : onDisk)
+                    if (!before_.contains(line) && !after_.contains(line)) changed << pathOf(line);
+                for (const QString& line : before_)
+                    if (!onDisk.contains(line) && !after_.contains(line)) changed << pathOf(line);
+                outcome << QStringLiteral("MIX (%1)").arg(changed.join(u' ').left(200));
+                row->bad = true;
+            } else if (side == QLatin1String("new")) {
+                outcome << (extra.isEmpty() ? QStringLiteral("done") : QStringLiteral("done, told"));
+            } else if (withReason) {
+                outcome << (side == QLatin1String("old") ? QStringLiteral("kept old, told why")
+                                                         : QStringLiteral("partly done, told why"));
+            } else if (extra.isEmpty()) {
+                outcome << (side == QLatin1String("old") ? QStringLiteral("SILENT: kept old, user not told")
+                                                         : QStringLiteral("SILENT: partly done, user not told"));
+                row->bad = true;
+            } else {
+                outcome << QStringLiteral("NO REASON: \"%1\"").arg(extra.join(QStringLiteral(" / ")).left(160));
+                row->bad = true;
+            }
+            if (side != QLatin1String("new") && !cleanMessages_.isEmpty() && told.size() >= cleanMessages_.size() &&
+                told.mid(told.size() - cleanMessages_.size()) == cleanMessages_) {
+                outcome << QStringLiteral("SAID DONE");
+                row->bad = true;
+            }
+        } else {
+            outcome << (side.isEmpty() ? QStringLiteral("killed mid-way") : QStringLiteral("killed at ") + side);
+        }
+        if (left) outcome << QStringLiteral("leftovers");
+        QString startProblem;
+        const QStringList start = readLines(here + QStringLiteral("/start"));
+        if (start.value(0) != QLatin1String("ok")) {
+            outcome << QStringLiteral("NEXT START: ") +
+                           (start.isEmpty() ? QStringLiteral("crashed") : start.value(0) + u' ' + start.value(1).left(200));
+            row->bad = true;
+        }
+        const QStringList after = readLines(here + QStringLiteral("/started"));
+        const QString then = sideOf(sidesOf(after, startedOld_, startedNew_, groups));
+        if (!then.isEmpty()) {
+            outcome << QStringLiteral("then ") + then;
+            if (side == QLatin1String("new") && then != side) {
+                outcome << QStringLiteral("NEXT START WENT BACK");
+                row->bad = true;
+            }
+        } else {
+            const QSet<QString> ok = pathsOf(startedOld_, startedNew_);
+            bool stillLeft = false;
+            const QStringList kept = known(after, ok, &stillLeft);
+            QStringList names;
+            for (const QString& line : after)
+                if (!ok.contains(pathOf(line))) names << pathOf(line);
+            if (stillLeft) outcome << QStringLiteral("NEXT START LEAVES %1").arg(names.join(u' ').left(200));
+            if (sideOf(sidesOf(kept, startedOld_, startedNew_, groups)).isEmpty()) {
+                QStringList changed;
+                for (const QString& line : kept)
+                    if (!startedOld_.contains(line) && !startedNew_.contains(line)) changed << pathOf(line);
+                for (const QString& line : startedOld_)
+                    if (!kept.contains(line) && !startedNew_.contains(line)) changed << QStringLiteral("-") + pathOf(line);
+                outcome << QStringLiteral("THEN A MIX (%1)").arg(changed.join(u' ').left(200));
+            }
+            row->bad = true;
+        }
+        row->outcome = outcome.join(QStringLiteral("; "));
+    }
+
+    QString operation_;
+    QTemporaryDir work_;
+    QString root_, golden_, out_, kept_;
+    QStringList before_, after_, cleanMessages_, startedOld_, startedNew_;
+    int calls_ = 0;
+};
+
+class FileSystemFaults : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(FileSystemFaults, EveryCallThatFailsOrKillsLeavesOldOrNewFilesAndTheUserTold)
+{
+    const QString operation = QString::fromLatin1(GetParam());
+    FaultRun run(operation);
+    const QString problem = run.setUp();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    ASSERT_GT(run.cleanCalls(), 0);
+
+    QList<Row> rows;
+    // A few calls beyond the clean run's count: a failure can lead the writer
+    // down a longer path. Past the cap something loops.
+    const int cap = run.cleanCalls() * 3 + 20;
+    EXPECT_TRUE(run.failRound(cap, &rows)) << "the failure round never got through";
+    EXPECT_TRUE(run.killRound(cap, &rows)) << "the kill round never got through";
+
+    QStringList table;
+    table << QStringLiteral("%1: %2 calls on the data root when nothing fails; told: %3")
+                 .arg(operation)
+                 .arg(run.cleanCalls())
+                 .arg(run.cleanMessages().isEmpty() ? QStringLiteral("nothing") : run.cleanMessages().join(QStringLiteral(" / ")));
+    int bad = 0;
+    for (const Row& row : rows) {
+        QString mark = QStringLiteral("ok");
+        const bool known = isKnown(operation, row.fault == QLatin1String("kill") ? QStringLiteral("kill") : QStringLiteral("fail"), row.call);
+        if (row.bad && known)
+            mark = QStringLiteral("known");
+        else if (row.bad)
+            mark = QStringLiteral("FAIL"), ++bad;
+        else if (known)
+            mark = QStringLiteral("fixed");
+        table << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
+                     .arg(operation, -8)
+                     .arg(row.call, 3)
+                     .arg(row.what, -42)
+                     .arg(row.fault, -6)
+                     .arg(mark, -5)
+                     .arg(row.outcome);
+    }
+    const QString text = table.join(u'\n') + u'\n';
+    std::fputs(qPrintable(text), stdout);
+    writeLines(QStringLiteral("faultfs_%1.txt").arg(operation), table);
+    EXPECT_EQ(bad, 0) << bad << " runs went wrong; see the table above";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FileSystemFaults,
+                         ::testing::Values("save", "ini", "backup", "restore", "report"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace
