@@ -51,6 +51,7 @@ struct TabStop
 {
     int position = 0; // twips from the left margin
     QTextOption::TabType type = QTextOption::LeftTab;
+    TabLeader leader = TabLeader::None;
     friend bool operator==(const TabStop&, const TabStop&) = default;
 };
 
@@ -141,6 +142,9 @@ struct Run
     QByteArray picture;
     qreal width = 0;         // pictures, format pixels
     qreal height = 0;
+    // Pictures shown as a stand-in: what the file held, to write back.
+    QByteArray original;
+    QByteArray originalWords;
 };
 
 struct Table;
@@ -206,6 +210,9 @@ struct Story
     int mergeFloor = 0;
     // \pagebb was given since the last paragraph ended.
     bool breakWordSinceParagraph = false;
+    // A \sect ended the last paragraph and no text followed yet: the
+    // section words that come now say how the new section starts.
+    bool sectionStartPending = false;
     RowDef rowDefs[8];
 };
 
@@ -227,6 +234,7 @@ struct PictureState
     bool metafile = false;  // picw and pich in hundredths of a millimetre
     int picw = 0, pich = 0, goalw = 0, goalh = 0;
     int scalex = 100, scaley = 100;
+    QByteArray words; // every control word of the picture, as read
 };
 
 struct Group
@@ -375,6 +383,7 @@ private:
         if (twips >= 1440)
             page_.paperWidth = std::min(twips, kMaxTwips);
     }
+    void setSectionKind(Group& g, SectionBreak kind);
     void pageHeight(int twips)
     {
         if (twips >= 1440)
@@ -436,6 +445,8 @@ private:
     bool shapePicture_ = false; // the current shape's picture was read
     int placeholders_ = 0;
     int floating_ = 0;
+    int linksLost_ = 0;
+    SectionBreak sectionKind_ = SectionBreak::Page; // of the section being read
     int paraSerial_ = 0;
 
     PageSetup page_;
@@ -493,6 +504,7 @@ bool Reader::run(RichDocument& out, QString* error, RtfReadNotes* notes)
     if (notes) {
         notes->placeholders = placeholders_;
         notes->floating = floating_;
+        notes->linksLost = linksLost_;
     }
     return true;
 }
@@ -748,7 +760,8 @@ void Reader::addText(const QString& text)
     default:
         return;
     }
-    if (g.chars.hidden || text.isEmpty())
+    // Hidden text is kept, to be written back; the page renderer leaves it out.
+    if (text.isEmpty())
         return;
     Story* s = g.story;
     s->lastPara = g.para;
@@ -994,6 +1007,13 @@ void Reader::controlWord(const RtfWord& word, bool hasParam, int param)
         return;
 
     const WordArgs args{hasParam ? param : 0, !hasParam || param != 0, hasParam};
+    if (g.dest == Dest::Picture) {
+        // A picture that is shown as a stand-in is written back with the
+        // words that described it, whatever they were.
+        picture_.words += '\\' + QByteArray(word.data, word.size);
+        if (hasParam)
+            picture_.words += QByteArray::number(param);
+    }
     const auto [begin, end] = wordEntries(std::string_view(word.data, size_t(word.size)));
     for (const WordEntry* e = begin; e != end; ++e) {
         if (!applies(e->scope, g.dest))
@@ -1028,6 +1048,18 @@ void Reader::paragraphStyle(Group& g, int number)
         ps.style = number;
         g.chars = it->chars;
     }
+}
+
+void Reader::setSectionKind(Group& g, SectionBreak kind)
+{
+    sectionKind_ = kind;
+    Story* s = g.story;
+    if (!s || !s->sectionStartPending || s->pendingHasContent)
+        return;
+    QTextBlockFormat& f = s->pending.format;
+    f.setProperty(RichProperty::SectionBreak, int(kind));
+    f.setPageBreakPolicy(kind == SectionBreak::Continuous ? QTextFormat::PageBreak_Auto
+                                                          : QTextFormat::PageBreak_AlwaysBefore);
 }
 
 bool Reader::applies(WordScope scope, Dest dest)
@@ -1223,6 +1255,12 @@ std::pair<const WordEntry*, const WordEntry*> Reader::wordEntries(std::string_vi
                  g.para.pendingTab = TabStop();
              }},
             {"tb", WordScope::Para, [](Reader&, Group& g, A a) { g.para.pendingTab = TabStop(); }},
+            {"tldot", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::Dots; }},
+            {"tlhyph", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::Hyphens; }},
+            {"tlul", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::Underline; }},
+            {"tlth", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::ThickLine; }},
+            {"tleq", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::Equals; }},
+            {"tlmdot", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::MiddleDots; }},
             {"pagebb", WordScope::Para, [](Reader&, Group& g, A a) {
                  g.para.pageBreakBefore = a.on;
                  if (g.dest == Dest::Body)
@@ -1255,8 +1293,17 @@ std::pair<const WordEntry*, const WordEntry*> Reader::wordEntries(std::string_vi
                  if (g.dest != Dest::Body)
                      return;
                  r.endParagraph();
-                 g.story->pending.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                 // The new section starts as the last one did, unless its
+                 // own words that follow say otherwise.
+                 g.story->sectionStartPending = true;
+                 r.setSectionKind(g, r.sectionKind_);
              }},
+            {"sectd", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::Page); }},
+            {"sbknone", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::Continuous); }},
+            {"sbkpage", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::Page); }},
+            {"sbkcol", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::Column); }},
+            {"sbkeven", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::EvenPage); }},
+            {"sbkodd", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::OddPage); }},
             {"cell", WordScope::State, [](Reader& r, Group& g, A) {
                  if (g.dest == Dest::Body)
                      r.endCell(1);
@@ -1445,6 +1492,8 @@ void Reader::endParagraph()
     para.format = blockFormat(g.para);
     if (keep.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         para.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (keep.hasProperty(RichProperty::SectionBreak))
+        para.format.setProperty(RichProperty::SectionBreak, keep.property(RichProperty::SectionBreak));
     para.markFormat = charFormat(g.chars);
     addItem(s, paragraphLevel(g.para), para);
     s->lastPara = g.para;
@@ -1453,6 +1502,7 @@ void Reader::endParagraph()
     s->pendingHasContent = false;
     s->mergeFloor = 0;
     s->breakWordSinceParagraph = false;
+    s->sectionStartPending = false;
     ++paraSerial_;
 }
 
@@ -1512,9 +1562,12 @@ void Reader::finishStory(Story* s)
     if (para.runs.isEmpty() && !s->breakWordSinceParagraph)
         ps.pageBreakBefore = false;
     const bool breakBefore = para.format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    const QVariant section = para.format.property(RichProperty::SectionBreak);
     para.format = blockFormat(ps);
     if (breakBefore)
         para.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (section.isValid())
+        para.format.setProperty(RichProperty::SectionBreak, section);
     para.markFormat = charFormat(s->lastChars);
     s->items.append(para);
     s->pending = Para();
@@ -1541,9 +1594,12 @@ void Reader::finishPicture(const Group& g)
     QImage image;
     if (picture_.supported)
         image = QImage::fromData(bytes);
+    QByteArray original;
     if (image.isNull()) {
         // A picture this reader cannot show (a metafile, or damaged data)
-        // keeps its place as a grey box, so that nothing vanishes unseen.
+        // keeps its place as a grey box, so that nothing vanishes unseen;
+        // the picture itself is kept to be written back as it came.
+        original = bytes;
         const double k = picture_.metafile ? 96.0 / 2540.0 : 1.0;
         const int w = picture_.goalw > 0 ? qRound(TwipsToPixels(std::min(picture_.goalw, kMaxTwips)))
                                          : qRound(std::clamp(picture_.picw * k, 0.0, 2112.0));
@@ -1558,7 +1614,6 @@ void Reader::finishPicture(const Group& g)
         picture_.goalw = picture_.goalh = 0;
         picture_.picw = image.width();
         picture_.pich = image.height();
-        picture_.scalex = picture_.scaley = 100;
         ++placeholders_;
     }
     if (parent.dest == Dest::ShapeInstance) {
@@ -1568,6 +1623,9 @@ void Reader::finishPicture(const Group& g)
     Run run;
     run.kind = Run::Picture;
     run.picture = bytes;
+    run.original = original;
+    if (!original.isEmpty())
+        run.originalWords = picture_.words;
     run.format = charFormat(g.chars);
     // The goal sizes are twips; without them the picture's pixels count at
     // 96 per inch.
@@ -1638,8 +1696,74 @@ int pageFieldOf(const QString& instruction)
     return 0;
 }
 
+// The target of a HYPERLINK instruction: its address, or "#" and the
+// bookmark of a \l switch; empty for other fields.
+QString hyperlinkTargetOf(const QString& instruction)
+{
+    const QString text = instruction.trimmed();
+    if (!text.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive) ||
+        (text.size() > 9 && !text[9].isSpace()))
+        return {};
+    // The arguments, quoted or bare; a quoted one keeps \\ and \" as the
+    // characters they stand for.
+    QStringList args;
+    QList<bool> quoted;
+    for (int i = 9; i < text.size();) {
+        if (text[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        QString arg;
+        if (text[i] == QLatin1Char('"')) {
+            for (++i; i < text.size() && text[i] != QLatin1Char('"'); ++i) {
+                if (text[i] == QLatin1Char('\\') && i + 1 < text.size() &&
+                    (text[i + 1] == QLatin1Char('"') || text[i + 1] == QLatin1Char('\\')))
+                    ++i;
+                arg += text[i];
+            }
+            ++i;
+            quoted.append(true);
+        } else {
+            while (i < text.size() && !text[i].isSpace())
+                arg += text[i++];
+            quoted.append(false);
+        }
+        args.append(arg);
+    }
+    QString address, bookmark;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!quoted[i] && a.startsWith(QLatin1Char('\\'))) {
+            const QString sw = a.mid(1).toLower();
+            if (sw == QLatin1String("l") && i + 1 < args.size())
+                bookmark = args[++i];
+            else if ((sw == QLatin1String("o") || sw == QLatin1String("t")) && i + 1 < args.size())
+                ++i; // a tip or a target frame: nothing to show on paper
+        } else if (address.isEmpty()) {
+            address = a;
+        }
+    }
+    if (!bookmark.isEmpty())
+        return address + QLatin1Char('#') + bookmark;
+    return address;
+}
+
 void Reader::finishField(const FieldState& f)
 {
+    if (const QString target = hyperlinkTargetOf(f.instruction); !target.isEmpty()) {
+        if (!f.hadResult)
+            return;
+        if (f.paraSerial != paraSerial_) {
+            ++linksLost_; // a link over several paragraphs keeps its text only
+            return;
+        }
+        QList<Run>& runs = f.story->pending.runs;
+        for (int i = std::min<int>(f.runStart, int(runs.size())); i < runs.size(); ++i) {
+            runs[i].format.setAnchor(true);
+            runs[i].format.setAnchorHref(target);
+        }
+        return;
+    }
     const QString name = mergeFieldNameOf(f.instruction);
     const int pageField = name.isEmpty() ? pageFieldOf(f.instruction) : 0;
     if (name.isEmpty() && !pageField)
@@ -1717,6 +1841,8 @@ QTextCharFormat Reader::buildCharFormat(const CharState& c) const
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (c.vertical == 2)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (c.hidden)
+        f.setProperty(RichProperty::Hidden, true);
     if (c.caps == 1)
         f.setFontCapitalization(QFont::AllUppercase);
     else if (c.caps == 2)
@@ -1768,6 +1894,8 @@ QTextBlockFormat Reader::buildBlockFormat(const ParaState& p) const
         if (t.type == QTextOption::DelimiterTab)
             tab.delimiter = QLatin1Char('.');
         tabs.append(tab);
+        if (t.leader != TabLeader::None)
+            SetTabLeader(f, tab.position, t.leader);
     }
     if (hangingStop) // a hanging indent acts as the first tab stop
         tabs.prepend(QTextOption::Tab(TwipsToPixels(-p.firstIndent), QTextOption::LeftTab));
@@ -1828,6 +1956,10 @@ void Reader::emitRuns(QTextDocument* doc, QTextCursor& cursor, const QList<Run>&
             QTextImageFormat f;
             f.merge(r.format);
             f.setName(AddPictureResource(doc, r.picture));
+            if (!r.original.isEmpty()) {
+                f.setProperty(RichProperty::PictureOriginal, r.original);
+                f.setProperty(RichProperty::PictureWords, r.originalWords);
+            }
             if (r.width > 0)
                 f.setWidth(r.width);
             if (r.height > 0)
@@ -2123,6 +2255,13 @@ QString RtfReadNotes::message() const
                                 "pictures); grey boxes keep their places. Insert them again as PNG or JPEG "
                                 "pictures to print them.")
                      .arg(placeholders);
+    if (linksLost == 1)
+        parts << QStringLiteral("One link of this document runs over several paragraphs; its text is kept, but "
+                                "not where it leads.");
+    else if (linksLost > 1)
+        parts << QStringLiteral("%1 links of this document run over several paragraphs; their text is kept, but "
+                                "not where they lead.")
+                     .arg(linksLost);
     if (floating == 1)
         parts << QStringLiteral("One picture floated beside the text; it is shown in line with the text.");
     else if (floating > 1)
