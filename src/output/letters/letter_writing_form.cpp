@@ -24,6 +24,7 @@
 #include "store/tollis_system.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
