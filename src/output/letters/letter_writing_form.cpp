@@ -25,9 +25,11 @@
 #include "store/tollis_system.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QPaintEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
@@ -146,6 +148,14 @@ class LetterTextEdit : public QTextEdit
 {
 public:
     explicit LetterTextEdit(QWidget* parent) : QTextEdit(parent) { setViewportMargins(24, 16, 24, 16); }
+
+protected:
+    // Qt draws no tab leaders: they go over the text as on paper.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTextEdit::paintEvent(event);
+        PaintEditorTabLeaders(*this, event->rect());
+    }
 };
 
 } // namespace

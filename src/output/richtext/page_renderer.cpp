@@ -9,9 +9,11 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
@@ -47,7 +49,123 @@ bool isEmptyBlock(const QTextBlock& b)
     return b.length() <= 1;
 }
 
+// Hidden text stays in the document but takes no room on paper.
+void dropHiddenText(QTextDocument* doc)
+{
+    QList<std::pair<int, int>> ranges;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().boolProperty(RichProperty::Hidden))
+                ranges.append({it.fragment().position(), it.fragment().length()});
+    QTextCursor c(doc);
+    for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
+        c.setPosition(r->first);
+        c.setPosition(r->first + r->second, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+}
+
+void paintLeader(QPainter& painter, TabLeader leader, double left, double right, double baseline, double ascent)
+{
+    // Sizes follow the text's height; dots sit on a grid of the page so that
+    // the leaders of lines under each other line up.
+    const double pitch = ascent * 0.4;
+    const double thin = std::max(ascent * 0.06, 0.5);
+    const double gap = pitch / 2;
+    left += gap;
+    right -= gap;
+    if (right <= left)
+        return;
+    switch (leader) {
+    case TabLeader::None:
+        return;
+    case TabLeader::Dots:
+    case TabLeader::MiddleDots: {
+        const double y = leader == TabLeader::Dots ? baseline - thin : baseline - ascent * 0.3;
+        painter.setPen(Qt::NoPen);
+        for (double x = std::ceil(left / pitch) * pitch; x <= right; x += pitch)
+            painter.drawEllipse(QPointF(x, y), thin * 1.1, thin * 1.1);
+        return;
+    }
+    case TabLeader::Hyphens: {
+        painter.setPen(QPen(Qt::black, thin, Qt::SolidLine, Qt::FlatCap));
+        const double y = baseline - ascent * 0.3;
+        for (double x = std::ceil(left / pitch) * pitch; x + pitch * 0.6 <= right; x += pitch)
+            painter.drawLine(QPointF(x, y), QPointF(x + pitch * 0.6, y));
+        return;
+    }
+    case TabLeader::Underline:
+    case TabLeader::ThickLine: {
+        // The line runs the whole way, as a line to sign on does.
+        const double width = leader == TabLeader::Underline ? thin : thin * 3;
+        painter.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap));
+        const double y = baseline + width / 2 + thin;
+        painter.drawLine(QPointF(left - gap, y), QPointF(right + gap, y));
+        return;
+    }
+    case TabLeader::Equals: {
+        painter.setPen(QPen(Qt::black, thin, Qt::SolidLine, Qt::FlatCap));
+        for (double y : {baseline - ascent * 0.2, baseline - ascent * 0.42})
+            painter.drawLine(QPointF(left, y), QPointF(right, y));
+        return;
+    }
+    }
+}
+
 } // namespace
+
+void PaintTabLeaders(QPainter& painter, const QTextDocument* doc, const QRectF& clip)
+{
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    // Qt measures tab stops in pixels of 96 per inch scaled to the layout's
+    // device, from the start of the line.
+    const QPaintDevice* device = layout->paintDevice();
+    const double dpiScale = device ? device->logicalDpiY() / 96.0 : 1.0;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::black);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        if (!bf.hasProperty(RichProperty::TabLeaders) || !b.layout())
+            continue;
+        const QRectF br = layout->blockBoundingRect(b);
+        if (!clip.isNull() && !br.intersects(clip))
+            continue;
+        const QTextLayout* tl = b.layout();
+        const QPointF origin = br.topLeft() - tl->boundingRect().topLeft();
+        const QString text = b.text();
+        const QList<QTextOption::Tab> stops = bf.tabPositions();
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            const int end = std::min<int>(line.textStart() + line.textLength(), int(text.size()));
+            for (int k = line.textStart(); k < end; ++k) {
+                if (text[k] != QLatin1Char('\t'))
+                    continue;
+                const double x0 = line.cursorToX(k);
+                const double x1 = line.cursorToX(k + 1);
+                const double from = x0 - line.x();
+                TabLeader leader = TabLeader::None;
+                for (const QTextOption::Tab& t : stops) {
+                    if (t.position * dpiScale > from + 0.5) {
+                        leader = TabLeaderAt(bf, t.position);
+                        break;
+                    }
+                }
+                paintLeader(painter, leader, origin.x() + x0, origin.x() + x1,
+                            origin.y() + line.y() + line.ascent(), line.ascent());
+            }
+        }
+    }
+    painter.restore();
+}
+
+void PaintEditorTabLeaders(QTextEdit& editor, const QRect& rect)
+{
+    QPainter painter(editor.viewport());
+    const QPoint scroll(editor.horizontalScrollBar()->value(), editor.verticalScrollBar()->value());
+    painter.translate(-scroll);
+    PaintTabLeaders(painter, editor.document(), QRectF(rect.translated(scroll)));
+}
 
 PageRenderer::PageRenderer(const RichDocument& doc, PageDecorations decorations, const QTextDocument* slip)
     : source_(doc.clone()), decorations_(std::move(decorations)),
@@ -87,6 +205,7 @@ void PageRenderer::prepare(QTextDocument* doc) const
         QTextCursor c(b);
         c.mergeBlockCharFormat(noHinting);
     }
+    dropHiddenText(doc);
     scaleIndents(doc);
     doc->documentLayout()->setPaintDevice(device_.get());
     InstallMergeFieldHandler(doc, MergeFieldObject::Look::Text);
@@ -332,6 +451,7 @@ void PageRenderer::paintStory(QPainter& painter, QTextDocument* doc, const QPoin
     ctx.palette.setColor(QPalette::Text, Qt::black);
     ctx.clip = QRectF(QPointF(0, 0), doc->documentLayout()->documentSize());
     doc->documentLayout()->draw(&painter, ctx);
+    PaintTabLeaders(painter, doc, ctx.clip);
     painter.restore();
 }
 
@@ -420,6 +540,7 @@ void PageRenderer::paintPage(QPainter& painter, int page, const QRectF& target) 
         ctx.palette.setColor(QPalette::Text, Qt::black);
         ctx.clip = view;
         body_->documentLayout()->draw(&painter, ctx);
+        PaintTabLeaders(painter, body_.get(), view);
         painter.restore();
     }
 

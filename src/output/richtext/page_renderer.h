@@ -3,6 +3,7 @@
 #include "output/richtext/rich_document.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -12,6 +13,8 @@
 class QPainter;
 class QPagedPaintDevice;
 class QTextDocument;
+class QTextEdit;
+class QRect;
 
 namespace qm {
 
@@ -47,6 +50,15 @@ struct PageDecorations
 // the text width and painted on the last page so that it ends on the bottom
 // margin, with a dashed cut line across the page at its top; when the text
 // of the last page reaches into that space the slip gets a page of its own.
+// Paints the leaders of the tab stops that have one (dots, hyphens, a line
+// and so on) into the space of each tab of the laid-out document, over the
+// part within clip (everything when clip is null), in the document's
+// coordinates. Qt draws no leaders itself.
+void PaintTabLeaders(QPainter& painter, const QTextDocument* doc, const QRectF& clip);
+// The same over an editor's viewport, for the part `rect` of it, after the
+// editor has painted its text.
+void PaintEditorTabLeaders(QTextEdit& editor, const QRect& rect);
+
 class PageRenderer
 {
 public:

@@ -12,6 +12,9 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qm {
 
 namespace {
@@ -214,6 +217,47 @@ QTextImageFormat AddPictureFromFile(QTextDocument* doc, QByteArray bytes, const 
     f.setWidth(image.width() * 96.0 / dpi);
     f.setHeight(image.height() * 96.0 / dpi);
     return f;
+}
+
+} // namespace qm
+
+namespace qm {
+
+namespace {
+
+// Positions are compared to a hundredth of a pixel: they come from the same
+// twips through the same division, and an editor moves a stop by whole pixels.
+bool samePosition(double a, double b)
+{
+    return std::abs(a - b) < 0.01;
+}
+
+} // namespace
+
+TabLeader TabLeaderAt(const QTextBlockFormat& format, double position)
+{
+    const QVariantList stops = format.property(RichProperty::TabLeaders).toList();
+    for (const QVariant& v : stops) {
+        const QVariantList stop = v.toList();
+        if (stop.size() == 2 && samePosition(stop[0].toDouble(), position))
+            return TabLeader(std::clamp(stop[1].toInt(), 0, int(TabLeader::MiddleDots)));
+    }
+    return TabLeader::None;
+}
+
+void SetTabLeader(QTextBlockFormat& format, double position, TabLeader leader)
+{
+    QVariantList stops = format.property(RichProperty::TabLeaders).toList();
+    stops.removeIf([position](const QVariant& v) {
+        const QVariantList stop = v.toList();
+        return stop.size() != 2 || samePosition(stop[0].toDouble(), position);
+    });
+    if (leader != TabLeader::None)
+        stops.append(QVariant(QVariantList{position, int(leader)}));
+    if (stops.isEmpty())
+        format.clearProperty(RichProperty::TabLeaders);
+    else
+        format.setProperty(RichProperty::TabLeaders, stops);
 }
 
 } // namespace qm

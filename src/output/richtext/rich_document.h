@@ -12,6 +12,7 @@ class QTextFrame;
 class QTextTable;
 class QTextCursor;
 class QTextCharFormat;
+class QTextBlockFormat;
 class QImage;
 
 namespace qm {
@@ -62,7 +63,29 @@ inline constexpr int KeepTogether = QTextFormat::UserProperty + 2;
 inline constexpr int MergeFieldName = QTextFormat::UserProperty + 10;  // merge field objects
 inline constexpr int MergeFieldText = QTextFormat::UserProperty + 11;  // the field's own text
 inline constexpr int PageField = QTextFormat::UserProperty + 12;       // page fields: PageFieldKind
+// int on a block format: the paragraph starts a section, a SectionBreak kind.
+inline constexpr int SectionBreak = QTextFormat::UserProperty + 3;
+// QVariantList on a block format: the tab stops that have a leader, each a
+// QVariantList of the stop's position (as in tabPositions()) and its TabLeader.
+inline constexpr int TabLeaders = QTextFormat::UserProperty + 4;
+// bool on a char format: hidden text, kept in the document but never printed.
+inline constexpr int Hidden = QTextFormat::UserProperty + 5;
+// QByteArray on an image format: the bytes of a picture that is shown as a
+// stand-in (a metafile), and the RTF words that described it, written back
+// as they were read.
+inline constexpr int PictureOriginal = QTextFormat::UserProperty + 13;
+inline constexpr int PictureWords = QTextFormat::UserProperty + 14;
 } // namespace RichProperty
+
+// How a section starts. A page, column, even or odd page start all start a
+// new page here, as the page set-up has no columns and prints one side.
+enum class SectionBreak { Continuous = 1, Page, Column, EvenPage, OddPage };
+
+// What fills the space a tab leaves before its stop.
+enum class TabLeader { None = 0, Dots, Hyphens, Underline, ThickLine, Equals, MiddleDots };
+// The leader of the tab stop at `position` (a tabPositions() position).
+TabLeader TabLeaderAt(const QTextBlockFormat& format, double position);
+void SetTabLeader(QTextBlockFormat& format, double position, TabLeader leader);
 
 inline constexpr const char* kEmptyStyleName = "Empty";
 

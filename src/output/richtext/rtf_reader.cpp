@@ -19,7 +19,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace qm {
 
@@ -48,6 +51,7 @@ struct TabStop
 {
     int position = 0; // twips from the left margin
     QTextOption::TabType type = QTextOption::LeftTab;
+    TabLeader leader = TabLeader::None;
     friend bool operator==(const TabStop&, const TabStop&) = default;
 };
 
@@ -138,6 +142,9 @@ struct Run
     QByteArray picture;
     qreal width = 0;         // pictures, format pixels
     qreal height = 0;
+    // Pictures shown as a stand-in: what the file held, to write back.
+    QByteArray original;
+    QByteArray originalWords;
 };
 
 struct Table;
@@ -203,6 +210,9 @@ struct Story
     int mergeFloor = 0;
     // \pagebb was given since the last paragraph ended.
     bool breakWordSinceParagraph = false;
+    // A \sect ended the last paragraph and no text followed yet: the
+    // section words that come now say how the new section starts.
+    bool sectionStartPending = false;
     RowDef rowDefs[8];
 };
 
@@ -224,6 +234,7 @@ struct PictureState
     bool metafile = false;  // picw and pich in hundredths of a millimetre
     int picw = 0, pich = 0, goalw = 0, goalh = 0;
     int scalex = 100, scaley = 100;
+    QByteArray words; // every control word of the picture, as read
 };
 
 struct Group
@@ -287,6 +298,52 @@ QImage PicturePlaceholder(QSize size)
     return image;
 }
 
+// What a control word's handler is given.
+struct WordArgs
+{
+    int p = 0;       // the parameter, 0 when there is none
+    bool on = true;  // as a toggle: no parameter, or one other than 0
+    bool hasParam = false;
+};
+
+// Where a control word does what its handler does, in order of precedence
+// among the entries of one word.
+enum class WordScope : quint8 {
+    Any,         // every destination that is read
+    Text,        // the text of a story or of a field instruction
+    FontTable,
+    ColourTable,
+    StyleSheet,
+    Picture,
+    QmkTable,
+    Char,        // character state, wherever text or styles are read
+    Para,        // paragraph state, likewise
+    State,       // breaks, rows, cells and borders, likewise
+};
+
+class Reader;
+using WordHandler = void (*)(Reader&, Group&, const WordArgs&);
+
+struct WordEntry
+{
+    std::string_view name;
+    WordScope scope;
+    WordHandler handler;
+};
+
+void setUnderline(CharState& cs, bool on, QTextCharFormat::UnderlineStyle style)
+{
+    cs.underline = on ? style : QTextCharFormat::NoUnderline;
+}
+
+// A character, section or table style of the style sheet: its words are
+// read but it names no paragraph style.
+void otherStyleEntry(Group& g, int number)
+{
+    g.styleNumber = number;
+    g.styleIsParagraph = false;
+}
+
 class Reader
 {
 public:
@@ -312,8 +369,26 @@ private:
 
     // destinations
     bool handleDestination(const RtfWord& word, bool hasParam, int param);
-    bool paragraphWord(Group& g, const RtfWord& word, int p, bool on);
-    static bool charWord(CharState& cs, const RtfWord& word, int p, bool on);
+    static std::pair<const WordEntry*, const WordEntry*> wordEntries(std::string_view word);
+    static bool applies(WordScope scope, Dest dest);
+    RowDef& currentRowDef(Group& g);
+    void paragraphStyle(Group& g, int number);
+    void pictureKind(bool metafile)
+    {
+        picture_.supported = false;
+        picture_.metafile = metafile;
+    }
+    void pageWidth(int twips)
+    {
+        if (twips >= 1440)
+            page_.paperWidth = std::min(twips, kMaxTwips);
+    }
+    void setSectionKind(Group& g, SectionBreak kind);
+    void pageHeight(int twips)
+    {
+        if (twips >= 1440)
+            page_.paperHeight = std::min(twips, kMaxTwips);
+    }
     void endFontEntry();
     void endStyleEntry();
     void finishPicture(const Group& g);
@@ -370,6 +445,8 @@ private:
     bool shapePicture_ = false; // the current shape's picture was read
     int placeholders_ = 0;
     int floating_ = 0;
+    int linksLost_ = 0;
+    SectionBreak sectionKind_ = SectionBreak::Page; // of the section being read
     int paraSerial_ = 0;
 
     PageSetup page_;
@@ -427,6 +504,7 @@ bool Reader::run(RichDocument& out, QString* error, RtfReadNotes* notes)
     if (notes) {
         notes->placeholders = placeholders_;
         notes->floating = floating_;
+        notes->linksLost = linksLost_;
     }
     return true;
 }
@@ -682,7 +760,8 @@ void Reader::addText(const QString& text)
     default:
         return;
     }
-    if (g.chars.hidden || text.isEmpty())
+    // Hidden text is kept, to be written back; the page renderer leaves it out.
+    if (text.isEmpty())
         return;
     Story* s = g.story;
     s->lastPara = g.para;
@@ -900,6 +979,11 @@ RtfBorder* Reader::borderTarget()
     }
 }
 
+// What each control word does, in one table looked up by name. A word may
+// mean different things in different places ("\f" names a font table entry
+// there and selects a font in text; "\s" likewise for the style sheet), so
+// an entry says where it applies; of the entries of one word the first that
+// applies is taken, in the order of WordScope.
 void Reader::controlWord(const RtfWord& word, bool hasParam, int param)
 {
     Group& g = groups_.back();
@@ -922,397 +1006,400 @@ void Reader::controlWord(const RtfWord& word, bool hasParam, int param)
     if (g.dest == Dest::Skip)
         return;
 
-    const int p = hasParam ? param : 0;
-    const bool on = !hasParam || param != 0;
-    CharState& cs = g.chars;
-    ParaState& ps = g.para;
-
-    // Text and special characters.
-    if (word == "u") {
-        if (g.dest == Dest::Picture)
-            return;
-        flushBytes();
-        addUnicode(p);
-        skipChars_ = g.uc;
-        return;
+    const WordArgs args{hasParam ? param : 0, !hasParam || param != 0, hasParam};
+    if (g.dest == Dest::Picture) {
+        // A picture that is shown as a stand-in is written back with the
+        // words that described it, whatever they were.
+        picture_.words += '\\' + QByteArray(word.data, word.size);
+        if (hasParam)
+            picture_.words += QByteArray::number(param);
     }
-    if (word == "uc") {
-        g.uc = std::clamp(p, 0, 8);
-        return;
-    }
-    if (g.dest == Dest::Body || g.dest == Dest::FieldInstruction) {
-        struct Special
-        {
-            const char* word;
-            char16_t c;
-        };
-        static const Special specials[] = {
-            {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
-            {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-            {"enspace", 0x2002}, {"qmspace", 0x2005}, {"zwj", 0x200D}, {"zwnj", 0x200C},
-            {"ltrmark", 0x200E}, {"rtlmark", 0x200F}};
-        for (const Special& sp : specials) {
-            if (int(std::strlen(sp.word)) == word.size && std::memcmp(sp.word, word.data, size_t(word.size)) == 0) {
-                addChar(QChar(sp.c));
-                return;
+    const auto [begin, end] = wordEntries(std::string_view(word.data, size_t(word.size)));
+    for (const WordEntry* e = begin; e != end; ++e) {
+        if (!applies(e->scope, g.dest))
+            continue;
+        e->handler(*this, g, args);
+        if (g.dest == Dest::Body) {
+            // An empty last paragraph takes its mark's state. The last
+            // paragraph of a story may hold no text and end without \par;
+            // it takes the state its own words set, never the state of the
+            // paragraph before it.
+            if (e->scope == WordScope::Char) {
+                g.story->lastChars = g.chars;
+            } else if (e->scope == WordScope::Para) {
+                g.story->lastPara = g.para;
+                g.story->lastChars = g.chars;
             }
         }
-        if (word == "tab") {
-            addChar(QLatin1Char('\t'));
-            return;
-        }
-        if (word == "line") {
-            addChar(QChar::LineSeparator);
-            return;
-        }
-    }
-
-    // The document.
-    if (word == "ansicpg") {
-        codePage_ = p;
-        return;
-    }
-    if (word == "deff") {
-        defaultFont_ = p;
-        return;
-    }
-    if (word == "deftab") {
-        if (p > 0)
-            defaultTab_ = p;
-        return;
-    }
-    if (word == "paperw" || word == "pgwsxn") {
-        if (p >= 1440)
-            page_.paperWidth = std::min(p, kMaxTwips);
-        return;
-    }
-    if (word == "paperh" || word == "pghsxn") {
-        if (p >= 1440)
-            page_.paperHeight = std::min(p, kMaxTwips);
-        return;
-    }
-    if (word == "margl" || word == "marglsxn") {
-        page_.marginLeft = std::clamp(p, 0, kMaxTwips);
-        return;
-    }
-    if (word == "margr" || word == "margrsxn") {
-        page_.marginRight = std::clamp(p, 0, kMaxTwips);
-        return;
-    }
-    if (word == "margt" || word == "margtsxn") {
-        page_.marginTop = std::clamp(p, 0, kMaxTwips);
-        return;
-    }
-    if (word == "margb" || word == "margbsxn") {
-        page_.marginBottom = std::clamp(p, 0, kMaxTwips);
-        return;
-    }
-    if (word == "headery") {
-        page_.headerY = std::clamp(p, 0, kMaxTwips);
-        return;
-    }
-    if (word == "footery") {
-        page_.footerY = std::clamp(p, 0, kMaxTwips);
-        return;
-    }
-    if (word == "titlepg") {
-        titlePage_ = true;
-        return;
-    }
-
-    // Tables of the document header.
-    if (g.dest == Dest::FontTable) {
-        if (word == "f") {
-            if (!entryText_.trimmed().isEmpty() && g.fontNumber >= 0)
-                endFontEntry();
-            entryText_.clear();
-            g.fontNumber = p;
-        } else if (word == "fcharset") {
-            g.charsetOfEntry = p;
-        }
-        return;
-    }
-    if (g.dest == Dest::ColourTable) {
-        if (word == "red") {
-            pendingColour_.setRed(std::clamp(p, 0, 255));
-            colourTouched_ = true;
-        } else if (word == "green") {
-            pendingColour_.setGreen(std::clamp(p, 0, 255));
-            colourTouched_ = true;
-        } else if (word == "blue") {
-            pendingColour_.setBlue(std::clamp(p, 0, 255));
-            colourTouched_ = true;
-        }
-        return;
-    }
-    if (g.dest == Dest::StyleSheet) {
-        if (word == "s") {
-            g.styleNumber = p;
-            g.styleIsParagraph = true;
-            return;
-        }
-        if (word == "cs" || word == "ds" || word == "ts") {
-            g.styleNumber = p;
-            g.styleIsParagraph = false;
-            return;
-        }
-        // other words describe the style: fall through into the state
-    }
-    if (g.dest == Dest::Picture) {
-        if (word == "pngblip" || word == "jpegblip") {
-            picture_.supported = true;
-        } else if (word == "wmetafile" || word == "emfblip" || word == "dibitmap" || word == "wbitmap" ||
-                   word == "macpict" || word == "pmmetafile") {
-            picture_.supported = false;
-            picture_.metafile = word != "dibitmap" && word != "wbitmap";
-        }
-        else if (word == "picw")
-            picture_.picw = p;
-        else if (word == "pich")
-            picture_.pich = p;
-        else if (word == "picwgoal")
-            picture_.goalw = p;
-        else if (word == "pichgoal")
-            picture_.goalh = p;
-        else if (word == "picscalex")
-            picture_.scalex = p > 0 ? p : 100;
-        else if (word == "picscaley")
-            picture_.scaley = p > 0 ? p : 100;
-        return;
-    }
-    if (g.dest == Dest::QmkDoc)
-        return;
-    if (g.dest == Dest::QmkTable) {
-        if (word == "qmkpct")
-            rowDef(g.story, std::max(1, paragraphLevel(g.para))).qmkPercent.append(p);
-        else if (word == "qmkkeep")
-            rowDef(g.story, std::max(1, paragraphLevel(g.para))).keepTogether = true;
-        return;
-    }
-
-    // Character properties; an empty last paragraph takes its mark's.
-    if (charWord(g.chars, word, p, on)) {
-        if (g.dest == Dest::Body)
-            g.story->lastChars = g.chars;
-        return;
-    }
-
-    // Paragraph properties. The last paragraph of a story may hold no text
-    // and end without \par; it takes the state its own words set, never the
-    // state of the paragraph before it.
-    if (paragraphWord(g, word, p, on)) {
-        if (g.dest == Dest::Body) {
-            g.story->lastPara = g.para;
-            g.story->lastChars = g.chars;
-            if (word == "pagebb")
-                g.story->breakWordSinceParagraph = on;
-        }
-        return;
-    }
-
-    // Breaks.
-    if (word == "par") {
-        if (g.dest == Dest::Body)
-            endParagraph();
-        return;
-    }
-    if (word == "page") {
-        if (g.dest != Dest::Body)
-            return;
-        Story* s = g.story;
-        if (s->pendingHasContent)
-            endParagraph();
-        s->pending.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        return;
-    }
-    if (word == "sect") {
-        if (g.dest != Dest::Body)
-            return;
-        endParagraph();
-        g.story->pending.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        return;
-    }
-    if (word == "cell") {
-        if (g.dest == Dest::Body)
-            endCell(1);
-        return;
-    }
-    if (word == "nestcell") {
-        if (g.dest == Dest::Body)
-            endCell(std::max(2, paragraphLevel(ps)));
-        return;
-    }
-    if (word == "row") {
-        if (g.dest == Dest::Body || g.dest == Dest::NestTableProps)
-            endRow(1);
-        return;
-    }
-    if (word == "nestrow") {
-        if (g.dest == Dest::Body || g.dest == Dest::NestTableProps)
-            endRow(std::max(2, paragraphLevel(ps)));
-        return;
-    }
-
-    // Table rows and cells.
-    const int level = g.dest == Dest::NestTableProps ? std::max(2, paragraphLevel(ps)) : 1;
-    RowDef& row = rowDef(g.story, level);
-    if (word == "trowd") {
-        row = RowDef();
-        return;
-    }
-    if (word == "trgaph") { row.gap = std::max(0, p); return; }
-    if (word == "trleft") { row.left = p; return; }
-    if (word == "trhdr") { row.header = true; return; }
-    if (word == "trqc") { row.align = Qt::AlignHCenter; return; }
-    if (word == "trqr") { row.align = Qt::AlignRight; return; }
-    if (word == "trql") { row.align = Qt::AlignLeft; return; }
-    if (word == "trftsWidth") { row.widthUnit = p; return; }
-    if (word == "trwWidth") { row.width = p; return; }
-    if (word == "trpaddt") { row.padding[0] = p; return; }
-    if (word == "trpaddl") { row.padding[1] = p; return; }
-    if (word == "trpaddb") { row.padding[2] = p; return; }
-    if (word == "trpaddr") { row.padding[3] = p; return; }
-    if (word == "trbrdrt") { g.borderTarget = 11; row.top = RtfBorder{true}; return; }
-    if (word == "trbrdrl") { g.borderTarget = 12; row.left_ = RtfBorder{true}; return; }
-    if (word == "trbrdrb") { g.borderTarget = 13; row.bottom = RtfBorder{true}; return; }
-    if (word == "trbrdrr") { g.borderTarget = 14; row.right = RtfBorder{true}; return; }
-    if (word == "trbrdrh") { g.borderTarget = 15; row.inner_h = RtfBorder{true}; return; }
-    if (word == "trbrdrv") { g.borderTarget = 16; row.inner_v = RtfBorder{true}; return; }
-    if (word == "clbrdrt") { g.borderTarget = 1; row.pending.top = RtfBorder{true}; return; }
-    if (word == "clbrdrl") { g.borderTarget = 2; row.pending.left = RtfBorder{true}; return; }
-    if (word == "clbrdrb") { g.borderTarget = 3; row.pending.bottom = RtfBorder{true}; return; }
-    if (word == "clbrdrr") { g.borderTarget = 4; row.pending.rightBorder = RtfBorder{true}; return; }
-    if (word == "clcbpat") { row.pending.background = p; return; }
-    if (word == "clcfpat") { row.pending.patternColour = p; return; }
-    if (word == "clshdng") { row.pending.shading = p; return; }
-    if (word == "clftsWidth") { row.pending.widthUnit = p; return; }
-    if (word == "clwWidth") { row.pending.width = p; return; }
-    if (word == "clvertalc") { row.pending.valign = 1; return; }
-    if (word == "clvertalb") { row.pending.valign = 2; return; }
-    if (word == "clvertalt") { row.pending.valign = 0; return; }
-    if (word == "clmgf") { row.pending.mergeFirst = true; return; }
-    if (word == "clmrg") { row.pending.merged = true; return; }
-    if (word == "clvmgf") { row.pending.vMergeFirst = true; return; }
-    if (word == "clvmrg") { row.pending.vMerged = true; return; }
-    // Word writes \clpadl as the top and \clpadt as the left padding.
-    if (word == "clpadt") { row.pending.padding[1] = p; return; }
-    if (word == "clpadl") { row.pending.padding[0] = p; return; }
-    if (word == "clpadb") { row.pending.padding[2] = p; return; }
-    if (word == "clpadr") { row.pending.padding[3] = p; return; }
-    if (word == "cellx") {
-        row.pending.right = p;
-        row.cells.append(row.pending);
-        row.pending = CellDef();
-        return;
-    }
-
-    // Borders: the words after \clbrdrt and its kin describe that border.
-    if (word.startsWith("brdr")) {
-        RtfBorder* b = borderTarget();
-        if (word == "brdrw")
-            b->width = p;
-        else if (word == "brdrcf")
-            b->colour = p;
-        else if (word == "brdrnone" || word == "brdrnil" || word == "brdrtbl")
-            b->none = true;
-        else if (word == "brdrdot")
-            b->style = QTextFrameFormat::BorderStyle_Dotted;
-        else if (word == "brdrdash" || word == "brdrdashsm" || word == "brdrdashd" || word == "brdrdashdd")
-            b->style = QTextFrameFormat::BorderStyle_Dashed;
-        else if (word == "brdrdb")
-            b->style = QTextFrameFormat::BorderStyle_Double;
-        else if (word == "brdrs" || word == "brdrth" || word == "brdrsh" || word == "brdrhair")
-            b->style = QTextFrameFormat::BorderStyle_Solid;
-        if (word == "brdrth" && b->width == 0)
-            b->width = 30;
         return;
     }
 }
 
-bool Reader::charWord(CharState& cs, const RtfWord& word, int p, bool on)
-{
-    if (word == "plain") {
-        cs = CharState();
-        return true;
-    }
-    if (word == "f") { cs.font = p; return true; }
-    if (word == "fs") { if (p > 0) cs.halfPoints = std::min(p, 3276); return true; }
-    if (word == "b") { cs.bold = on; return true; }
-    if (word == "i") { cs.italic = on; return true; }
-    if (word == "ul" || word == "ulw" || word == "uldb" || word == "ulth") {
-        cs.underline = on ? QTextCharFormat::SingleUnderline : QTextCharFormat::NoUnderline;
-        return true;
-    }
-    if (word == "uld" || word == "ulthd") { cs.underline = on ? QTextCharFormat::DotLine : QTextCharFormat::NoUnderline; return true; }
-    if (word == "uldash" || word == "ulthdash") { cs.underline = on ? QTextCharFormat::DashUnderline : QTextCharFormat::NoUnderline; return true; }
-    if (word == "uldashd") { cs.underline = on ? QTextCharFormat::DashDotLine : QTextCharFormat::NoUnderline; return true; }
-    if (word == "ulwave") { cs.underline = on ? QTextCharFormat::WaveUnderline : QTextCharFormat::NoUnderline; return true; }
-    if (word == "ulnone") { cs.underline = QTextCharFormat::NoUnderline; return true; }
-    if (word == "strike" || word == "striked") { cs.strike = on; return true; }
-    if (word == "cf") { cs.colour = p; return true; }
-    if (word == "highlight" || word == "cb" || word == "chcbpat") { cs.background = p; return true; }
-    if (word == "super") { cs.vertical = on ? 1 : 0; return true; }
-    if (word == "sub") { cs.vertical = on ? 2 : 0; return true; }
-    if (word == "nosupersub") { cs.vertical = 0; return true; }
-    if (word == "v") { cs.hidden = on; return true; }
-    if (word == "caps") { cs.caps = on ? 1 : 0; return true; }
-    if (word == "scaps") { cs.caps = on ? 2 : 0; return true; }
-
-    return false;
-}
-
-bool Reader::paragraphWord(Group& g, const RtfWord& word, int p, bool on)
+void Reader::paragraphStyle(Group& g, int number)
 {
     ParaState& ps = g.para;
-    CharState& cs = g.chars;
-    if (word == "pard") {
-        ps = ParaState();
-        return true;
+    ps.style = number;
+    if (auto it = styles_.find(number); it != styles_.end()) {
+        // The style's own properties first; the words that follow refine them.
+        const ParaState keep = ps;
+        ps = it->para;
+        ps.inTable = keep.inTable;
+        ps.nestLevel = keep.nestLevel;
+        ps.style = number;
+        g.chars = it->chars;
     }
-    if (word == "s") {
-        ps.style = p;
-        if (auto it = styles_.find(p); it != styles_.end()) {
-            // The style's own properties first; the words that follow refine them.
-            const ParaState keep = ps;
-            ps = it->para;
-            ps.inTable = keep.inTable;
-            ps.nestLevel = keep.nestLevel;
-            ps.style = p;
-            cs = it->chars;
-        }
-        return true;
-    }
-    if (word == "ql") { ps.align = Qt::AlignLeft; return true; }
-    if (word == "qr") { ps.align = Qt::AlignRight; return true; }
-    if (word == "qc") { ps.align = Qt::AlignHCenter; return true; }
-    if (word == "qj" || word == "qd") { ps.align = Qt::AlignJustify; return true; }
-    if (word == "li" || word == "lin") { ps.leftIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
-    if (word == "ri" || word == "rin") { ps.rightIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
-    if (word == "fi") { ps.firstIndent = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
-    if (word == "sb") { ps.spaceBefore = std::clamp(p, 0, kMaxTwips); return true; }
-    if (word == "sa") { ps.spaceAfter = std::clamp(p, 0, kMaxTwips); return true; }
-    if (word == "sl") { ps.lineSpacing = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
-    if (word == "slmult") { ps.lineMultiple = p != 0; return true; }
-    if (word == "tqr") { ps.pendingTab.type = QTextOption::RightTab; return true; }
-    if (word == "tqc") { ps.pendingTab.type = QTextOption::CenterTab; return true; }
-    if (word == "tqdec") { ps.pendingTab.type = QTextOption::DelimiterTab; return true; }
-    if (word == "tx" || word == "tb") {
-        ps.pendingTab.position = p;
-        if (word == "tx")
-            ps.tabs.append(ps.pendingTab);
-        ps.pendingTab = TabStop();
-        return true;
-    }
-    if (word == "pagebb") { ps.pageBreakBefore = on; return true; }
-    if (word == "intbl") { ps.inTable = true; return true; }
-    if (word == "itap") { ps.nestLevel = std::clamp(p, 0, kMaxNesting); return true; }
-    if (word == "cbpat") { ps.background = p; return true; }
-    if (word == "brdrt" || word == "brdrb" || word == "brdrl" || word == "brdrr" || word == "box") {
-        g.borderTarget = 0; // paragraph borders: Qt has none
-        return true;
-    }
+}
 
+void Reader::setSectionKind(Group& g, SectionBreak kind)
+{
+    sectionKind_ = kind;
+    Story* s = g.story;
+    if (!s || !s->sectionStartPending || s->pendingHasContent)
+        return;
+    QTextBlockFormat& f = s->pending.format;
+    f.setProperty(RichProperty::SectionBreak, int(kind));
+    f.setPageBreakPolicy(kind == SectionBreak::Continuous ? QTextFormat::PageBreak_Auto
+                                                          : QTextFormat::PageBreak_AlwaysBefore);
+}
+
+bool Reader::applies(WordScope scope, Dest dest)
+{
+    switch (scope) {
+    case WordScope::Any: return true;
+    case WordScope::Text: return dest == Dest::Body || dest == Dest::FieldInstruction;
+    case WordScope::FontTable: return dest == Dest::FontTable;
+    case WordScope::ColourTable: return dest == Dest::ColourTable;
+    case WordScope::StyleSheet: return dest == Dest::StyleSheet;
+    case WordScope::Picture: return dest == Dest::Picture;
+    case WordScope::QmkTable: return dest == Dest::QmkTable;
+    case WordScope::Char:
+    case WordScope::Para:
+    case WordScope::State:
+        // The tables of the document head, pictures and our own
+        // destinations take no words of the text.
+        return dest != Dest::FontTable && dest != Dest::ColourTable && dest != Dest::Picture &&
+               dest != Dest::QmkDoc && dest != Dest::QmkTable;
+    }
     return false;
+}
+
+RowDef& Reader::currentRowDef(Group& g)
+{
+    const int level = g.dest == Dest::NestTableProps ? std::max(2, paragraphLevel(g.para)) : 1;
+    return rowDef(g.story, level);
+}
+
+std::pair<const WordEntry*, const WordEntry*> Reader::wordEntries(std::string_view word)
+{
+    using A = const WordArgs&;
+    static const std::vector<WordEntry> table = [] {
+        std::vector<WordEntry> t = {
+            // Text and special characters.
+            {"u", WordScope::Any, [](Reader& r, Group& g, A a) {
+                 if (g.dest == Dest::Picture)
+                     return;
+                 r.flushBytes();
+                 r.addUnicode(a.p);
+                 r.skipChars_ = g.uc;
+             }},
+            {"uc", WordScope::Any, [](Reader&, Group& g, A a) { g.uc = std::clamp(a.p, 0, 8); }},
+            {"emdash", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x2014)); }},
+            {"endash", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x2013)); }},
+            {"bullet", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x2022)); }},
+            {"lquote", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x2018)); }},
+            {"rquote", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x2019)); }},
+            {"ldblquote", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x201C)); }},
+            {"rdblquote", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x201D)); }},
+            {"emspace", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x2003)); }},
+            {"enspace", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x2002)); }},
+            {"qmspace", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x2005)); }},
+            {"zwj", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x200D)); }},
+            {"zwnj", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x200C)); }},
+            {"ltrmark", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x200E)); }},
+            {"rtlmark", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar(0x200F)); }},
+            {"tab", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QLatin1Char('\t')); }},
+            {"line", WordScope::Text, [](Reader& r, Group&, A) { r.addChar(QChar::LineSeparator); }},
+
+            // The document.
+            {"ansicpg", WordScope::Any, [](Reader& r, Group&, A a) { r.codePage_ = a.p; }},
+            {"deff", WordScope::Any, [](Reader& r, Group&, A a) { r.defaultFont_ = a.p; }},
+            {"deftab", WordScope::Any, [](Reader& r, Group&, A a) {
+                 if (a.p > 0)
+                     r.defaultTab_ = a.p;
+             }},
+            {"paperw", WordScope::Any, [](Reader& r, Group&, A a) { r.pageWidth(a.p); }},
+            {"pgwsxn", WordScope::Any, [](Reader& r, Group&, A a) { r.pageWidth(a.p); }},
+            {"paperh", WordScope::Any, [](Reader& r, Group&, A a) { r.pageHeight(a.p); }},
+            {"pghsxn", WordScope::Any, [](Reader& r, Group&, A a) { r.pageHeight(a.p); }},
+            {"margl", WordScope::Any, [](Reader& r, Group&, A a) { r.page_.marginLeft = std::clamp(a.p, 0, kMaxTwips); }},
+            {"marglsxn", WordScope::Any, [](Reader& r, Group&, A a) { r.page_.marginLeft = std::clamp(a.p, 0, kMaxTwips); }},
+            {"margr", WordScope::Any, [](Reader& r, Group&, A a) { r.page_.marginRight = std::clamp(a.p, 0, kMaxTwips); }},
+            {"margrsxn", WordScope::Any, [](Reader& r, Group&, A a) { r.page_.marginRight = std::clamp(a.p, 0, kMaxTwips); }},
+            {"margt", WordScope::Any, [](Reader& r, Group&, A a) { r.page_.marginTop = std::clamp(a.p, 0, kMaxTwips); }},
+            {"margtsxn", WordScope::Any, [](Reader& r, Group&, A a) { r.page_.marginTop = std::clamp(a.p, 0, kMaxTwips); }},
+            {"margb", WordScope::Any, [](Reader& r, Group&, A a) { r.page_.marginBottom = std::clamp(a.p, 0, kMaxTwips); }},
+            {"margbsxn", WordScope::Any, [](Reader& r, Group&, A a) { r.page_.marginBottom = std::clamp(a.p, 0, kMaxTwips); }},
+            {"headery", WordScope::Any, [](Reader& r, Group&, A a) { r.page_.headerY = std::clamp(a.p, 0, kMaxTwips); }},
+            {"footery", WordScope::Any, [](Reader& r, Group&, A a) { r.page_.footerY = std::clamp(a.p, 0, kMaxTwips); }},
+            {"titlepg", WordScope::Any, [](Reader& r, Group&, A) { r.titlePage_ = true; }},
+
+            // Tables of the document header.
+            {"f", WordScope::FontTable, [](Reader& r, Group& g, A a) {
+                 if (!r.entryText_.trimmed().isEmpty() && g.fontNumber >= 0)
+                     r.endFontEntry();
+                 r.entryText_.clear();
+                 g.fontNumber = a.p;
+             }},
+            {"fcharset", WordScope::FontTable, [](Reader&, Group& g, A a) { g.charsetOfEntry = a.p; }},
+            {"red", WordScope::ColourTable, [](Reader& r, Group&, A a) {
+                 r.pendingColour_.setRed(std::clamp(a.p, 0, 255));
+                 r.colourTouched_ = true;
+             }},
+            {"green", WordScope::ColourTable, [](Reader& r, Group&, A a) {
+                 r.pendingColour_.setGreen(std::clamp(a.p, 0, 255));
+                 r.colourTouched_ = true;
+             }},
+            {"blue", WordScope::ColourTable, [](Reader& r, Group&, A a) {
+                 r.pendingColour_.setBlue(std::clamp(a.p, 0, 255));
+                 r.colourTouched_ = true;
+             }},
+            // Other words of a style describe it: they go into the state.
+            {"s", WordScope::StyleSheet, [](Reader&, Group& g, A a) {
+                 g.styleNumber = a.p;
+                 g.styleIsParagraph = true;
+             }},
+            {"cs", WordScope::StyleSheet, [](Reader&, Group& g, A a) { otherStyleEntry(g, a.p); }},
+            {"ds", WordScope::StyleSheet, [](Reader&, Group& g, A a) { otherStyleEntry(g, a.p); }},
+            {"ts", WordScope::StyleSheet, [](Reader&, Group& g, A a) { otherStyleEntry(g, a.p); }},
+
+            // Pictures.
+            {"pngblip", WordScope::Picture, [](Reader& r, Group&, A) { r.picture_.supported = true; }},
+            {"jpegblip", WordScope::Picture, [](Reader& r, Group&, A) { r.picture_.supported = true; }},
+            {"wmetafile", WordScope::Picture, [](Reader& r, Group&, A) { r.pictureKind(true); }},
+            {"emfblip", WordScope::Picture, [](Reader& r, Group&, A) { r.pictureKind(true); }},
+            {"macpict", WordScope::Picture, [](Reader& r, Group&, A) { r.pictureKind(true); }},
+            {"pmmetafile", WordScope::Picture, [](Reader& r, Group&, A) { r.pictureKind(true); }},
+            {"dibitmap", WordScope::Picture, [](Reader& r, Group&, A) { r.pictureKind(false); }},
+            {"wbitmap", WordScope::Picture, [](Reader& r, Group&, A) { r.pictureKind(false); }},
+            {"picw", WordScope::Picture, [](Reader& r, Group&, A a) { r.picture_.picw = a.p; }},
+            {"pich", WordScope::Picture, [](Reader& r, Group&, A a) { r.picture_.pich = a.p; }},
+            {"picwgoal", WordScope::Picture, [](Reader& r, Group&, A a) { r.picture_.goalw = a.p; }},
+            {"pichgoal", WordScope::Picture, [](Reader& r, Group&, A a) { r.picture_.goalh = a.p; }},
+            {"picscalex", WordScope::Picture, [](Reader& r, Group&, A a) { r.picture_.scalex = a.p > 0 ? a.p : 100; }},
+            {"picscaley", WordScope::Picture, [](Reader& r, Group&, A a) { r.picture_.scaley = a.p > 0 ? a.p : 100; }},
+
+            // Our own table destination.
+            {"qmkpct", WordScope::QmkTable, [](Reader& r, Group& g, A a) {
+                 r.rowDef(g.story, std::max(1, r.paragraphLevel(g.para))).qmkPercent.append(a.p);
+             }},
+            {"qmkkeep", WordScope::QmkTable, [](Reader& r, Group& g, A) {
+                 r.rowDef(g.story, std::max(1, r.paragraphLevel(g.para))).keepTogether = true;
+             }},
+
+            // Character properties.
+            {"plain", WordScope::Char, [](Reader&, Group& g, A) { g.chars = CharState(); }},
+            {"f", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.font = a.p; }},
+            {"fs", WordScope::Char, [](Reader&, Group& g, A a) {
+                 if (a.p > 0)
+                     g.chars.halfPoints = std::min(a.p, 3276);
+             }},
+            {"b", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.bold = a.on; }},
+            {"i", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.italic = a.on; }},
+            {"ul", WordScope::Char, [](Reader&, Group& g, A a) { setUnderline(g.chars, a.on, QTextCharFormat::SingleUnderline); }},
+            {"ulw", WordScope::Char, [](Reader&, Group& g, A a) { setUnderline(g.chars, a.on, QTextCharFormat::SingleUnderline); }},
+            {"uldb", WordScope::Char, [](Reader&, Group& g, A a) { setUnderline(g.chars, a.on, QTextCharFormat::SingleUnderline); }},
+            {"ulth", WordScope::Char, [](Reader&, Group& g, A a) { setUnderline(g.chars, a.on, QTextCharFormat::SingleUnderline); }},
+            {"uld", WordScope::Char, [](Reader&, Group& g, A a) { setUnderline(g.chars, a.on, QTextCharFormat::DotLine); }},
+            {"ulthd", WordScope::Char, [](Reader&, Group& g, A a) { setUnderline(g.chars, a.on, QTextCharFormat::DotLine); }},
+            {"uldash", WordScope::Char, [](Reader&, Group& g, A a) { setUnderline(g.chars, a.on, QTextCharFormat::DashUnderline); }},
+            {"ulthdash", WordScope::Char, [](Reader&, Group& g, A a) { setUnderline(g.chars, a.on, QTextCharFormat::DashUnderline); }},
+            {"uldashd", WordScope::Char, [](Reader&, Group& g, A a) { setUnderline(g.chars, a.on, QTextCharFormat::DashDotLine); }},
+            {"ulwave", WordScope::Char, [](Reader&, Group& g, A a) { setUnderline(g.chars, a.on, QTextCharFormat::WaveUnderline); }},
+            {"ulnone", WordScope::Char, [](Reader&, Group& g, A) { g.chars.underline = QTextCharFormat::NoUnderline; }},
+            {"strike", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.strike = a.on; }},
+            {"striked", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.strike = a.on; }},
+            {"cf", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.colour = a.p; }},
+            {"highlight", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.background = a.p; }},
+            {"cb", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.background = a.p; }},
+            {"chcbpat", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.background = a.p; }},
+            {"super", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.vertical = a.on ? 1 : 0; }},
+            {"sub", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.vertical = a.on ? 2 : 0; }},
+            {"nosupersub", WordScope::Char, [](Reader&, Group& g, A) { g.chars.vertical = 0; }},
+            {"v", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.hidden = a.on; }},
+            {"caps", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.caps = a.on ? 1 : 0; }},
+            {"scaps", WordScope::Char, [](Reader&, Group& g, A a) { g.chars.caps = a.on ? 2 : 0; }},
+
+            // Paragraph properties.
+            {"pard", WordScope::Para, [](Reader&, Group& g, A) { g.para = ParaState(); }},
+            {"s", WordScope::Para, [](Reader& r, Group& g, A a) { r.paragraphStyle(g, a.p); }},
+            {"ql", WordScope::Para, [](Reader&, Group& g, A) { g.para.align = Qt::AlignLeft; }},
+            {"qr", WordScope::Para, [](Reader&, Group& g, A) { g.para.align = Qt::AlignRight; }},
+            {"qc", WordScope::Para, [](Reader&, Group& g, A) { g.para.align = Qt::AlignHCenter; }},
+            {"qj", WordScope::Para, [](Reader&, Group& g, A) { g.para.align = Qt::AlignJustify; }},
+            {"qd", WordScope::Para, [](Reader&, Group& g, A) { g.para.align = Qt::AlignJustify; }},
+            {"li", WordScope::Para, [](Reader&, Group& g, A a) { g.para.leftIndent = std::clamp(a.p, -kMaxTwips, kMaxTwips); }},
+            {"lin", WordScope::Para, [](Reader&, Group& g, A a) { g.para.leftIndent = std::clamp(a.p, -kMaxTwips, kMaxTwips); }},
+            {"ri", WordScope::Para, [](Reader&, Group& g, A a) { g.para.rightIndent = std::clamp(a.p, -kMaxTwips, kMaxTwips); }},
+            {"rin", WordScope::Para, [](Reader&, Group& g, A a) { g.para.rightIndent = std::clamp(a.p, -kMaxTwips, kMaxTwips); }},
+            {"fi", WordScope::Para, [](Reader&, Group& g, A a) { g.para.firstIndent = std::clamp(a.p, -kMaxTwips, kMaxTwips); }},
+            {"sb", WordScope::Para, [](Reader&, Group& g, A a) { g.para.spaceBefore = std::clamp(a.p, 0, kMaxTwips); }},
+            {"sa", WordScope::Para, [](Reader&, Group& g, A a) { g.para.spaceAfter = std::clamp(a.p, 0, kMaxTwips); }},
+            {"sl", WordScope::Para, [](Reader&, Group& g, A a) { g.para.lineSpacing = std::clamp(a.p, -kMaxTwips, kMaxTwips); }},
+            {"slmult", WordScope::Para, [](Reader&, Group& g, A a) { g.para.lineMultiple = a.p != 0; }},
+            {"tqr", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.type = QTextOption::RightTab; }},
+            {"tqc", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.type = QTextOption::CenterTab; }},
+            {"tqdec", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.type = QTextOption::DelimiterTab; }},
+            {"tx", WordScope::Para, [](Reader&, Group& g, A a) {
+                 g.para.pendingTab.position = a.p;
+                 g.para.tabs.append(g.para.pendingTab);
+                 g.para.pendingTab = TabStop();
+             }},
+            {"tb", WordScope::Para, [](Reader&, Group& g, A a) { g.para.pendingTab = TabStop(); }},
+            {"tldot", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::Dots; }},
+            {"tlhyph", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::Hyphens; }},
+            {"tlul", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::Underline; }},
+            {"tlth", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::ThickLine; }},
+            {"tleq", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::Equals; }},
+            {"tlmdot", WordScope::Para, [](Reader&, Group& g, A) { g.para.pendingTab.leader = TabLeader::MiddleDots; }},
+            {"pagebb", WordScope::Para, [](Reader&, Group& g, A a) {
+                 g.para.pageBreakBefore = a.on;
+                 if (g.dest == Dest::Body)
+                     g.story->breakWordSinceParagraph = a.on;
+             }},
+            {"intbl", WordScope::Para, [](Reader&, Group& g, A) { g.para.inTable = true; }},
+            {"itap", WordScope::Para, [](Reader&, Group& g, A a) { g.para.nestLevel = std::clamp(a.p, 0, kMaxNesting); }},
+            {"cbpat", WordScope::Para, [](Reader&, Group& g, A a) { g.para.background = a.p; }},
+            // Paragraph borders: Qt has none; the words after them describe nothing.
+            {"brdrt", WordScope::Para, [](Reader&, Group& g, A) { g.borderTarget = 0; }},
+            {"brdrb", WordScope::Para, [](Reader&, Group& g, A) { g.borderTarget = 0; }},
+            {"brdrl", WordScope::Para, [](Reader&, Group& g, A) { g.borderTarget = 0; }},
+            {"brdrr", WordScope::Para, [](Reader&, Group& g, A) { g.borderTarget = 0; }},
+            {"box", WordScope::Para, [](Reader&, Group& g, A) { g.borderTarget = 0; }},
+
+            // Breaks.
+            {"par", WordScope::State, [](Reader& r, Group& g, A) {
+                 if (g.dest == Dest::Body)
+                     r.endParagraph();
+             }},
+            {"page", WordScope::State, [](Reader& r, Group& g, A) {
+                 if (g.dest != Dest::Body)
+                     return;
+                 Story* s = g.story;
+                 if (s->pendingHasContent)
+                     r.endParagraph();
+                 s->pending.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+             }},
+            {"sect", WordScope::State, [](Reader& r, Group& g, A) {
+                 if (g.dest != Dest::Body)
+                     return;
+                 r.endParagraph();
+                 // The new section starts as the last one did, unless its
+                 // own words that follow say otherwise.
+                 g.story->sectionStartPending = true;
+                 r.setSectionKind(g, r.sectionKind_);
+             }},
+            {"sectd", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::Page); }},
+            {"sbknone", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::Continuous); }},
+            {"sbkpage", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::Page); }},
+            {"sbkcol", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::Column); }},
+            {"sbkeven", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::EvenPage); }},
+            {"sbkodd", WordScope::Any, [](Reader& r, Group& g, A) { r.setSectionKind(g, SectionBreak::OddPage); }},
+            {"cell", WordScope::State, [](Reader& r, Group& g, A) {
+                 if (g.dest == Dest::Body)
+                     r.endCell(1);
+             }},
+            {"nestcell", WordScope::State, [](Reader& r, Group& g, A) {
+                 if (g.dest == Dest::Body)
+                     r.endCell(std::max(2, r.paragraphLevel(g.para)));
+             }},
+            {"row", WordScope::State, [](Reader& r, Group& g, A) {
+                 if (g.dest == Dest::Body || g.dest == Dest::NestTableProps)
+                     r.endRow(1);
+             }},
+            {"nestrow", WordScope::State, [](Reader& r, Group& g, A) {
+                 if (g.dest == Dest::Body || g.dest == Dest::NestTableProps)
+                     r.endRow(std::max(2, r.paragraphLevel(g.para)));
+             }},
+
+            // Table rows and cells.
+            {"trowd", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g) = RowDef(); }},
+            {"trgaph", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).gap = std::max(0, a.p); }},
+            {"trleft", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).left = a.p; }},
+            {"trhdr", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).header = true; }},
+            {"trqc", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).align = Qt::AlignHCenter; }},
+            {"trqr", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).align = Qt::AlignRight; }},
+            {"trql", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).align = Qt::AlignLeft; }},
+            {"trftsWidth", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).widthUnit = a.p; }},
+            {"trwWidth", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).width = a.p; }},
+            {"trpaddt", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).padding[0] = a.p; }},
+            {"trpaddl", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).padding[1] = a.p; }},
+            {"trpaddb", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).padding[2] = a.p; }},
+            {"trpaddr", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).padding[3] = a.p; }},
+            {"trbrdrt", WordScope::State, [](Reader& r, Group& g, A) { g.borderTarget = 11; r.currentRowDef(g).top = RtfBorder{true}; }},
+            {"trbrdrl", WordScope::State, [](Reader& r, Group& g, A) { g.borderTarget = 12; r.currentRowDef(g).left_ = RtfBorder{true}; }},
+            {"trbrdrb", WordScope::State, [](Reader& r, Group& g, A) { g.borderTarget = 13; r.currentRowDef(g).bottom = RtfBorder{true}; }},
+            {"trbrdrr", WordScope::State, [](Reader& r, Group& g, A) { g.borderTarget = 14; r.currentRowDef(g).right = RtfBorder{true}; }},
+            {"trbrdrh", WordScope::State, [](Reader& r, Group& g, A) { g.borderTarget = 15; r.currentRowDef(g).inner_h = RtfBorder{true}; }},
+            {"trbrdrv", WordScope::State, [](Reader& r, Group& g, A) { g.borderTarget = 16; r.currentRowDef(g).inner_v = RtfBorder{true}; }},
+            {"clbrdrt", WordScope::State, [](Reader& r, Group& g, A) { g.borderTarget = 1; r.currentRowDef(g).pending.top = RtfBorder{true}; }},
+            {"clbrdrl", WordScope::State, [](Reader& r, Group& g, A) { g.borderTarget = 2; r.currentRowDef(g).pending.left = RtfBorder{true}; }},
+            {"clbrdrb", WordScope::State, [](Reader& r, Group& g, A) { g.borderTarget = 3; r.currentRowDef(g).pending.bottom = RtfBorder{true}; }},
+            {"clbrdrr", WordScope::State, [](Reader& r, Group& g, A) { g.borderTarget = 4; r.currentRowDef(g).pending.rightBorder = RtfBorder{true}; }},
+            {"clcbpat", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).pending.background = a.p; }},
+            {"clcfpat", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).pending.patternColour = a.p; }},
+            {"clshdng", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).pending.shading = a.p; }},
+            {"clftsWidth", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).pending.widthUnit = a.p; }},
+            {"clwWidth", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).pending.width = a.p; }},
+            {"clvertalc", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).pending.valign = 1; }},
+            {"clvertalb", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).pending.valign = 2; }},
+            {"clvertalt", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).pending.valign = 0; }},
+            {"clmgf", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).pending.mergeFirst = true; }},
+            {"clmrg", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).pending.merged = true; }},
+            {"clvmgf", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).pending.vMergeFirst = true; }},
+            {"clvmrg", WordScope::State, [](Reader& r, Group& g, A) { r.currentRowDef(g).pending.vMerged = true; }},
+            // Word writes \clpadl as the top and \clpadt as the left padding.
+            {"clpadt", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).pending.padding[1] = a.p; }},
+            {"clpadl", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).pending.padding[0] = a.p; }},
+            {"clpadb", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).pending.padding[2] = a.p; }},
+            {"clpadr", WordScope::State, [](Reader& r, Group& g, A a) { r.currentRowDef(g).pending.padding[3] = a.p; }},
+            {"cellx", WordScope::State, [](Reader& r, Group& g, A a) {
+                 RowDef& row = r.currentRowDef(g);
+                 row.pending.right = a.p;
+                 row.cells.append(row.pending);
+                 row.pending = CellDef();
+             }},
+
+            // Borders: the words after \clbrdrt and its kin describe that border.
+            {"brdrw", WordScope::State, [](Reader& r, Group&, A a) { r.borderTarget()->width = a.p; }},
+            {"brdrcf", WordScope::State, [](Reader& r, Group&, A a) { r.borderTarget()->colour = a.p; }},
+            {"brdrnone", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->none = true; }},
+            {"brdrnil", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->none = true; }},
+            {"brdrtbl", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->none = true; }},
+            {"brdrdot", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->style = QTextFrameFormat::BorderStyle_Dotted; }},
+            {"brdrdash", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->style = QTextFrameFormat::BorderStyle_Dashed; }},
+            {"brdrdashsm", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->style = QTextFrameFormat::BorderStyle_Dashed; }},
+            {"brdrdashd", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->style = QTextFrameFormat::BorderStyle_Dashed; }},
+            {"brdrdashdd", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->style = QTextFrameFormat::BorderStyle_Dashed; }},
+            {"brdrdb", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->style = QTextFrameFormat::BorderStyle_Double; }},
+            {"brdrs", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->style = QTextFrameFormat::BorderStyle_Solid; }},
+            {"brdrsh", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->style = QTextFrameFormat::BorderStyle_Solid; }},
+            {"brdrhair", WordScope::State, [](Reader& r, Group&, A) { r.borderTarget()->style = QTextFrameFormat::BorderStyle_Solid; }},
+            {"brdrth", WordScope::State, [](Reader& r, Group&, A) {
+                 RtfBorder* b = r.borderTarget();
+                 b->style = QTextFrameFormat::BorderStyle_Solid;
+                 if (b->width == 0)
+                     b->width = 30;
+             }},
+        };
+        // The scope orders the entries of one word by precedence.
+        std::stable_sort(t.begin(), t.end(), [](const WordEntry& a, const WordEntry& b) {
+            return a.name != b.name ? a.name < b.name : a.scope < b.scope;
+        });
+        return t;
+    }();
+    const auto range = std::equal_range(table.begin(), table.end(), WordEntry{word, WordScope::Any, nullptr},
+                                        [](const WordEntry& a, const WordEntry& b) { return a.name < b.name; });
+    return {table.data() + (range.first - table.begin()), table.data() + (range.second - table.begin())};
 }
 
 void Reader::controlSymbol(char c)
@@ -1405,6 +1492,8 @@ void Reader::endParagraph()
     para.format = blockFormat(g.para);
     if (keep.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         para.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (keep.hasProperty(RichProperty::SectionBreak))
+        para.format.setProperty(RichProperty::SectionBreak, keep.property(RichProperty::SectionBreak));
     para.markFormat = charFormat(g.chars);
     addItem(s, paragraphLevel(g.para), para);
     s->lastPara = g.para;
@@ -1413,6 +1502,7 @@ void Reader::endParagraph()
     s->pendingHasContent = false;
     s->mergeFloor = 0;
     s->breakWordSinceParagraph = false;
+    s->sectionStartPending = false;
     ++paraSerial_;
 }
 
@@ -1472,9 +1562,12 @@ void Reader::finishStory(Story* s)
     if (para.runs.isEmpty() && !s->breakWordSinceParagraph)
         ps.pageBreakBefore = false;
     const bool breakBefore = para.format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    const QVariant section = para.format.property(RichProperty::SectionBreak);
     para.format = blockFormat(ps);
     if (breakBefore)
         para.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (section.isValid())
+        para.format.setProperty(RichProperty::SectionBreak, section);
     para.markFormat = charFormat(s->lastChars);
     s->items.append(para);
     s->pending = Para();
@@ -1501,9 +1594,12 @@ void Reader::finishPicture(const Group& g)
     QImage image;
     if (picture_.supported)
         image = QImage::fromData(bytes);
+    QByteArray original;
     if (image.isNull()) {
         // A picture this reader cannot show (a metafile, or damaged data)
-        // keeps its place as a grey box, so that nothing vanishes unseen.
+        // keeps its place as a grey box, so that nothing vanishes unseen;
+        // the picture itself is kept to be written back as it came.
+        original = bytes;
         const double k = picture_.metafile ? 96.0 / 2540.0 : 1.0;
         const int w = picture_.goalw > 0 ? qRound(TwipsToPixels(std::min(picture_.goalw, kMaxTwips)))
                                          : qRound(std::clamp(picture_.picw * k, 0.0, 2112.0));
@@ -1518,7 +1614,6 @@ void Reader::finishPicture(const Group& g)
         picture_.goalw = picture_.goalh = 0;
         picture_.picw = image.width();
         picture_.pich = image.height();
-        picture_.scalex = picture_.scaley = 100;
         ++placeholders_;
     }
     if (parent.dest == Dest::ShapeInstance) {
@@ -1528,6 +1623,9 @@ void Reader::finishPicture(const Group& g)
     Run run;
     run.kind = Run::Picture;
     run.picture = bytes;
+    run.original = original;
+    if (!original.isEmpty())
+        run.originalWords = picture_.words;
     run.format = charFormat(g.chars);
     // The goal sizes are twips; without them the picture's pixels count at
     // 96 per inch.
@@ -1598,8 +1696,74 @@ int pageFieldOf(const QString& instruction)
     return 0;
 }
 
+// The target of a HYPERLINK instruction: its address, or "#" and the
+// bookmark of a \l switch; empty for other fields.
+QString hyperlinkTargetOf(const QString& instruction)
+{
+    const QString text = instruction.trimmed();
+    if (!text.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive) ||
+        (text.size() > 9 && !text[9].isSpace()))
+        return {};
+    // The arguments, quoted or bare; a quoted one keeps \\ and \" as the
+    // characters they stand for.
+    QStringList args;
+    QList<bool> quoted;
+    for (int i = 9; i < text.size();) {
+        if (text[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        QString arg;
+        if (text[i] == QLatin1Char('"')) {
+            for (++i; i < text.size() && text[i] != QLatin1Char('"'); ++i) {
+                if (text[i] == QLatin1Char('\\') && i + 1 < text.size() &&
+                    (text[i + 1] == QLatin1Char('"') || text[i + 1] == QLatin1Char('\\')))
+                    ++i;
+                arg += text[i];
+            }
+            ++i;
+            quoted.append(true);
+        } else {
+            while (i < text.size() && !text[i].isSpace())
+                arg += text[i++];
+            quoted.append(false);
+        }
+        args.append(arg);
+    }
+    QString address, bookmark;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!quoted[i] && a.startsWith(QLatin1Char('\\'))) {
+            const QString sw = a.mid(1).toLower();
+            if (sw == QLatin1String("l") && i + 1 < args.size())
+                bookmark = args[++i];
+            else if ((sw == QLatin1String("o") || sw == QLatin1String("t")) && i + 1 < args.size())
+                ++i; // a tip or a target frame: nothing to show on paper
+        } else if (address.isEmpty()) {
+            address = a;
+        }
+    }
+    if (!bookmark.isEmpty())
+        return address + QLatin1Char('#') + bookmark;
+    return address;
+}
+
 void Reader::finishField(const FieldState& f)
 {
+    if (const QString target = hyperlinkTargetOf(f.instruction); !target.isEmpty()) {
+        if (!f.hadResult)
+            return;
+        if (f.paraSerial != paraSerial_) {
+            ++linksLost_; // a link over several paragraphs keeps its text only
+            return;
+        }
+        QList<Run>& runs = f.story->pending.runs;
+        for (int i = std::min<int>(f.runStart, int(runs.size())); i < runs.size(); ++i) {
+            runs[i].format.setAnchor(true);
+            runs[i].format.setAnchorHref(target);
+        }
+        return;
+    }
     const QString name = mergeFieldNameOf(f.instruction);
     const int pageField = name.isEmpty() ? pageFieldOf(f.instruction) : 0;
     if (name.isEmpty() && !pageField)
@@ -1677,6 +1841,8 @@ QTextCharFormat Reader::buildCharFormat(const CharState& c) const
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (c.vertical == 2)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (c.hidden)
+        f.setProperty(RichProperty::Hidden, true);
     if (c.caps == 1)
         f.setFontCapitalization(QFont::AllUppercase);
     else if (c.caps == 2)
@@ -1728,6 +1894,8 @@ QTextBlockFormat Reader::buildBlockFormat(const ParaState& p) const
         if (t.type == QTextOption::DelimiterTab)
             tab.delimiter = QLatin1Char('.');
         tabs.append(tab);
+        if (t.leader != TabLeader::None)
+            SetTabLeader(f, tab.position, t.leader);
     }
     if (hangingStop) // a hanging indent acts as the first tab stop
         tabs.prepend(QTextOption::Tab(TwipsToPixels(-p.firstIndent), QTextOption::LeftTab));
@@ -1788,6 +1956,10 @@ void Reader::emitRuns(QTextDocument* doc, QTextCursor& cursor, const QList<Run>&
             QTextImageFormat f;
             f.merge(r.format);
             f.setName(AddPictureResource(doc, r.picture));
+            if (!r.original.isEmpty()) {
+                f.setProperty(RichProperty::PictureOriginal, r.original);
+                f.setProperty(RichProperty::PictureWords, r.originalWords);
+            }
             if (r.width > 0)
                 f.setWidth(r.width);
             if (r.height > 0)
@@ -2083,6 +2255,13 @@ QString RtfReadNotes::message() const
                                 "pictures); grey boxes keep their places. Insert them again as PNG or JPEG "
                                 "pictures to print them.")
                      .arg(placeholders);
+    if (linksLost == 1)
+        parts << QStringLiteral("One link of this document runs over several paragraphs; its text is kept, but "
+                                "not where it leads.");
+    else if (linksLost > 1)
+        parts << QStringLiteral("%1 links of this document run over several paragraphs; their text is kept, but "
+                                "not where they lead.")
+                     .arg(linksLost);
     if (floating == 1)
         parts << QStringLiteral("One picture floated beside the text; it is shown in line with the text.");
     else if (floating > 1)

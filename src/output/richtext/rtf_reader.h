@@ -20,9 +20,11 @@ namespace qm {
 // page fields, other fields keep their result.
 //
 // Pictures in formats Qt cannot draw (metafiles) keep their place as a
-// grey box of their size; floating pictures are set in line with the text
-// where they are anchored. The notes count both, so that an editor can tell
-// the user before the document is printed or saved.
+// grey box of their size, and are written back as they were read; floating
+// pictures are set in line with the text where they are anchored. HYPERLINK
+// fields become anchors on their text; hidden text is kept, marked hidden.
+// The notes count what is shown otherwise or cannot be kept, so that an
+// editor can tell the user before the document is printed or saved.
 //
 // Returns false with a message when the data is not RTF; a damaged tail
 // (groups left open) reads as far as it goes.
@@ -30,6 +32,7 @@ struct RtfReadNotes
 {
     int placeholders = 0; // pictures shown as a grey box
     int floating = 0;     // floating pictures set in line
+    int linksLost = 0;    // links whose target could not be kept
     // What to tell the user; empty when there is nothing to tell.
     QString message() const;
 };

@@ -316,6 +316,8 @@ QByteArray RtfOut::charProps(const QTextCharFormat& f) const
         s += "\\super";
     else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
         s += "\\sub";
+    if (f.boolProperty(RichProperty::Hidden))
+        s += "\\v";
     if (f.fontCapitalization() == QFont::AllUppercase)
         s += "\\caps";
     else if (f.fontCapitalization() == QFont::SmallCaps)
@@ -366,6 +368,15 @@ QByteArray RtfOut::paraProps(const QTextBlockFormat& f) const
         }
     }
     for (const QTextOption::Tab& t : f.tabPositions()) {
+        switch (TabLeaderAt(f, t.position)) {
+        case TabLeader::None: break;
+        case TabLeader::Dots: s += "\\tldot"; break;
+        case TabLeader::Hyphens: s += "\\tlhyph"; break;
+        case TabLeader::Underline: s += "\\tlul"; break;
+        case TabLeader::ThickLine: s += "\\tlth"; break;
+        case TabLeader::Equals: s += "\\tleq"; break;
+        case TabLeader::MiddleDots: s += "\\tlmdot"; break;
+        }
         if (t.type == QTextOption::RightTab)
             s += "\\tqr";
         else if (t.type == QTextOption::CenterTab)
@@ -384,6 +395,15 @@ QByteArray RtfOut::paraProps(const QTextBlockFormat& f) const
 
 void RtfOut::writePicture(const QTextDocument* doc, const QTextImageFormat& f)
 {
+    // A picture shown as a stand-in goes back as the file had it.
+    if (const QByteArray original = f.property(RichProperty::PictureOriginal).toByteArray(); !original.isEmpty()) {
+        out_ += "{\\pict" + f.property(RichProperty::PictureWords).toByteArray() + "\n";
+        const QByteArray hex = original.toHex();
+        for (int i = 0; i < hex.size(); i += 128)
+            out_ += hex.mid(i, 128) + "\n";
+        out_ += "}";
+        return;
+    }
     const QVariant data = doc->resource(QTextDocument::ImageResource, QUrl(f.name()));
     QByteArray bytes;
     QImage image;
@@ -427,6 +447,24 @@ void RtfOut::writeField(const QTextCharFormat& f)
     out_ += "}}}";
 }
 
+// The arguments of a HYPERLINK instruction for a target: the address in
+// quotes, a bookmark after \l; quotes and backslashes escaped.
+QString hyperlinkArguments(const QString& href)
+{
+    const auto quoted = [](QString text) {
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    };
+    const int hash = href.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return quoted(href);
+    const QString address = href.left(hash);
+    const QString bookmark = quoted(href.mid(hash + 1));
+    return address.isEmpty() ? QLatin1String("\\l ") + bookmark
+                             : quoted(address) + QLatin1String(" \\l ") + bookmark;
+}
+
 void RtfOut::writeBlock(const QTextDocument* doc, const QTextBlock& block, int level, const QByteArray& terminator)
 {
     out_ += "\\pard\\plain ";
@@ -440,9 +478,27 @@ void RtfOut::writeBlock(const QTextDocument* doc, const QTextBlock& block, int l
     QTextCharFormat mark = block.charFormat();
     mark.clearProperty(QTextFormat::BackgroundBrush);
     out_ += charProps(mark);
+    // Text that links somewhere is the result of a HYPERLINK field, one
+    // field for each run of fragments with the same target.
+    QString link;
+    const auto closeLink = [&] {
+        if (!link.isEmpty())
+            out_ += "}}";
+        link.clear();
+    };
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const QTextCharFormat f = frag.charFormat();
+        const QString href = f.isAnchor() ? f.anchorHref() : QString();
+        if (href != link) {
+            closeLink();
+            if (!href.isEmpty()) {
+                out_ += "{\\field{\\*\\fldinst {HYPERLINK ";
+                writeText(hyperlinkArguments(href));
+                out_ += " }}{\\fldrslt ";
+                link = href;
+            }
+        }
         if (IsMergeField(f)) {
             for (int i = 0; i < frag.length(); ++i)
                 writeField(f);
@@ -461,7 +517,22 @@ void RtfOut::writeBlock(const QTextDocument* doc, const QTextBlock& block, int l
             out_ += "}";
         }
     }
+    closeLink();
     out_ += terminator + "\n";
+}
+
+QByteArray sectionBreak(const QTextBlockFormat& next, const QByteArray& terminator)
+{
+    if (!next.hasProperty(RichProperty::SectionBreak))
+        return terminator;
+    switch (SectionBreak(next.intProperty(RichProperty::SectionBreak))) {
+    case SectionBreak::Continuous: return "\\sect\\sectd\\sbknone";
+    case SectionBreak::Page: return "\\sect\\sectd\\sbkpage";
+    case SectionBreak::Column: return "\\sect\\sectd\\sbkcol";
+    case SectionBreak::EvenPage: return "\\sect\\sectd\\sbkeven";
+    case SectionBreak::OddPage: return "\\sect\\sectd\\sbkodd";
+    }
+    return terminator;
 }
 
 void RtfOut::writeFrame(const QTextDocument* doc, QTextFrame::iterator it, QTextFrame::iterator end, int level,
@@ -476,7 +547,11 @@ void RtfOut::writeFrame(const QTextDocument* doc, QTextFrame::iterator it, QText
             if (auto* table = qobject_cast<QTextTable*>(frame))
                 writeTable(doc, table, level + 1, availableTw);
         } else {
-            writeBlock(doc, it.currentBlock(), level, isLast ? last : QByteArray("\\par"));
+            // A paragraph that starts a section ends the one before it.
+            QByteArray terminator = isLast ? last : QByteArray("\\par");
+            if (level == 0 && !isLast && !next.currentFrame())
+                terminator = sectionBreak(next.currentBlock().blockFormat(), terminator);
+            writeBlock(doc, it.currentBlock(), level, terminator);
         }
         it = next;
     }

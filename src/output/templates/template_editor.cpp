@@ -3,6 +3,7 @@
 #include "frame/file_dialogs.h"
 #include "frame/shared_dialogs.h"
 #include "output/richtext/merge_field_object.h"
+#include "output/richtext/page_renderer.h"
 #include "output/richtext/rtf_reader.h"
 #include "output/richtext/rtf_writer.h"
 #include "output/templates/save_style_as_form.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QPaintEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -47,6 +49,12 @@ public:
     using QTextEdit::QTextEdit;
 
 protected:
+    // Qt draws no tab leaders: they go over the text as on paper.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTextEdit::paintEvent(event);
+        PaintEditorTabLeaders(*this, event->rect());
+    }
     QMimeData* createMimeDataFromSelection() const override
     {
         std::unique_ptr<QMimeData> standard(QTextEdit::createMimeDataFromSelection());

@@ -6,11 +6,16 @@
 
 #include "common/test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -174,12 +179,13 @@ TEST(RtfCorpus, PngAndJpegPicturesAreKeptMetafilesKeepTheirPlace)
     const QByteArray jpeg = doc.body()->resource(QTextDocument::ImageResource, QUrl(pictures[1].name())).toByteArray();
     EXPECT_TRUE(png.startsWith("\x89PNG"));
     EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));
-    // Written back unchanged, as PNG and JPEG.
+    // Written back unchanged, as PNG and JPEG, and the metafile as a
+    // metafile, not as its grey box.
     const QByteArray rtf = WriteRtf(doc);
     EXPECT_TRUE(rtf.contains("\\pngblip"));
     EXPECT_TRUE(rtf.contains("\\jpegblip"));
     EXPECT_TRUE(rtf.contains(png.toHex().left(64)));
-    EXPECT_FALSE(rtf.contains("wmetafile"));
+    EXPECT_TRUE(rtf.contains("{\\pict\\wmetafile8"));
 }
 
 // A letterhead logo as other word processors write it: a floating picture,
@@ -200,8 +206,9 @@ TEST(RtfReader, FloatingPicturesAndMetafilesStayVisible)
         int placeholders;
         int floating;
         double width; // format pixels
+        const char* blip; // what the picture is written as
     };
-    const Case cases[] = {{floating, 0, 1, 96}, {metafile, 1, 0, 189}};
+    const Case cases[] = {{floating, 0, 1, 96, "\\pngblip"}, {metafile, 1, 0, 189, "\\emfblip"}};
     for (const Case& c : cases) {
         RichDocument doc;
         RtfReadNotes notes;
@@ -218,7 +225,7 @@ TEST(RtfReader, FloatingPicturesAndMetafilesStayVisible)
         EXPECT_TRUE(doc.body()->toPlainText().contains(QStringLiteral(" Harbour Traders")));
         // The picture is saved with the document and painted.
         const RichDocument back = readBytes(WriteRtf(doc));
-        EXPECT_TRUE(WriteRtf(back).contains("\\pngblip"));
+        EXPECT_TRUE(WriteRtf(back).contains(c.blip));
     }
     RtfReadNotes none;
     RichDocument plain;
@@ -313,6 +320,12 @@ TEST(RtfRoundTrip, TextCellsAndPageCountSurviveSaveAndReload)
          "\\trowd\\cellx3010\\cellx5990\\pard\\intbl C\\cell D\\cell\\row\\pard\\par}",
          {{"[A,B]", "[C,D]"}, 1}},
         {"3 cells with per-cent widths", QByteArray(), {{"[A,B,C]"}, 1}},
+        {"continuous sections run on one page",
+         "{\\rtf1\\sectd\\sbknone One\\sect Two\\sect\\sectd\\sbknone Three\\par}", {{"One", "Two", "Three"}, 1}},
+        {"sections that start a page, a column, an even or an odd page",
+         "{\\rtf1 One\\sect Two\\sect\\sectd\\sbkcol Three\\sect\\sectd\\sbkeven Four\\sect\\sectd\\sbkodd "
+         "Five\\sect\\sectd\\sbkpage Six\\par}",
+         {{"One", "Two", "Three", "Four", "Five", "Six"}, 6}},
     };
     for (const Case& c : cases) {
         const RichDocument first = c.rtf.isEmpty() ? narrowPercentTable() : readBytes(c.rtf);
@@ -352,6 +365,194 @@ TEST(RtfRoundTrip, PageAndNumPagesFieldsCountThePages)
     }
 }
 
+QList<QTextFragment> fragmentsOf(const QTextDocument* doc)
+{
+    QList<QTextFragment> all;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            all.append(it.fragment());
+    return all;
+}
+
+QTextFragment fragmentWith(const QTextDocument* doc, const QString& text)
+{
+    for (const QTextFragment& f : fragmentsOf(doc))
+        if (f.text() == text)
+            return f;
+    return {};
+}
+
+// What other word processors write besides the text (metafile pictures,
+// section breaks, tab leaders, links and hidden text) is read, kept through
+// three saves and reads, and written as it was read.
+TEST(RtfRoundTrip, WhatTheFileHoldsBesidesTheTextSurvivesSaveAndReload)
+{
+    using Check = std::function<void(const RichDocument&, const QByteArray& written, const RtfReadNotes&)>;
+    struct Case
+    {
+        const char* name;
+        QByteArray rtf;
+        Check check;
+    };
+    const QByteArray wmfWords = "\\wmetafile8\\picw2000\\pich1000\\picwgoal1134\\pichgoal567\\picscalex50\\picscaley50";
+    const QByteArray wmf = "0100090000031200000000000500000000000300000000";
+    const QByteArray emfWords = "\\emfblip\\picw5000\\pich2500\\picwgoal2835\\pichgoal1417";
+    const QByteArray emf = "0100000084000000d8010000";
+    const Case cases[] = {
+        {"a metafile logo keeps its bytes and its words",
+         "{\\rtf1 {\\pict" + wmfWords + " " + wmf + "} and {\\*\\shppict{\\pict" + emfWords + "\n" + emf +
+             "}}{\\nonshppict{\\pict\\pngblip 00}} Harbour Traders\\par}",
+         [&](const RichDocument& doc, const QByteArray& written, const RtfReadNotes& notes) {
+             EXPECT_EQ(notes.placeholders, 2);
+             EXPECT_TRUE(notes.message().contains(QStringLiteral("grey box")));
+             EXPECT_TRUE(written.contains("{\\pict" + wmfWords + "\n" + wmf + "\n}")) << written.constData();
+             EXPECT_TRUE(written.contains("{\\pict" + emfWords + "\n" + emf + "\n}")) << written.constData();
+             EXPECT_FALSE(written.contains("\\pngblip"));
+             QList<QTextImageFormat> pictures;
+             for (const QTextFragment& f : fragmentsOf(doc.body()))
+                 if (f.charFormat().isImageFormat())
+                     pictures.append(f.charFormat().toImageFormat());
+             ASSERT_EQ(pictures.size(), 2);
+             EXPECT_NEAR(pictures[0].width(), 1134 / 15.0 / 2, 0.5); // the goal at 50 %
+         }},
+        {"section breaks keep their kinds",
+         "{\\rtf1\\sectd\\sbknone One\\sect Two\\sect\\sectd\\sbkodd Three\\sect\\sectd Four\\par}",
+         [](const RichDocument& doc, const QByteArray& written, const RtfReadNotes&) {
+             const int kinds[] = {0, int(SectionBreak::Continuous), int(SectionBreak::OddPage), int(SectionBreak::Page)};
+             for (int i = 0; i < 4; ++i) {
+                 const QTextBlockFormat f = doc.body()->findBlockByNumber(i).blockFormat();
+                 EXPECT_EQ(f.intProperty(RichProperty::SectionBreak), kinds[i]) << i;
+                 EXPECT_EQ(bool(f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore), i >= 2) << i;
+             }
+             EXPECT_TRUE(written.contains("One}\\sect\\sectd\\sbknone\n")) << written.constData();
+             EXPECT_TRUE(written.contains("Two}\\sect\\sectd\\sbkodd\n"));
+             EXPECT_TRUE(written.contains("Three}\\sect\\sectd\\sbkpage\n"));
+         }},
+        {"tab leaders of every kind",
+         "{\\rtf1\\pard\\tldot\\tqr\\tx2000\\tlhyph\\tx3000\\tlul\\tx4000\\tlth\\tx5000\\tleq\\tx6000"
+         "\\tlmdot\\tx7000\\tx8000 a\\tab b\\tab c\\tab d\\tab e\\tab f\\tab g\\tab h\\par}",
+         [](const RichDocument& doc, const QByteArray& written, const RtfReadNotes&) {
+             const QTextBlockFormat f = doc.body()->begin().blockFormat();
+             const TabLeader leaders[] = {TabLeader::Dots,      TabLeader::Hyphens, TabLeader::Underline,
+                                          TabLeader::ThickLine, TabLeader::Equals,  TabLeader::MiddleDots,
+                                          TabLeader::None};
+             for (int i = 0; i < 7; ++i)
+                 EXPECT_EQ(TabLeaderAt(f, TwipsToPixels(2000 + 1000 * i)), leaders[i]) << i;
+             EXPECT_TRUE(written.contains("\\tldot\\tqr\\tx2000\\tlhyph\\tx3000\\tlul\\tx4000\\tlth\\tx5000"
+                                          "\\tleq\\tx6000\\tlmdot\\tx7000\\tx8000"))
+                 << written.constData();
+         }},
+        {"links keep their targets",
+         "{\\rtf1 Pay at {\\field{\\*\\fldinst {HYPERLINK \"https://pay.example.com/?n=1\" \\\\o \"Pay\"}}"
+         "{\\fldrslt {\\ul pay.example.com}}} or see {\\field{\\*\\fldinst HYPERLINK \\\\l \"terms\"}"
+         "{\\fldrslt our terms}}.\\par}",
+         [](const RichDocument& doc, const QByteArray& written, const RtfReadNotes& notes) {
+             EXPECT_EQ(notes.linksLost, 0);
+             EXPECT_EQ(doc.body()->begin().text(), QStringLiteral("Pay at pay.example.com or see our terms."));
+             const QTextCharFormat pay = fragmentWith(doc.body(), QStringLiteral("pay.example.com")).charFormat();
+             EXPECT_TRUE(pay.isAnchor());
+             EXPECT_EQ(pay.anchorHref(), QStringLiteral("https://pay.example.com/?n=1"));
+             EXPECT_TRUE(pay.fontUnderline());
+             EXPECT_EQ(fragmentWith(doc.body(), QStringLiteral("our terms")).charFormat().anchorHref(),
+                       QStringLiteral("#terms"));
+             EXPECT_FALSE(fragmentWith(doc.body(), QStringLiteral(" or see ")).charFormat().isAnchor());
+             EXPECT_TRUE(written.contains("{\\field{\\*\\fldinst {HYPERLINK \"https://pay.example.com/?n=1\" }}"
+                                          "{\\fldrslt {"))
+                 << written.constData();
+             EXPECT_TRUE(written.contains("HYPERLINK \\\\l \"terms\" }}"));
+         }},
+        {"hidden text is kept, marked hidden", "{\\rtf1 Total{\\v  net of GST} due\\par}",
+         [](const RichDocument& doc, const QByteArray& written, const RtfReadNotes&) {
+             EXPECT_EQ(doc.body()->begin().text(), QStringLiteral("Total net of GST due"));
+             EXPECT_TRUE(
+                 fragmentWith(doc.body(), QStringLiteral(" net of GST")).charFormat().boolProperty(RichProperty::Hidden));
+             EXPECT_FALSE(fragmentWith(doc.body(), QStringLiteral(" due")).charFormat().boolProperty(RichProperty::Hidden));
+             EXPECT_TRUE(written.contains("\\v  net of GST}")) << written.constData();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray rtf = c.rtf;
+        QByteArray previous;
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            RichDocument doc;
+            RtfReadNotes notes;
+            ASSERT_TRUE(ReadRtf(rtf, doc, nullptr, &notes));
+            const QByteArray written = WriteRtf(doc);
+            c.check(doc, written, notes);
+            if (round > 0) {
+                EXPECT_EQ(written, previous);
+            }
+            previous = written;
+            rtf = written;
+        }
+    }
+}
+
+// A link over several paragraphs cannot be an anchor of one run: its text
+// stays and the user is told.
+TEST(RtfReader, ALinkOverSeveralParagraphsIsReported)
+{
+    RichDocument doc;
+    RtfReadNotes notes;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"https://a.example\"}{\\fldrslt one\\par two}}\\par}",
+                        doc, nullptr, &notes));
+    EXPECT_EQ(notes.linksLost, 1);
+    EXPECT_TRUE(notes.message().contains(QStringLiteral("not where it leads"))) << notes.message().toStdString();
+    EXPECT_TRUE(doc.body()->toPlainText().contains(QStringLiteral("two")));
+}
+
+// On paper a link stays a link, hidden text is left out, and continuous
+// sections share their page.
+TEST(RtfRoundTrip, APdfOfALetterKeepsItsLinkAndLeavesOutHiddenText)
+{
+    const QByteArray rtf = "{\\rtf1\\sectd\\sbknone Dear Ms Tran,\\par Pay at {\\field{\\*\\fldinst HYPERLINK "
+                           "\"https://pay.example.com/inv\"}{\\fldrslt pay.example.com}} today.\\par"
+                           "\\sect Total{\\v  secret note} due\\par}";
+    QTemporaryDir dir;
+    const RichDocument first = readBytes(rtf);
+    const RichDocument second = readBytes(WriteRtf(first));
+    for (const RichDocument* doc : {&first, &second}) {
+        const PageRenderer renderer(*doc);
+        EXPECT_EQ(renderer.pageCount(), 1);
+        const QString pdf = dir.filePath(QStringLiteral("letter.pdf"));
+        ASSERT_TRUE(renderer.writePdf(pdf));
+        const QString text = qmtest::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Total due"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains("/URI")) << "no link in the PDF";
+        EXPECT_TRUE(bytes.contains("pay.example.com/inv"));
+    }
+}
+
+// The leader of each kind is painted into the space of its tab: there is
+// ink between the words only when the stop has a leader.
+TEST(PageRenderer, TabLeadersArePaintedInTheSpaceOfTheirTabs)
+{
+    const char* words[] = {"", "\\tldot", "\\tlhyph", "\\tlul", "\\tlth", "\\tleq", "\\tlmdot"};
+    // The space of the tab on the first line, at 96 dots per inch: from
+    // after "Subtotal" (an inch of margin and the word) to before the amount.
+    const QRect space(96 + 70, 96, 200, 20);
+    for (const char* w : words) {
+        const RichDocument doc =
+            readBytes("{\\rtf1\\pard" + QByteArray(w) + "\\tqr\\tx6000 Subtotal\\tab 1,234.50\\par}");
+        const QImage page = PageRenderer(doc).pageImage(0, 96);
+        int ink = 0;
+        for (int y = space.top(); y <= space.bottom(); ++y)
+            for (int x = space.left(); x <= space.right(); ++x)
+                ink += qGray(page.pixel(x, y)) < 160;
+        if (*w) {
+            EXPECT_GT(ink, 10) << w;
+        } else {
+            EXPECT_EQ(ink, 0);
+        }
+    }
+}
+
 // RTF's \uN takes a signed 16-bit number: characters above U+7FFF are
 // written negative.
 TEST(RtfWriter, CharactersAboveU7FFFAreWrittenAsSignedNumbers)
@@ -386,7 +587,9 @@ TEST(RtfCorpus, UnknownDestinationsInfoAndFootnotesAreSkipped)
     const RichDocument doc = readFile(QStringLiteral("unknown_destinations.rtf"));
     const QString text = doc.body()->toPlainText();
     EXPECT_EQ(text, QStringLiteral("Before marked text\nVisible again\n1.\tFirst point\n2.\tSecond point\n"
-                                   "visible words\nAfter the footnote\nEnd\nobject result\nHidden: shown\n"));
+                                   "visible words\nAfter the footnote\nEnd\nobject result\nHidden: secretshown\n"));
+    // Hidden text is kept to be saved, marked so that it does not print.
+    EXPECT_TRUE(fragmentWith(doc.body(), QStringLiteral("secret")).charFormat().boolProperty(RichProperty::Hidden));
     EXPECT_EQ(doc.body()->defaultFont().family(), QStringLiteral("Arial"));
 }
 
