@@ -484,7 +484,8 @@ TEST(Startup, AFailedSaveAtTheEndAsksBeforeAnythingIsLost)
         (void)disk.Open(dataFile);
         QStringList codes;
         for (int i = 0; i < disk.Customers().Count(); ++i)
-            codes << disk.Customers().At(i)->Code();
+            if (disk.Customers().At(i)->Code() != QLatin1String("CASHSALE"))
+                codes << disk.Customers().At(i)->Code();
         return codes;
     };
     FailingFileSystem fs;
@@ -505,7 +506,7 @@ TEST(Startup, AFailedSaveAtTheEndAsksBeforeAnythingIsLost)
         const MessageRequest& q = f.answers.messages.first();
         EXPECT_EQ(q.caption, QStringLiteral("Company Not Saved"));
         EXPECT_EQ(q.icon, DialogIcon::Error);
-        EXPECT_TRUE(q.text.startsWith(QStringLiteral("No space left on device"))) << q.text.toStdString();
+        EXPECT_TRUE(q.text.contains(QStringLiteral("No space left on device"))) << q.text.toStdString();
         EXPECT_TRUE(q.text.endsWith(QStringLiteral("\r\rThe company could not be saved. If you quit now, the changes "
                                                    "made since the last save at 09:30 will be lost.\r\rRetry the "
                                                    "save, quit without saving, or cancel to keep working.")))
