@@ -338,13 +338,14 @@ TEST_F(EngineTest, ATotalBeyondTheRangeIsRefused)
     TColumn* amount = r.AddColumn(ckMoney, QStringLiteral("Amount"), 1.0, true, false, true);
     TColumn* quantity = r.AddColumn(ckQuantity, QStringLiteral("Quantity"), 1.0, true, false, true);
     r.PrintPageHeading();
-    constexpr qint64 big = std::numeric_limits<qint64>::max();
+    // The largest amount is the "no amount" mark; one below it is the largest sum.
+    constexpr qint64 big = std::numeric_limits<qint64>::max() - 1;
     r.PutMoney(true, big);
     r.PutQuantity(true, big);
     r.EndLine();
-    EXPECT_EQ(messageOf([&] { r.PutMoney(true, 1); }), "Amount out of range");
+    EXPECT_EQ(messageOf([&] { r.PutMoney(true, 2); }), "Amount out of range");
     r.PutMoney(true, 0);
-    EXPECT_EQ(messageOf([&] { r.PutQuantity(true, 1); }), "Amount out of range");
+    EXPECT_EQ(messageOf([&] { r.PutQuantity(true, 2); }), "Amount out of range");
     for (const TColumn* column : {amount, quantity}) {
         EXPECT_EQ(column->SubTotal, big);
         EXPECT_EQ(column->GrandTotal, big);
