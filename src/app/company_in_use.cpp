@@ -107,15 +107,22 @@ QString ChooseCompany(const TCompanyListManager& companies, const QString& selec
     return ExecDialog(form) == mrOk ? form.ChosenKey() : QString();
 }
 
-bool WaitForCompany(const TCompanyListItem& item)
+QString WaitingForCompanyText(const QString& companyName)
+{
+    return QStringLiteral("Waiting for \"%1\" to be closed on the other workstation...").arg(companyName);
+}
+
+LockWaitResult WaitForCompany(const TCompanyListItem& item)
 {
     const int reference = item.LockReference();
-    if (!GetFileLock(LockTypeCompanyFile, reference))
-        return false;
+    const LockWaitResult result =
+        WaitForFileLock(LockTypeCompanyFile, reference, WaitingForCompanyText(item.CompanyName));
+    if (result != LockWaitResult::Taken)
+        return result;
     // Only a probe: opening the company takes the lock for as long as it is open.
     if (!ReleaseFileLock(LockTypeCompanyFile, reference))
         DebugMsg(QStringLiteral("The company lock %1 could not be let go after waiting").arg(reference));
-    return true;
+    return result;
 }
 
 } // namespace qm

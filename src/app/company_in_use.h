@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/modal_base_form.h"
+#include "settings/file_locks.h"
 
 #include <QString>
 
@@ -41,8 +42,11 @@ private:
 QString ChooseCompany(const TCompanyListManager& companies, const QString& selectedKey);
 
 // Waits, behind the lock wait dialog and no longer than the lock settings
-// allow, until no other workstation has the company open. True when it is
-// free now.
-bool WaitForCompany(const TCompanyListItem& item);
+// allow, until no other workstation has the company open; the dialog says so
+// at once and its "Cancel" stops the wait. Taken when the company is free now.
+LockWaitResult WaitForCompany(const TCompanyListItem& item);
+
+// The wait dialog's text while the company is open on another workstation.
+QString WaitingForCompanyText(const QString& companyName);
 
 } // namespace qm

@@ -13,8 +13,10 @@
 #include "frame/shared_dialogs.h"
 #include "frame/status_progress.h"
 #include "frame/system_record_lookup.h"
+#include "platform/clock.h"
 #include "platform/service.h"
 #include "core/day_dates.h"
+#include "core/exception.h"
 #include "settings/debug_trace.h"
 #include "settings/dir_manager.h"
 #include "settings/environment.h"
@@ -32,6 +34,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace qm {
 
@@ -715,11 +719,69 @@ void TMainForm::closeEvent(QCloseEvent* e)
     }
     storePosition();
     if (saveOnClose_) {
-        // The final save goes ahead even when an operation still reports;
-        // whatever fails is shown and the program ends all the same.
-        Guarded([this] { company_.SaveCurrentCompany(); });
+        // The final save goes ahead even when an operation still reports.
+        // Only the user ends the program without it: a failed save would
+        // otherwise take every change since the last one with it.
+        bool quit = false;
+        Guarded([&] { quit = SaveBeforeQuit(); });
+        if (!quit) {
+            e->ignore();
+            return;
+        }
     }
     e->accept();
+}
+
+QString UnsavedSinceText(const QDateTime& storedAt, bool bySave, const QDateTime& now)
+{
+    if (!storedAt.isValid())
+        return QStringLiteral("the changes made since the company was opened");
+    const QString when = storedAt.date() == now.date()
+                             ? storedAt.toString(QStringLiteral("HH:mm"))
+                             : storedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return bySave ? QStringLiteral("the changes made since the last save at %1").arg(when)
+                  : QStringLiteral("the changes made since the company was opened at %1").arg(when);
+}
+
+MessageRequest QuitWithoutSavingRequest(const QString& failure, const QString& lost)
+{
+    MessageRequest request;
+    request.caption = QStringLiteral("Company Not Saved");
+    request.text = failure + QStringLiteral("\r\rThe company could not be saved. If you quit now, %1 will be lost.")
+                                 .arg(lost) +
+                   QStringLiteral("\r\rRetry the save, quit without saving, or cancel to keep working.");
+    request.icon = DialogIcon::Error;
+    request.buttons = {{QStringLiteral("&Retry"), mrYes},
+                       {QStringLiteral("&Quit Without Saving"), mrNo},
+                       {QStringLiteral("Cancel"), mrCancel}};
+    request.defaultResult = mrYes;
+    request.escapeResult = mrCancel;
+    return request;
+}
+
+bool TMainForm::SaveBeforeQuit()
+{
+    for (;;) {
+        QString failure;
+        try {
+            company_.SaveCurrentCompany();
+            return true;
+        } catch (const Exception& e) {
+            failure = e.message();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        const TTollisSystem& system = company_.System();
+        const QString lost = UnsavedSinceText(system.LastStoredAt(), system.LastStoredBySave(), Now());
+        switch (RunMessageDialog(QuitWithoutSavingRequest(failure, lost))) {
+        case mrYes:
+            continue;
+        case mrNo:
+            return true;
+        default:
+            return false;
+        }
+    }
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "frame/messages.h"
+#include "frame/shared_dialogs.h"
 #include "platform/service.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -35,6 +37,17 @@ class TRzChildForm;
 // stays out of the tool bar and the menus; whoever builds it registers it
 // (RegisterAction, RegisterImport, SetManageCompaniesMenu) and the action
 // appears in its place.
+// What a failed final save would lose, named by when the company in memory
+// last matched its file (storedAt, by a save or by the open; invalid when
+// unknown): "the changes made since the last save at 09:41", with the day
+// when that was not today.
+QString UnsavedSinceText(const QDateTime& storedAt, bool bySave, const QDateTime& now);
+
+// The question after a failed final save: the failure, what would be lost,
+// and "&Retry" (mrYes), "&Quit Without Saving" (mrNo) and "Cancel" (mrCancel,
+// also Escape).
+MessageRequest QuitWithoutSavingRequest(const QString& failure, const QString& lost);
+
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -66,6 +79,9 @@ public:
     void RestoreApplication();
     // True when no entry screen holds unsaved work or the user chose to leave it.
     bool AskLeaveUnsaved();
+    // The save at the end. When it fails the user may try it again, end
+    // without it (true) or keep the program open (false).
+    bool SaveBeforeQuit();
 
     bool SaveOnClose() const { return saveOnClose_; }
     void SetSaveOnClose(bool on) { saveOnClose_ = on; }

@@ -53,6 +53,9 @@ QString StoreCompanyAccess::LoadCompany()
             system_.DropReadAhead();
             switch (AskCompanyInUse(e.message())) {
             case CompanyInUseChoice::Wait:
+                // However the wait ends (free, timed out or cancelled), the
+                // company is tried again, and the question comes back while
+                // it is still in use.
                 if (const TCompanyListItem* wanted = companies_.FindByGUID(e.key()))
                     (void)WaitForCompany(*wanted);
                 companies_.SetCurrent(e.key());

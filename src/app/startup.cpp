@@ -8,8 +8,10 @@
 #include "frame/shared_dialogs.h"
 #include "frame/status_progress.h"
 #include "settings/debug_trace.h"
+#include "core/day_dates.h"
 #include "settings/dir_manager.h"
 #include "store/company_recovery.h"
+#include "store/tollis_system.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -45,6 +47,18 @@ QString ProductNameOf(const QString& exeName)
 
 QString AlreadyRunningText() { return QStringLiteral("Quillmark is already running on this computer."); }
 
+QString ClockBehindText(const QString& companyName, Date today, Date lastSaved)
+{
+    if (lastSaved <= today)
+        return {};
+    const QString now = FormatJulDate(today, u"dd/mm/yyyy");
+    const QString saved = FormatJulDate(lastSaved, u"dd/mm/yyyy");
+    return QStringLiteral("The date on this computer, %1, is earlier than %2, the date %3 was last saved.\r\r"
+                          "Please check the computer's date. The session date is %1, and %3 keeps %2 as the "
+                          "date of its last save.")
+        .arg(now, saved, companyName);
+}
+
 void FirstShow(TMainForm& window, CompanyAccess& company, TdmCommon& common)
 {
     company.RescanCompanies();
@@ -65,6 +79,12 @@ void FirstShow(TMainForm& window, CompanyAccess& company, TdmCommon& common)
     window.UpdateTaxCaptions();
     common.SetSessionDate();
     TTollisSystem& system = company.System();
+    // A clock that is behind dates new documents before ones already there
+    // and ages later documents as not yet owed.
+    const QString behind =
+        ClockBehindText(system.Company().Company_Name.text(), JulToday(), system.Company().System_Date);
+    if (!behind.isEmpty())
+        ShowWarning(QStringLiteral("Check the Date"), behind);
     system.BroadcastMessage(WM_PROCESSING_DATE_CHANGED, 0, nullptr);
     system.BroadcastMessage(WM_COMPANY_CHANGED, 0, nullptr);
     system.BroadcastMessage(WM_STARTUP_DONE, 0, nullptr);

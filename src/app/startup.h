@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/program_version.h"
+#include "core/day_dates.h"
 #include "platform/single_instance.h"
 
 #include <QString>
@@ -30,10 +31,15 @@ QString ProductNameOf(const QString& exeName);
 inline constexpr const char* InstanceName = "Quillmark";
 QString AlreadyRunningText();
 
+// The warning of a start whose clock is behind the date the company was last
+// saved (lastSaved, today as day numbers); empty when it is not behind.
+QString ClockBehindText(const QString& companyName, Date today, Date lastSaved);
+
 // The main window's first show: the company folders rescanned (older data
 // files converted), the last company opened or the first one created, the
 // session date, the start-up broadcasts and the customer screen. A company
-// that cannot be opened is told and ends the program without saving.
+// that cannot be opened is told and ends the program without saving; a clock
+// behind the company's last save is told once.
 void FirstShow(TMainForm& window, CompanyAccess& company, TdmCommon& common);
 
 struct StartupOptions

@@ -251,6 +251,13 @@ qint64 MulDivRound(qint64 x, qint64 y, qint64 d)
     return narrow(toCentInTwoSteps(n, d));
 }
 
+Money AddMoney(Money a, Money b)
+{
+    Money sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) throw Exception(QStringLiteral("Amount out of range"));
+    return sum;
+}
+
 qint64 FloatToScaled(double value, qint64 unit)
 {
     // The typed value is a float already; it is carried to a ten-thousandth
@@ -272,7 +279,9 @@ void CalcTaxAmount(bool inclusive, Money& tax, Money amount, qint64 rate)
         // amount * 10000 / (100000 / rate + 1) == amount * 10000 * rate / (100000 + rate)
         const Wide den = Wide(100000) + rate;
         if (den == 0) throw Exception(QStringLiteral("Invalid tax rate"));
-        tax = narrow(toCentInTwoSteps(Wide(amount) * 10000 * rate, den));
+        Wide scaled = 0;
+        if (!mulWide(Wide(amount) * 10000, rate, scaled)) throw Exception(QStringLiteral("Amount out of range"));
+        tax = narrow(toCentInTwoSteps(scaled, den));
     } else {
         tax = MulDivRound(rate, amount, 1000000000);
     }

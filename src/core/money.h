@@ -13,6 +13,10 @@ namespace qm {
 using Money = qint64;
 
 double MoneyToFloat(Money amount);
+
+// a + b; a sum that leaves 64 bits raises "Amount out of range" rather than
+// wrapping into a wrong total.
+Money AddMoney(Money a, Money b);
 bool MoneyNotNegative(Money amount);
 
 // X / 10000 rounded to a whole number, halves away from zero.

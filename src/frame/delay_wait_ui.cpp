@@ -4,6 +4,8 @@
 #include "frame/shared_dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 
 namespace qm {
 
@@ -18,6 +20,8 @@ void TDelayWaitUi::beginWait(const QString& caption)
 {
     endWait();
     form_ = std::make_unique<TDelayForm>();
+    cancelled_ = false;
+    QObject::connect(form_.get(), &TDelayForm::cancelRequested, form_.get(), [this] { cancelled_ = true; });
     form_->SetText(caption);
     form_->SetProgress(0);
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -26,6 +30,9 @@ void TDelayWaitUi::beginWait(const QString& caption)
             disabled_.append(w);
         }
     }
+    // The dialog belongs to the active window, and would be disabled with it:
+    // its "Cancel" must answer.
+    form_->setEnabled(true);
 }
 
 void TDelayWaitUi::setWaitProgress(int percent)
@@ -52,6 +59,13 @@ void TDelayWaitUi::endWait()
             w->setEnabled(true);
     disabled_.clear();
     form_.reset();
+}
+
+bool TDelayWaitUi::keepWaiting()
+{
+    // Input reaches only the wait dialog: every other window is disabled.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !cancelled_;
 }
 
 void TDelayWaitUi::showLockError(const QString& text)

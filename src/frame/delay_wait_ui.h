@@ -13,8 +13,8 @@ namespace qm {
 class TDelayForm;
 
 // The lock waits' window: while a lock is waited for, the wait dialog tells
-// what for and how long it has been, and every other window of the program
-// is disabled so nothing starts meanwhile.
+// what for and how long it has been and can stop the wait, and every other
+// window of the program is disabled so nothing starts meanwhile.
 class TDelayWaitUi : public LockWaitUi
 {
 public:
@@ -27,12 +27,15 @@ public:
     void showWait() override;
     void endWait() override;
     void showLockError(const QString& text) override;
+    // Lets the windows paint and the wait dialog take its "Cancel".
+    bool keepWaiting() override;
 
     TDelayForm* form() const { return form_.get(); }
 
 private:
     std::unique_ptr<TDelayForm> form_;
     QList<QPointer<QWidget>> disabled_;
+    bool cancelled_ = false;
 };
 
 } // namespace qm

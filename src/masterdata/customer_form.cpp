@@ -989,10 +989,15 @@ LedgerShowOptions TCustomerForm::ShowOptions() const
     return {chLetters_->isChecked(), chQuotes_->isChecked(), chStatements_->isChecked(), chVoided_->isChecked()};
 }
 
+std::function<Money(const TCustomer&)> TCustomerForm::owedBy()
+{
+    return [this](const TCustomer& c) { return WholeLedgerBalance(system(), c.Rec); };
+}
+
 void TCustomerForm::SelectionChanged()
 {
     const QList<const TCustomer*> customers = countedCustomers();
-    const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN);
+    const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN, owedBy());
     acDeleteCustomer_->setEnabled(scan.state != 0 && scan.deletable);
     acDeleteCustomer_->setText(DeleteCustomerCaption(scan));
     SetCustomerSelection(scan.state);
@@ -1004,7 +1009,7 @@ void TCustomerForm::SelectionChanged()
 void TCustomerForm::UpdateTasks()
 {
     const QList<const TCustomer*> customers = countedCustomers();
-    const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN);
+    const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN, owedBy());
     const CustomerTaskStates t = CustomerTasks(filterIndex_, scan, SelectedCustomer(),
                                                system().Company().Cash_Sales_Customer_LRN, customerOfRow(0) != nullptr);
     acUndelete_->setVisible(t.undeleteVisible);
@@ -1399,10 +1404,11 @@ void TCustomerForm::DeleteCustomerExecute()
                         QStringLiteral("TCustomerForm.acDeleteCustomerExecute"));
     // The rule is checked on what is selected now: a shortcut can run the
     // action before the idle update has disabled it.
-    const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN);
+    const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN, owedBy());
     bool deletable = scan.deletable;
     for (const TCustomer* c : customers)
-        deletable = deletable && c->Rec.Aged_Total == 0 && c->Rec.LRN != system().Company().Cash_Sales_Customer_LRN;
+        deletable = deletable && WholeLedgerBalance(system(), c->Rec) == 0 &&
+                    c->Rec.LRN != system().Company().Cash_Sales_Customer_LRN;
     if (!deletable) {
         InvalidateSelection();
         return;

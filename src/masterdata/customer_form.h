@@ -140,6 +140,9 @@ private:
     QList<int> countedRows() const;
     QList<const TCustomer*> countedCustomers() const;
     QList<const TCustomer*> gridSelectedCustomers() const;
+    // What a customer owes whatever the session date, which decides whether
+    // it may be deleted.
+    std::function<Money(const TCustomer&)> owedBy();
     bool selectOnlyRow(int row);
     void customersChanged(ProgramMessage& message);
     // Row heights are fitted for the rows on screen only, as they come into

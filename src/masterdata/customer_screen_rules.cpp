@@ -113,14 +113,15 @@ bool CustomerFilterPasses(const TCustomer& customer, int index, const QSet<qint3
 
 // ---- Customer selection and tasks --------------------------------------
 
-CustomerSelectionScan ScanCustomerSelection(const QList<const TCustomer*>& customers, qint32 cashSaleLRN)
+CustomerSelectionScan ScanCustomerSelection(const QList<const TCustomer*>& customers, qint32 cashSaleLRN,
+                                            const std::function<Money(const TCustomer&)>& balanceOf)
 {
     CustomerSelectionScan scan;
     for (int i = 0; i < customers.size(); ++i) {
         const TCustomer* customer = customers[i];
         if (!customer)
             continue;
-        if (customer->Rec.Aged_Total != 0)
+        if (balanceOf(*customer) != 0)
             scan.deletable = false;
         if (customer->Rec.LRN == cashSaleLRN) {
             scan.deletable = false;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 
 namespace qm {
 
@@ -55,7 +56,10 @@ struct CustomerSelectionScan
 // The selected customers from the top row down; stops at a further customer
 // once several are selected and one of them cannot be deleted, so a cash-sale
 // customer lower down does not change the caption.
-CustomerSelectionScan ScanCustomerSelection(const QList<const TCustomer*>& customers, qint32 cashSaleLRN);
+// A customer who owes anything (balanceOf, every posted document whatever its
+// date: WholeLedgerBalance) cannot be deleted.
+CustomerSelectionScan ScanCustomerSelection(const QList<const TCustomer*>& customers, qint32 cashSaleLRN,
+                                            const std::function<Money(const TCustomer&)>& balanceOf);
 
 // "Delete customer(s)" or why not.
 QString DeleteCustomerCaption(const CustomerSelectionScan& scan);

@@ -70,21 +70,21 @@ private:
     LockWaitUi* ui_;
 };
 
-bool waitFor(int type, int ref, bool (*attempt)(qint64), const char* captionStart)
+LockWaitResult waitFor(int type, int ref, bool (*attempt)(qint64), const QString& caption, bool showAtOnce)
 {
     const qint64 offset = LockOffset(type, ref);
     if (attempt(offset))
-        return true;
+        return LockWaitResult::Taken;
     const TLockSettings& settings = GetLockSettings();
     const qint32 maxTicks = SecondsToTicks(settings.Max_Wait_Time_Seconds);
-    WaitScope wait(QLatin1String(captionStart) + typeName(type));
+    WaitScope wait(caption);
+    if (showAtOnce && wait.ui())
+        wait.ui()->showWait();
     TEventTimer timer;
     TimerStartSeconds(timer, settings.Max_Wait_Time_Seconds);
-    bool ok = false;
     for (;;) {
-        ok = attempt(offset);
-        if (ok)
-            break;
+        if (attempt(offset))
+            return LockWaitResult::Taken;
         QThread::msleep(static_cast<unsigned long>(settings.Retry_Timeout_MS));
         if (LockWaitUi* ui = wait.ui()) {
             if (maxTicks > 0) {
@@ -93,11 +93,32 @@ bool waitFor(int type, int ref, bool (*attempt)(qint64), const char* captionStar
             }
             if (TimerElapsedSeconds(timer) > 2 && !ui->isWaitVisible())
                 ui->showWait();
+            // The windows paint and the user can stop the wait between tries;
+            // a wait may last minutes.
+            if (!ui->keepWaiting()) {
+                DebugMsg(QStringLiteral("User %1 cancelled the wait for %2, Ref %3").arg(user(), typeName(type)).arg(ref));
+                return LockWaitResult::Cancelled;
+            }
         }
         if (TimerExpired(timer))
-            break;
+            return LockWaitResult::TimedOut;
     }
-    return ok;
+}
+
+LockWaitResult lockWait(int type, int ref, const QString& caption = {})
+{
+    const TProcLogger scope = LogEnter(QStringLiteral("LOCKUTILS.GetFileLock"));
+    return waitFor(type, ref, LockFileEx,
+                   caption.isEmpty() ? QStringLiteral("Waiting for access to the ") + typeName(type) : caption,
+                   !caption.isEmpty());
+}
+
+LockWaitResult unlockWait(int type, int ref)
+{
+    const TProcLogger scope = LogEnter(QStringLiteral("LOCKUTILS.ReleaseFileLock"));
+    if (!lockFile().holds(LockOffset(type, ref)))
+        return LockWaitResult::TimedOut;
+    return waitFor(type, ref, UnLockFileEx, QStringLiteral("Unlocking the ") + typeName(type), false);
 }
 
 QString refPart(int ref, bool withRef)
@@ -111,11 +132,14 @@ void obtain(int type, int ref, bool withRef)
     DebugMsg(QStringLiteral("User %1 requested a lock on %2%3").arg(user(), typeName(type), refPart(ref, withRef)));
     TStopwatch watch;
     StartStopwatch(watch);
-    const bool ok = GetFileLock(type, ref);
+    const LockWaitResult result = lockWait(type, ref);
+    const bool ok = result == LockWaitResult::Taken;
     StopStopwatch(watch);
     DebugMsg(QStringLiteral("User %1 lock request for %2%3 %4 after %5 ms")
                  .arg(user(), typeName(type), refPart(ref, withRef), resultWord(ok))
                  .arg(StopwatchElapsedMs(watch)));
+    if (result == LockWaitResult::Cancelled)
+        throw Exception(QStringLiteral("Waiting for the %1 Lock (%2) was cancelled").arg(typeName(type)).arg(ref));
     if (!ok)
         throw Exception(QStringLiteral("%1 Lock (%2) timed out after %3 seconds")
                             .arg(typeName(type))
@@ -133,11 +157,14 @@ void release(int type, int ref, bool withRef)
     // A lock this process does not hold has nothing to wait for: the caller
     // learns it from the trace, and nothing is raised as a time-out.
     const bool held = lockFile().holds(offset);
-    const bool ok = held && ReleaseFileLock(type, ref);
+    const LockWaitResult result = held ? unlockWait(type, ref) : LockWaitResult::TimedOut;
+    const bool ok = result == LockWaitResult::Taken;
     StopStopwatch(watch);
     DebugMsg(QStringLiteral("User %1 unlock request for %2%3 %4 after %5 ms")
                  .arg(user(), typeName(type), refPart(ref, withRef), resultWord(ok))
                  .arg(StopwatchElapsedMs(watch)));
+    if (held && result == LockWaitResult::Cancelled)
+        throw Exception(QStringLiteral("Waiting for the %1 Unlock (%2) was cancelled").arg(typeName(type)).arg(ref));
     if (held && !ok)
         throw Exception(QStringLiteral("%1 Unlock (%2) timed out after %3 seconds")
                             .arg(typeName(type))
@@ -277,16 +304,17 @@ bool UnLockFileEx(qint64 offset)
 
 bool GetFileLock(int type, int ref)
 {
-    const TProcLogger scope = LogEnter(QStringLiteral("LOCKUTILS.GetFileLock"));
-    return waitFor(type, ref, LockFileEx, "Waiting for access to the ");
+    return lockWait(type, ref) == LockWaitResult::Taken;
+}
+
+LockWaitResult WaitForFileLock(int type, int ref, const QString& caption)
+{
+    return lockWait(type, ref, caption);
 }
 
 bool ReleaseFileLock(int type, int ref)
 {
-    const TProcLogger scope = LogEnter(QStringLiteral("LOCKUTILS.ReleaseFileLock"));
-    if (!lockFile().holds(LockOffset(type, ref)))
-        return false;
-    return waitFor(type, ref, UnLockFileEx, "Unlocking the ");
+    return unlockWait(type, ref) == LockWaitResult::Taken;
 }
 
 bool TryFileLock(int type, int ref)

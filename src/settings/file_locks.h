@@ -36,7 +36,13 @@ public:
     virtual void endWait() = 0;
     // An error box with an OK button.
     virtual void showLockError(const QString& text) = 0;
+    // Called between the tries of a wait: the windows paint and answer here,
+    // and false ends the wait because the user cancelled it.
+    virtual bool keepWaiting() { return true; }
 };
+
+// How a wait for a lock ended.
+enum class LockWaitResult { Taken, TimedOut, Cancelled };
 
 // How long lock waits last, from section "Lock Settings" of the company INI.
 // Stored values are held to sane bounds, so that a typing slip neither spins
@@ -105,11 +111,17 @@ bool UnLockFileEx(qint64 offset);
 // false after the time-out. Releasing a byte this process does not hold gives
 // false at once.
 bool GetFileLock(int type, int ref);
+// GetFileLock that tells a cancelled wait from a timed-out one. With a
+// caption the wait dialog says that and shows at once: the user chose to
+// wait, and sees it is under way.
+LockWaitResult WaitForFileLock(int type, int ref, const QString& caption = {});
 bool ReleaseFileLock(int type, int ref);
 bool TryFileLock(int type, int ref);
 
 // Raise "%s Lock (%d) timed out after %d seconds" / "%s Unlock (%d) timed out
-// after %d seconds" when they give up.
+// after %d seconds" when they give up, and "Waiting for the %s Lock (%d) was
+// cancelled" / "Waiting for the %s Unlock (%d) was cancelled" when the user
+// stopped the wait.
 void ObtainLock(int type, int ref);
 void ObtainLock(int type);
 bool TryToLock(int type, int ref);

@@ -29,15 +29,14 @@ void StartAging(TAgedBalances& aged, quint8 setting, Date asAt)
 void PlaceAgedAmount(TAgedBalances& aged, Date date, Money amount)
 {
     if (amount == 0) return;
-    aged.Total += amount;
-    if (date > aged.Periods[2])
-        aged.Balances[3] += amount;
-    else if (date > aged.Periods[1])
-        aged.Balances[2] += amount;
-    else if (date > aged.Periods[0])
-        aged.Balances[1] += amount;
-    else
-        aged.Balances[0] += amount;
+    Money& balance = date > aged.Periods[2]   ? aged.Balances[3]
+                     : date > aged.Periods[1] ? aged.Balances[2]
+                     : date > aged.Periods[0] ? aged.Balances[1]
+                                              : aged.Balances[0];
+    // Both sums first: a refused amount leaves the balances as they were.
+    const Money total = AddMoney(aged.Total, amount);
+    balance = AddMoney(balance, amount);
+    aged.Total = total;
 }
 
 void PlaceOpeningBalance(TAgedBalances& aged, quint8 setting, Date asAt, const OpeningBalance& opening)

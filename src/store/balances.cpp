@@ -55,7 +55,7 @@ void ageLedgerRun(const TLedger& ledger, const Customer_Rec& rec, int first, Dat
         Ledger_Rec* entry = ledger.At(i);
         if (entry->Customer != rec.LRN) break;
         if (!countsInBalance(*entry)) continue;
-        running += entry->Amount;
+        running = AddMoney(running, entry->Amount);
         entry->Running_Balance = running;
         if (entry->Date > asAt) continue;
         if (!entry->First_Detail) {
@@ -84,7 +84,8 @@ void keepBalances(Customer_Rec& rec, const TAgedBalances& aged)
     rec.Minus_1_Balance = aged.Balances[2];
     rec.Minus_2_Balance = aged.Balances[1];
     rec.Minus_3_Balance = aged.Balances[0];
-    rec.Total_Balance = rec.Current_Balance + rec.Minus_1_Balance + rec.Minus_2_Balance + rec.Minus_3_Balance;
+    // The four periods together: the aged total, whose every sum was checked.
+    rec.Total_Balance = aged.Total;
     rec.Aged_Total = aged.Total;
 }
 
@@ -176,6 +177,20 @@ int FirstLedgerIndex(const TTollisSystem& system, qint32 customer)
     return system.Ledger().FirstIndexOfCustomer(customer);
 }
 
+Money WholeLedgerBalance(const TTollisSystem& system, const Customer_Rec& rec)
+{
+    Money balance = rec.Opening_Balance;
+    const TLedger& ledger = system.Ledger();
+    const int first = FirstLedgerIndex(system, rec.LRN);
+    if (first < 0) return balance;
+    for (int i = first; i < ledger.Count(); ++i) {
+        const Ledger_Rec* entry = ledger.At(i);
+        if (entry->Customer != rec.LRN) break;
+        if (countsInBalance(*entry)) balance = AddMoney(balance, entry->Amount);
+    }
+    return balance;
+}
+
 void IndexLedgerByCustomer(TTollisSystem& system)
 {
     if (system.Ledger().CustomerIndexValid()) return;
@@ -212,7 +227,7 @@ void FillCustomerLedgerView(TTollisSystem& system, TCustomerLedgerView* view, co
     for (int i = first; i < ledger.Count() && ledger.At(i)->Customer == customer.Rec.LRN; ++i) {
         Ledger_Rec* entry = ledger.At(i);
         if (countsInBalance(*entry)) {
-            running += entry->Amount;
+            running = AddMoney(running, entry->Amount);
             entry->Running_Balance = running;
         }
         if ((flags & lvNoLetters) && entry->Document_Type == ldLetter) continue;

@@ -9,6 +9,7 @@ namespace qm {
 class TCustomer;
 class TCustomerLedgerView;
 class TTollisSystem;
+struct Customer_Rec;
 
 // Flags of FillCustomerLedgerView.
 enum : int {
@@ -37,6 +38,12 @@ void IndexLedgerByCustomer(TTollisSystem& system);
 // The index of the customer's first entry in the ledger, or -1. The ledger is
 // sorted by customer, so this is a binary search and never out of date.
 int FirstLedgerIndex(const TTollisSystem& system, qint32 customer);
+
+// What the customer owes once every posted document counts, whatever its
+// date: the opening balance and every entry a balance counts. The aged
+// balances stop at the session date, so a workstation whose date is behind
+// would see a customer with later documents as clear.
+Money WholeLedgerBalance(const TTollisSystem& system, const Customer_Rec& rec);
 
 // Appends the customer's entries to the view in ledger order and fills their
 // running balances (from the opening balance, counting what balances count).

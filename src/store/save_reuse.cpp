@@ -4,6 +4,8 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 namespace qm {
@@ -32,9 +34,22 @@ void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool larg
     // by the processor; a few threads reading at once finish it in a fraction
     // of the time. Small work is done here at once.
     std::atomic<size_t> next{0};
+    // A job that raises (an amount out of range while aging) must not end
+    // the program from a helper thread: the first failure is kept, the
+    // remaining jobs are skipped, and it is raised here once all have ended.
+    std::mutex failedLock;
+    std::exception_ptr failed;
+    std::atomic<bool> stop{false};
     auto work = [&] {
-        for (size_t i = next++; i < jobs.size(); i = next++)
-            jobs[i]();
+        for (size_t i = next++; i < jobs.size() && !stop; i = next++) {
+            try {
+                jobs[i]();
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failedLock);
+                if (!failed) failed = std::current_exception();
+                stop = true;
+            }
+        }
     };
     QSemaphore finished;
     int helpers = 0;
@@ -54,6 +69,7 @@ void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool larg
     }
     work();
     finished.acquire(helpers);
+    if (failed) std::rethrow_exception(failed);
 }
 
 } // namespace qm

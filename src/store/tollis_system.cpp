@@ -1,5 +1,6 @@
 #include "store/tollis_system.h"
 
+#include "platform/clock.h"
 #include "platform/self_check.h"
 #include "platform/service.h"
 #include "core/checks.h"
@@ -201,6 +202,8 @@ void TTollisSystem::Clear()
     if (ScreensHoldCompany())
         BroadcastMessage(WM_COMPANY_CLOSING, 0, nullptr);
     company_ = Company_Rec{};
+    lastStoredAt_ = QDateTime();
+    lastStoredBySave_ = false;
     // The customers' ledger views point into the ledger: they go first.
     customers_.FreeAll();
     ledger_.FreeAll();
@@ -299,6 +302,8 @@ qint32 TTollisSystem::openStream(TIOStream& stream, bool checkCRC, std::vector<C
     invoices_.SetLastLRN(company_.Last_Refce[lrInvoicesLastLRN]);
     quotes_.SetLastLRN(company_.Last_Refce[lrQuotesLastLRN]);
     complete_ = true;
+    lastStoredAt_ = Now();
+    lastStoredBySave_ = false;
     return version;
 }
 
@@ -564,7 +569,9 @@ void TTollisSystem::saveCompanyNow()
         DebugMsg(QStringLiteral("TTollisSystem.SaveCompany: the company is not complete and is not saved"));
         return;
     }
-    company_.System_Date = JulToday();
+    // The date of the last save never goes back: a workstation whose clock
+    // is behind keeps the later date another one wrote.
+    company_.System_Date = std::max(company_.System_Date, JulToday());
     ShowProgress(10);
     ShowProgress(50);
 
@@ -606,6 +613,8 @@ void TTollisSystem::saveCompanyNow()
         }
     }
     WriteCompanyFiles(names, bytes, fileSystem(), [this](int percent) { ShowProgress(percent); });
+    lastStoredAt_ = Now();
+    lastStoredBySave_ = true;
     // Only bytes that are on the disk are copied from by the next save.
     spareBuffer_ = std::move(saveBuffer_);
     saveBuffer_ = std::move(bytes);

@@ -17,6 +17,7 @@
 #include "store/tax_list.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -213,6 +214,13 @@ class TTollisSystem : public TDBSystem
     };
     const SaveReport& LastSaveReport() const { return lastSaveReport_; }
 
+    // When what is in memory last matched the company file: the end of the
+    // last open or save (invalid before either, and after Clear), and
+    // whether that was a save. A user told that a save failed is told what
+    // would be lost from it.
+    QDateTime LastStoredAt() const { return lastStoredAt_; }
+    bool LastStoredBySave() const { return lastStoredBySave_; }
+
     // Only a company read completely from its file, or one built afresh,
     // is ever written. Open clears the mark when it starts and sets it when
     // it succeeds; Clear clears it; whoever builds a new company in the
@@ -313,6 +321,8 @@ class TTollisSystem : public TDBSystem
     KeptLists spareKept_;
     bool keptValid_ = false;
     SaveReport lastSaveReport_;
+    QDateTime lastStoredAt_;
+    bool lastStoredBySave_ = false;
     CompanyPlace* place_ = nullptr;
     CompanyFileSystem* fs_ = nullptr;
     ProgramCompanyPlace programPlace_;

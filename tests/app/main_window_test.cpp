@@ -1,6 +1,7 @@
 #include "qmark_fixtures.h"
 #include "common/qt_print.h"
 
+#include "core/exception.h"
 #include "frame/frame_host.h"
 #include "frame/status_progress.h"
 #include "settings/debug_trace.h"
@@ -392,6 +393,45 @@ TEST(MainWindow, ClosingSavesUnlessSaveOnCloseWasCleared)
         EXPECT_TRUE(f.answers.messages.isEmpty());
         EXPECT_EQ(f.company.saves, saveOnClose ? 1 : 0);
     }
+}
+
+TEST(MainWindow, WhatAFailedFinalSaveWouldLoseIsNamedByItsTime)
+{
+    const QDateTime now(QDate(2026, 12, 17), QTime(10, 20));
+    const struct
+    {
+        QDateTime at;
+        bool bySave;
+        const char* text;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 17), QTime(9, 41)), true, "the changes made since the last save at 09:41"},
+        {QDateTime(QDate(2026, 12, 17), QTime(8, 5)), false, "the changes made since the company was opened at 08:05"},
+        {QDateTime(QDate(2026, 12, 16), QTime(17, 30)), true, "the changes made since the last save at 16/12/2026 17:30"},
+        {QDateTime(), false, "the changes made since the company was opened"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnsavedSinceText(c.at, c.bySave, now), QLatin1String(c.text));
+}
+
+// Escape, or closing the question, keeps the program open; the failure
+// leads the text.
+TEST(MainWindow, AFailedFinalSaveAsksWithEscapeKeepingTheProgramOpen)
+{
+    WindowFixture f;
+    f.window->show();
+    f.company.duringSave = [] { throw Exception(QStringLiteral("Error saving QMARK.DB: No space left on device")); };
+    f.answers.pushAnswer(mrCancel);
+    EXPECT_FALSE(f.window->close());
+    EXPECT_TRUE(f.window->isVisible());
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    const MessageRequest& q = f.answers.messages.first();
+    EXPECT_EQ(q.escapeResult, int(mrCancel));
+    EXPECT_TRUE(q.text.startsWith(QStringLiteral("Error saving QMARK.DB: No space left on device\r\rThe company "
+                                                 "could not be saved. If you quit now, the changes made since the "
+                                                 "company was opened will be lost.")));
+    // The next close saves.
+    EXPECT_TRUE(f.window->close());
+    EXPECT_EQ(f.company.saves, 2);
 }
 
 TEST(MainWindow, CrashButtonOnlyWithTheSwitchAndItEndsWithoutSaving)

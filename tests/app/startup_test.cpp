@@ -3,19 +3,26 @@
 #include "lock_holder_process.h"
 #include "common/qt_print.h"
 
+#include "frame/delay_form.h"
 #include "frame/frame_host.h"
 #include "app/company_in_use.h"
 #include "app/runtime.h"
 #include "app/startup.h"
 #include "platform/clock.h"
+#include "store/failing_file_system.h"
 #include "store/file_crc.h"
 #include "store/token_stream.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -453,4 +460,200 @@ TEST(Startup, ACompanyFolderThatLostItsDataFileIsRecoveredAndTheUserTold)
     EXPECT_EQ(GetCompanyAccess().System().Company().Company_Name.text(), QStringLiteral("First Co"));
     EXPECT_FALSE(QFileInfo::exists(f.dataRoot + QStringLiteral("0002")));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral(".restore-Ab12Cd")));
+}
+
+// A start whose clock is a day behind the company's last save is told so
+// once, and the company keeps the later date when it is saved again.
+TEST(Startup, AClockBehindTheLastSaveIsToldAndTheSavedDateStays)
+{
+    SessionFixture f;
+    {
+        QmarkSession first(f.options());
+        ASSERT_EQ(first.Start(), QmarkSession::Outcome::Running);
+        settle();
+        EXPECT_TRUE(first.MainWindow()->close());
+        first.Shutdown();
+    }
+    const QString dataFile = f.dataRoot + QStringLiteral("0001/QMARK.DB");
+    const Date saved = QDateToDate(QDate(2024, 3, 15));
+    f.clock.set(QDateTime(QDate(2024, 3, 14), QTime(9, 30)));
+    {
+        QmarkSession behind(f.options());
+        f.answers.pushAnswer(mrOk);
+        ASSERT_EQ(behind.Start(), QmarkSession::Outcome::Running);
+        settle();
+        ASSERT_EQ(f.answers.messages.size(), 1);
+        const MessageRequest& m = f.answers.messages.first();
+        EXPECT_EQ(m.caption, QStringLiteral("Check the Date"));
+        EXPECT_EQ(m.icon, DialogIcon::Warning);
+        EXPECT_EQ(m.text, QStringLiteral("The date on this computer, 14/03/2024, is earlier than 15/03/2024, the date "
+                                         "First Co was last saved.\r\rPlease check the computer's date. The session "
+                                         "date is 14/03/2024, and First Co keeps 15/03/2024 as the date of its last "
+                                         "save."));
+        EXPECT_EQ(GetCompanyAccess().System().Company().Current_Processing_Date, QDateToDate(QDate(2024, 3, 14)));
+        EXPECT_TRUE(behind.MainWindow()->close());
+        behind.Shutdown();
+    }
+    EXPECT_EQ(f.answers.messages.size(), 1) << "told more than once";
+    TTollisSystem disk;
+    (void)disk.Open(dataFile);
+    EXPECT_EQ(disk.Company().System_Date, saved);
+
+    // With the clock put right, nothing is said.
+    f.answers.messages.clear();
+    f.clock.set(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+    QmarkSession right(f.options());
+    ASSERT_EQ(right.Start(), QmarkSession::Outcome::Running);
+    settle();
+    EXPECT_TRUE(f.answers.messages.isEmpty());
+}
+
+// The save at the end that fails asks what to do and names what would be
+// lost: Cancel keeps the program open, Retry saves once the disk has room,
+// and only "Quit Without Saving" ends it without the change.
+TEST(Startup, AFailedSaveAtTheEndAsksBeforeAnythingIsLost)
+{
+    SessionFixture f;
+    const QString dataFile = f.dataRoot + QStringLiteral("0001/QMARK.DB");
+    const auto addCustomer = [](const char* code) {
+        auto customer = std::make_unique<TCustomer>();
+        customer->Rec.Code.setText(QLatin1String(code));
+        customer->Rec.Name.setText(QLatin1String(code) + QStringLiteral(" Ltd"));
+        GetCompanyAccess().System().Customers().Add(std::move(customer));
+    };
+    const auto customersOnDisk = [&] {
+        TTollisSystem disk;
+        (void)disk.Open(dataFile);
+        QStringList codes;
+        for (int i = 0; i < disk.Customers().Count(); ++i)
+            if (disk.Customers().At(i)->Code() != QLatin1String("CASHSALE"))
+                codes << disk.Customers().At(i)->Code();
+        return codes;
+    };
+    FailingFileSystem fs;
+    {
+        QmarkSession session(f.options());
+        ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+        settle();
+        TMainForm& window = *session.MainWindow();
+        addCustomer("ABC");
+        GetCompanyAccess().System().SetFileSystem(&fs);
+        f.clock.set(QDateTime(QDate(2024, 3, 15), QTime(10, 15)));
+
+        fs.failAt = QStringLiteral("write#1");
+        f.answers.pushAnswer(mrCancel);
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_EQ(f.answers.messages.size(), 1);
+        const MessageRequest& q = f.answers.messages.first();
+        EXPECT_EQ(q.caption, QStringLiteral("Company Not Saved"));
+        EXPECT_EQ(q.icon, DialogIcon::Error);
+        // The save's own failure text leads.
+        EXPECT_GT(q.text.indexOf(QStringLiteral("\r\rThe company could not be saved.")), 0) << q.text.toStdString();
+        EXPECT_TRUE(q.text.endsWith(QStringLiteral("\r\rThe company could not be saved. If you quit now, the changes "
+                                                   "made since the last save at 09:30 will be lost.\r\rRetry the "
+                                                   "save, quit without saving, or cancel to keep working.")))
+            << q.text.toStdString();
+        EXPECT_EQ(q.buttons, (QList<DialogButton>{{QStringLiteral("&Retry"), mrYes},
+                                                  {QStringLiteral("&Quit Without Saving"), mrNo},
+                                                  {QStringLiteral("Cancel"), mrCancel}}));
+        EXPECT_EQ(q.defaultResult, int(mrYes));
+        EXPECT_EQ(q.escapeResult, int(mrCancel));
+        EXPECT_TRUE(customersOnDisk().isEmpty());
+
+        // The disk is still full at the next close, and has room again at
+        // the retry.
+        fs.failAt = QStringLiteral("write#2");
+        f.answers.pushAnswer(mrYes);
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(f.answers.messages.size(), 2);
+        EXPECT_EQ(fs.count(QStringLiteral("write")), 3);
+        GetCompanyAccess().System().SetFileSystem(nullptr);
+        session.Shutdown();
+    }
+    EXPECT_EQ(customersOnDisk(), QStringList{QStringLiteral("ABC")});
+
+    f.answers.messages.clear();
+    fs.calls.clear();
+    QmarkSession session(f.options());
+    ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+    settle();
+    addCustomer("XYZ");
+    GetCompanyAccess().System().SetFileSystem(&fs);
+    fs.failAt = QStringLiteral("write#1");
+    f.answers.pushAnswer(mrNo);
+    EXPECT_TRUE(session.MainWindow()->close());
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_TRUE(f.answers.messages.first().text.contains(
+        QStringLiteral("the changes made since the company was opened at 10:15 will be lost")));
+    GetCompanyAccess().System().SetFileSystem(nullptr);
+    session.Shutdown();
+    EXPECT_EQ(customersOnDisk(), QStringList{QStringLiteral("ABC")});
+}
+
+// "Wait" while the other workstation keeps the company open: the wait dialog
+// says what it waits for from the start, the program goes on painting and
+// answering, and "Cancel" ends the wait at once with the question again.
+TEST(Startup, AWaitForACompanyInUsePaintsAndCanBeCancelled)
+{
+    SessionFixture f;
+    {
+        QmarkSession first(f.options());
+        ASSERT_EQ(first.Start(), QmarkSession::Outcome::Running);
+        settle();
+        EXPECT_TRUE(first.MainWindow()->close());
+        first.Shutdown();
+    }
+    // The other workstation lets go after a while, which a wait that cannot
+    // be cancelled would sit out.
+    LockHolderProcess other;
+    ASSERT_EQ(other.start(f.dataRoot + QStringLiteral("Qmark.lck"), {LockOffset(LockTypeCompanyFile, 1)}, 15),
+              QStringLiteral("locked"));
+
+    QmarkSession session(f.options());
+    // Looks for the wait dialog on every tick, as the user would, and
+    // presses its "Cancel" on the fifth tick after it is seen.
+    int ticks = 0;
+    int seenAt = -1;
+    QString shownText;
+    bool otherWindowsDisabled = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<TDelayForm*>(w);
+            if (!form || !form->isVisible())
+                continue;
+            if (seenAt < 0) {
+                seenAt = ticks;
+                shownText = form->text();
+                otherWindowsDisabled = session.MainWindow() && !session.MainWindow()->isEnabled();
+            }
+            if (ticks == seenAt + 5) {
+                EXPECT_TRUE(form->btnCancel()->isEnabled());
+                QTest::mouseClick(form->btnCancel(), Qt::LeftButton);
+            }
+        }
+    });
+    user.start();
+
+    f.answers.pushAnswer(mrYes);    // "&Wait"
+    f.answers.pushAnswer(mrCancel); // "&Quit", when asked again
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+    settle();
+    user.stop();
+    EXPECT_LT(clock.elapsed(), 10000) << "the wait was not cancelled";
+    EXPECT_EQ(f.answers.pendingAnswers(), 0);
+    ASSERT_EQ(f.answers.messages.size(), 2);
+    EXPECT_EQ(f.answers.messages[1].caption, QStringLiteral("Company in Use"));
+    EXPECT_EQ(shownText, QStringLiteral("Waiting for \"First Co\" to be closed on the other workstation..."));
+    EXPECT_GE(seenAt, 1);
+    EXPECT_TRUE(otherWindowsDisabled);
+    EXPECT_FALSE(session.MainWindow()->SaveOnClose());
+    EXPECT_TRUE(session.MainWindow()->Host().terminateRequested());
+    session.MainWindow()->close();
+    session.Shutdown();
 }

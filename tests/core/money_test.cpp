@@ -1,7 +1,9 @@
 #include "core/money.h"
+#include "core/exception.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace qm;
@@ -85,6 +87,33 @@ TEST(Money, TaxInclusiveAndExclusive)
         EXPECT_EQ(tax, c.tax) << c.inclusive << " " << c.amount << " @ " << c.rate;
         EXPECT_EQ(CalcTaxAmount(c.inclusive, c.amount, c.rate), c.tax);
     }
+}
+
+// A tax or a sum too large for 64 bits is refused with the amount message
+// rather than wrapped into a wrong figure of the other sign.
+TEST(Money, TaxesAndSumsBeyondTheRangeAreRefused)
+{
+    constexpr qint64 big = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    const std::function<qint64()> refused[] = {
+        [] { return CalcTaxAmount(true, big, big); },
+        [] { return CalcTaxAmount(true, least, big); },
+        [] { return CalcTaxAmount(false, big, big); },
+        [] { return AddMoney(big, 1); },
+        [] { return AddMoney(least, -1); },
+    };
+    for (const auto& f : refused) {
+        try {
+            const qint64 got = f();
+            ADD_FAILURE() << "gave " << got;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Amount out of range"));
+        }
+    }
+    EXPECT_EQ(AddMoney(big - 1, 1), big);
+    EXPECT_EQ(AddMoney(least, 5), least + 5);
+    // The largest amount still works out at an ordinary rate.
+    EXPECT_EQ(CalcTaxAmount(true, 110000000000000000, 10000), 10000000000000000);
 }
 
 TEST(Money, LineAmountsWithDiscounts)

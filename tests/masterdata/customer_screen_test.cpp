@@ -109,6 +109,7 @@ TEST(CustomerScreenRules, SelectionCaptionsAndTaskStates)
     owing->Rec.Notes = "Rings on Fridays";
     TCustomer* cashSale = plainCustomer("CASHSALE");
     cashSale->Rec.LRN = cash;
+    const auto owes = [](const TCustomer& c) { return c.Rec.Aged_Total; };
 
     struct Case
     {
@@ -133,7 +134,7 @@ TEST(CustomerScreenRules, SelectionCaptionsAndTaskStates)
          "Cannot delete customer(s) (some have non-zero balances)"},
     };
     for (const Case& c : cases) {
-        const CustomerSelectionScan scan = ScanCustomerSelection(c.selected, cash);
+        const CustomerSelectionScan scan = ScanCustomerSelection(c.selected, cash, owes);
         EXPECT_EQ(scan.state, c.state) << c.name;
         EXPECT_EQ(scan.deletable, c.deletable) << c.name;
         EXPECT_EQ(DeleteCustomerCaption(scan), QLatin1String(c.caption)) << c.name;
@@ -141,7 +142,7 @@ TEST(CustomerScreenRules, SelectionCaptionsAndTaskStates)
 
     // The task table: none, one, the cash sale, several.
     const auto tasks = [&](QList<const TCustomer*> selected, int filter = 0) {
-        const CustomerSelectionScan scan = ScanCustomerSelection(selected, cash);
+        const CustomerSelectionScan scan = ScanCustomerSelection(selected, cash, owes);
         return CustomerTasks(filter, scan, scan.state == 1 ? selected[scan.remembered] : nullptr, cash, true);
     };
     const CustomerTaskStates none = tasks({});
@@ -661,6 +662,43 @@ TEST(CustomerScreen, DeletingTagsAndTheDeletedFilterUndeletes)
     EXPECT_EQ(k.rows(), 0);
     settle();
     EXPECT_EQ(k.window.saves, 2);
+}
+
+// A customer with a document dated after the session date owes it all the
+// same: its aged balances show nothing yet, but it cannot be deleted, also
+// not by the shortcut. Paid in full, whatever the dates, it can.
+TEST(CustomerScreen, DocumentsDatedAfterTheSessionDateStillStopADelete)
+{
+    const struct
+    {
+        const char* name;
+        Money receipt; // 0: none
+        bool deletable;
+    } cases[] = {{"owing", 0, false}, {"paid", -40739, true}, {"part paid", -40000, false}};
+    for (const auto& c : cases) {
+        Customers k;
+        const Date later = k.system.Company().Current_Processing_Date + 1;
+        Invoice_Header_Rec* invoice = k.addInvoice(k.bolt->Rec.LRN, "X", 0);
+        invoice->Reference_No = 102;
+        invoice->Date = later;
+        k.post(k.bolt, ldInvoice, invoice->LRN, 102, 40739, later);
+        if (c.receipt != 0)
+            k.post(k.bolt, ldReceipt, 0, 8, c.receipt, later);
+        k.open();
+        k.selectCustomer(k.bolt);
+        EXPECT_EQ(k.bolt->Rec.Aged_Total, 0) << c.name;
+        EXPECT_EQ(k.screen->acDeleteCustomer()->isEnabled(), c.deletable) << c.name;
+        EXPECT_EQ(k.screen->acDeleteCustomer()->text(),
+                  c.deletable ? QStringLiteral("Delete customer(s)")
+                              : QStringLiteral("Cannot delete customer(s) (balance is not zero)"))
+            << c.name;
+        if (c.deletable)
+            k.answers.pushAnswer(mrNo); // "Cancel"
+        // As a shortcut would, whatever the action's state.
+        k.screen->DeleteCustomerExecute();
+        EXPECT_FALSE(k.bolt->Rec.Tagged_For_Deletion) << c.name;
+        EXPECT_EQ(k.answers.messages.size(), c.deletable ? 1 : 0) << c.name;
+    }
 }
 
 TEST(CustomerScreen, SelectAllLeavesTheCashSaleOut)

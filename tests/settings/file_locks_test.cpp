@@ -27,6 +27,10 @@ struct FakeWaitUi : qm::LockWaitUi
     }
     void endWait() override { events << QStringLiteral("end"); }
     void showLockError(const QString& text) override { events << QStringLiteral("error ") + text; }
+    // The user cancels at the given call between tries (never when 0).
+    int keepCalls = 0;
+    int cancelAt = 0;
+    bool keepWaiting() override { return ++keepCalls != cancelAt; }
 };
 
 // The company INI of company 0001 with the given lock settings.
@@ -200,6 +204,42 @@ TEST(FileLocks, AnotherHolderMakesObtainTimeOutBehindTheWaitDialog)
     qm::ObtainLock(3);
     qm::ReleaseLock(3);
     EXPECT_TRUE(ui.events.isEmpty());
+}
+
+// Between tries the windows get their turn, and a cancel there ends the wait
+// at once, told apart from a time-out; a wait with its own caption shows it
+// from the start.
+TEST(FileLocks, AWaitCancelledBetweenTriesEndsAtOnce)
+{
+    Locations loc;
+    FakeWaitUi ui;
+    loc.locks.setUi(&ui);
+    writeLockSettings(loc, "Max_Wait_Time_Seconds=300\nRetry_Timeout_MS=1\n");
+    qm::ByteRangeLockFile elsewhere;
+    ASSERT_TRUE(elsewhere.open(loc.dirs->GetLockFileName()));
+    ASSERT_EQ(elsewhere.lock(qm::LockOffset(4, 7)), qm::ByteRangeLockFile::Attempt::Taken);
+
+    LockTestClock clock(20);
+    ui.cancelAt = 5;
+    EXPECT_EQ(qm::WaitForFileLock(4, 7, QStringLiteral("Waiting for \"Acme\"")), qm::LockWaitResult::Cancelled);
+    EXPECT_EQ(ui.keepCalls, 5);
+    EXPECT_EQ(ui.events, (QStringList{QStringLiteral("begin Waiting for \"Acme\""), QStringLiteral("show"),
+                                      QStringLiteral("end")}));
+
+    ui.events.clear();
+    ui.keepCalls = 0;
+    ui.cancelAt = 3;
+    EXPECT_EQ(messageOf([] { qm::ObtainLock(4, 7); }), QStringLiteral("Waiting for the Company File Lock (7) was cancelled"));
+    EXPECT_EQ(ui.keepCalls, 3);
+    EXPECT_EQ(ui.events.first(), QStringLiteral("begin Waiting for access to the Company File"));
+    EXPECT_EQ(ui.events.last(), QStringLiteral("end"));
+
+    // Free again, the lock is taken without a wait.
+    ASSERT_EQ(elsewhere.unlock(qm::LockOffset(4, 7)), qm::ByteRangeLockFile::Attempt::Taken);
+    ui.keepCalls = 0;
+    EXPECT_EQ(qm::WaitForFileLock(4, 7, QStringLiteral("Waiting")), qm::LockWaitResult::Taken);
+    EXPECT_EQ(ui.keepCalls, 0);
+    qm::ReleaseLock(4, 7);
 }
 
 TEST(FileLocks, LockSettingsAreReadOnceAndHeldToBounds)

@@ -1,5 +1,8 @@
 #include "store/aging.h"
 #include "common/test_support.h"
+#include "core/exception.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,29 @@ TEST(Aging, AmountsFallInTheirPeriods)
             EXPECT_EQ(aged.Balances[i], i == c.period ? 500 : 0)
                 << FormatJulDate(c.date, u"dd/mm/yyyy").toStdString();
         EXPECT_EQ(aged.Total, 500);
+    }
+}
+
+// Balances that would leave 64 bits are refused and keep what they held.
+TEST(Aging, ASumBeyondTheRangeIsRefused)
+{
+    constexpr Money big = std::numeric_limits<Money>::max();
+    const struct
+    {
+        Money first, second;
+    } cases[] = {{big, 1}, {-big, -2}, {big - 5, 6}};
+    for (const auto& c : cases) {
+        TAgedBalances aged;
+        StartAging(aged, AgingSevenDays, d(31, 3, 2024));
+        PlaceAgedAmount(aged, d(31, 3, 2024), c.first);
+        try {
+            PlaceAgedAmount(aged, d(30, 3, 2024), c.second);
+            ADD_FAILURE() << c.first << " + " << c.second << " gave " << aged.Total;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Amount out of range"));
+        }
+        EXPECT_EQ(aged.Total, c.first);
+        EXPECT_EQ(aged.Balances[3], c.first);
     }
 }
 

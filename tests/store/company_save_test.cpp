@@ -80,6 +80,49 @@ TEST_F(CompanySaveTest, DataFileAndBackupHoldTheLastTwoGenerations)
     EXPECT_EQ(host.events.last(), "progress 100");
 }
 
+// The date of the last save follows the clock forward but never back: a
+// workstation whose clock is behind keeps the later date another wrote.
+TEST_F(CompanySaveTest, TheDateOfTheLastSaveNeverGoesBack)
+{
+    const Date today = QDateToDate(QDate(2026, 12, 16));
+    const struct
+    {
+        Date before, after;
+    } cases[] = {{0, today}, {today - 3, today}, {today, today}, {today + 1, today + 1}, {today + 40, today + 40}};
+    for (const auto& c : cases) {
+        sys.Company().System_Date = c.before;
+        sys.SaveCurrentCompany(false);
+        EXPECT_EQ(sys.Company().System_Date, c.after) << c.before;
+        TTollisSystem disk;
+        (void)disk.Open(names.data);
+        EXPECT_EQ(disk.Company().System_Date, c.after) << c.before;
+    }
+}
+
+// When memory last matched the file: the open, then each save that wrote
+// it, but not one that failed.
+TEST_F(CompanySaveTest, TheTimeOfTheLastOpenOrSaveIsKept)
+{
+    EXPECT_FALSE(sys.LastStoredAt().isValid());
+    clock.set(QDateTime(QDate(2026, 12, 16), QTime(9, 30)));
+    sys.SaveCurrentCompany(false);
+    EXPECT_EQ(sys.LastStoredAt(), QDateTime(QDate(2026, 12, 16), QTime(9, 30)));
+    EXPECT_TRUE(sys.LastStoredBySave());
+
+    clock.set(QDateTime(QDate(2026, 12, 16), QTime(10, 5)));
+    fs.calls.clear();
+    fs.failAt = QStringLiteral("write#1");
+    EXPECT_ANY_THROW(sys.SaveCurrentCompany(false));
+    EXPECT_EQ(sys.LastStoredAt(), QDateTime(QDate(2026, 12, 16), QTime(9, 30)));
+
+    TTollisSystem disk;
+    (void)disk.Open(names.data);
+    EXPECT_EQ(disk.LastStoredAt(), QDateTime(QDate(2026, 12, 16), QTime(10, 5)));
+    EXPECT_FALSE(disk.LastStoredBySave());
+    disk.Clear();
+    EXPECT_FALSE(disk.LastStoredAt().isValid());
+}
+
 TEST_F(CompanySaveTest, FirstSaveKeepsABackupThatMayBeTheLastGoodCopy)
 {
     saveAs("Old");

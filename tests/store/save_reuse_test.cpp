@@ -1,4 +1,6 @@
 #include "common/receipt_company.h"
+#include "common/test_support.h"
+#include "core/exception.h"
 #include "platform/clock.h"
 #include "platform/service.h"
 #include "settings/location_fixture.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -19,6 +22,7 @@ namespace qm {
 namespace {
 
 using test::d;
+using test::messageOf;
 
 // A company saved once, changed the way the program changes it, and saved
 // again: the second save copies what did not change, and its file must be
@@ -93,6 +97,30 @@ TEST(ParallelJobs, EveryJobRunsOnceAndNestedRunsNeverWaitForAHelper)
     RunJobsInParallel(small, false, 8);
     for (const std::thread::id& id : where)
         EXPECT_EQ(id, here);
+}
+
+// A job that raises, on a helper thread or this one, does not end the
+// program: its exception comes out of the run once every started job ended.
+TEST(ParallelJobs, AJobThatRaisesIsRaisedByTheRun)
+{
+    for (const bool large : {true, false}) {
+        for (const int failing : {0, 31, 63}) {
+            std::atomic<int> running{0};
+            std::vector<std::function<void()>> jobs;
+            for (int i = 0; i < 64; ++i) {
+                jobs.push_back([&, i] {
+                    ++running;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    --running;
+                    if (i == failing)
+                        throw Exception(QStringLiteral("Amount out of range"));
+                });
+            }
+            EXPECT_EQ(messageOf([&] { RunJobsInParallel(jobs, large, 8); }), QStringLiteral("Amount out of range"))
+                << large << " " << failing;
+            EXPECT_EQ(running.load(), 0);
+        }
+    }
 }
 
 TEST_F(SaveReuseTest, EachChangeSavesTheBytesOfTheWholeCompany)

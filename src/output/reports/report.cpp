@@ -1,6 +1,7 @@
 #include "output/reports/report.h"
 
 #include "core/exception.h"
+#include "core/money.h"
 #include "output/reports/report_export.h"
 #include "output/reports/report_preview.h"
 #include "output/reports/report_settings.h"
@@ -344,14 +345,18 @@ void TReport::PutDate(Date date)
 void TReport::PutMoney(bool addToTotals, Money amount)
 {
     TColumn* column = columnOfKind("tReport.PutMoney", "Money", {ckMoney});
+    if (amount != NoAmount && addToTotals) {
+        // Both totals are worked out before anything is kept, so a refused
+        // amount leaves the row as it was.
+        const Money sub = AddMoney(column->SubTotal, amount);
+        const Money grand = AddMoney(column->GrandTotal, amount);
+        column->SubTotal = sub;
+        column->GrandTotal = grand;
+    }
     column->Cell = ReportCell();
     if (amount != NoAmount) {
         column->Value = amount;
         column->Cell = ReportCell{ctMoney, amount, QString()};
-        if (addToTotals) {
-            column->SubTotal += amount;
-            column->GrandTotal += amount;
-        }
     }
     ++cursor_;
 }
@@ -369,12 +374,14 @@ void TReport::PutInteger(qint32 value)
 void TReport::PutQuantity(bool addToTotals, qint64 quantity)
 {
     TColumn* column = columnOfKind("tReport.PutQuantity", "Quantity", {ckQuantity});
+    if (addToTotals) {
+        const qint64 sub = AddMoney(column->SubTotal, quantity);
+        const qint64 grand = AddMoney(column->GrandTotal, quantity);
+        column->SubTotal = sub;
+        column->GrandTotal = grand;
+    }
     column->Value = quantity;
     column->Cell = ReportCell{ctQuantity, quantity, QString()};
-    if (addToTotals) {
-        column->SubTotal += quantity;
-        column->GrandTotal += quantity;
-    }
     ++cursor_;
 }
 

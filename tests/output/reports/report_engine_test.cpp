@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace qm::test {
 
@@ -328,6 +329,27 @@ TEST_F(EngineTest, SubTotalsAndGrandTotalsWithTheDoubleRule)
     EXPECT_GT(first.line.y1(), above.line.y1());
     EXPECT_GT(r.CurrentY(), second.line.y1());
     EXPECT_GT(r.CurrentY(), yBefore);
+}
+
+// A total that would leave 64 bits refuses the put and keeps the totals.
+TEST_F(EngineTest, ATotalBeyondTheRangeIsRefused)
+{
+    TReport r(f.context(), QStringLiteral("Huge"), 0);
+    TColumn* amount = r.AddColumn(ckMoney, QStringLiteral("Amount"), 1.0, true, false, true);
+    TColumn* quantity = r.AddColumn(ckQuantity, QStringLiteral("Quantity"), 1.0, true, false, true);
+    r.PrintPageHeading();
+    // The largest amount is the "no amount" mark; one below it is the largest sum.
+    constexpr qint64 big = std::numeric_limits<qint64>::max() - 1;
+    r.PutMoney(true, big);
+    r.PutQuantity(true, big);
+    r.EndLine();
+    EXPECT_EQ(messageOf([&] { r.PutMoney(true, 2); }), "Amount out of range");
+    r.PutMoney(true, 0);
+    EXPECT_EQ(messageOf([&] { r.PutQuantity(true, 2); }), "Amount out of range");
+    for (const TColumn* column : {amount, quantity}) {
+        EXPECT_EQ(column->SubTotal, big);
+        EXPECT_EQ(column->GrandTotal, big);
+    }
 }
 
 TEST_F(EngineTest, APutOfTheWrongKindOrPastTheLastColumnIsRefused)
