@@ -3,10 +3,12 @@
 // Printers and a mail program that keep what they were given, for the tests
 // of everything that prints or sends.
 
+#include "common/pdf_tools.h"
 #include "common/test_support.h"
 #include "platform/mail_client.h"
 #include "platform/printers.h"
 
+#include <QFile>
 #include <QImage>
 #include <QMap>
 #include <QPageLayout>
@@ -25,6 +27,7 @@ public:
     QStringList names{QStringLiteral("Office Laser"), QStringLiteral("Label Printer")};
     QString defaultName = QStringLiteral("Office Laser");
     QMap<QString, QStringList> bins;
+    QMap<QString, QString> defaultBins;
     bool fail = false;
     QString pdfFolder;
     struct Job
@@ -42,6 +45,7 @@ public:
     QList<Job> jobs;
 
     QStringList binNames(const QString& printer) const override { return bins.value(printer); }
+    QString defaultBinName(const QString& printer) const override { return defaultBins.value(printer); }
 
 protected:
     QStringList queueNames() const override { return names; }
@@ -79,6 +83,27 @@ protected:
         }
         jobs.append({job.printerName, job.title, job.pageCount, job.blackOnly, job.pageSizeInches, job.landscape,
                      job.paperSource, job.fromPrintableOrigin, pdf});
+        return true;
+    }
+    // A PDF handed to the queue as it is: kept as the job's PDF.
+    bool submitPdfOnQueue(const QString& printer, const QString& file, const QString& title,
+                          const QString& paperSource) override
+    {
+        if (fail || !names.contains(printer))
+            return false;
+        QString pdf;
+        if (!pdfFolder.isEmpty()) {
+            pdf = pdfFolder + QStringLiteral("/job%1.pdf").arg(jobs.size() + 1);
+            if (!QFile::copy(file, pdf))
+                return false;
+        }
+        Job job;
+        job.printer = printer;
+        job.title = title;
+        job.pages = pdfInfoPages(file);
+        job.paperSource = paperSource;
+        job.pdf = pdf;
+        jobs.append(job);
         return true;
     }
 };
