@@ -3,7 +3,6 @@
 // Printers and a mail program that keep what they were given, for the tests
 // of everything that prints or sends.
 
-#include "common/pdf_tools.h"
 #include "common/test_support.h"
 #include "platform/mail_client.h"
 #include "platform/printers.h"
@@ -15,6 +14,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace qm::test {
 
@@ -85,6 +86,17 @@ protected:
                      job.paperSource, job.fromPrintableOrigin, pdf});
         return true;
     }
+    // The pages of a PDF file as poppler's pdfinfo counts them.
+    static int pageCount(const QString& file)
+    {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {file});
+        if (!info.waitForFinished(30000))
+            return 0;
+        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                           .match(QString::fromUtf8(info.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
     // A PDF handed to the queue as it is: kept as the job's PDF.
     bool submitPdfOnQueue(const QString& printer, const QString& file, const QString& title,
                           const QString& paperSource) override
@@ -100,7 +112,7 @@ protected:
         Job job;
         job.printer = printer;
         job.title = title;
-        job.pages = pdfInfoPages(file);
+        job.pages = pageCount(file);
         job.paperSource = paperSource;
         job.pdf = pdf;
         jobs.append(job);
