@@ -2,6 +2,7 @@
 
 #include "app/backup_archive.h"
 #include "frame/common_data.h"
+#include "frame/file_dialogs.h"
 #include "frame/msg_as_hint.h"
 #include "frame/shared_dialogs.h"
 #include "frame/status_progress.h"
@@ -80,13 +81,18 @@ QString restoreTitle(bool all)
     return all ? QStringLiteral("Restore all companies") : QStringLiteral("Restore this company");
 }
 
+// Backups go away from the books they are meant to survive: to the folder
+// the last backup went to, else among the user's documents.
+QString proposedBackupFolder()
+{
+    const QString last = GetApplicationSettings().Last_Backup_Folder;
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : UserDocumentsFolder();
+}
+
 QString startFolder(bool all)
 {
-    if (all) {
-        const QString last = GetApplicationSettings().Last_Backup_Folder;
-        return last.isEmpty() ? GetDirManager().GetBackupsFolder() : last;
-    }
-    return GetDirManager().GetCompanyBackupsFolder();
+    Q_UNUSED(all);
+    return proposedBackupFolder();
 }
 
 // The company locks of the companies a restore writes over, held until the
@@ -296,11 +302,8 @@ void BackupCompanies(bool all, const BackupEnvironment& env)
     if (!all) {
         form.setWindowTitle(QStringLiteral("Backup this company"));
         form.Label1()->setText(QStringLiteral("Your company will be saved as a Zip file in the specified backup folder."));
-        form.ceFolder()->setText(dirs.GetCompanyBackupsFolder());
-    } else {
-        form.ceFolder()->setText(settings.Last_Backup_Folder.isEmpty() ? dirs.GetBackupsFolder()
-                                                                       : settings.Last_Backup_Folder);
     }
+    form.ceFolder()->setText(proposedBackupFolder());
     if (form.Execute() != mrOk)
         return;
     const QString folder = form.Folder();
@@ -331,8 +334,7 @@ void BackupCompanies(bool all, const BackupEnvironment& env)
             backup.Execute();
         }
 
-        if (all)
-            settings.Last_Backup_Folder = folder;
+        settings.Last_Backup_Folder = folder;
         ShowMessageWithImage(kBackupOkImage, QStringLiteral("Backup Completed OK"),
                              (all ? QStringLiteral("Your companies were saved to: \r\r")
                                   : QStringLiteral("Your company was saved to: \r\r")) +

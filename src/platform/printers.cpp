@@ -2,6 +2,8 @@
 
 #include "platform/whole_file.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLibrary>
@@ -37,13 +39,17 @@ public:
         copyDestInfo_ = reinterpret_cast<CopyDestInfo>(library_.resolve("cupsCopyDestInfo"));
         freeDestInfo_ = reinterpret_cast<FreeDestInfo>(library_.resolve("cupsFreeDestInfo"));
         findSupported_ = reinterpret_cast<FindSupported>(library_.resolve("cupsFindDestSupported"));
+        findDefault_ = reinterpret_cast<FindSupported>(library_.resolve("cupsFindDestDefault"));
         getCount_ = reinterpret_cast<GetCount>(library_.resolve("ippGetCount"));
         getString_ = reinterpret_cast<GetString>(library_.resolve("ippGetString"));
     }
 
-    QStringList sources(const QString& printerName) const
+    // The printer's paper sources; with `byDefault` only the one it takes
+    // by default.
+    QStringList sources(const QString& printerName, bool byDefault = false) const
     {
-        if (!getNamedDest_ || !freeDests_ || !copyDestInfo_ || !freeDestInfo_ || !findSupported_ || !getCount_
+        const FindSupported find = byDefault ? findDefault_ : findSupported_;
+        if (!getNamedDest_ || !freeDests_ || !copyDestInfo_ || !freeDestInfo_ || !find || !getCount_
             || !getString_ || printerName.isEmpty())
             return {};
         const QByteArray name = printerName.toUtf8();
@@ -52,7 +58,7 @@ public:
             return {};
         QStringList names;
         if (void* info = copyDestInfo_(nullptr, dest)) {
-            if (void* attr = findSupported_(nullptr, dest, info, "media-source")) {
+            if (void* attr = find(nullptr, dest, info, "media-source")) {
                 const int count = getCount_(attr);
                 for (int i = 0; i < count; ++i) {
                     const char* value = getString_(attr, i, nullptr);
@@ -82,13 +88,79 @@ private:
     CopyDestInfo copyDestInfo_ = nullptr;
     FreeDestInfo freeDestInfo_ = nullptr;
     FindSupported findSupported_ = nullptr;
+    FindSupported findDefault_ = nullptr;
     GetCount getCount_ = nullptr;
     GetString getString_ = nullptr;
 };
 
+// The CUPS calls that hand a PDF file to a queue, taken at run time from
+// the same library.
+class CupsSubmit
+{
+public:
+    CupsSubmit() : library_(QStringLiteral("cups"), 2)
+    {
+        if (!library_.load())
+            return;
+        addOption_ = reinterpret_cast<AddOption>(library_.resolve("cupsAddOption"));
+        freeOptions_ = reinterpret_cast<FreeOptions>(library_.resolve("cupsFreeOptions"));
+        printFile_ = reinterpret_cast<PrintFile>(library_.resolve("cupsPrintFile"));
+    }
+
+    // The job's number, 0 when the queue did not take the file.
+    int submit(const QString& printerName, const QString& pdfFile, const QString& title,
+               const QString& paperSource) const
+    {
+        if (!addOption_ || !freeOptions_ || !printFile_)
+            return 0;
+        void* options = nullptr;
+        int count = 0;
+        // The file is a PDF whatever its name; CUPS filters it for the printer.
+        count = addOption_("document-format", "application/pdf", count, &options);
+        const QByteArray source = paperSource.toUtf8();
+        if (!paperSource.isEmpty())
+            count = addOption_("media-source", source.constData(), count, &options);
+        const QByteArray name = printerName.toUtf8();
+        const QByteArray file = QFile::encodeName(pdfFile);
+        const QByteArray jobTitle = title.toUtf8();
+        const int job = printFile_(name.constData(), file.constData(), jobTitle.constData(), count, options);
+        freeOptions_(count, options);
+        return job;
+    }
+
+private:
+    using AddOption = int (*)(const char*, const char*, int, void**);
+    using FreeOptions = void (*)(int, void*);
+    using PrintFile = int (*)(const char*, const char*, const char*, int, void*);
+
+    QLibrary library_;
+    AddOption addOption_ = nullptr;
+    FreeOptions freeOptions_ = nullptr;
+    PrintFile printFile_ = nullptr;
+};
+
 } // namespace
 
+bool Printers::printPdf(const QString& printerName, const QString& pdfFile, const QString& title,
+                        const QString& paperSource)
+{
+    if (isPdfPrinter(printerName) || !QFileInfo(pdfFile).isFile())
+        return false;
+    return submitPdfOnQueue(printerName, pdfFile, title, paperSource);
+}
+
+bool Printers::submitPdfOnQueue(const QString&, const QString&, const QString&, const QString&)
+{
+    return false;
+}
+
 QStringList Printers::binNames(const QString& printerName) const
+{
+    Q_UNUSED(printerName);
+    return {};
+}
+
+QString Printers::defaultBinName(const QString& printerName) const
 {
     Q_UNUSED(printerName);
     return {};
@@ -180,6 +252,24 @@ QStringList SystemPrinters::binNames(const QString& printerName) const
     if (QPrinterInfo::printerInfo(printerName).isNull())
         return {};
     return CupsSources().sources(printerName);
+}
+
+QString SystemPrinters::defaultBinName(const QString& printerName) const
+{
+    if (QPrinterInfo::printerInfo(printerName).isNull())
+        return {};
+    const QStringList source = CupsSources().sources(printerName, true);
+    return source.isEmpty() ? QString() : source.first();
+}
+
+bool SystemPrinters::submitPdfOnQueue(const QString& printerName, const QString& pdfFile, const QString& title,
+                                      const QString& paperSource)
+{
+    if (QPrinterInfo::printerInfo(printerName).isNull())
+        return false;
+    const QString source = !paperSource.isEmpty() && binNames(printerName).contains(paperSource) ? paperSource
+                                                                                                   : QString();
+    return CupsSubmit().submit(printerName, pdfFile, title, source) > 0;
 }
 
 bool SystemPrinters::printOnQueue(const PrintJob& job)

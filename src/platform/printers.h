@@ -55,6 +55,9 @@ public:
     // The names of the printer's paper sources (trays, manual feed...), in
     // the printer's order; none when it reports none.
     virtual QStringList binNames(const QString& printerName) const;
+    // The paper source the printer takes by default, one of binNames; empty
+    // when it names none.
+    virtual QString defaultBinName(const QString& printerName) const;
     // The font families a job on the printer can use: the system's fonts,
     // which every printer here receives as outlines.
     virtual QStringList fontNames(const QString& printerName) const;
@@ -63,6 +66,13 @@ public:
     // queue. False when the printer or the file could not be opened or the
     // job failed; a PDF file that failed is not left behind.
     [[nodiscard]] bool print(const PrintJob& job);
+
+    // Sends a PDF file as it is to a print queue, so that its text and
+    // drawings reach the printer as they are in the file; with a paper
+    // source the printer reported (binNames), from that source. False when
+    // the printer is the PDF printer, or the queue refused the file.
+    [[nodiscard]] bool printPdf(const QString& printerName, const QString& pdfFile, const QString& title,
+                                const QString& paperSource = QString());
 
     // Writes the job as a PDF file, one page per page, as a printer would
     // print it; false with nothing left behind when it could not.
@@ -73,6 +83,9 @@ protected:
     virtual QStringList queueNames() const = 0;
     virtual QString defaultQueueName() const = 0;
     [[nodiscard]] virtual bool printOnQueue(const PrintJob& job) = 0;
+    // Hands the PDF file to the queue; none can take one by default.
+    [[nodiscard]] virtual bool submitPdfOnQueue(const QString& printerName, const QString& pdfFile,
+                                                const QString& title, const QString& paperSource);
 };
 
 // The system's printers through Qt Print Support.
@@ -81,11 +94,17 @@ class SystemPrinters final : public Printers
 public:
     // The printer's "media-source" values as CUPS reports them.
     QStringList binNames(const QString& printerName) const override;
+    // The printer's "media-source" default as CUPS reports it.
+    QString defaultBinName(const QString& printerName) const override;
 
 protected:
     QStringList queueNames() const override;
     QString defaultQueueName() const override;
     [[nodiscard]] bool printOnQueue(const PrintJob& job) override;
+    // The file goes to CUPS as a PDF job (cupsPrintFile), the paper source
+    // as its "media-source" option.
+    [[nodiscard]] bool submitPdfOnQueue(const QString& printerName, const QString& pdfFile, const QString& title,
+                                        const QString& paperSource) override;
 };
 
 } // namespace qm

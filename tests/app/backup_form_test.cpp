@@ -2,6 +2,7 @@
 #include "common/test_support.h"
 #include "app/backup_form.h"
 #include "frame/common_data.h"
+#include "frame/file_dialogs.h"
 #include "frame/scripted_responder.h"
 #include "platform/clock.h"
 #include "settings/app_settings.h"
@@ -164,6 +165,41 @@ TEST_F(BackupForm, BackupOfAllCompaniesIsNamedByDayAndRemembersItsFolder)
     qm::BackupCompanies(true, env);
     EXPECT_EQ(lastText(), "Your companies were saved to: \r\r" + folder + "/Qmark1612261.zip");
     EXPECT_EQ(qm::CountCompaniesInBackup(folder + "/Qmark1612261.zip", "qmark.db"), 2);
+}
+
+// Both backups and the restore start away from the data root: among the
+// user's documents, then in the folder the last backup went to.
+TEST_F(BackupForm, BackupsAreProposedOutsideTheDataRoot)
+{
+    const auto proposed = [this](bool all) {
+        QString folder;
+        answers.pushDialog([&folder](QDialog& d) {
+            folder = d.findChild<QLineEdit*>("ceFolder")->text();
+            return int(qm::mrCancel);
+        });
+        qm::BackupCompanies(all, env);
+        return folder;
+    };
+    const auto restoreStart = [this](bool all) {
+        QString folder;
+        answers.pushDialog([&folder](QDialog& d) {
+            folder = static_cast<QFileDialog&>(d).directory().absolutePath();
+            return int(QDialog::Rejected);
+        });
+        qm::RestoreFromBackup(all, env);
+        return folder;
+    };
+    for (bool all : {false, true}) {
+        const QString folder = proposed(all);
+        EXPECT_EQ(folder, qm::UserDocumentsFolder()) << all;
+        EXPECT_FALSE((folder + u'/').startsWith(where.root())) << all;
+        EXPECT_EQ(restoreStart(all), QDir(qm::UserDocumentsFolder()).absolutePath()) << all;
+    }
+    const QString folder = where.dir.filePath("usb");
+    backUp(false, folder);
+    EXPECT_EQ(proposed(false), folder);
+    EXPECT_EQ(proposed(true), folder);
+    EXPECT_EQ(restoreStart(false), folder);
 }
 
 TEST_F(BackupForm, AFailedBackupSaysWhyAndRemembersNothing)

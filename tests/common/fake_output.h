@@ -7,12 +7,15 @@
 #include "platform/mail_client.h"
 #include "platform/printers.h"
 
+#include <QFile>
 #include <QImage>
 #include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace qm::test {
 
@@ -25,6 +28,7 @@ public:
     QStringList names{QStringLiteral("Office Laser"), QStringLiteral("Label Printer")};
     QString defaultName = QStringLiteral("Office Laser");
     QMap<QString, QStringList> bins;
+    QMap<QString, QString> defaultBins;
     bool fail = false;
     QString pdfFolder;
     struct Job
@@ -42,6 +46,7 @@ public:
     QList<Job> jobs;
 
     QStringList binNames(const QString& printer) const override { return bins.value(printer); }
+    QString defaultBinName(const QString& printer) const override { return defaultBins.value(printer); }
 
 protected:
     QStringList queueNames() const override { return names; }
@@ -79,6 +84,38 @@ protected:
         }
         jobs.append({job.printerName, job.title, job.pageCount, job.blackOnly, job.pageSizeInches, job.landscape,
                      job.paperSource, job.fromPrintableOrigin, pdf});
+        return true;
+    }
+    // The pages of a PDF file as poppler's pdfinfo counts them.
+    static int pageCount(const QString& file)
+    {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {file});
+        if (!info.waitForFinished(30000))
+            return 0;
+        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                           .match(QString::fromUtf8(info.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    // A PDF handed to the queue as it is: kept as the job's PDF.
+    bool submitPdfOnQueue(const QString& printer, const QString& file, const QString& title,
+                          const QString& paperSource) override
+    {
+        if (fail || !names.contains(printer))
+            return false;
+        QString pdf;
+        if (!pdfFolder.isEmpty()) {
+            pdf = pdfFolder + QStringLiteral("/job%1.pdf").arg(jobs.size() + 1);
+            if (!QFile::copy(file, pdf))
+                return false;
+        }
+        Job job;
+        job.printer = printer;
+        job.title = title;
+        job.pages = pageCount(file);
+        job.paperSource = paperSource;
+        job.pdf = pdf;
+        jobs.append(job);
         return true;
     }
 };

@@ -4,7 +4,10 @@
 #include "core/day_dates.h"
 #include "core/exception.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,69 @@ TEST(DirManager, DataRootFromDatapathOrBesideTheProgram)
         EXPECT_EQ(loc.root(), c.root) << c.value.toStdString();
         EXPECT_TRUE(QFileInfo(c.root).isDir()) << c.value.toStdString();
     }
+}
+
+// The start command gives Qmark a data root in the user's data folder, so
+// the books outlive the build tree; books an earlier start kept in the tree
+// move there, and a data root the user has set stays.
+TEST(DirManager, TheStartCommandKeepsTheDataOutsideTheBuildTree)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString program = dir.filePath(QStringLiteral("tree/build/bin"));
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Data/0001")));
+    qmtest::writeFile(program + QStringLiteral("/Data/0001/QMARK.DB"), "books");
+
+    const auto start = [&]() {
+        QProcess bash;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("HOME"), home);
+        bash.setProcessEnvironment(env);
+        bash.start(QStringLiteral("bash"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("source \"$1\"; qm_user_data_root \"$2\" >/dev/null; printf %s \"$XDG_CONFIG_DIRS\""),
+                    QStringLiteral("_"), QStringLiteral(QM_SCRIPTS_DIR "/data_root.sh"), program + QStringLiteral("/Data")});
+        EXPECT_TRUE(bash.waitForFinished(30000));
+        EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+        const QString configDirs = QString::fromUtf8(bash.readAllStandardOutput());
+        EXPECT_TRUE(configDirs.endsWith(QStringLiteral(":/etc/xdg"))) << configDirs.toStdString();
+        // The folders Qmark takes from that environment.
+        const QByteArray saved = qgetenv("XDG_CONFIG_DIRS");
+        qputenv("XDG_CONFIG_DIRS", configDirs.toUtf8());
+        const qm::RegistryFolders folders = qm::RegistryFolders::standard();
+        if (saved.isNull())
+            qunsetenv("XDG_CONFIG_DIRS");
+        else
+            qputenv("XDG_CONFIG_DIRS", saved);
+        return folders;
+    };
+
+    {
+        qm::RegistryFolders folders = start();
+        qm::ServiceInstall<qm::RegistryFolders> registry{folders};
+        qm::TDirManager dirs(program + QStringLiteral("/Qmark"));
+        const QString data = home + QStringLiteral("/.local/share/Quillmark/");
+        EXPECT_EQ(dirs.DataRoot(), data);
+        EXPECT_FALSE(dirs.DataRoot().startsWith(dir.filePath(QStringLiteral("tree"))));
+        EXPECT_EQ(qm::test::readAll(data + QStringLiteral("0001/QMARK.DB")), QByteArray("books"));
+        EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/Data")));
+    }
+
+    // A data root set in the hive is kept by the next start.
+    const QString elsewhere = dir.filePath(QStringLiteral("shared books"));
+    {
+        qm::RegistryFolders folders = start();
+        qm::ServiceInstall<qm::RegistryFolders> registry{folders};
+        qm::RegistryKey key(qm::RegistryHive::LocalMachine);
+        ASSERT_TRUE(key.open(QStringLiteral("SOFTWARE\\Harrowby\\Quillmark"), true));
+        ASSERT_TRUE(key.writeString(QStringLiteral("Datapath"), elsewhere));
+    }
+    qm::RegistryFolders folders = start();
+    qm::ServiceInstall<qm::RegistryFolders> registry{folders};
+    qm::TDirManager dirs(program + QStringLiteral("/Qmark"));
+    EXPECT_EQ(dirs.DataRoot(), elsewhere + u'/');
 }
 
 TEST(DirManager, ProductKindFromTheProgramName)

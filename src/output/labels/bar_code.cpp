@@ -6,6 +6,16 @@
 
 namespace qm {
 
+bool Code128ReadsBack(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() < 32 || c.unicode() > 126)
+            return false;
+    return true;
+}
+
 BarCodeBars Code128Bars(const QString& text)
 {
     BarCodeBars result;

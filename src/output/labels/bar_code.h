@@ -28,6 +28,12 @@ struct BarCodeBars
 // and after the stop character.
 inline constexpr double Code128QuietZoneModules = 10;
 
+// Whether a Code 128 symbol of the text scans back as the text itself: only
+// printable ASCII (32 to 126), which code set B carries as it is. Other
+// characters need Code 128's extended mode, which scanners read as other
+// characters ("caf\u00e9" as "cafi"), or cannot be carried at all.
+bool Code128ReadsBack(const QString& text);
+
 // The Code 128 symbol of the text without its human-readable line; empty for
 // an empty text or one Code 128 cannot carry.
 BarCodeBars Code128Bars(const QString& text);

@@ -6,6 +6,9 @@
 #include "output/labels/label_sheet.h"
 
 #include <QList>
+#include <QStringList>
+
+#include <vector>
 
 namespace qm {
 
@@ -13,8 +16,45 @@ class TCustomer;
 class TCustomerView;
 
 // Address lines are set in Arial 12 point; a line too long for the label is
-// set smaller, down to this size, before it is cut at the label's edge.
+// set smaller, down to this size, before it is cut.
 inline constexpr double AddressLabelMinimumPoints = 7;
+
+// One line as it stands on an address label.
+struct AddressLabelLine
+{
+    QString text;
+    OutputFont font;
+};
+
+// How an address goes onto a label of a given text width and height
+// (inches). A line that fits the width stays whole at the full size; one
+// that does not is wrapped onto the label's free lines at the full size.
+// Only when the wrapped lines do not fit the height are the long lines set
+// smaller, half a point at a time down to AddressLabelMinimumPoints, and
+// wrapped again. When even that does not fit, the lines below the label's
+// edge are left off, and the label counts as cut.
+class AddressLabelLayout
+{
+public:
+    AddressLabelLayout(double width, double height) : width_(width), height_(height) {}
+
+    struct Result
+    {
+        std::vector<AddressLabelLine> lines;
+        bool cut = false;
+    };
+    Result LayOut(const QStringList& lines) const;
+
+    static OutputFont FullFont() { return OutputFont{QStringLiteral("Arial"), 12, false, false}; }
+
+private:
+    // The lines with the long ones set at `points`.
+    Result wrapped(const QStringList& lines, double points) const;
+    double heightOf(const Result& result) const;
+
+    double width_;
+    double height_;
+};
 
 class TAddressLabelPrinter
 {
@@ -34,6 +74,8 @@ public:
     void RenderLabel(int number, LabelDrawing& label);
 
     const LabelPages& Pages() const { return pages_; }
+    // The layout of the address labels: the text area of a label.
+    static AddressLabelLayout Layout();
     int FirstLabel() const { return firstLabel_; }
     bool UseStreet() const { return useStreet_; }
 

@@ -136,24 +136,42 @@ void TEnvelopeSettingsForm::fillPrinterLists(const QString& printer)
         bins.append(AutomaticBinName());
     ePaperBin_->clear();
     ePaperBin_->addItems(bins);
-    selectText(ePaperBin_, bin);
+    selectBin(bin);
     eFont_->clear();
     eFont_->addItems(printers.fontNames(shown));
     selectText(eFont_, font);
     QApplication::restoreOverrideCursor();
 }
 
+void TEnvelopeSettingsForm::selectBin(const QString& wanted)
+{
+    selectText(ePaperBin_, wanted);
+    if (ePaperBin_->currentIndex() >= 0 || ePaperBin_->count() == 0)
+        return;
+    const Printers& printers = service<Printers>();
+    const QString printer = ePrinter_->currentText().isEmpty() ? printers.defaultPrinterName() : ePrinter_->currentText();
+    selectText(ePaperBin_, printers.defaultBinName(printer));
+    if (ePaperBin_->currentIndex() < 0)
+        ePaperBin_->setCurrentIndex(0);
+}
+
 void TEnvelopeSettingsForm::Fill(const TEnvelopeSettings& s)
 {
     filling_ = true;
+    const Printers& printers = service<Printers>();
     ePrinter_->clear();
-    ePrinter_->addItems(service<Printers>().printerNames());
+    ePrinter_->addItems(printers.printerNames());
     selectText(ePrinter_, s.Printer_Name);
-    // A saved bin or font the printer does not offer is not shown.
+    // Without a saved printer that is still there, the one the system
+    // prints on is proposed.
+    if (ePrinter_->currentIndex() < 0)
+        selectText(ePrinter_, printers.defaultPrinterName());
+    // A saved font the printer does not offer is not shown; a saved bin it
+    // does not offer gives way to the printer's own.
     ePaperBin_->clear();
     eFont_->clear();
     fillPrinterLists(ePrinter_->currentText());
-    selectText(ePaperBin_, s.Printer_Bin);
+    selectBin(s.Printer_Bin);
     selectText(eFont_, s.Font_Name);
     selectText(eOrientation_, s.Paper_Orientation);
     const int paper = ePaperSize_->findData(EnvelopePaperSize(s.Paper_Size).key());

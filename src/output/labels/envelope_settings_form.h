@@ -51,6 +51,9 @@ protected:
 
 private:
     void fillPrinterLists(const QString& printer);
+    // Shows `wanted` when the printer offers it, else the printer's default
+    // bin, else its first.
+    void selectBin(const QString& wanted);
     void unitsChanged();
     QWidget* controlOf(EnvelopeField field) const;
 

@@ -1,6 +1,7 @@
 #include "output/labels/item_labels.h"
 
 #include "core/text_codec.h"
+#include "frame/shared_dialogs.h"
 #include "output/labels/bar_code.h"
 #include "output/labels/label_rules.h"
 #include "output/labels/starting_label_form.h"
@@ -39,6 +40,8 @@ LabelRunOutcome TItemLabelPrinter::Print()
 {
     TApplicationSettings& settings = GetApplicationSettings();
     const int lastBefore = settings.Last_Label_Printed;
+    if (!confirmRun(items_))
+        return LabelRunOutcome::Cancelled;
     int firstLabel = NextStartingLabel(lastBefore);
     copies_ = 1;
     if (!GetStartingItemLabel(int(items_.size()), firstLabel, copies_, ItemLabelHelp))
@@ -51,6 +54,11 @@ LabelRunOutcome TItemLabelPrinter::Print()
     if (outcome != LabelRunOutcome::Printed)
         settings.Last_Label_Printed = lastBefore;
     return outcome;
+}
+
+bool TItemLabelPrinter::confirmRun(const QList<const Item_Rec*>&) const
+{
+    return true;
 }
 
 const Item_Rec* TItemLabelPrinter::beginLabel(int number)
@@ -101,7 +109,9 @@ void TItemBarCodePrinter::RenderLabel(int number, LabelDrawing& label)
 {
     if (const Item_Rec* item = beginLabel(number)) {
         drawTexts(*item, label, BarCodeDescriptionHeight);
-        const BarCodeBars code = Code128Bars(item->Code.text());
+        // A code that would scan as another code gets no bars at all.
+        const QString text = item->Code.text();
+        const BarCodeBars code = Code128ReadsBack(text) ? Code128Bars(text) : BarCodeBars();
         const double withQuietZones = code.modules + 2 * Code128QuietZoneModules;
         const double module = std::min(BarCodePlacement::Module, label.rect.width() / withQuietZones);
         const QPointF origin =
@@ -111,6 +121,31 @@ void TItemBarCodePrinter::RenderLabel(int number, LabelDrawing& label)
                                         BarCodePlacement::Height));
     }
     endLabel();
+}
+
+} // namespace qm
+
+namespace qm {
+
+bool TItemBarCodePrinter::confirmRun(const QList<const Item_Rec*>& items) const
+{
+    QStringList unreadable;
+    for (const Item_Rec* item : items) {
+        const QString code = item->Code.text();
+        if (!Code128ReadsBack(code) && !unreadable.contains(code))
+            unreadable << code;
+    }
+    if (unreadable.isEmpty())
+        return true;
+    const bool one = unreadable.size() == 1;
+    return AskYesNo(Caption(),
+                    (one ? QStringLiteral("This item code cannot be printed as a bar code that reads back as the code:")
+                         : QStringLiteral("These item codes cannot be printed as bar codes that read back as the codes:"))
+                        + QStringLiteral("\r\r") + unreadable.join(QLatin1Char('\r'))
+                        + QStringLiteral("\r\rOnly the letters, digits and signs of plain ASCII can be. Print ")
+                        + (one ? QStringLiteral("its label") : QStringLiteral("their labels"))
+                        + QStringLiteral(" without a bar code?"),
+                    mrNo);
 }
 
 } // namespace qm

@@ -36,6 +36,9 @@ public:
     int Copies() const { return copies_; }
 
 protected:
+    // Asked once the items are known, before anything else of the run;
+    // false stops the run.
+    virtual bool confirmRun(const QList<const Item_Rec*>& items) const;
     // The item of the label being drawn, and the move to the next one after
     // its last copy.
     const Item_Rec* beginLabel(int number);
@@ -59,6 +62,11 @@ class TItemBarCodePrinter : public TItemLabelPrinter
 public:
     using TItemLabelPrinter::TItemLabelPrinter;
     void RenderLabel(int number, LabelDrawing& label) override;
+
+protected:
+    // Items whose code no bar code reads back as are named first; their
+    // labels are printed without bars only when the user agrees.
+    bool confirmRun(const QList<const Item_Rec*>& items) const override;
 };
 
 // Where the bar code sits on its label and how big a module is, in inches.

@@ -320,8 +320,10 @@ void TPreviewForm::acExportExecute()
 {
     TCompanySettings& companySettings = GetCompanySettings();
     QString folder = companySettings.Last_Report_Folder;
+    // An export is the user's own file: it starts among the user's
+    // documents, not inside the data root.
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = GetDirManager().GetReportsFolder();
+        folder = UserDocumentsFolder();
     const int chosen = cbSelectFormat_->currentIndex();
 
     QFileDialog dialog(this, QStringLiteral("Save As"), folder);

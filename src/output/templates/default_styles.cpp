@@ -280,8 +280,13 @@ void remittanceSlip(StyleWriter& w, const QString& reference)
     QTextTable* payTo = w.table(1, {100});
     cellWriter(payTo, 0, 0)
         .para(block(Qt::AlignLeft, 80))
-        .field(QStringLiteral("Footer Pay To"), font(9),
-               QStringLiteral("Cheques payable to the company above, or pay by direct deposit:"));
+        .field(QStringLiteral("Footer Pay To"), font(9), QStringLiteral("Cheques payable to the company above."));
+    // The deposit caption has a table of its own, which goes when there are
+    // no bank details to follow it.
+    QTextTable* payBank = w.table(1, {100});
+    cellWriter(payBank, 0, 0)
+        .para(block())
+        .field(QStringLiteral("Footer Pay Bank"), font(9), QStringLiteral("Or pay by direct deposit:"));
     w.para(block()).field(QStringLiteral("Footer Bank Full"), font(9));
     w.para(block()).text(QStringLiteral("[end]"), font(8, false, kMuted));
 }

@@ -189,6 +189,66 @@ int labelRule(QTextCursor at)
     return block.position() + start;
 }
 
+bool isSeparator(QChar ch)
+{
+    return ch == u'|' || ch == u'/' || ch == u'-' || ch == QChar(0x2013) || ch == QChar(0x2014) ||
+           ch == QChar(0x00B7) || ch == QChar(0x2022);
+}
+
+bool isBlank(QChar ch)
+{
+    return ch == u' ' || ch == QChar(0x00A0);
+}
+
+// The end of a run of blanks and separators such as "  |  " that starts at
+// `from`, or `from` when no separator stands there.
+int separatorRunEnd(const QString& text, int from)
+{
+    int i = from;
+    bool separator = false;
+    while (i < text.size() && (isBlank(text[i]) || isSeparator(text[i]))) {
+        separator = separator || isSeparator(text[i]);
+        ++i;
+    }
+    return separator ? i : from;
+}
+
+// Deletes the separator that would stand next to nothing once the field at
+// `at` stays empty: "Name  |  " loses its "  |  ", "A | B" keeps one of its
+// two bars when the field between them is empty. Returns where the field
+// stood afterwards.
+int separatorRule(QTextCursor at)
+{
+    const QTextBlock block = at.block();
+    const QString text = block.text();
+    const int i = at.position() - block.position();
+    int start = i;
+    bool separator = false;
+    while (start > 0 && (isBlank(text[start - 1]) || isSeparator(text[start - 1]))) {
+        separator = separator || isSeparator(text[start - 1]);
+        --start;
+    }
+    int after = i;
+    while (after < text.size() && isBlank(text[after]))
+        ++after;
+    const bool nothingAfter = after == text.size() || text[after].unicode() < 32 || text[after] == QChar::LineSeparator;
+    const bool separatorAfter = !nothingAfter && isSeparator(text[after]);
+    QTextCursor c(block);
+    if (separator && start < i && (nothingAfter || separatorAfter)) {
+        c.setPosition(block.position() + start);
+        c.setPosition(block.position() + i, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        return block.position() + start;
+    }
+    const bool nothingBefore = start == 0 || text[start - 1].unicode() < 32 || text[start - 1] == QChar::LineSeparator;
+    if (nothingBefore && !separator && separatorAfter) {
+        c.setPosition(block.position() + i);
+        c.setPosition(block.position() + separatorRunEnd(text, i), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    return block.position() + i;
+}
+
 // The column widths of a table in hundredths of a per cent of its width;
 // columns without a per-cent width share what is left.
 QList<double> percentWidths(QTextTable* table)
@@ -281,6 +341,7 @@ private:
     int tableField(const MergeFieldInfo& field, MergeTableId id);
     int totalsField(const MergeFieldInfo& field, const MergeFieldRef& ref);
     int bankBlock(const MergeFieldInfo& field);
+    bool hasBankDetails() const;
     QString insertMergeTable(const MergeFieldInfo& field, const MergeTable& table);
     bool nextRow(MergeTableId id, int fieldNumber, int rowCount);
     void repeatRow(int position);
@@ -334,11 +395,12 @@ int StoryMerge::mergeField(const MergeFieldInfo& field)
             return replace(field, field.text);
         return removeTableOf(field);
     case MergeFieldNo::FooterPayBank:
-        if (flags.remittance && flags.showBankDetails)
+        // A caption that asks for a deposit needs bank details to follow it.
+        if (flags.remittance && flags.showBankDetails && hasBankDetails())
             return replace(field, field.text);
         return removeTableOf(field);
     case MergeFieldNo::FooterBankFull:
-        if (flags.remittance && flags.showBankDetails)
+        if (flags.remittance && flags.showBankDetails && hasBankDetails())
             return bankBlock(field);
         return replace(field, QString());
     case MergeFieldNo::TotalsText:
@@ -353,6 +415,8 @@ int StoryMerge::mergeField(const MergeFieldInfo& field)
     const int end = replace(field, text);
     if (text.isEmpty() && hasLabelMark)
             return labelRule(cursorAt(field.position));
+    if (text.isEmpty())
+        return separatorRule(cursorAt(field.position));
     return end;
 }
 
@@ -599,6 +663,18 @@ int StoryMerge::totalsField(const MergeFieldInfo& field, const MergeFieldRef& re
     return replace(field, total.value, format);
 }
 
+bool StoryMerge::hasBankDetails() const
+{
+    for (int number : {MergeFieldNo::CompanyBankDetails, MergeFieldNo::CompanyBankAccountNumber,
+                       MergeFieldNo::CompanyBankAccountName}) {
+        MergeFieldRef ref;
+        ref.number = number;
+        if (!source_.fieldText(ref).trimmed().isEmpty())
+            return true;
+    }
+    return source_.flags().australia && !source_.flags().bankBranch.trimmed().isEmpty();
+}
+
 int StoryMerge::bankBlock(const MergeFieldInfo& field)
 {
     const MergeFlags& flags = source_.flags();
@@ -616,6 +692,8 @@ int StoryMerge::bankBlock(const MergeFieldInfo& field)
     const QString code = text(MergeFieldNo::CustomerCode);
     if (!code.isEmpty())
         rows.append({QStringLiteral("Reference:"), code});
+    // A caption without its value is left out.
+    rows.removeIf([](const QPair<QString, QString>& row) { return row.second.trimmed().isEmpty(); });
 
     QTextCursor c = cursorAt(field.position);
     c.setPosition(field.position + 1, QTextCursor::KeepAnchor);

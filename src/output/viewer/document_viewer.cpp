@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -157,10 +158,6 @@ QString StyleFullName(const QString& style, const QString& variant)
 {
     return variant.isEmpty() ? style : style + QLatin1Char(' ') + variant;
 }
-
-// Printing renders each PDF page as a picture; this resolution keeps text
-// sharp on paper without pictures of hundreds of megabytes.
-constexpr int kPrintDpi = 300;
 
 } // namespace
 
@@ -989,38 +986,34 @@ bool TRTFViewerForm::printFiles(const QStringList& files)
         }
         return true;
     }
-    std::vector<std::unique_ptr<QPdfDocument>> documents;
-    QList<std::pair<QPdfDocument*, int>> pages;
+    // A queue gets the documents as the PDF they are, text and drawings as
+    // vectors, the way the PDF printer keeps them.
     for (const QString& file : files) {
-        auto document = std::make_unique<QPdfDocument>();
-        if (document->load(file) != QPdfDocument::Error::None) {
+        QPdfDocument document;
+        if (document.load(file) != QPdfDocument::Error::None || document.pageCount() <= 0) {
             ShowErrorMessage(QStringLiteral("The document ") + file + QStringLiteral(" could not be read."));
             return false;
         }
-        for (int page = 0; page < document->pageCount(); ++page)
-            pages.append({document.get(), page});
-        documents.push_back(std::move(document));
     }
-    if (pages.isEmpty()) return false;
-    PrintJob job;
-    job.printerName = printerName;
-    job.title = title;
-    job.pageCount = int(pages.size());
-    job.pageSizeInches = pages.first().first->pagePointSize(pages.first().second) / 72.0;
-    job.paintPage = [&pages](QPainter& painter, int page, const QRectF& sheet) {
-        const auto& [document, number] = pages.at(page);
-        const QSizeF points = document->pagePointSize(number);
-        const QSize size = (points * kPrintDpi / 72.0).toSize();
-        painter.drawImage(sheet, document->render(number, size));
-    };
+    QTemporaryDir folder;
+    const QString job = files.size() == 1 ? files.first() : folder.filePath(QStringLiteral("documents.pdf"));
     bool printed = false;
     {
         ViewerWaitCursor wait;
-        printed = service<Printers>().print(job);
+        try {
+            if (files.size() > 1) {
+                if (!folder.isValid())
+                    throw Exception(QStringLiteral("No temporary folder for the print job."));
+                CombinePdfFiles(files, job);
+            }
+            printed = service<Printers>().printPdf(printerName, job, title);
+        } catch (const Exception& e) {
+            ShowErrorMessage(e.message());
+            return false;
+        }
     }
     if (!printed)
-        ShowErrorMessage(QStringLiteral("The document could not be printed to ") + job.printerName +
-                         QLatin1Char('.'));
+        ShowErrorMessage(QStringLiteral("The document could not be printed to ") + printerName + QLatin1Char('.'));
     return printed;
 }
 

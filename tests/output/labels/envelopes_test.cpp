@@ -392,7 +392,8 @@ TEST_F(EnvelopesTest, TheDialogShowsTheSettingsAndConvertsTheOffsets)
     EXPECT_EQ(form.windowTitle(), "Envelope Printing");
     EXPECT_EQ(form.ePrinter()->currentText(), "Office Laser");
     EXPECT_EQ(form.ePaperBin()->count(), 3);
-    EXPECT_TRUE(form.ePaperBin()->currentText().isEmpty());
+    // The saved bin is gone: the printer's first is proposed.
+    EXPECT_EQ(form.ePaperBin()->currentText(), "auto");
     EXPECT_EQ(form.eFont()->currentText(), "Liberation Sans");
     EXPECT_EQ(form.eFontSize()->value(), 10);
     EXPECT_EQ(form.ePaperSize()->currentData().toString(), "EnvDL");
@@ -408,6 +409,7 @@ TEST_F(EnvelopesTest, TheDialogShowsTheSettingsAndConvertsTheOffsets)
     EXPECT_EQ(form.RememberedUnit(), "cm");
 
     // OK points at the empty bin first.
+    form.ePaperBin()->setCurrentIndex(-1);
     form.okButton()->click();
     EXPECT_EQ(form.result(), mrNone);
     EXPECT_EQ(form.msgHint()->text(), " Please select a paper bin");
@@ -549,15 +551,43 @@ TEST_F(EnvelopesTest, WithoutAPrintQueueTheSetUpOffersThePdfPrinter)
     f.printers.defaultName.clear();
     OutputLabelsEnvelopes launchers;
     QStringList offered;
+    QString printer, bin;
     f.answers.pushDialog([&](QDialog& dialog) {
         auto& form = dynamic_cast<TEnvelopeSettingsForm&>(dialog);
         for (int i = 0; i < form.ePrinter()->count(); ++i)
             offered << form.ePrinter()->itemText(i);
+        printer = form.ePrinter()->currentText();
+        bin = form.ePaperBin()->currentText();
         return int(mrCancel);
     });
     launchers.SetupEnvelopePrinting();
     EXPECT_EQ(offered, QStringList{QStringLiteral("PDF file")});
+    // The only choices are already made.
+    EXPECT_EQ(printer, QStringLiteral("PDF file"));
+    EXPECT_EQ(bin, AutomaticBinName());
     EXPECT_TRUE(f.answers.messages.isEmpty());
+}
+
+TEST_F(EnvelopesTest, NewSettingsProposeTheDefaultPrinterAndItsDefaultBin)
+{
+    f.envelopeSettings.Load();
+    f.envelopeSettings.Printer_Name.clear();
+    f.envelopeSettings.Printer_Bin.clear();
+    f.printers.defaultBins[QStringLiteral("Office Laser")] = QStringLiteral("manual");
+    f.printers.bins[QStringLiteral("Label Printer")] = {QStringLiteral("roll"), QStringLiteral("sheet")};
+    TEnvelopeSettingsForm form;
+    form.Fill(f.envelopeSettings);
+    EXPECT_EQ(form.ePrinter()->currentText(), "Office Laser");
+    EXPECT_EQ(form.ePaperBin()->currentText(), "manual");
+    // Another printer without a default bin of its own offers its first.
+    form.ePrinter()->setCurrentText("Label Printer");
+    EXPECT_EQ(form.ePaperBin()->currentText(), "roll");
+    // A saved printer and bin still win.
+    f.envelopeSettings.Printer_Name = QStringLiteral("Office Laser");
+    f.envelopeSettings.Printer_Bin = QStringLiteral("envelope");
+    form.Fill(f.envelopeSettings);
+    EXPECT_EQ(form.ePrinter()->currentText(), "Office Laser");
+    EXPECT_EQ(form.ePaperBin()->currentText(), "envelope");
 }
 
 } // namespace

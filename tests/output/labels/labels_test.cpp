@@ -1,6 +1,7 @@
 // Address, price and bar-code labels on the 21-label sheet.
 #include "common/pdf_tools.h"
 #include "common/qt_print.h"
+#include "core/text_codec.h"
 #include "frame/msg_as_hint.h"
 #include "label_envelope_fixture.h"
 #include "output/labels/bar_code.h"
@@ -248,38 +249,115 @@ TEST_F(LabelsTest, TheStreetAddressGoesOnTheLabelsWhenChosen)
     EXPECT_EQ(textsOf(*labels[1]), (QStringList{"New Leaf Cafe", "5 Harbour Rd", "Manly NSW 2095"}));
 }
 
-// Address fields hold 60 characters; a line too long for the label is set
-// smaller before it is cut, so that it stays whole as far as it can.
-TEST_F(LabelsTest, ALongAddressLineIsSetSmallerBeforeItIsCut)
+// Address fields hold 60 characters; a line too long for the label wraps
+// onto its free lines first and is set smaller only when the wrapped lines
+// do not fit the label, so that it stays whole as far as it can.
+TEST(AddressLabelLayout, ALongLineWrapsBeforeItIsSetSmallerAndIsCutLast)
+{
+    const AddressLabelLayout layout = TAddressLabelPrinter::Layout();
+    const QRectF label = LabelSheetGeometry::LabelRect(1);
+    const double width = label.width() - 0.2;
+    const double height = label.height() - 0.2;
+    const QString sixty = QStringLiteral("Harbourside Marine Engineering and Yacht Management Holdings"); // 60
+    ASSERT_EQ(sixty.size(), 60);
+    const QString word = QString(45, QLatin1Char('W'));
+    struct Case
+    {
+        QStringList lines;
+        bool smaller; // some line set below the full size
+        bool cut;
+    };
+    const Case cases[] = {
+        {{sixty, QStringLiteral("PO Box 1"), QStringLiteral("Sydney NSW 2000")}, false, false},
+        {{sixty, sixty, sixty, QStringLiteral("Sydney NSW 2000")}, true, false},
+        {{sixty, sixty, sixty, sixty, sixty, sixty}, true, true},
+        {{QStringLiteral("Acme"), word}, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.lines.join(QLatin1Char('/')).toStdString();
+        const AddressLabelLayout::Result r = layout.LayOut(c.lines);
+        EXPECT_EQ(r.cut, c.cut) << what;
+        bool smaller = false;
+        double used = 0;
+        QStringList words;
+        for (const AddressLabelLine& line : r.lines) {
+            EXPECT_LE(TextMeasure::width(line.font, line.text), width + 1e-9) << what;
+            EXPECT_GE(line.font.pointSize, AddressLabelMinimumPoints) << what;
+            smaller = smaller || line.font.pointSize < 12;
+            used += TextMeasure::lineHeight(line.font);
+            words << line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        EXPECT_EQ(smaller, c.smaller) << what;
+        EXPECT_LE(used, height + 1e-9) << what;
+        if (!c.cut) {
+            // Every word is there, whole and in order; a line that fits
+            // stays at the full size.
+            QStringList expected;
+            for (const QString& line : c.lines)
+                expected << line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            EXPECT_EQ(words, expected) << what;
+            for (const AddressLabelLine& line : r.lines)
+                if (c.lines.contains(line.text))
+                    EXPECT_EQ(line.font, AddressLabelLayout::FullFont()) << what;
+        }
+    }
+    // The sixty characters take more than one line at the full size.
+    const AddressLabelLayout::Result first = layout.LayOut({sixty});
+    EXPECT_GE(first.lines.size(), 2u);
+    for (const AddressLabelLine& line : first.lines)
+        EXPECT_EQ(line.font, AddressLabelLayout::FullFont());
+}
+
+TEST_F(LabelsTest, LongAddressLinesWrapOnTheLabelAndCutLabelsAreNamedFirst)
 {
     TCustomerView view;
-    f.fill(view, {"NEW"});
+    f.fill(view, {"ACME", "NEW"});
+    const QString sixty = QStringLiteral("Harbourside Marine Engineering and Yacht Management Holdings");
     Customer_Rec& rec = f.customer("NEW")->Rec;
-    const QString medium = QStringLiteral("Unit 14, Harbourside Business Park Estate");         // 41
-    const QString longest = QStringLiteral("Level 12, The Harbourside Commercial Tower, 1 Wharf Road"); // 56
-    rec.Address_Mailing1.assign(medium.toLatin1().constData());
-    rec.Address_Mailing2.assign(longest.toLatin1().constData());
+    rec.Address_Mailing1.assign(sixty.toLatin1().constData());
+    rec.Address_Mailing2.assign("Level 12, The Harbourside Commercial Tower, 1 Wharf Road");
     answerStartingLabel(f.answers, 1, {}, false);
     TAddressLabelPrinter printer(view);
     ASSERT_EQ(printer.Print(), LabelRunOutcome::Printed);
-    const LabelDrawing& label = *printer.Pages().labels()[0];
-    ASSERT_EQ(textsOf(label), (QStringList{"New Leaf Cafe", medium, longest, "Manly NSW 2095"}));
-    const double width = label.rect.width() - 0.2;
-    const OutputFont full{"Arial", 12, false, false};
-    EXPECT_EQ(label.texts[0].font, full);
-    EXPECT_EQ(label.texts[3].font, full);
-    // The medium line fits whole at a smaller size, the longest one at the
-    // smallest size, cut at the label's edge.
-    EXPECT_LT(label.texts[1].font.pointSize, 12);
-    EXPECT_GT(label.texts[1].font.pointSize, AddressLabelMinimumPoints);
-    EXPECT_LE(TextMeasure::width(label.texts[1].font, medium), width);
-    EXPECT_GT(TextMeasure::width(OutputFont{"Arial", label.texts[1].font.pointSize + 0.5, false, false}, medium),
-              width);
-    EXPECT_EQ(label.texts[2].font.pointSize, AddressLabelMinimumPoints);
-    // The lines keep the spacing of the full size.
-    for (int i = 1; i < 4; ++i)
-        EXPECT_NEAR(label.texts[i].rect.top() - label.texts[i - 1].rect.top(), TextMeasure::lineHeight(full), 1e-9);
-    renderSheet(printer.Pages(), 0, f.dir.filePath(QStringLiteral("long_lines.png")));
+    EXPECT_TRUE(f.answers.messages.isEmpty());
+    const LabelDrawing& label = *printer.Pages().labels()[1];
+    const QString joined = textsOf(label).join(QLatin1Char(' '));
+    EXPECT_TRUE(joined.contains(sixty)) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral("1 Wharf Road"))) << joined.toStdString();
+    EXPECT_TRUE(joined.endsWith(QStringLiteral("Manly NSW 2095")));
+    // Each line under the one before, inside the label.
+    for (size_t i = 1; i < label.texts.size(); ++i)
+        EXPECT_NEAR(label.texts[i].rect.top() - label.texts[i - 1].rect.top(),
+                    TextMeasure::lineHeight(label.texts[i - 1].font), 1e-9);
+    EXPECT_LE(label.texts.back().rect.bottom(), label.rect.bottom());
+    // With QM_SHOT_DIR set, the sheet is kept there to look at.
+    const QString shots = qEnvironmentVariable("QM_SHOT_DIR");
+    renderSheet(printer.Pages(), 0,
+                (shots.isEmpty() ? f.dir.path() : shots) + QStringLiteral("/address_long_lines.png"));
+
+    // An address that cannot fit: the user hears whose label is cut, and No
+    // prints nothing.
+    rec.Address_Mailing3.assign(sixty.toLatin1().constData());
+    rec.Address_Common4.assign(sixty.toLatin1().constData());
+    rec.Address_Common5.assign(sixty.toLatin1().constData());
+    rec.Name.assign(sixty.toLatin1().constData());
+    const int jobs = int(f.printers.jobs.size());
+    answerStartingLabel(f.answers, 1, {}, false);
+    f.answers.pushAnswer(mrNo);
+    TAddressLabelPrinter again(view);
+    EXPECT_EQ(again.Print(), LabelRunOutcome::Cancelled);
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages[0].caption, TAddressLabelPrinter::Caption());
+    EXPECT_EQ(f.answers.messages[0].text,
+              "The address does not fit on the label of this customer, so the label is cut:\r\r" + rec.Name.text() +
+                  "\r\rPrint the labels anyway?");
+    EXPECT_EQ(int(f.printers.jobs.size()), jobs);
+
+    answerStartingLabel(f.answers, 1, {}, false);
+    f.answers.pushAnswer(mrYes);
+    TAddressLabelPrinter anyway(view);
+    EXPECT_EQ(anyway.Print(), LabelRunOutcome::Printed);
+    EXPECT_EQ(int(f.printers.jobs.size()), jobs + 1);
 }
 
 TEST_F(LabelsTest, CancellingTheStartingLabelPrintsNothingAndKeepsThePosition)
@@ -505,6 +583,72 @@ TEST_F(LabelsTest, TheBarCodeOnABarCodeLabelScansAsTheItemCode)
                               .split(u'\n', Qt::SkipEmptyParts);
     decoded.sort();
     EXPECT_EQ(decoded, (QStringList{"GADG", "WID-0042"}));
+}
+
+TEST(BarCode, OnlyPrintableAsciiReadsBackAsTheCode)
+{
+    struct Case
+    {
+        QString code;
+        bool readsBack;
+    };
+    const Case cases[] = {
+        {QStringLiteral("GADG"), true},          {QStringLiteral("WID-0042"), true},
+        {QStringLiteral(" ~!"), true},           {QString::fromUtf8("\u20acURO"), false},
+        {QString::fromUtf8("caf\u00e9"), false}, {QString::fromUtf8("na\u00efve"), false},
+        {QString::fromUtf8("\u00a35"), false},   {QString::fromUtf8("\u00c9CLAIR"), false},
+        {QStringLiteral("A\tB"), false},         {QString(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Code128ReadsBack(c.code), c.readsBack) << c.code.toStdString();
+}
+
+// A code no bar code reads back as is named before the run; its label goes
+// without bars only when the user agrees, and the other labels still scan.
+TEST_F(LabelsTest, ItemCodesThatNoBarCodeReadsBackAsAreNamedBeforeTheRun)
+{
+    Item_Rec* widget = f.item("WID");
+    widget->Code.assign(ToWin1252(QString::fromUtf8("caf\u00e9")));
+    TItemView items;
+    items.Add(f.item("GADG"));
+    items.Add(widget);
+
+    f.answers.pushAnswer(mrNo);
+    TItemBarCodePrinter refused(items);
+    EXPECT_EQ(refused.Print(), LabelRunOutcome::Cancelled);
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_EQ(f.answers.messages[0].text,
+              QString::fromUtf8("This item code cannot be printed as a bar code that reads back as the code:\r\r"
+                                "caf\u00e9\r\rOnly the letters, digits and signs of plain ASCII can be. "
+                                "Print its label without a bar code?"));
+    EXPECT_TRUE(f.printers.jobs.isEmpty());
+
+    f.answers.pushAnswer(mrYes);
+    answerStartingLabel(f.answers, 1, 1);
+    TItemBarCodePrinter printer(items);
+    ASSERT_EQ(printer.Print(), LabelRunOutcome::Printed);
+    const auto labels = printer.Pages().labels();
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_FALSE(labels[0]->bars.empty());
+    EXPECT_TRUE(labels[1]->bars.empty());
+    EXPECT_EQ(textsOf(*labels[1])[1], QString::fromUtf8("caf\u00e9"));
+    const QString image = renderSheet(printer.Pages(), 0, f.dir.filePath(QStringLiteral("codes.png")));
+    EXPECT_EQ(runTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), image}).trimmed(),
+              QStringLiteral("GADG"));
+
+    // Several are named together; the price labels ask nothing.
+    f.item("GADG")->Code.assign(ToWin1252(QString::fromUtf8("\u20acURO")));
+    f.answers.messages.clear();
+    f.answers.pushAnswer(mrNo);
+    TItemBarCodePrinter both(items);
+    EXPECT_EQ(both.Print(), LabelRunOutcome::Cancelled);
+    ASSERT_EQ(f.answers.messages.size(), 1);
+    EXPECT_TRUE(f.answers.messages[0].text.contains(
+        QString::fromUtf8("as the codes:\r\r\u20acURO\rcaf\u00e9\r\r")));
+    answerStartingLabel(f.answers, 1, 1);
+    TItemLabelPrinter prices(items);
+    EXPECT_EQ(prices.Print(), LabelRunOutcome::Printed);
+    EXPECT_EQ(f.answers.messages.size(), 1);
 }
 
 TEST_F(LabelsTest, UnderTheTestingSwitchTheLabelsAreShownFirst)

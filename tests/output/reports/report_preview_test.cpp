@@ -161,13 +161,14 @@ TEST_F(PreviewTest, PrintingSendsEveryPageInBlackAndMarksTheDepositSupplement)
     EXPECT_TRUE(f.system.Receipts().FindByLRN(2)->Printed_on_Deposit_Supplement);
 }
 
-TEST_F(PreviewTest, ExportOffersTheTitleInTheReportsFolderThenTheLastFolder)
+TEST_F(PreviewTest, ExportOffersTheTitleInTheDocumentsFolderThenTheLastFolder)
 {
     TRptAgedBalances r(f.context(), d24(31, 3));
     TPreviewForm preview(r, QStringLiteral("Office Laser"));
     answerSaveAs(QString());
     preview.Action("acExport")->trigger();
-    EXPECT_EQ(offeredFolder + u'/', reports());
+    EXPECT_EQ(offeredFolder, UserDocumentsFolder());
+    EXPECT_FALSE((offeredFolder + u'/').startsWith(GetDirManager().DataRoot()));
     EXPECT_EQ(QFileInfo(offeredFile).fileName(), "Customers_-_Aged_Balances.xlsx");
     EXPECT_EQ(offeredFilter, "Excel Workbook (*.xlsx)");
     EXPECT_TRUE(f.answers.messages.isEmpty());

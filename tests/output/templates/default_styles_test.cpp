@@ -9,6 +9,7 @@
 #include "output/templates/template_merge.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,38 @@ TEST(DefaultStyles, InvoiceOfEachCountryShowsItsTaxNumberAndBankDetails)
         EXPECT_FALSE(text.contains(QStringLiteral("[*]")));
         EXPECT_FALSE(text.contains(QStringLiteral("Copy Only")));
     }
+}
+
+// A company without an e-mail or bank details gets a footer and a slip
+// without the separators and captions of what it lacks.
+TEST(DefaultStyles, InvoiceLeavesOutTheSeparatorAndCaptionsOfWhatTheCompanyLacks)
+{
+    qmtest::SampleCompany bare;
+    bare.email.clear();
+    bare.bank.clear();
+    bare.account.clear();
+    bare.bsb.clear();
+    MergeData d = qmtest::sampleInvoice(2, true, bare);
+    d.setText(14, QString()); // no account name either
+    auto out = render(kInvoiceType, QStringLiteral("Bold Left logo"), d);
+    QString text = out->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("REMITTANCE ADVICE")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Cheques payable to the company above.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("direct deposit")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Bank details:")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Account No:")));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.trimmed().endsWith(QLatin1Char('|'))) << line.toStdString();
+
+    // With them, the footer joins name and e-mail and the caption leads the
+    // bank details.
+    MergeData full = qmtest::sampleInvoice(2, true);
+    out = render(kInvoiceType, QStringLiteral("Bold Left logo"), full);
+    text = out->text();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Harbour Supplies Pty Ltd\\s*\\|\\s*accounts@"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("Or pay by direct deposit:")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Account No:")));
 }
 
 TEST(DefaultStyles, EachDocumentTypeRendersWithItsOwnParts)

@@ -204,6 +204,63 @@ TEST(TemplateMerge, EmptyFieldWithALabelMarkTakesItsCaptionAlong)
     EXPECT_EQ(bodyText(MergeTemplate(style, d)), QStringLiteral("Name: Bayside\tFax: 9335 1201\nFax: 9335 1201\n"));
 }
 
+TEST(TemplateMerge, EmptyFieldTakesTheSeparatorThatWouldStandAlone)
+{
+    const QByteArray name = rtfField("Company Name");
+    const QByteArray mail = rtfField("Company Email");
+    const QByteArray phone = rtfField("Company Phone");
+    struct Case
+    {
+        QByteArray body;
+        QString name, mail;
+        QString expected;
+    };
+    const QString n = QStringLiteral("Harbour");
+    const QString m = QStringLiteral("a@h.au");
+    const Case cases[] = {
+        {name + "  |  " + mail, n, QString(), QStringLiteral("Harbour")},
+        {name + "  |  " + mail, n, m, QStringLiteral("Harbour  |  a@h.au")},
+        {name + " | " + mail + " | " + phone, n, QString(), QStringLiteral("Harbour | 9335")},
+        {mail + " - " + name, QString(), m, QStringLiteral("a@h.au")},
+        {mail + " - " + name, n, QString(), QStringLiteral("Harbour")},
+        {"Page footer: " + mail, n, QString(), QStringLiteral("Page footer: ")},
+    };
+    for (const Case& c : cases) {
+        const RichDocument style = templateOf(c.body + "\\par");
+        MergeData d = baseData();
+        d.setText(1, c.name);
+        d.setText(7, c.mail);
+        d.setText(5, QStringLiteral("9335"));
+        EXPECT_EQ(bodyText(MergeTemplate(style, d)), c.expected + QLatin1Char('\n')) << c.body.toStdString();
+    }
+}
+
+TEST(TemplateMerge, DepositCaptionAndBankRowsNeedTheirValues)
+{
+    const RichDocument style = templateOf(rtfRow({rtfField("Footer Pay Bank", "Or pay by direct deposit:")}) +
+                                          rtfField("Footer Bank Full") + "\\par");
+    MergeData d = baseData();
+    d.mergeFlags.remittance = true;
+    d.mergeFlags.showBankDetails = true;
+    d.mergeFlags.australia = true;
+    // Shown, but nothing to show: neither caption nor block.
+    MergedDocument m = MergeTemplate(style, d);
+    EXPECT_TRUE(tables(m.document.body()).isEmpty());
+    EXPECT_FALSE(bodyText(m).contains(QStringLiteral("deposit")));
+
+    // An account number alone gives the caption and its one row.
+    d.setText(13, QStringLiteral("1234 5678"));
+    d.setText(17, QStringLiteral("BAYSIDE"));
+    m = MergeTemplate(style, d);
+    EXPECT_TRUE(bodyText(m).contains(QStringLiteral("Or pay by direct deposit:")));
+    const QList<QTextTable*> t = tables(m.document.body());
+    ASSERT_EQ(t.size(), 2);
+    QStringList captions;
+    for (int r = 0; r < t[1]->rows(); ++r)
+        captions << cellText(t[1], r, 0);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Account No:"), QStringLiteral("Reference:")}));
+}
+
 TEST(TemplateMerge, RemittanceFieldsRemoveTheirTableWithoutARemittance)
 {
     const RichDocument style = templateOf("Top\\par " + rtfRow({"Please pay to:", rtfField("Footer Pay To", "Harbour Supplies")}) +
@@ -222,6 +279,7 @@ TEST(TemplateMerge, RemittanceFieldsRemoveTheirTableWithoutARemittance)
     EXPECT_FALSE(bodyText(m).contains(QStringLiteral("Direct deposit"))); // bank details not shown
 
     d.mergeFlags.showBankDetails = true;
+    d.setText(13, QStringLiteral("1234 5678"));
     EXPECT_TRUE(bodyText(MergeTemplate(style, d)).contains(QStringLiteral("Direct deposit")));
 }
 

@@ -73,6 +73,19 @@ struct FilePrinters : Printers
             QFile::copy(file, QString::fromLocal8Bit(keep) + QFileInfo(file).fileName());
         return true;
     }
+    // What the queue would receive, kept as it came.
+    QStringList submitted;
+    bool submitPdfOnQueue(const QString& printer, const QString& pdf, const QString&, const QString&) override
+    {
+        if (!printers.contains(printer))
+            return false;
+        const QString file = folder + QStringLiteral("/job%1.pdf").arg(jobs.size() + 1);
+        if (!QFile::copy(pdf, file))
+            return false;
+        jobs << file;
+        submitted << file;
+        return true;
+    }
 };
 
 // Counts the change messages of the documents marked printed.
@@ -183,6 +196,11 @@ TEST_F(ViewerTest, PrintingAListArchivesTheMissingOnePrintsOneJobAndMarksEachOnc
     ASSERT_EQ(printers.jobs.size(), 1);
     const QString job = printers.jobs.first();
     EXPECT_EQ(qm::test::pdfInfoPages(job), 2 + qm::test::pdfInfoPages(archive(second, 1)) + 1);
+    // The queue gets the documents as PDF, their text and all.
+    EXPECT_EQ(printers.submitted, QStringList{job});
+    const QString text = qm::test::pdfText(job);
+    for (const char* shown : {"Archived 1001", "INV-1002", "Beta Bakery", "Archived 1003"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown;
     // The rendered invoice was archived as its main and its copy file.
     EXPECT_TRUE(QFileInfo::exists(archive(second, 1)));
     EXPECT_TRUE(QFileInfo::exists(archive(second, 2)));
