@@ -16,6 +16,7 @@
 #include "settings/environment.h"
 #include "settings/file_locks.h"
 #include "settings/ini_file_settings.h"
+#include "core/exception.h"
 #include "core/text_helpers.h"
 #include "store/company_open.h"
 #include "store/tollis_system.h"
@@ -66,6 +67,45 @@ QList<const TCompanyListItem*> companiesByName(const TCompanyListManager& compan
         return a->CompanyName.compare(b->CompanyName, Qt::CaseInsensitive) < 0;
     });
     return items;
+}
+
+// Holds the company-list lock for one operation unless it is held already.
+class ListHold
+{
+public:
+    explicit ListHold(TCompanyListManager& companies) : companies_(companies), took_(!companies.Locked())
+    {
+        companies_.SetLocked(true);
+    }
+    ~ListHold()
+    {
+        if (!took_)
+            return;
+        try {
+            companies_.SetLocked(false);
+        } catch (const std::exception& e) {
+            DebugMsg(QString::fromLocal8Bit(e.what()));
+        }
+    }
+    ListHold(const ListHold&) = delete;
+    ListHold& operator=(const ListHold&) = delete;
+
+private:
+    TCompanyListManager& companies_;
+    bool took_;
+};
+
+// True when a company of that name is in the data root now, whoever added
+// it: the list only knows what this workstation last read.
+bool nameInDataRoot(TCompanyListManager& companies, const QString& name)
+{
+    QList<CompanyScanEntry> entries;
+    if (!companies.ScanCompanyFolders(entries))
+        return false;
+    const QString wanted = name.trimmed();
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const CompanyScanEntry& entry) {
+        return entry.companyName.trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+    });
 }
 
 class WaitCursor
@@ -350,6 +390,19 @@ void CompanyAdministration::addCompany()
         setCurrentToLoaded();
         return;
     }
+    // The list lock is held from the look at the data root until the new
+    // company's file is written: an add on another workstation at the same
+    // moment sees the whole company or none of it, never a name on an empty
+    // folder.
+    const ListHold hold(companies_);
+    if (nameInDataRoot(companies_, name)) {
+        // The list is brought up to date, so the menu shows that company.
+        companies_.Refresh();
+        setCurrentToLoaded();
+        throw Exception(QStringLiteral("A company named \"%1\" has just been added on another workstation, so this "
+                                       "one has not been added. Please choose another name.")
+                            .arg(name));
+    }
     if (switchTo)
         addCompanyAndSwitch(name, form.Country());
     else
@@ -415,6 +468,7 @@ void CompanyAdministration::addCompanyAndSwitch(const QString& name, int country
     try {
         buildNewCompany(system_, item, name, country);
         (void)LoadCompany(system_, QString(), name);
+        afterLoad();
     } catch (...) {
         ReleaseCompanyLock();
         discardAdded(companies_, key);
@@ -431,7 +485,6 @@ void CompanyAdministration::addCompanyAndSwitch(const QString& name, int country
         }
         throw;
     }
-    afterLoad();
 }
 
 void CompanyAdministration::addCompanyWithoutSwitch(const QString& name, int country)

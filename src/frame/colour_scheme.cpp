@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QSplitterHandle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <qdrawutil.h>
 
@@ -22,13 +23,24 @@ namespace qm {
 namespace {
 
 // Draws the titles of a grid's columns and rows on a gradient from the pale
-// colour at the top to white, the rest as the program's style does.
+// colour at the top to white, the rest as the program's style does. The
+// background is the program's own whatever the desktop's colours, so the
+// titles' text is too: a dark desktop's light text would vanish on it.
 class GridHeaderStyle : public QProxyStyle
 {
   public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
+        if (element == CE_Header || element == CE_HeaderLabel) {
+            if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
+                QStyleOptionHeader dark = *header;
+                for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+                    dark.palette.setColor(role, Qt::black);
+                QProxyStyle::drawControl(element, &dark, painter, widget);
+                return;
+            }
+        }
         if (element != CE_HeaderSection) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;

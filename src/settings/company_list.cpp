@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace qm {
@@ -269,6 +271,8 @@ bool TCompanyListManager::ScanCompanyFolders(QList<CompanyScanEntry>& entries)
         return false;
     const QStringList folders = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QString& folder : folders) {
+        if (IsDeletingFolderName(folder))
+            continue;
         const QString candidate = dirs.DataRoot() + folder + u'/' + dirs.GetDataFileBaseName();
         if (!QFileInfo(candidate).isFile())
             continue;
@@ -387,9 +391,80 @@ QString freeNameIn(const QString& folder, const QString& name)
     }
 }
 
-// Moves everything in the company folder's Backups folder to the data root's
-// Backups folder; the folder it went to, or empty when there was nothing.
-QString keepCompanyBackups(const QString& companyFolder, const QString& companyName)
+std::function<void(const char*)>& deletionStepHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+void deletionStep(const char* step)
+{
+    if (deletionStepHook())
+        deletionStepHook()(step);
+}
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The company name in the block of a data file: at the own product's offset
+// when a GUID is there, else at the sibling product's.
+QString companyNameInFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const qint64 offset : {qint64(CompanyHeaderOffset), qint64(SiblingHeaderOffset)}) {
+        if (!file.seek(offset))
+            continue;
+        const QByteArray block = file.read(CompanyHeaderSize);
+        if (block.size() == CompanyHeaderSize && isGuidText(readShortString(block, GuidOffset)))
+            return readShortString(block, NameOffset);
+    }
+    return {};
+}
+
+QString companyNameInFolder(const QString& folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : files) {
+        const QString upper = name.toUpper();
+        if (upper.endsWith(QStringLiteral(".DB")) || upper == QStringLiteral("QMARK.BAK")) {
+            const QString found = companyNameInFile(folder + u'/' + name);
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    return {};
+}
+
+// The digits at the end of a folder's name: its number.
+QString folderNumber(const QString& name)
+{
+    qsizetype start = name.size();
+    while (start > 0 && name.at(start - 1).isDigit())
+        --start;
+    return name.mid(start);
+}
+
+QString keptBackupsFolder(const QString& backupsRoot, const QString& companyName, const QString& fallbackLabel)
+{
+    const QString root = backupsRoot.endsWith(u'/') ? backupsRoot : backupsRoot + u'/';
+    return root + keptBackupsLabel(companyName, fallbackLabel) + u'/';
+}
+
+bool hasBackups(const QString& companyFolder)
+{
+    const QFileInfo info(companyFolder + QStringLiteral("/Backups"));
+    return info.isDir() && !info.isSymLink() &&
+           !QDir(info.filePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Moves everything in the folder's Backups folder to backupsRoot; the
+// folder it went to, or empty when there was nothing.
+QString keepCompanyBackups(const QString& companyFolder, const QString& backupsRoot, const QString& companyName,
+                           const QString& fallbackLabel)
 {
     const QDir source(companyFolder + QStringLiteral("/Backups"));
     const QFileInfo sourceInfo(source.path());
@@ -399,19 +474,47 @@ QString keepCompanyBackups(const QString& companyFolder, const QString& companyN
         source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     if (entries.isEmpty())
         return {};
-    const QString label = keptBackupsLabel(companyName, QFileInfo(companyFolder).fileName());
-    const QString target = GetDirManager().GetBackupsFolder() + label + u'/';
+    const QString target = keptBackupsFolder(backupsRoot, companyName, fallbackLabel);
     ForceDirectoryOrRaise(target);
     for (const QFileInfo& entry : entries) {
-        if (!QDir().rename(entry.absoluteFilePath(), freeNameIn(target, entry.fileName())))
-            throw Exception(QStringLiteral("The backups of %1 could not be moved from %2 to %3, so the company "
-                                           "has not been deleted.")
-                                .arg(companyName, source.path(), target));
+        deletionStep("backups");
+        const QString to = freeNameIn(target, entry.fileName());
+        if (::rename(QFile::encodeName(entry.absoluteFilePath()).constData(), QFile::encodeName(to).constData()) != 0)
+            throw Exception(QStringLiteral("Cannot move %1 to %2: %3")
+                                .arg(entry.absoluteFilePath(), to, systemReason(errno)));
     }
     return target;
 }
 
 } // namespace
+
+bool IsDeletingFolderName(const QString& name)
+{
+    return name.startsWith(QLatin1String(DeletingFolderPrefix));
+}
+
+void SetCompanyDeletionStepHook(std::function<void(const char* step)> hook)
+{
+    deletionStepHook() = std::move(hook);
+}
+
+QString FinishCompanyDeletion(const QString& asideFolder, const QString& backupsRoot, const QString& companyName)
+{
+    const QString folder = QDir::cleanPath(asideFolder);
+    const QString name = companyName.isEmpty() ? companyNameInFolder(folder) : companyName;
+    // The archives go before the data file, so while any is left the folder
+    // still says whose they are.
+    const QString kept = keepCompanyBackups(folder, backupsRoot, name, folderNumber(QFileInfo(folder).fileName()));
+    deletionStep("folder");
+    try {
+        DeleteFolderTree(folder);
+    } catch (const Exception& e) {
+        if (kept.isEmpty())
+            throw;
+        throw Exception(e.message() + QStringLiteral(" (the backups have been kept in %1)").arg(kept));
+    }
+    return kept;
+}
 
 QString TCompanyListManager::DeleteCompany(const QString& guidIn)
 {
@@ -432,22 +535,59 @@ QString TCompanyListManager::DeleteCompany(const QString& guidIn)
     const QString root = QFileInfo(GetDirManager().DataRoot()).canonicalFilePath();
     static constexpr const char* shared[] = {"Backups", "Reports", "Letters", "Templates"};
     bool allowed = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !parent.isEmpty()
-                && parent == root;
+                && parent == root && !name.startsWith(u'.');
     for (const char* s : shared)
         allowed = allowed && name.compare(QLatin1String(s), Qt::CaseInsensitive) != 0;
     struct stat st{};
     const bool present = allowed && ::lstat(QFile::encodeName(folder).constData(), &st) == 0;
-    const QString kept = present && S_ISDIR(st.st_mode) ? keepCompanyBackups(folder, companyName) : QString();
 
-    list_.erase(it);
-    if (guid == currentGuid_)
-        currentGuid_.clear();
-    if (allowed && !present)
-        return kept; // already gone
-    if (!allowed || !S_ISDIR(st.st_mode))
-        throw Exception(QStringLiteral("Error %1 deleting the directory %2").arg(EPERM).arg(folder));
-    DeleteFolderTree(folder);
-    return kept;
+    auto forget = [&] {
+        list_.erase(it);
+        if (guid == currentGuid_)
+            currentGuid_.clear();
+    };
+    if (allowed && !present) {
+        forget();
+        return {}; // already gone
+    }
+    if (!allowed || !S_ISDIR(st.st_mode)) {
+        forget();
+        throw Exception(QStringLiteral("Cannot delete the directory %1: it is not a company folder of the data "
+                                       "root")
+                            .arg(folder));
+    }
+
+    // The folder its backups go to is made first: when it cannot be, the
+    // company stays as it is.
+    if (hasBackups(folder)) {
+        try {
+            ForceDirectoryOrRaise(keptBackupsFolder(GetDirManager().GetBackupsFolder(), companyName, name));
+        } catch (const Exception& e) {
+            throw Exception(QStringLiteral("The backups of %1 cannot be kept (%2), so the company has not been "
+                                           "deleted.")
+                                .arg(companyName, e.message()));
+        }
+    }
+
+    // One rename takes the whole company out of reach; everything after it
+    // only finishes a deletion that has already happened.
+    deletionStep("aside");
+    QString aside = root + u'/' + QLatin1String(DeletingFolderPrefix) + name;
+    for (int counter = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++counter)
+        aside = root + u'/' + QLatin1String(DeletingFolderPrefix) + QString::number(counter) + u'-' + name;
+    if (::rename(QFile::encodeName(folder).constData(), QFile::encodeName(aside).constData()) != 0)
+        throw Exception(QStringLiteral("The company \"%1\" has not been deleted: its folder %2 cannot be renamed: %3")
+                            .arg(companyName, folder, systemReason(errno)));
+    forget();
+    try {
+        // The data root's Backups folder is made only for backups to keep.
+        return FinishCompanyDeletion(aside, GetDirManager().DataRoot() + QStringLiteral("Backups/"), companyName);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("The company \"%1\" has been deleted, but its folder could not be cleared "
+                                       "away: %2\r\rWhat is left of it, with any backups not yet moved, is in %3; "
+                                       "the deletion is finished when the program next starts.")
+                            .arg(companyName, e.message(), aside));
+    }
 }
 
 void TCompanyListManager::SetCurrent(const QString& guid)

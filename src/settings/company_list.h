@@ -154,6 +154,26 @@ private:
 
 TCompanyListManager& GetCompanyListManager();
 
+// A company folder being deleted is first renamed to this prefix followed by
+// its own name (and a counter when that is taken). The company scan passes
+// over it, so a deletion that stops part-way never brings back half a
+// company; the folder number stays at the end of the name, and with it the
+// reference of the company's lock.
+inline constexpr const char* DeletingFolderPrefix = ".deleting-";
+bool IsDeletingFolderName(const QString& name);
+
+// Ends the deletion of a company folder that was put aside: the archives of
+// its Backups folder move to a folder named after the company in
+// backupsRoot, then the folder goes. An empty companyName is read from the
+// folder's data file, or the folder number stands for it. Gives the folder
+// the backups went to (empty when there were none); raises when a step
+// fails, with the folder left for the next start to finish.
+QString FinishCompanyDeletion(const QString& asideFolder, const QString& backupsRoot, const QString& companyName);
+
+// For tests: called before each step of a deletion ("aside", "backups",
+// "folder"); a throw from it stands for the program stopping there.
+void SetCompanyDeletionStepHook(std::function<void(const char* step)> hook);
+
 // Reads the 512 bytes at offset 4 of a data file; false when it is missing
 // or cannot be read.
 bool ReadCompanyHeader(QByteArray& buffer, const QString& fileName);

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace qm {
 
@@ -164,7 +166,8 @@ QString TDirManager::GetTempFolder()
         return companySubFolder("Temp");
     QByteArray pattern = QFile::encodeName(system + QStringLiteral("Quillmark-XXXXXX"));
     if (!::mkdtemp(pattern.data()))
-        throw Exception(QStringLiteral("Error %1 creating the directory %2").arg(errno).arg(system + QStringLiteral("Quillmark-XXXXXX")));
+        throw Exception(QStringLiteral("Cannot create the directory %1: %2")
+                            .arg(system + QStringLiteral("Quillmark-XXXXXX"), QString::fromLocal8Bit(std::strerror(errno))));
     runTempFolder_ = QFile::decodeName(pattern) + u'/';
     return runTempFolder_;
 }

@@ -122,12 +122,12 @@ void ForceDirectoryOrRaise(const QString& folder)
         built += parts[i];
         if (!parts[i].isEmpty() && built != QLatin1String(".") && built != QLatin1String("..")) {
             if (::mkdir(QFile::encodeName(built).constData(), 0777) != 0 && errno != EEXIST)
-                throw Exception(QStringLiteral("Error %1 creating the directory %2").arg(errno).arg(folder));
+                throw Exception(QStringLiteral("Cannot create the directory %1: %2").arg(folder, systemErrorText(errno)));
         }
         built += u'/';
     }
     if (!QFileInfo(path).isDir())
-        throw Exception(QStringLiteral("Error %1 creating the directory %2").arg(ENOTDIR).arg(folder));
+        throw Exception(QStringLiteral("Cannot create the directory %1: %2").arg(folder, systemErrorText(ENOTDIR)));
 }
 
 void DeleteFolderTree(const QString& folder)
@@ -148,7 +148,7 @@ void DeleteFolderTree(const QString& folder)
             error = rc > 0 ? rc : errno;
     }
     if (error != 0)
-        throw Exception(QStringLiteral("Error %1 deleting the directory %2").arg(error).arg(path));
+        throw Exception(QStringLiteral("Cannot delete the directory %1: %2").arg(path, systemErrorText(error)));
 }
 
 TApplicationInfo::TApplicationInfo(const QString& exePath, const QString& version)

@@ -57,6 +57,14 @@ bool isCompanyFolderName(const QString& name)
     return !name.isEmpty() && !name.startsWith(u'.') && name.back().isDigit();
 }
 
+QString folderNumberIn(const QString& name)
+{
+    qsizetype start = name.size();
+    while (start > 0 && name.at(start - 1).isDigit())
+        --start;
+    return name.mid(start);
+}
+
 bool openElsewhere(const QString& folder)
 {
     TCompanyListItem item;
@@ -204,6 +212,45 @@ void removeUnmarkedStaging(const QString& folder, bool held)
     }
 }
 
+// A deletion that stopped after the company folder was put aside is
+// finished: the company was already out of the list, so only its backups and
+// what is left of its files remain to be dealt with.
+std::optional<QString> finishDeletion(const QString& dataRoot, const QString& aside)
+{
+    TCompanyListItem item;
+    item.Folder = withSlash(aside);
+    if (!folderNumberIn(QDir(aside).dirName()).isEmpty() && item.IsOpenElsewhere()) {
+        DebugMsg(QStringLiteral("%1 is being deleted elsewhere; left alone").arg(aside));
+        return std::nullopt;
+    }
+    const QString where = QDir::toNativeSeparators(QDir::cleanPath(aside));
+    try {
+        const QString kept = FinishCompanyDeletion(aside, withSlash(dataRoot) + QStringLiteral("Backups/"), QString());
+        QString text = QStringLiteral("A company deletion that had not ended was finished: %1 has been removed.")
+                           .arg(where);
+        if (!kept.isEmpty())
+            text += QStringLiteral(" The company's backups have been kept in %1.").arg(QDir::toNativeSeparators(kept));
+        return text;
+    } catch (const std::exception& e) {
+        return QStringLiteral("A company deletion that had not ended could not be finished: %1\r\rWhat is left is "
+                              "in %2; it is tried again at the next start.")
+            .arg(QString::fromLocal8Bit(e.what()), where);
+    }
+}
+
+// A company folder an add made and left with nothing in it, which the next
+// add would pass over.
+void removeEmptyFolder(const QString& folder)
+{
+    if (!isCompanyFolderName(QDir(folder).dirName()) || !entriesOf(folder, QDir::AllEntries).isEmpty() ||
+        openElsewhere(folder))
+        return;
+    // rmdir takes only a folder that is still empty, so nothing written into
+    // it meanwhile is lost.
+    if (::rmdir(QFile::encodeName(QDir::cleanPath(folder)).constData()) == 0)
+        DebugMsg(QStringLiteral("Removed the empty company folder %1").arg(folder));
+}
+
 } // namespace
 
 bool IsCompleteCompanyFile(const QString& fileName)
@@ -225,6 +272,14 @@ QStringList RecoverCompanyFolders(const QString& dataRoot, const QString& dataFi
     const QString root = withSlash(dataRoot);
     if (!QFileInfo(root).isDir() || dataFileName.isEmpty())
         return {};
+    QStringList told;
+    // 0. Deletions that stopped part-way are finished.
+    for (const QString& name : entriesOf(root, QDir::Dirs | QDir::NoSymLinks)) {
+        if (IsDeletingFolderName(name)) {
+            if (const auto text = finishDeletion(root, root + name))
+                told << *text;
+        }
+    }
     QStringList folders;
     for (const QString& name : entriesOf(root, QDir::Dirs | QDir::NoSymLinks)) {
         if (!name.startsWith(u'.'))
@@ -232,7 +287,6 @@ QStringList RecoverCompanyFolders(const QString& dataRoot, const QString& dataFi
     }
     const bool rootHeld = anyOpenElsewhere(root);
 
-    QStringList told;
     // 1. Restores that had decided to go ahead are finished.
     if (!rootHeld) {
         for (const QString& staging : stagingFolders(root)) {
@@ -257,6 +311,9 @@ QStringList RecoverCompanyFolders(const QString& dataRoot, const QString& dataFi
     removeUnmarkedStaging(root, rootHeld);
     for (const QString& folder : folders)
         removeUnmarkedStaging(folder, openElsewhere(folder));
+    // 4. Folders an add made and left empty go.
+    for (const QString& folder : folders)
+        removeEmptyFolder(folder);
     return told;
 }
 

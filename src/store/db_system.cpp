@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <exception>
+
 namespace qm {
 
 void TDBSystem::BroadcastMessage(quint32 message, quint8 kind, void* data)
@@ -12,12 +14,30 @@ void TDBSystem::BroadcastMessage(quint32 message, quint8 kind, void* data)
         screensHoldCompany_ = true;
     else if (message == WM_COMPANY_CLOSING)
         screensHoldCompany_ = false;
-    if (host_) host_->receiveBroadcast(message, kind, data);
+    // Which company is open reaches every screen even when one of them fails
+    // on it, so that none goes on naming a company that is no longer there;
+    // the first failure is passed on once all have been told.
+    const bool toEveryScreen = message == WM_COMPANY_CHANGED || message == WM_COMPANY_CLOSING;
+    std::exception_ptr failure;
+    auto deliver = [&](auto&& send) {
+        if (!toEveryScreen) {
+            send();
+            return;
+        }
+        try {
+            send();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    if (host_) deliver([&] { host_->receiveBroadcast(message, kind, data); });
     // By index over the live list: a handler may list a screen or take one
     // out while we are under way, and places never move (see RemoveChildForm).
     for (qsizetype i = 0; i < childForms_.size(); ++i) {
-        if (ChildScreen* screen = childForms_.at(i)) screen->receiveBroadcast(message, kind, data);
+        if (ChildScreen* screen = childForms_.at(i))
+            deliver([&] { screen->receiveBroadcast(message, kind, data); });
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TDBSystem::LockUI()

@@ -6,6 +6,7 @@
 #include "qmark_fixtures.h"
 #include "common/qt_print.h"
 #include "common/test_support.h"
+#include "store/company_recovery.h"
 #include "store/country_defaults.h"
 #include "store/failing_file_system.h"
 
@@ -531,4 +532,240 @@ TEST(CompanyAdmin, AFailedAddLeavesNoCompanyBehind)
     TTollisSystem disk;
     (void)disk.Open(f.list().FindByGUID(acme)->GetDataFileName());
     EXPECT_NO_THROW(disk.Validate());
+}
+
+// A deletion stopped before, during or after each of its steps: after the
+// next start the company is there whole, with its documents and backups, or
+// gone with its backups kept in the data root.
+TEST(CompanyAdmin, ADeletionStoppedAtAnyStepLeavesTheCompanyWholeOrGone)
+{
+    struct Case
+    {
+        const char* step;
+        int call; // which call of the step stops
+        bool gone;
+    };
+    const Case cases[] = {{"aside", 1, false}, {"backups", 1, true}, {"backups", 2, true}, {"folder", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + "#" + std::to_string(c.call));
+        AdminFixture f;
+        const QString acme = f.makeCompany(QStringLiteral("Acme"));
+        const QString beta = f.makeCompany(QStringLiteral("Beta"));
+        f.open(acme);
+        const QString root = f.places.root();
+        const QString betaFolder = f.folderOf(beta);
+        const QByteArray betaFile = readAll(betaFolder + "QMARK.DB");
+        const QStringList documents{"Documents/D1.pdf", "Documents/D2.pdf", "Documents/D3.pdf", "Invoices/I1.pdf"};
+        for (const QString& document : documents)
+            qmtest::writeFile(betaFolder + document, document.toUtf8());
+        qmtest::writeFile(betaFolder + "Backups/Qmark150324.zip", "first archive");
+        qmtest::writeFile(betaFolder + "Backups/Qmark160324.zip", "second archive");
+
+        int calls = 0;
+        SetCompanyDeletionStepHook([&](const char* step) {
+            if (QLatin1String(step) != QLatin1String(c.step) || ++calls != c.call)
+                return;
+            if (QLatin1String(step) == QLatin1String("folder")) {
+                // Stopped halfway through removing the files, data file
+                // included.
+                const QString aside = root + ".deleting-" + QDir(betaFolder).dirName() + "/";
+                QFile::remove(aside + "Documents/D1.pdf");
+                QFile::remove(aside + "QMARK.DB");
+            }
+            throw Exception(QStringLiteral("stopped"));
+        });
+        EXPECT_ANY_THROW(f.admin.DeleteListed({beta}));
+        SetCompanyDeletionStepHook(nullptr);
+
+        // The next start.
+        const QStringList told = RecoverCompanyFolders(root, QStringLiteral("QMARK.DB"));
+        f.list().Refresh();
+        EXPECT_TRUE(QDir(root).entryList({".deleting-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+        if (!c.gone) {
+            EXPECT_TRUE(told.isEmpty()) << told.join("\n").toStdString();
+            ASSERT_TRUE(f.list().FindByGUID(beta));
+            EXPECT_EQ(readAll(betaFolder + "QMARK.DB"), betaFile);
+            for (const QString& document : documents)
+                EXPECT_EQ(readAll(betaFolder + document), document.toUtf8()) << document.toStdString();
+            EXPECT_EQ(readAll(betaFolder + "Backups/Qmark150324.zip"), QByteArray("first archive"));
+            EXPECT_EQ(readAll(betaFolder + "Backups/Qmark160324.zip"), QByteArray("second archive"));
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith("A company deletion that had not ended was finished")) << told[0].toStdString();
+        EXPECT_EQ(listedNames(f.list()), QStringList{"Acme"});
+        EXPECT_FALSE(QFileInfo::exists(betaFolder));
+        EXPECT_EQ(readAll(root + "Backups/Beta/Qmark150324.zip"), QByteArray("first archive"));
+        EXPECT_EQ(readAll(root + "Backups/Beta/Qmark160324.zip"), QByteArray("second archive"));
+    }
+}
+
+// A deletion whose last step fails says that the company has gone and where
+// what is left is; another workstation deleting a company is left to it.
+TEST(CompanyAdmin, ADeletionThatCannotBeFinishedSaysTheCompanyHasGone)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    const QString beta = f.makeCompany(QStringLiteral("Beta"));
+    f.open(acme);
+    const QString root = f.places.root();
+    const QString aside = root + ".deleting-" + QDir(f.folderOf(beta)).dirName();
+    SetCompanyDeletionStepHook([](const char* step) {
+        if (QLatin1String(step) == QLatin1String("folder"))
+            throw Exception(QStringLiteral("Input/output error"));
+    });
+    QString said;
+    try {
+        f.admin.DeleteListed({beta});
+    } catch (const Exception& e) {
+        said = e.message();
+    }
+    SetCompanyDeletionStepHook(nullptr);
+    EXPECT_EQ(said, "The company \"Beta\" has been deleted, but its folder could not be cleared away: Input/output "
+                    "error\r\rWhat is left of it, with any backups not yet moved, is in " +
+                        aside + "; the deletion is finished when the program next starts.");
+    EXPECT_EQ(listedNames(f.list()), QStringList{"Acme"});
+    ASSERT_TRUE(QFileInfo(aside).isDir());
+
+    {
+        OtherWorkstation other(f.places.dirs->GetLockFileName());
+        TCompanyListItem deleting;
+        deleting.Folder = aside + "/";
+        ASSERT_TRUE(other.take(deleting));
+        EXPECT_TRUE(RecoverCompanyFolders(root, QStringLiteral("QMARK.DB")).isEmpty());
+        EXPECT_TRUE(QFileInfo(aside).isDir());
+    }
+    EXPECT_EQ(RecoverCompanyFolders(root, QStringLiteral("QMARK.DB")).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(aside));
+}
+
+// What an add stopped by a kill leaves: a folder holding only the file it
+// was writing gets it as its data file, an empty folder goes (unless another
+// workstation holds it), and the next add takes the freed number.
+TEST(CompanyAdmin, AnAddStoppedPartWayIsRecoveredOrClearedAtTheNextStart)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    const QString beta = f.makeCompany(QStringLiteral("Beta"));
+    const QString root = f.places.root();
+    const QString betaFolder = f.folderOf(beta);
+    ASSERT_TRUE(QFile::rename(betaFolder + "QMARK.DB", betaFolder + "QMARK.$$$"));
+    ASSERT_TRUE(QDir().mkpath(root + "0003"));
+    ASSERT_TRUE(QDir().mkpath(root + "0004"));
+    ASSERT_TRUE(QDir().mkpath(root + "0005/Backups"));
+    OtherWorkstation other(f.places.dirs->GetLockFileName());
+    TCompanyListItem held;
+    held.Folder = root + "0004/";
+    ASSERT_TRUE(other.take(held));
+
+    const QStringList told = RecoverCompanyFolders(root, QStringLiteral("QMARK.DB"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("The company was recovered")) << told[0].toStdString();
+    f.list().Refresh();
+    EXPECT_EQ(listedNames(f.list()), (QStringList{"Acme", "Beta"}));
+    EXPECT_FALSE(QFileInfo::exists(root + "0003"));
+    EXPECT_TRUE(QFileInfo(root + "0004").isDir()) << "held by another workstation";
+    EXPECT_TRUE(QFileInfo(root + "0005/Backups").isDir()) << "not empty";
+
+    f.open(acme);
+    answerAdd(f.answers, QStringLiteral("Gamma"), false);
+    f.admin.AddCompany();
+    const TCompanyListItem* gamma = f.list().FindByName(QStringLiteral("Gamma"));
+    ASSERT_TRUE(gamma);
+    EXPECT_EQ(gamma->GetFolderName(), "0003");
+}
+
+namespace {
+
+// A screen that keeps the name of the company it was last told of.
+class NamingScreen : public ChildScreen
+{
+public:
+    explicit NamingScreen(TTollisSystem& system) : system_(system) {}
+    QString shows;
+    QString screenClassName() const override { return QStringLiteral("TNamingScreen"); }
+    bool hasUnsavedData() const override { return false; }
+    void receiveBroadcast(quint32 message, quint8, void*) override
+    {
+        if (message == WM_COMPANY_CHANGED)
+            shows = system_.Company().Company_Name.text();
+        else if (message == WM_COMPANY_CLOSING)
+            shows.clear();
+    }
+
+private:
+    TTollisSystem& system_;
+};
+
+} // namespace
+
+// An add-and-switch that fails while the screens are told of the new company
+// (its settings cannot be written) is taken back, and every screen names the
+// company that is open again, even when telling them fails once more.
+TEST(CompanyAdmin, AFailedAddAndSwitchLeavesEveryScreenOnTheCompanyOpen)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    NamingScreen screen(f.system);
+    f.system.AddChildForm(&screen);
+    f.open(acme);
+    ASSERT_EQ(screen.shows, "Acme");
+    const QString failure = "Unable to write to " + f.places.root() + "0002/QMARK.INI";
+    f.host.onBroadcast = [&](quint32 message, quint8, void*) {
+        if (message == WM_COMPANY_CHANGED)
+            throw Exception(failure);
+    };
+    answerAdd(f.answers, QStringLiteral("Gamma"), true);
+    QString said;
+    try {
+        f.admin.AddCompany();
+    } catch (const Exception& e) {
+        said = e.message();
+    } catch (const std::exception& e) {
+        said = QString::fromLocal8Bit(e.what());
+    }
+    f.host.onBroadcast = nullptr;
+    f.system.RemoveChildForm(&screen);
+    EXPECT_EQ(said, failure);
+    EXPECT_EQ(listedNames(f.list()), QStringList{"Acme"});
+    EXPECT_FALSE(QFileInfo::exists(f.places.root() + "0002"));
+    EXPECT_EQ(f.system.CompanyKey(), acme);
+    EXPECT_EQ(f.list().CurrentGUID(), acme);
+    EXPECT_EQ(f.system.Company().Company_Name.text(), "Acme");
+    EXPECT_EQ(screen.shows, "Acme");
+}
+
+// A name another workstation gave a company after this one read the list is
+// refused all the same, and that company is listed from then on.
+TEST(CompanyAdmin, ANameTakenOnAnotherWorkstationIsRefusedAndItsCompanyListed)
+{
+    AdminFixture f;
+    const QString acme = f.makeCompany(QStringLiteral("Acme"));
+    f.open(acme);
+    const QString root = f.places.root();
+    // The other workstation's company: a data file with a name and a key of
+    // its own in a folder this workstation has not read.
+    QByteArray file = readAll(f.folderOf(acme) + "QMARK.DB");
+    const QByteArray name = "Race Same";
+    file[CompanyHeaderOffset + 61] = char(name.size());
+    file.replace(CompanyHeaderOffset + 62, name.size(), name);
+    file[CompanyHeaderOffset + 2] = file[CompanyHeaderOffset + 2] == 'A' ? 'B' : 'A';
+    qmtest::writeFile(root + "0009/QMARK.DB", file);
+
+    for (const char* typed : {"race same"}) {
+        answerAdd(f.answers, QLatin1String(typed), false);
+        QString said;
+        try {
+            f.admin.AddCompany();
+        } catch (const Exception& e) {
+            said = e.message();
+        }
+        EXPECT_EQ(said, "A company named \"" + QString::fromLatin1(typed).trimmed() +
+                            "\" has just been added on another workstation, so this one has not been added. Please "
+                            "choose another name.");
+        EXPECT_EQ(listedNames(f.list()), (QStringList{"Acme", "Race Same"}));
+        EXPECT_EQ(QDir(root).entryList({"0*"}, QDir::Dirs), (QStringList{"0001", "0009"}));
+        EXPECT_EQ(f.list().CurrentGUID(), acme);
+        EXPECT_FALSE(f.list().Locked());
+    }
 }

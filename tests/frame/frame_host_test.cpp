@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,32 @@ TEST(ColourScheme, TheLookKeepsTheDialogFontOnceShown)
     // Red is what tells the two apart: 182 in the pale colour, 0 in the accent.
     EXPECT_GT(drawn.pixelColor(0, drawn.height() / 2).red(), 120);
     EXPECT_LT(drawn.pixelColor(drawn.width() - 1, drawn.height() / 2).red(), 60);
+}
+
+// The grid titles' own background is light on every desktop, so their text
+// stays dark on a desktop whose buttons are dark with light text.
+TEST(ColourScheme, GridTitlesStayReadableOnADarkDesktop)
+{
+    QTableWidget grid(2, 1);
+    grid.setHorizontalHeaderLabels({QStringLiteral("MMMMMMMM")});
+    grid.horizontalHeader()->setDefaultSectionSize(160);
+    QPalette dark(QColor(45, 45, 45));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    grid.setPalette(dark);
+    ApplyColourScheme(&grid);
+    grid.resize(300, 120);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const QImage drawn = grid.horizontalHeader()->grab().toImage();
+    ASSERT_GT(drawn.width(), 10);
+    // Inside the bevel: the background is light, so the text is what is dark.
+    int darkPixels = 0;
+    for (int y = 3; y < drawn.height() - 3; ++y)
+        for (int x = 3; x < 150 && x < drawn.width() - 3; ++x)
+            darkPixels += drawn.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(darkPixels, 20);
 }
 
 } // namespace

@@ -302,7 +302,7 @@ TEST(CompanyList, DeleteTouchesNothingOutsideTheCompanyFolder)
             loc.companies.DeleteCompany(guid);
             ADD_FAILURE() << "deleted " << folder.toStdString();
         } catch (const qm::Exception& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Error 1 deleting the directory "))) << folder.toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot delete the directory "))) << folder.toStdString();
         }
         EXPECT_FALSE(loc.companies.FindByGUID(guid));
         EXPECT_FALSE(loc.companies.Locked());

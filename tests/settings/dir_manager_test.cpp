@@ -279,6 +279,6 @@ TEST(DirManager, FolderThatCannotBeMadeRaises)
         (void)loc.dirs->GetReportsFolder();
         ADD_FAILURE() << "no error";
     } catch (const qm::Exception& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Error %1 creating the directory %2").arg(ENOTDIR).arg(loc.root() + QStringLiteral("Reports/")));
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot create the directory %1: Not a directory").arg(loc.root() + QStringLiteral("Reports/")));
     }
 }

@@ -59,7 +59,7 @@ TEST(Environment, FileOperationsRaiseTheirTexts)
     qm::ForceDirectoryOrRaise(deep);
     EXPECT_TRUE(QFileInfo::exists(deep + QStringLiteral("keep")));
     EXPECT_EQ(messageOf([&] { qm::ForceDirectoryOrRaise(b + QStringLiteral("/sub/")); }),
-              QStringLiteral("Error %1 creating the directory %2").arg(ENOTDIR).arg(b + QStringLiteral("/sub/")));
+              QStringLiteral("Cannot create the directory %1: Not a directory").arg(b + QStringLiteral("/sub/")));
 }
 
 TEST(Environment, DeleteFolderTreeNeverFollowsLinks)
@@ -89,7 +89,7 @@ TEST(Environment, DeleteFolderTreeNeverFollowsLinks)
         qmtest::writeFile(locked + QStringLiteral("/inner/file"), "x");
         QFile::setPermissions(locked + QStringLiteral("/inner"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         EXPECT_EQ(messageOf([&] { qm::DeleteFolderTree(locked); }),
-                  QStringLiteral("Error %1 deleting the directory %2").arg(EACCES).arg(locked));
+                  QStringLiteral("Cannot delete the directory %1: Permission denied").arg(locked));
         QFile::setPermissions(locked + QStringLiteral("/inner"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
