@@ -236,6 +236,69 @@ TEST_F(ViewerTest, WithoutDocumentDataThePlaceholderIsNeverOutputArchivedOrMarke
     EXPECT_FALSE(record->Printed);
 }
 
+TEST_F(ViewerTest, EveryDocumentOfAListWhoseArchiveCannotBeWrittenIsToldWithItsCustomerAndFile)
+{
+    Invoice_Header_Rec* first = invoice(acme, 1001);
+    Invoice_Header_Rec* second = invoice(beta, 1002);
+    Invoice_Header_Rec* third = invoice(acme, 1003);
+    // Something in the way of the second and the third document's archive.
+    for (Invoice_Header_Rec* r : {second, third})
+        ASSERT_TRUE(QDir().mkpath(archive(r, 1) + QStringLiteral("/in the way")));
+    TDocumentList list;
+    for (Invoice_Header_Rec* r : {first, second, third})
+        list.AddDocument(r);
+    pressInViewer("tiPrint");
+    answers.pushAnswer(mrOk);
+    answers.pushAnswer(mrOk);
+    EXPECT_TRUE(OutputDocumentList(list, TRTFViewerForm::omPrint, QString(), nullptr, sampleData));
+
+    ASSERT_EQ(answers.messages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString& text = answers.messages[i].text;
+        const QString who = i == 0 ? QStringLiteral("Beta Bakery") : QStringLiteral("Acme Builders");
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The document for ") + who + QStringLiteral(" could not be saved as ")
+                                    + archive(i == 0 ? second : third, 1) + QStringLiteral("\r\r")))
+            << text.toStdString();
+    }
+    ASSERT_EQ(printers.jobs.size(), 1);
+    EXPECT_EQ(qm::test::pdfInfoPages(printers.jobs.first()), qm::test::pdfInfoPages(archive(first, 1)));
+    EXPECT_TRUE(first->Printed);
+    EXPECT_FALSE(second->Printed);
+    EXPECT_FALSE(third->Printed);
+}
+
+TEST_F(ViewerTest, ADamagedStyleFileIsDrawnInTheBuiltInStyleAndTheUserIsToldOnce)
+{
+    const QString styleFile = StyleFileName(kInvoiceType, QLatin1String(kDefaultStyleName));
+    const QList<QByteArray> damaged = {QByteArray(), QByteArrayLiteral("{\\rtf1 cut sh"), QByteArrayLiteral("PK\x03\x04")};
+    for (int k = 0; k < damaged.size(); ++k) {
+        const QByteArray& bytes = damaged[k];
+        {
+            QFile file(styleFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        Invoice_Header_Rec* first = invoice(acme, 2001 + 10 * k);
+        Invoice_Header_Rec* second = invoice(beta, 2002 + 10 * k);
+        TDocumentList list;
+        for (Invoice_Header_Rec* r : {first, second})
+            list.AddDocument(r);
+        const qsizetype told = answers.messages.size();
+        answers.pushAnswer(mrOk);
+        pressInViewer("tiPrint");
+        EXPECT_TRUE(OutputDocumentList(list, TRTFViewerForm::omPrint, QString(), nullptr, sampleData))
+            << bytes.toStdString();
+        ASSERT_EQ(answers.messages.size(), told + 1);
+        EXPECT_TRUE(answers.messages.last().text.startsWith(QStringLiteral("The style file ") + styleFile +
+                                                            QStringLiteral(" is damaged")))
+            << answers.messages.last().text.toStdString();
+        EXPECT_TRUE(qm::test::pdfText(archive(second, 1)).contains(QStringLiteral("INV-%1").arg(2002 + 10 * k)));
+        EXPECT_TRUE(first->Printed);
+        EXPECT_TRUE(second->Printed);
+    }
+    EXPECT_EQ(printers.jobs.size(), 3);
+}
+
 TEST_F(ViewerTest, ADocumentWithoutDataIsLeftOutOfAListRunAndTheRestIsPrinted)
 {
     Invoice_Header_Rec* first = invoice(acme, 1001);
