@@ -913,7 +913,8 @@ bool TRTFViewerForm::exportPdf(bool tell)
         const TCustomer* customer = TDocument(record_).Customer();
         const QString whose =
             customer ? QStringLiteral(" for ") + customer->Rec.Name.text().trimmed() : QString();
-        ShowErrorMessage(QStringLiteral("The document") + whose + QStringLiteral(" could not be saved as ") + file +
+        ShowErrorMessage(QStringLiteral("The document") + whose + QStringLiteral(" could not be saved") +
+                         (file.isEmpty() ? QString() : QStringLiteral(" as ") + file) +
                          (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason));
     };
     try {
@@ -939,7 +940,7 @@ bool TRTFViewerForm::exportPdf(bool tell)
             fileName_ = file;
         }
     } catch (const Exception& e) {
-        if (tell) ShowErrorMessage(e.message());
+        tellNotSaved(QString(), e.message());
         return false;
     }
     return true;
