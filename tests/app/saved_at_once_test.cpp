@@ -11,6 +11,7 @@
 #include "core/day_dates.h"
 #include "frame/document_output.h"
 #include "frame/edit_note_form.h"
+#include "frame/statement_launcher.h"
 #include "output/reports/date_range_form.h"
 #include "sales/document_grid.h"
 #include "sales/invoice_entry_form.h"
@@ -449,7 +450,22 @@ TEST(SavedAtOnce, AStatementRunWhoseSaveFailsShowsNothingRecordsNothingAndSaysWh
     ASSERT_TRUE(QDir().mkpath(temp + QStringLiteral("/in the way")));
     const int ledger = t.sys().Ledger().Count();
     t.day.answers.pushAnswer(mrOk); // the failed save
-    t.runStatements(QStringLiteral("01/02/2024"), QStringLiteral("29/02/2024"));
+    // The customer screen's run for its selection, which saves nothing first.
+    t.day.answers.pushDialog([](QDialog& dialog) {
+        auto& form = dynamic_cast<TDateRangeForm&>(dialog);
+        form.eFromDate()->setText(QStringLiteral("01/02/2024"));
+        form.eToDate()->setText(QStringLiteral("29/02/2024"));
+        form.cxOption()->setChecked(true);
+        form.setResult(mrNone);
+        form.okButton()->click();
+        return form.result();
+    });
+    StatementRunRequest request;
+    request.parent = &t.window();
+    request.selected = true;
+    request.customers = {t.acme};
+    GetStatementLauncher().PrintStatements(request);
+    settleProgram();
 
     EXPECT_TRUE(t.viewer.seen.isEmpty());
     EXPECT_EQ(t.sys().Ledger().Count(), ledger);
