@@ -17,7 +17,9 @@ void RegisterOutputTasks(TMainForm& window, CompanyAccess& company)
             StatementRunRequest request;
             request.parent = &window;
             request.backupCompany = [&window, &company] { BackupCurrentCompany(window, company); };
-            request.saveCompany = [&window] { window.SaveData(); };
+            // Written at once: the window's own save waits for the end of
+            // the run, and the run shows nothing that is not on disk.
+            request.saveCompany = [&company] { company.SaveCurrentCompany(); };
             GetStatementLauncher().PrintStatements(request);
         });
 }

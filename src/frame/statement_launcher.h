@@ -27,8 +27,9 @@ struct StatementRunRequest
     QList<TCustomer*> customers;
     // A run over all customers: the backup of the current company, run when
     // the user takes up the offer, and the save made before any statement
-    // and again once the statements are made, before they are shown. Without
-    // it the run asks the parent's window to save (WM_SAVE_DATA).
+    // and again once the statements are made, before they are shown. It
+    // writes the company at once and raises when it cannot. Without it the
+    // run saves through the installed company access.
     std::function<void()> backupCompany;
     std::function<void()> saveCompany;
 };

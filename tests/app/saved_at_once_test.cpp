@@ -8,8 +8,11 @@
 #include "program_day.h"
 
 #include "app/main_window.h"
+#include "core/day_dates.h"
 #include "frame/document_output.h"
 #include "frame/edit_note_form.h"
+#include "frame/statement_launcher.h"
+#include "output/reports/date_range_form.h"
 #include "sales/document_grid.h"
 #include "sales/invoice_entry_form.h"
 #include "sales/invoice_list_form.h"
@@ -28,6 +31,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -51,18 +58,37 @@ std::unique_ptr<TTollisSystem> companyOnDisk()
 // number, with the number the program gave it.
 QString onDisk(const TTollisSystem& disk, const OutputRecord& record)
 {
-    auto seen = [](const char* kind, const auto* found, qint32 number) {
+    auto seen = [](const char* kind, const auto* found, qint32 number, qint32 numberOnDisk) {
         const QString name = QLatin1String(kind) + QLatin1Char(' ') + QString::number(number);
-        return found && found->Reference_No == number ? name : name + QStringLiteral(" missing");
+        return found && numberOnDisk == number ? name : name + QStringLiteral(" missing");
     };
     if (auto* const* i = std::get_if<Invoice_Header_Rec*>(&record))
-        return seen("invoice", disk.Invoices().FindByLRN((*i)->LRN), (*i)->Reference_No);
+        {
+        const auto* found = disk.Invoices().FindByLRN((*i)->LRN);
+        return seen("invoice", found, (*i)->Reference_No, found ? found->Reference_No : 0);
+    }
     if (auto* const* q = std::get_if<Quote_Header_Rec*>(&record))
-        return seen("quote", disk.Quotes().FindByLRN((*q)->LRN), (*q)->Reference_No);
+        {
+        const auto* found = disk.Quotes().FindByLRN((*q)->LRN);
+        return seen("quote", found, (*q)->Reference_No, found ? found->Reference_No : 0);
+    }
     if (auto* const* c = std::get_if<Credit_Note_Header_Rec*>(&record))
-        return seen("credit note", disk.CreditNotes().FindByLRN((*c)->LRN), (*c)->Reference_No);
+        {
+        const auto* found = disk.CreditNotes().FindByLRN((*c)->LRN);
+        return seen("credit note", found, (*c)->Reference_No, found ? found->Reference_No : 0);
+    }
     if (auto* const* r = std::get_if<Receipt_Header_Rec*>(&record))
-        return seen("receipt", disk.Receipts().FindByLRN((*r)->LRN), (*r)->Reference_No);
+        {
+        const auto* found = disk.Receipts().FindByLRN((*r)->LRN);
+        return seen("receipt", found, (*r)->Reference_No, found ? found->Reference_No : 0);
+    }
+    if (auto* const* l = std::get_if<Ledger_Rec*>(&record); l && (*l)->Document_Type == ldStatement) {
+        const Ledger_Rec* found = nullptr;
+        for (const Ledger_Rec* entry : disk.Ledger())
+            if (entry->Document_Type == ldStatement && entry->Customer == (*l)->Customer && entry->Date == (*l)->Date)
+                found = entry;
+        return seen("statement", found, (*l)->Document_ID, found ? found->Document_ID : 0);
+    }
     return QStringLiteral("something else");
 }
 
@@ -177,6 +203,24 @@ struct TradingDay
         if (form->eTerms()->isVisible()) form->SetTerms(terms);
         form->gdDetails()->SetLines(tiles(quantity));
         form->CalcTotals();
+    }
+
+    // A statement run from the main window's menu, as the user starts it:
+    // no backup, the period given, customers with a 0 balance included.
+    void runStatements(const QString& from, const QString& to)
+    {
+        day.answers.pushAnswer(mrNo); // "Backup now?"
+        day.answers.pushDialog([from, to](QDialog& dialog) {
+            auto& form = dynamic_cast<TDateRangeForm&>(dialog);
+            form.eFromDate()->setText(from);
+            form.eToDate()->setText(to);
+            form.cxOption()->setChecked(true);
+            form.setResult(mrNone);
+            form.okButton()->click();
+            return form.result();
+        });
+        window().Action(QStringLiteral("PrintStatements1"))->trigger();
+        settleProgram();
     }
 
     QString cashSaleCode() const
@@ -383,4 +427,58 @@ TEST(SavedAtOnce, AQuoteTurnedIntoAnInvoiceShowsItsNumberAndCancellingLeavesNoth
     // Closing asks about no unsaved invoice (an unscripted question fails).
     t.run->close();
     t.run.reset();
+}
+
+TEST(SavedAtOnce, AStatementRunIsOnDiskBeforeTheViewerAndItsNextPeriodAfterIt)
+{
+    TradingDay t;
+    t.runStatements(QStringLiteral("01/02/2024"), QStringLiteral("29/02/2024"));
+    EXPECT_EQ(t.viewer.seen, QStringList{"statement 1"});
+
+    // Once the run is over, the file holds the period after the one run.
+    const auto disk = companyOnDisk();
+    EXPECT_EQ(disk->Company().Period_Latest_Date, DMYToDate(29, 2, 2024));
+    EXPECT_EQ(disk->Company().Period_Start_Date, DMYToDate(1, 3, 2024));
+    EXPECT_EQ(disk->Company().Period_End_Date, DMYToDate(31, 3, 2024));
+}
+
+TEST(SavedAtOnce, AStatementRunWhoseSaveFailsShowsNothingRecordsNothingAndSaysWhy)
+{
+    TradingDay t;
+    const QString file = GetCompanyListManager().FindByGUID(GetCompanyListManager().CurrentGUID())->GetDataFileName();
+    const QString temp = file.left(file.size() - 3) + QStringLiteral(".$$$");
+    ASSERT_TRUE(QDir().mkpath(temp + QStringLiteral("/in the way")));
+    const int ledger = t.sys().Ledger().Count();
+    t.day.answers.pushAnswer(mrOk); // the failed save
+    // The customer screen's run for its selection, which saves nothing first.
+    t.day.answers.pushDialog([](QDialog& dialog) {
+        auto& form = dynamic_cast<TDateRangeForm&>(dialog);
+        form.eFromDate()->setText(QStringLiteral("01/02/2024"));
+        form.eToDate()->setText(QStringLiteral("29/02/2024"));
+        form.cxOption()->setChecked(true);
+        form.setResult(mrNone);
+        form.okButton()->click();
+        return form.result();
+    });
+    StatementRunRequest request;
+    request.parent = &t.window();
+    request.selected = true;
+    request.customers = {t.acme};
+    GetStatementLauncher().PrintStatements(request);
+    settleProgram();
+
+    EXPECT_TRUE(t.viewer.seen.isEmpty());
+    EXPECT_EQ(t.sys().Ledger().Count(), ledger);
+    ASSERT_FALSE(t.day.answers.messages.isEmpty());
+    EXPECT_TRUE(t.day.answers.messages.last().text.startsWith(
+        QStringLiteral("The statements could not be saved, so none has been archived or printed.")))
+        << t.day.answers.messages.last().text.toStdString();
+    const QString folder = QFileInfo(file).absolutePath();
+    QDirIterator archived(folder, {QStringLiteral("Stmt_*")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(archived.hasNext()) << archived.next().toStdString();
+    ASSERT_TRUE(QDir(temp).removeRecursively());
+    t.window().SaveData();
+    settleProgram();
+    for (const Ledger_Rec* entry : companyOnDisk()->Ledger())
+        EXPECT_NE(entry->Document_Type, ldStatement);
 }

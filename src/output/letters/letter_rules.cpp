@@ -297,11 +297,27 @@ LetterMergeResult MergeLetterRun(TTollisSystem& system, const RichDocument& lett
     result.output = true;
     for (int i = 0; i < customers.Count(); ++i) {
         TCustomer* customer = customers.Customer_At(i);
-        result.letters << RecordLetter(system, *customer, merged[size_t(i)]);
+        try {
+            result.letters << RecordLetter(system, *customer, merged[size_t(i)]);
+        } catch (const Exception& e) {
+            result.notRecorded << customer->Rec.Name.text().trimmed() + QStringLiteral(": ") + e.message();
+        }
         customer->Rec.Envelope_Required = envelopes;
         customer->Rec.Label_Required = labels;
     }
     return result;
+}
+
+QString LetterMergeNotRecordedText(const LetterMergeResult& result)
+{
+    if (result.notRecorded.isEmpty())
+        return {};
+    const qsizetype printed = result.letters.size() + result.notRecorded.size();
+    return QStringLiteral("All %1 letters were printed, but %2 of them could not be recorded in the customers' "
+                          "ledgers:\r\r")
+               .arg(printed)
+               .arg(result.notRecorded.size())
+        + result.notRecorded.join(QStringLiteral("\r\r"));
 }
 
 } // namespace qm

@@ -103,13 +103,20 @@ RecordedLetter RecordLetter(TTollisSystem& system, TCustomer& customer, const Ri
 // that document and answers whether it really went out (printed, or printed
 // from the preview). Only then is each letter recorded, in the customers'
 // order (consecutive numbers), and each customer marked for an envelope and
-// a label as asked. A merge that was not output records nothing.
+// a label as asked. A letter that cannot be recorded (its archive cannot be
+// written) is named with the reason in notRecorded, and the others are
+// recorded all the same: every one of them went out. A merge that was not
+// output records nothing.
 struct LetterMergeResult
 {
     bool output = false;
     QList<RecordedLetter> letters;
     QStringList unknownFields;
+    QStringList notRecorded; // "<customer name>: <reason>", one per letter
 };
+// What the user is told after a merge that went out when some of its
+// letters could not be recorded; empty when every letter was.
+QString LetterMergeNotRecordedText(const LetterMergeResult& result);
 using LetterMergeOutput = std::function<bool(const RichDocument& combined)>;
 LetterMergeResult MergeLetterRun(TTollisSystem& system, const RichDocument& letter, const TCustomerView& customers,
                                  bool envelopes, bool labels, const LetterMergeOutput& output);

@@ -958,6 +958,8 @@ void TLetterWritingForm::MergeLetters(const QString& fileName, const TCustomerVi
     const LetterMergeResult result = MergeLetterRun(system, letter, customers, envelopes, labels, output);
     if (!result.output)
         return; // nothing went out: no numbers, files, entries, envelopes or labels
+    if (const QString notRecorded = LetterMergeNotRecordedText(result); !notRecorded.isEmpty())
+        ShowErrorMessage(notRecorded);
     if ((envelopes || labels) && hasService<LabelEnvelopeLaunchers>() && !NoPrintersInstalled()) {
         if (envelopes)
             GetLabelEnvelopeLaunchers().PromptPrintEnvelopes(customers);

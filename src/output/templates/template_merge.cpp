@@ -1076,7 +1076,7 @@ RichDocument NoDataDocument()
     f.setFontFamilies({QStringLiteral("Arial")});
     f.setFontPointSize(30);
     f.setFontWeight(QFont::Bold);
-    c.insertText(QStringLiteral("No document data avilable"), f);
+    c.insertText(QStringLiteral("No document data available"), f);
     return doc;
 }
 

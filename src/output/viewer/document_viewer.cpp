@@ -5,6 +5,7 @@
 #include "frame/input_box.h"
 #include "frame/messages.h"
 #include "frame/shared_dialogs.h"
+#include "output/templates/default_styles.h"
 #include "output/templates/document_data.h"
 #include "output/viewer/document_output_rules.h"
 #include "output/viewer/email_message.h"
@@ -468,6 +469,22 @@ std::unique_ptr<TRTFViewerForm::Rendering> TRTFViewerForm::render(bool copy) con
     const QString styleFile = styleName_.isEmpty() ? QString() : StyleFileName(type, styleName_);
     RichDocument style;
     bool ok = !styleFile.isEmpty() && QFileInfo(styleFile).isFile() && ReadRtfFile(styleFile, style);
+    if (!ok && !styleFile.isEmpty() && QFileInfo(styleFile).isFile()) {
+        // A style file that cannot be read (empty, cut short, not RTF) would
+        // leave every document of the type undrawn: the built-in style of
+        // that name, or the default one, draws them, and the user is told
+        // once which file is damaged.
+        const QString builtIn =
+            DefaultStyleNames(type).contains(styleName_) ? styleName_ : QLatin1String(kDefaultStyleName);
+        style = BuildDefaultStyle(type, builtIn);
+        ok = !style.body()->isEmpty();
+        if (ok && toldDamaged_ != styleFile) {
+            toldDamaged_ = styleFile;
+            ShowErrorMessage(QStringLiteral("The style file ") + styleFile +
+                             QStringLiteral(" is damaged and could not be read. The built-in style \"") + builtIn +
+                             QStringLiteral("\" is used instead; save a style over it to mend it."));
+        }
+    }
     // Data that cannot be built or merged leaves the document without its
     // data: it shows the placeholder and is neither archived nor output.
     if (ok) {
@@ -866,7 +883,11 @@ void TRTFViewerForm::faxClicked()
 // ---------------------------------------------------------------------------
 // Archive and output.
 
-bool TRTFViewerForm::ExportPDF()
+bool TRTFViewerForm::ExportPDF() { return exportPdf(true); }
+
+// A write that fails is told when asked to, naming the document's customer
+// and the file, with the system's reason.
+bool TRTFViewerForm::exportPdf(bool tell)
 {
     refreshView();
     if (viewMode_ != vmRtf || !rendering_ || rendering_->placeholder || !isListed(record_)) return false;
@@ -884,6 +905,15 @@ bool TRTFViewerForm::ExportPDF()
         }
         return true;
     };
+    const auto tellNotSaved = [&](const QString& file, const QString& reason) {
+        if (!tell) return;
+        const TCustomer* customer = TDocument(record_).Customer();
+        const QString whose =
+            customer ? QStringLiteral(" for ") + customer->Rec.Name.text().trimmed() : QString();
+        ShowErrorMessage(QStringLiteral("The document") + whose + QStringLiteral(" could not be saved") +
+                         (file.isEmpty() ? QString() : QStringLiteral(" as ") + file) +
+                         (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason));
+    };
     try {
         if (hasCopyFile(record_)) {
             // The file of the current toggle comes from the rendering shown;
@@ -894,22 +924,20 @@ bool TRTFViewerForm::ExportPDF()
             GetTemplates().SetCopy(copy_);
             if (other->placeholder) return false;
             if (!write(*rendering_, first) || !write(*other, second)) {
-                ShowErrorMessage(QStringLiteral("The document could not be saved as ") + failed +
-                                 (error.isEmpty() ? QString() : QStringLiteral("\r\r") + error));
+                tellNotSaved(failed, error);
                 return false;
             }
             fileName_ = first;
         } else {
             const QString file = TDocument::ArchiveFileName(record_, 0);
             if (!write(*rendering_, file)) {
-                ShowErrorMessage(QStringLiteral("The document could not be saved as ") + failed +
-                                 (error.isEmpty() ? QString() : QStringLiteral("\r\r") + error));
+                tellNotSaved(failed, error);
                 return false;
             }
             fileName_ = file;
         }
     } catch (const Exception& e) {
-        ShowErrorMessage(e.message());
+        tellNotSaved(QString(), e.message());
         return false;
     }
     return true;
@@ -917,14 +945,14 @@ bool TRTFViewerForm::ExportPDF()
 
 // The document at the index has its reprint file, written now when it had
 // none.
-bool TRTFViewerForm::ensureArchived(int index)
+bool TRTFViewerForm::ensureArchived(int index, bool tell)
 {
     const OutputRecord record = list_->Records(index);
     const QString file = recordFile(record);
     if (!file.isEmpty() && QFileInfo::exists(file)) return true;
     index_ = index;
     LoadDocument(record);
-    return ExportPDF();
+    return exportPdf(tell);
 }
 
 // Writes every PDF the output needs and gives the documents ready for it:
@@ -945,10 +973,12 @@ QList<int> TRTFViewerForm::prepareOutput()
         return ready;
     }
     const int start = qBound(0, index_, list_->Count() - 1);
-    if (viewMode_ == vmRtf) (void)ExportPDF();
+    // Every document of the list alike: a write that fails is tried once
+    // more, and one that fails again is told before the output goes on
+    // without it.
     for (int step = 0; step < list_->Count(); ++step) {
         const int index = (start + step) % list_->Count();
-        if (ensureArchived(index)) ready.append(index);
+        if (ensureArchived(index, false) || ensureArchived(index, true)) ready.append(index);
     }
     reloadAfterOutput(start);
     return ready;

@@ -123,7 +123,8 @@ private:
     void applyMasks();
 
     // Output.
-    bool ensureArchived(int index);
+    bool ensureArchived(int index, bool tell);
+    bool exportPdf(bool tell);
     QList<int> prepareOutput();
     bool printFiles(const QStringList& files);
     bool emailGroup(const QList<int>& group);
@@ -169,6 +170,8 @@ private:
     QString printerName_;
     OutputRecord record_;
     QString styleName_;
+    // The damaged style file the user was last told about (render is const).
+    mutable QString toldDamaged_;
     TDocumentList* list_ = nullptr;
     int index_ = -1;
     bool copy_ = false;

@@ -1,7 +1,9 @@
 #include "output/viewer/statements.h"
 
+#include "core/exception.h"
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "frame/common_data.h"
 #include "frame/document_output.h"
 #include "frame/messages.h"
 #include "frame/shared_dialogs.h"
@@ -40,6 +42,40 @@ bool countsInStatementBalance(const Ledger_Rec& entry, Date periodEnd)
 bool statementCustomer(const TTollisSystem& system, const TCustomer& customer)
 {
     return !customer.Rec.Tagged_For_Deletion && customer.Rec.LRN != system.Company().Cash_Sales_Customer_LRN;
+}
+
+// The statements are ledger entries with numbers of their own: they are on
+// disk before anything shows, prints or sends them. A save asked of the main
+// window would wait for the end of the run (its status holds the program
+// busy), so the company is written here and now. When it cannot be, the
+// run's statements are taken back out, nothing is archived or printed, and
+// the user is told why; the next run numbers them again.
+bool saveRunStatements(TTollisSystem& system, const StatementRunRequest& request, const QList<Ledger_Rec*>& made)
+{
+    QString reason;
+    try {
+        if (request.saveCompany)
+            request.saveCompany();
+        else if (hasService<CompanyAccess>())
+            GetCompanyAccess().SaveCurrentCompany();
+        else if (request.parent)
+            SendProgramMessage(request.parent->window(), WM_SAVE_DATA);
+        return true;
+    } catch (const Exception& e) {
+        reason = e.message();
+    } catch (const std::exception& e) {
+        reason = QString::fromLocal8Bit(e.what());
+    }
+    for (Ledger_Rec* entry : made) {
+        if (TCustomer* customer = system.Customers().FindByLRN(entry->Customer))
+            customer->Invalidate();
+        system.BroadcastMessage(WM_LEDGER_CHANGED, ckDeleted, entry);
+        system.Ledger().Delete(entry).reset();
+    }
+    system.Ledger().SetCustomerIndexValid(false);
+    ShowErrorMessage(QStringLiteral("The statements could not be saved, so none has been archived or printed.")
+                     + (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason));
+    return false;
 }
 
 } // namespace
@@ -175,21 +211,18 @@ void PrintStatements(const StatementRunRequest& request)
     system.ShowStatus(QStringLiteral("Printing Statements"));
     try {
         TDocumentList statements;
+        QList<Ledger_Rec*> made;
         const QList<TCustomer*> customers = StatementRunCustomers(system, request.selected, request.customers);
         for (int i = 0; i < customers.size(); ++i) {
-            PrepareCustomerStatement(system, *customers[i], period, includeZero, statements);
+            if (Ledger_Rec* statement = PrepareCustomerStatement(system, *customers[i], period, includeZero, statements))
+                made.append(statement);
             system.ShowProgress(ProgressPercent(i, int(customers.size())));
-        }
-        // The statements are ledger entries with numbers of their own: they
-        // are on disk before anything shows, prints or sends them.
-        if (statements.Count() > 0) {
-            if (request.saveCompany)
-                request.saveCompany();
-            else if (request.parent)
-                SendProgramMessage(request.parent->window(), WM_SAVE_DATA);
         }
         if (statements.Count() == 0) {
             ShowInformation(QStringLiteral("No Statements"), QStringLiteral("No statements generated"));
+        } else if (!saveRunStatements(system, request, made)) {
+            system.ClearStatus();
+            return;
         } else if (HasDocumentOutput()) {
             QList<OutputRecord> records;
             for (int i = 0; i < statements.Count(); ++i)

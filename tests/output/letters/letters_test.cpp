@@ -28,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -388,6 +389,40 @@ TEST_F(LetterTest, MergePrintingThreeCustomersRecordsThreeLettersAndPrintsThemWh
     EXPECT_TRUE(pdfText(archive(2, 6)).contains(QStringLiteral("Beta & Sons")));
 
     // Then the envelopes, the labels and a save.
+    EXPECT_EQ(labels.calls, (QStringList{QStringLiteral("prompt envelopes 3"), QStringLiteral("prompt labels 3")}));
+    EXPECT_EQ(access.saves, 1);
+}
+
+TEST_F(LetterTest, AMergeGoesOnPastALetterThatCannotBeArchivedAndSaysWhichWentUnrecorded)
+{
+    const QString file = writeTemplate(QStringLiteral("Reminder"));
+    TCustomerView view;
+    for (const char* code : {"ACME", "BETA", "ZED"})
+        view.Add(customer(code));
+    // Something in the way of the second letter's archive.
+    ASSERT_TRUE(QDir().mkpath(archive(2, 6) + QStringLiteral("/in the way")));
+    answers.pushAnswer(mrOk); // what could not be recorded
+    TLetterWritingForm form;
+    form.MergeLetters(file, view, true, true, true);
+
+    ASSERT_EQ(printers.files.size(), 1);
+    EXPECT_EQ(printers.pageCounts.first(), 3);
+    ASSERT_FALSE(answers.messages.isEmpty());
+    const QString told = answers.messages.last().text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral(
+        "All 3 letters were printed, but 1 of them could not be recorded in the customers' ledgers:\r\rBeta & Sons: ")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(archive(2, 6))) << told.toStdString();
+
+    // The others are recorded, with consecutive numbers.
+    const QList<Ledger_Rec*> entries = letterEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->Customer, 1);
+    EXPECT_EQ(entries[0]->Document_ID, 5);
+    EXPECT_EQ(entries[1]->Customer, 5);
+    EXPECT_EQ(entries[1]->Document_ID, 6);
+    EXPECT_TRUE(QFile::exists(archive(5, 6)));
+    EXPECT_EQ(system.Company().Last_Refce[lrLetterNo], 6);
     EXPECT_EQ(labels.calls, (QStringList{QStringLiteral("prompt envelopes 3"), QStringLiteral("prompt labels 3")}));
     EXPECT_EQ(access.saves, 1);
 }

@@ -490,7 +490,7 @@ TEST(TemplateMerge, NoDataPageIsOneCentredLineOnA4)
     const RichDocument doc = NoDataDocument();
     EXPECT_EQ(doc.page.paperWidth, 11906);
     EXPECT_EQ(doc.page.marginLeft, 1880);
-    EXPECT_EQ(doc.body()->toPlainText(), QStringLiteral("No document data avilable"));
+    EXPECT_EQ(doc.body()->toPlainText(), QStringLiteral("No document data available"));
     EXPECT_EQ(PageRenderer(doc).pageCount(), 1);
 }
 

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPageSize>
@@ -252,6 +253,72 @@ TEST_F(ViewerTest, WithoutDocumentDataThePlaceholderIsNeverOutputArchivedOrMarke
     EXPECT_FALSE(QFileInfo::exists(archive(record, 1)));
     EXPECT_FALSE(QFileInfo::exists(archive(record, 2)));
     EXPECT_FALSE(record->Printed);
+}
+
+TEST_F(ViewerTest, EveryDocumentOfAListWhoseArchiveCannotBeWrittenIsToldWithItsCustomerAndFile)
+{
+    Invoice_Header_Rec* first = invoice(acme, 1001);
+    Invoice_Header_Rec* second = invoice(beta, 1002);
+    // A file where the archive folder of the invoices belongs.
+    const QString folder = QFileInfo(archive(first, 1)).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        QFile in_the_way(folder);
+        ASSERT_TRUE(in_the_way.open(QIODevice::WriteOnly));
+    }
+    TDocumentList list;
+    for (Invoice_Header_Rec* r : {first, second})
+        list.AddDocument(r);
+    pressInViewer("tiPrint");
+    answers.pushAnswer(mrOk);
+    answers.pushAnswer(mrOk);
+    (void)OutputDocumentList(list, TRTFViewerForm::omPrint, QString(), nullptr, sampleData);
+
+    // Each told once, after its second try, with its customer and file.
+    ASSERT_EQ(answers.messages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString& text = answers.messages[i].text;
+        const QString who = i == 0 ? QStringLiteral("Acme Builders") : QStringLiteral("Beta Bakery");
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The document for ") + who + QStringLiteral(" could not be saved")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+    }
+    EXPECT_TRUE(printers.jobs.isEmpty());
+    EXPECT_FALSE(first->Printed);
+    EXPECT_FALSE(second->Printed);
+    ASSERT_TRUE(QFile::remove(folder));
+}
+
+TEST_F(ViewerTest, ADamagedStyleFileIsDrawnInTheBuiltInStyleAndTheUserIsToldOnce)
+{
+    const QString styleFile = StyleFileName(kInvoiceType, QLatin1String(kDefaultStyleName));
+    const QList<QByteArray> damaged = {QByteArray(), QByteArrayLiteral("PK\x03\x04\x14\x00")};
+    for (int k = 0; k < damaged.size(); ++k) {
+        const QByteArray& bytes = damaged[k];
+        {
+            QFile file(styleFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        Invoice_Header_Rec* first = invoice(acme, 2001 + 10 * k);
+        Invoice_Header_Rec* second = invoice(beta, 2002 + 10 * k);
+        TDocumentList list;
+        for (Invoice_Header_Rec* r : {first, second})
+            list.AddDocument(r);
+        const qsizetype told = answers.messages.size();
+        answers.pushAnswer(mrOk);
+        pressInViewer("tiPrint");
+        EXPECT_TRUE(OutputDocumentList(list, TRTFViewerForm::omPrint, QString(), nullptr, sampleData))
+            << bytes.toStdString();
+        ASSERT_EQ(answers.messages.size(), told + 1);
+        EXPECT_TRUE(answers.messages.last().text.startsWith(QStringLiteral("The style file ") + styleFile +
+                                                            QStringLiteral(" is damaged")))
+            << answers.messages.last().text.toStdString();
+        EXPECT_TRUE(qm::test::pdfText(archive(second, 1)).contains(QStringLiteral("INV-%1").arg(2002 + 10 * k)));
+        EXPECT_TRUE(first->Printed);
+        EXPECT_TRUE(second->Printed);
+    }
+    EXPECT_EQ(printers.jobs.size(), 2);
 }
 
 TEST_F(ViewerTest, ADocumentWithoutDataIsLeftOutOfAListRunAndTheRestIsPrinted)
