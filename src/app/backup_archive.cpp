@@ -4,11 +4,13 @@
 #include "store/restore_commit.h"
 #include "store/tollis_system.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -199,6 +201,32 @@ QString withSlash(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// The archive is written under a name of the library's making (the
+// archive's name and six more letters) and renamed when complete; a backup
+// that was stopped leaves that file in a folder the start never looks at, so
+// the next backup into the folder removes it. One written in the last
+// minutes may be another workstation's backup still running.
+void removeStoppedArchives(const QString& zipName)
+{
+    const QFileInfo zip(zipName);
+    QString stem = zip.completeBaseName();
+    while (!stem.isEmpty() && stem.back().isDigit())
+        stem.chop(1);
+    if (stem.isEmpty())
+        return;
+    const QRegularExpression stopped(QStringLiteral("^%1\\d*\\.%2\\.[A-Za-z0-9]{6}$")
+                                         .arg(QRegularExpression::escape(stem), QRegularExpression::escape(zip.suffix())),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-5 * 60);
+    const QDir folder = zip.absoluteDir();
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (file.isSymLink() || !stopped.match(file.fileName()).hasMatch() || file.lastModified() > stale)
+            continue;
+        DebugMsg(QStringLiteral("Removing %1, left by a backup that did not end").arg(file.filePath()));
+        QFile::remove(file.filePath());
+    }
+}
+
 } // namespace
 
 EBackupError::EBackupError(const QString& message, const QString& kind)
@@ -229,6 +257,7 @@ void TTlBackup::Execute()
     if (OnProgress)
         OnProgress(QStringLiteral("Preparing Backup"), 0);
 
+    removeStoppedArchives(ZipName);
     int error = 0;
     zip_t* za = zip_open(QFile::encodeName(ZipName).constData(), ZIP_CREATE | ZIP_EXCL, &error);
     if (!za)
