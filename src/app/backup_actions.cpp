@@ -8,6 +8,7 @@
 #include "app/update_check.h"
 #include "settings/dir_manager.h"
 #include "settings/environment.h"
+#include "store/company_file.h"
 #include "store/tollis_system.h"
 
 namespace qm {
@@ -18,7 +19,18 @@ BackupEnvironment environmentOf(TMainForm& window, CompanyAccess& company)
 {
     BackupEnvironment env;
     env.status = window.Status();
-    env.saveFirst = [&window] { window.SaveData(); };
+    // Saved here rather than through the window's save, whose failure is only
+    // shown: an archive made after a failed save would hold an older company
+    // than the one the user sees, so the failure stops the backup and is
+    // told with its reason. A save the disk did not fully confirm is on the
+    // disk all the same and is backed up.
+    env.saveFirst = [&company] {
+        try {
+            company.SaveCurrentCompany();
+        } catch (const ESavedWithFault&) {
+            ReportCurrentException();
+        }
+    };
     env.company = &company;
     env.setSaveOnClose = [&window](bool on) { window.SetSaveOnClose(on); };
     env.companyReloaded = [&window] { PostProgramMessage(&window, WM_COMPANY_RELOADED); };

@@ -4,11 +4,13 @@
 #include "store/restore_commit.h"
 #include "store/tollis_system.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -199,6 +201,39 @@ QString withSlash(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// The system's words for the last failed call, for a message that would
+// otherwise say only that something failed.
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The archive is written under a name of the library's making (the
+// archive's name and six more letters) and renamed when complete; a backup
+// that was stopped leaves that file in a folder the start never looks at, so
+// the next backup into the folder removes it. One written in the last
+// minutes may be another workstation's backup still running.
+void removeStoppedArchives(const QString& zipName)
+{
+    const QFileInfo zip(zipName);
+    QString stem = zip.completeBaseName();
+    while (!stem.isEmpty() && stem.back().isDigit())
+        stem.chop(1);
+    if (stem.isEmpty())
+        return;
+    const QRegularExpression stopped(QStringLiteral("^%1\\d*\\.%2\\.[A-Za-z0-9]{6}$")
+                                         .arg(QRegularExpression::escape(stem), QRegularExpression::escape(zip.suffix())),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-5 * 60);
+    const QDir folder = zip.absoluteDir();
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (file.isSymLink() || !stopped.match(file.fileName()).hasMatch() || file.lastModified() > stale)
+            continue;
+        DebugMsg(QStringLiteral("Removing %1, left by a backup that did not end").arg(file.filePath()));
+        QFile::remove(file.filePath());
+    }
+}
+
 } // namespace
 
 EBackupError::EBackupError(const QString& message, const QString& kind)
@@ -229,6 +264,7 @@ void TTlBackup::Execute()
     if (OnProgress)
         OnProgress(QStringLiteral("Preparing Backup"), 0);
 
+    removeStoppedArchives(ZipName);
     int error = 0;
     zip_t* za = zip_open(QFile::encodeName(ZipName).constData(), ZIP_CREATE | ZIP_EXCL, &error);
     if (!za)
@@ -399,7 +435,7 @@ QString TTlRestore::Stage()
         throw EBackupError(QStringLiteral("Cannot create %1").arg(dest), QStringLiteral("EInOutError"));
     QTemporaryDir stagingDir(dest + QStringLiteral(".restore-XXXXXX"));
     if (!stagingDir.isValid())
-        throw EBackupError(QStringLiteral("Cannot create a staging folder in %1").arg(dest),
+        throw EBackupError(QStringLiteral("Cannot create a staging folder in %1: %2").arg(dest, stagingDir.errorString()),
                            QStringLiteral("EInOutError"));
     stagingDir.setAutoRemove(false);
     const QString staging = withSlash(stagingDir.path());
@@ -413,21 +449,24 @@ QString TTlRestore::Stage()
                 continue;
             if (name.endsWith(QLatin1Char('/'))) {
                 if (!QDir().mkpath(staging + name))
-                    throw EBackupError(QStringLiteral("Cannot create %1").arg(name), QStringLiteral("EInOutError"));
+                    throw EBackupError(QStringLiteral("Cannot create %1: %2").arg(name, systemReason()),
+                                       QStringLiteral("EInOutError"));
                 continue;
             }
             const QString target = staging + name;
             if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-                throw EBackupError(QStringLiteral("Cannot create the folder of %1").arg(name),
+                throw EBackupError(QStringLiteral("Cannot create the folder of %1: %2").arg(name, systemReason()),
                                    QStringLiteral("EInOutError"));
             QFile out(target);
             if (!out.open(QIODevice::WriteOnly))
-                throw EBackupError(QStringLiteral("Cannot write %1").arg(name), QStringLiteral("EInOutError"));
+                throw EBackupError(QStringLiteral("Cannot write %1: %2").arg(name, out.errorString()),
+                                   QStringLiteral("EInOutError"));
             // The archive was read once already; the limits hold again in
             // case it changed since.
             (void)streamEntry(za.get(), zip_uint64_t(i), name, limits, [&out, &name](const char* data, qint64 size) {
                 if (out.write(data, size) != size)
-                    throw EBackupError(QStringLiteral("Cannot write %1").arg(name), QStringLiteral("EInOutError"));
+                    throw EBackupError(QStringLiteral("Cannot write %1: %2").arg(name, out.errorString()),
+                                       QStringLiteral("EInOutError"));
             });
             // Whole on the disk before the staging is marked to go ahead.
             if (!out.flush() || ::fsync(out.handle()) != 0)

@@ -1,5 +1,7 @@
 #include "platform/whole_file.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -41,6 +43,32 @@ QString temporaryNameFor(const QString& fileName)
     for (int i = 0; i < 8; ++i)
         suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
     return fileName + u'.' + suffix + QStringLiteral(".$$$");
+}
+
+// A write that was stopped (the program killed, the machine off) leaves its
+// temporary file beside the target. The start clears the company folders; in
+// any other folder (an export's, a letter's) the next write of the same file
+// clears it. One changed in the last minutes may be another workstation's
+// write still running, and is left to a later write.
+void removeStoppedWritesOf(const QString& fileName)
+{
+    const QFileInfo target(fileName);
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-5 * 60);
+    const QDir folder = target.absoluteDir();
+    const QStringList names =
+        folder.entryList({target.fileName() + QStringLiteral(".*.$$$")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString suffix = name.mid(target.fileName().size());
+        // "." and eight letters or digits, then ".$$$": the name this file makes.
+        if (suffix.size() != 13)
+            continue;
+        bool ours = true;
+        for (int i = 1; i < 9; ++i)
+            ours &= suffix[i].isLetterOrNumber() && suffix[i].unicode() < 128;
+        const QFileInfo info(folder.filePath(name));
+        if (ours && !info.isSymLink() && info.lastModified() < stale)
+            QFile::remove(info.filePath());
+    }
 }
 
 bool syncFolderOf(const QString& fileName, int* error)
@@ -144,6 +172,7 @@ bool WholeFileWriter::open(OpenMode mode)
         return false;
     }
     result_ = {};
+    removeStoppedWritesOf(fileName_);
     // A unique name is almost never taken; a few tries cover the rest.
     for (int attempt = 0; attempt < 10 && fd_ < 0; ++attempt) {
         if (const int error = injected(WholeFileStep::Create, fileName_))

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm {
@@ -251,6 +253,58 @@ void removeEmptyFolder(const QString& folder)
         DebugMsg(QStringLiteral("Removed the empty company folder %1").arg(folder));
 }
 
+// Every file this program writes is first written under a name ending in
+// ".$$$" and takes its own name when complete; a ".$$$" still there at start
+// is what a stopped program was writing, and the file it was meant to
+// replace is as it was. The copy of the data file a save keeps while it
+// runs (".BAK.new") is either the data file under a second name, when the
+// save stopped before the new file took its place, or the generation before,
+// which then becomes the ".BAK" as the save would have made it.
+void removeStaleTemporaries(const QString& folder, const QString& dataFileName, bool recursive)
+{
+    QStringList found;
+    if (recursive) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.contains(u'/' + QLatin1String(RestorePrefix)))
+                found << path;
+        }
+    } else {
+        for (const QString& name : entriesOf(folder, QDir::Files))
+            found << withSlash(folder) + name;
+    }
+    for (const QString& path : found) {
+        const QFileInfo info(path);
+        if (info.fileName().endsWith(QLatin1String(".$$$"), Qt::CaseInsensitive) && !info.isDir()) {
+            DebugMsg(QStringLiteral("Removing %1, left by a write that did not end").arg(path));
+            QFile::remove(path);
+        }
+    }
+    if (!recursive)
+        return;
+    const QString dataFile = withSlash(folder) + dataFileName;
+    const QString stem = withSlash(folder) + QFileInfo(dataFileName).completeBaseName();
+    for (const QString& name : entriesOf(folder, QDir::Files)) {
+        if (name.compare(QFileInfo(stem).fileName() + QStringLiteral(".BAK.new"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString kept = withSlash(folder) + name;
+        struct stat a{}, b{};
+        const bool same = ::lstat(QFile::encodeName(kept).constData(), &a) == 0 &&
+                          ::stat(QFile::encodeName(dataFile).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+                          a.st_ino == b.st_ino;
+        if (same || !S_ISREG(a.st_mode) || !IsCompleteCompanyFile(kept)) {
+            QFile::remove(kept);
+        } else {
+            const QString backup = withSlash(folder) + name.chopped(4);
+            if (::rename(QFile::encodeName(kept).constData(), QFile::encodeName(backup).constData()) != 0)
+                DebugMsg(QStringLiteral("Cannot rename %1 to %2: %3")
+                             .arg(kept, backup, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+    }
+}
+
 } // namespace
 
 bool IsCompleteCompanyFile(const QString& fileName)
@@ -303,15 +357,28 @@ QStringList RecoverCompanyFolders(const QString& dataRoot, const QString& dataFi
         }
     }
     // 2. A company folder without its data file gets the newest complete copy.
+    QStringList recovered;
     for (const QString& folder : folders) {
-        if (const auto text = recoverFolder(root, folder, dataFileName))
+        if (const auto text = recoverFolder(root, folder, dataFileName)) {
             told << *text;
+            recovered << folder;
+        }
     }
     // 3. What unfinished restores unpacked goes.
     removeUnmarkedStaging(root, rootHeld);
     for (const QString& folder : folders)
         removeUnmarkedStaging(folder, openElsewhere(folder));
-    // 4. Folders an add made and left empty go.
+    // 4. What writes that did not end left goes, from the companies no one
+    //    has open; a folder just recovered keeps what was found in it, as the
+    //    user was told.
+    if (!rootHeld)
+        removeStaleTemporaries(root, dataFileName, false);
+    for (const QString& folder : folders) {
+        if (!recovered.contains(folder) && QFileInfo::exists(withSlash(folder) + dataFileName) &&
+            !openElsewhere(folder))
+            removeStaleTemporaries(folder, dataFileName, true);
+    }
+    // 5. Folders an add made and left empty go.
     for (const QString& folder : folders)
         removeEmptyFolder(folder);
     return told;

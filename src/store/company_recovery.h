@@ -13,7 +13,9 @@ namespace qm {
 //  - a company folder that holds no data file but a copy of one (the file a
 //    save was writing, the copy a save keeps, a copy a restore unpacked or
 //    put aside) gets the newest complete copy back as its data file;
-//  - what a restore stopped while unpacking left behind is removed;
+//  - what a restore stopped while unpacking left behind is removed, and so
+//    are the files of writes that did not end (".$$$") and the copy a save
+//    keeps while it runs;
 //  - a company folder left empty (by an add that stopped) is removed.
 // Companies another workstation has open are left alone. Gives the texts
 // that tell the user what was found and what was done.

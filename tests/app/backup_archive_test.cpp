@@ -5,6 +5,7 @@
 #include "common/test_support.h"
 #include "zip_craft.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
@@ -596,6 +597,79 @@ TEST(BackupArchive, AnArchiveIsNoMoreReadableThanItsFiles)
         backup.ZipName = out.filePath("b.zip");
         backup.Execute();
         EXPECT_EQ(modeOf(backup.ZipName), c.archive);
+    }
+}
+
+// A backup that was stopped leaves its unfinished archive in the backup
+// folder, where no start looks; the next backup into that folder removes it,
+// but not one that may still be written elsewhere, nor another program's.
+TEST(BackupArchive, TheNextBackupRemovesTheArchiveOfAStoppedOne)
+{
+    QTemporaryDir source;
+    writeFile(source.filePath("qmark.db"), companyBytes(17));
+    QTemporaryDir out;
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Left
+    {
+        const char* name;
+        int minutesAgo;
+        bool stays;
+    };
+    const Left left[] = {{"Qmark1503241.zip.ab12CD", 20, false},
+                         {"Qmark150324.zip.Q9w8E7", 6, false},
+                         {"Qmark1503242.zip.zz99YY", 1, true},
+                         {"Photos.zip.ab12CD", 20, true},
+                         {"Qmark1503241.zip.notes", 20, true}};
+    for (const Left& l : left) {
+        writeFile(out.filePath(l.name), "part of an archive");
+        QFile f(out.filePath(l.name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(now.addSecs(-60 * l.minutesAgo), QFileDevice::FileModificationTime));
+    }
+    qm::TTlBackup backup;
+    backup.RootDir = source.path();
+    backup.ZipName = out.filePath("Qmark1503241.zip");
+    backup.Execute();
+    EXPECT_TRUE(QFileInfo::exists(backup.ZipName));
+    for (const Left& l : left)
+        EXPECT_EQ(QFileInfo::exists(out.filePath(l.name)), l.stays) << l.name;
+}
+
+// At start, the files of writes that were stopped go from every company no
+// one has open and from the data root, without a word; the copy a save keeps
+// while it runs becomes the ".BAK" when the save had put its new file in
+// place, and goes when it had not.
+TEST(CompanyRecovery, WritesThatDidNotEndLeaveNothingAfterTheNextStart)
+{
+    const QByteArray current = companyBytes(17, true, "the company");
+    const QByteArray before = companyBytes(17, true, "the generation before");
+    const QByteArray older = companyBytes(17, true, "the generation before that");
+    for (const bool placed : {true, false}) {
+        SCOPED_TRACE(placed ? "stopped once the new file was in place" : "stopped before");
+        QTemporaryDir root;
+        writeFile(root.filePath("0001/QMARK.DB"), current);
+        writeFile(root.filePath("0001/QMARK.BAK"), older);
+        if (placed)
+            writeFile(root.filePath("0001/QMARK.BAK.new"), before);
+        else
+            ASSERT_EQ(::link(QFile::encodeName(root.filePath("0001/QMARK.DB")).constData(),
+                             QFile::encodeName(root.filePath("0001/QMARK.BAK.new")).constData()), 0);
+        for (const char* name : {"0001/QMARK.$$$", "0001/COMPANY.INI.aB3dE6fG.$$$",
+                                 "0001/Invoices/I00000001.pdf.x1Y2z3Q4.$$$", "COMPANIES.INI.Zz09aa11.$$$"})
+            writeFile(root.filePath(name), "half written");
+        writeFile(root.filePath("0001/Invoices/I00000001.pdf"), "%PDF-1.4 a document");
+        writeFile(root.filePath("0001/COMPANY.INI"), "[Settings]\n");
+
+        EXPECT_TRUE(qm::RecoverCompanyFolders(root.path(), "QMARK.DB").isEmpty());
+        QStringList left;
+        QDirIterator it(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << it.next().mid(root.path().size() + 1);
+        left.sort();
+        EXPECT_EQ(left, QStringList({"0001/COMPANY.INI", "0001/Invoices/I00000001.pdf", "0001/QMARK.BAK",
+                                     "0001/QMARK.DB"}));
+        EXPECT_EQ(readFile(root.filePath("0001/QMARK.DB")), current);
+        EXPECT_EQ(readFile(root.filePath("0001/QMARK.BAK")), placed ? before : older);
     }
 }
 

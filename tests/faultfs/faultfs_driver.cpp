@@ -32,6 +32,8 @@
 #include "output/reports/customer_reports.h"
 #include "output/reports/report.h"
 #include "output/reports/report_preview.h"
+#include "frame/shared_dialogs.h"
+#include "platform/ini_file.h"
 #include "platform/self_check.h"
 #include "platform/system_info.h"
 #include "settings/company_list.h"
@@ -210,8 +212,13 @@ const std::map<QString, std::function<void(Answerer&, ProgramDay::Run&, const QS
          [](Answerer&, ProgramDay::Run& run, const QString&) { run.window().SaveData(); }},
         {QStringLiteral("ini"),
          [](Answerer&, ProgramDay::Run&, const QString& root) {
+             // As the report export saves it: a failure is shown, the run goes on.
              GetCompanySettings().Last_Report_Folder = root + QStringLiteral("/exports/march");
-             GetCompanySettings().Save();
+             try {
+                 GetCompanySettings().Save();
+             } catch (const IniFileError& e) {
+                 ShowErrorMessage(e.text());
+             }
          }},
         {QStringLiteral("backup"),
          [](Answerer& a, ProgramDay::Run& run, const QString& root) { backUpInto(a, run.window(), backupFolder(root)); }},

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace qm::faultfs;
 
@@ -42,36 +44,11 @@ struct KnownFault
     int first;
     int last;
 };
-const KnownFault KnownFaults[] = {
-    {"save", "fail", 1, 4},
-    {"save", "kill", 2, 8},
-    {"ini", "fail", 1, 1},
-    {"ini", "fail", 3, 3},
-    {"ini", "fail", 5, 5},
-    {"ini", "fail", 8, 8},
-    {"ini", "kill", 7, 8},
-    {"backup", "fail", 1, 5},
-    {"backup", "fail", 7, 8},
-    {"backup", "kill", 2, 8},
-    {"backup", "kill", 11, 62},
-    {"restore", "fail", 1, 3},
-    {"restore", "fail", 5, 6},
-    {"restore", "fail", 8, 9},
-    {"restore", "fail", 11, 13},
-    {"restore", "fail", 15, 16},
-    {"restore", "fail", 18, 19},
-    {"restore", "fail", 21, 23},
-    {"restore", "fail", 26, 49},
-    {"restore", "fail", 52, 52},
-    {"restore", "fail", 54, 54},
-    {"restore", "fail", 56, 56},
-    {"restore", "fail", 63, 65},
-    {"restore", "kill", 2, 65},
-    {"report", "fail", 2, 4},
-    {"report", "fail", 6, 7},
-    {"report", "fail", 9, 16},
-    {"report", "kill", 7, 8},
-    {"report", "kill", 15, 16},
+const std::vector<KnownFault> KnownFaults = {
+    // The company's standard folders are made by the folder getters, whose
+    // failure text "Error %d creating the directory %s" is fixed: it gives the
+    // system's error number, not its words.
+    {"restore", "fail", 32, 41},
 };
 
 bool isKnown(const QString& operation, const QString& fault, int call)
@@ -140,14 +117,44 @@ QString pathOf(const QString& line)
     return space < 0 ? line : line.left(space);
 }
 
+// A manifest without its empty folders: the program makes a company's
+// standard folders whenever it first needs one, so an empty folder holds no
+// data of either side and is no leftover of a write.
+QStringList withoutEmptyFolders(const QStringList& lines)
+{
+    QStringList kept;
+    for (const QString& line : lines) {
+        // A folder's line is its path alone, spaces and all.
+        const QString path = line.endsWith(u'/') ? line : pathOf(line);
+        if (path.endsWith(u'/') &&
+            std::none_of(lines.cbegin(), lines.cend(), [&](const QString& other) {
+                return other != line && other.startsWith(path);
+            }))
+            continue;
+        kept << line;
+    }
+    return kept;
+}
+
+// The file a stopped write left outside the data root, in a folder the start
+// does not look into (an export's, a backup's): the next write of the same
+// file, or the next backup into the folder, removes it.
+bool leftForTheNextWrite(const QString& path)
+{
+    static const QRegularExpression temporary(QStringLiteral("(\\.[A-Za-z0-9]{8}\\.\\$\\$\\$|\\.zip\\.[A-Za-z0-9]{6})$"));
+    return !path.startsWith(QLatin1String("bin/Data/")) && temporary.match(path).hasMatch();
+}
+
 // The lines of a manifest whose paths the clean run knows of; the others
-// are leftovers.
-QStringList known(const QStringList& lines, const QSet<QString>& paths, bool* left)
+// are leftovers, apart from those the next write clears (deferred).
+QStringList known(const QStringList& lines, const QSet<QString>& paths, bool* left, bool* deferred = nullptr)
 {
     QStringList kept;
     for (const QString& line : lines) {
         if (paths.contains(pathOf(line)))
             kept << line;
+        else if (deferred && leftForTheNextWrite(pathOf(line)))
+            *deferred = true;
         else
             *left = true;
     }
@@ -244,8 +251,8 @@ class FaultRun
             if (!QDir().rename(root_, kept_ + u'/' + QLatin1String(side))) return QStringLiteral("cannot keep a root");
         }
         const QString clean = out_ + QStringLiteral("/clean");
-        before_ = readLines(clean + QStringLiteral("/before"));
-        after_ = readLines(clean + QStringLiteral("/after"));
+        before_ = withoutEmptyFolders(readLines(clean + QStringLiteral("/before")));
+        after_ = withoutEmptyFolders(readLines(clean + QStringLiteral("/after")));
         cleanMessages_ = readLines(clean + QStringLiteral("/messages"));
         calls_ = readText(clean + QStringLiteral("/calls")).toInt();
         if (before_ == after_) return QStringLiteral("the operation changes nothing");
@@ -280,7 +287,7 @@ class FaultRun
                 Row row;
                 row.call = n;
                 row.fault = n % 2 ? QStringLiteral("ENOSPC") : QStringLiteral("EIO");
-                evaluate(dir, false, readLines(dir + QStringLiteral("/post")), &row);
+                evaluate(dir, false, withoutEmptyFolders(readLines(dir + QStringLiteral("/post"))), &row);
                 rows->append(row);
             }
             if (n > last) return false;
@@ -305,7 +312,7 @@ class FaultRun
                 QDir().rename(out_ + u'/' + name + QStringLiteral("/start"), dir + QStringLiteral("/start"));
                 QDir().rename(out_ + u'/' + name + QStringLiteral("/started"), dir + QStringLiteral("/started"));
             }
-            evaluate(dir, true, readLines(dir + QStringLiteral("/post")), &row);
+            evaluate(dir, true, withoutEmptyFolders(readLines(dir + QStringLiteral("/post"))), &row);
             row.outcome = why + QStringLiteral("; ") + row.outcome;
             row.bad = true;
             rows->append(row);
@@ -351,7 +358,7 @@ class FaultRun
             const QString here = out_ + QStringLiteral("/kill/") + QString::number(row.call);
             QDir().rename(out_ + QStringLiteral("/kill%1").arg(row.call) + QStringLiteral("/start"), here + QStringLiteral("/start"));
             QDir().rename(out_ + QStringLiteral("/kill%1").arg(row.call) + QStringLiteral("/started"), here + QStringLiteral("/started"));
-            evaluate(here, true, readLines(here + QStringLiteral("/post")), &row);
+            evaluate(here, true, withoutEmptyFolders(readLines(here + QStringLiteral("/post"))), &row);
             rows->append(row);
         }
         std::sort(rows->begin(), rows->end(), [](const Row& a, const Row& b) {
@@ -390,7 +397,7 @@ class FaultRun
         if (start.value(0) != QLatin1String("ok"))
             *problem = start.isEmpty() ? QStringLiteral("the start crashed")
                                        : start.value(0) + u' ' + start.value(1).left(300);
-        return readLines(here + QStringLiteral("/started"));
+        return withoutEmptyFolders(readLines(here + QStringLiteral("/started")));
     }
 
     void evaluate(const QString& here, bool kill, const QStringList& post, Row* row) const
@@ -400,8 +407,8 @@ class FaultRun
                 row->what = QString(line.section(u' ', 1)).replace(root_ + u'/', QString()).section(u' ', 0, 1);
         }
         const QSet<QString> paths = pathsOf(before_, after_);
-        bool left = false;
-        const QStringList onDisk = known(post, paths, &left);
+        bool left = false, deferred = false;
+        const QStringList onDisk = known(post, paths, &left, &deferred);
         const QStringList groups = groupsOf(operation_);
         const QString side = sideOf(sidesOf(onDisk, before_, after_, groups));
         QStringList outcome;
@@ -445,6 +452,7 @@ class FaultRun
             outcome << (side.isEmpty() ? QStringLiteral("killed mid-way") : QStringLiteral("killed at ") + side);
         }
         if (left) outcome << QStringLiteral("leftovers");
+        if (deferred) outcome << QStringLiteral("temporary left for the next write");
         QString startProblem;
         const QStringList start = readLines(here + QStringLiteral("/start"));
         if (start.value(0) != QLatin1String("ok")) {
@@ -452,7 +460,9 @@ class FaultRun
                            (start.isEmpty() ? QStringLiteral("crashed") : start.value(0) + u' ' + start.value(1).left(200));
             row->bad = true;
         }
-        const QStringList after = readLines(here + QStringLiteral("/started"));
+        QStringList after;
+        for (const QString& line : withoutEmptyFolders(readLines(here + QStringLiteral("/started"))))
+            if (!leftForTheNextWrite(pathOf(line))) after << line;
         const QString then = sideOf(sidesOf(after, startedOld_, startedNew_, groups));
         if (!then.isEmpty()) {
             outcome << QStringLiteral("then ") + then;

@@ -4,8 +4,10 @@
 #include "common/test_support.h"
 #include "common/whole_file_fault.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,34 @@ TEST(WholeFile, WritesTheFileAndLeavesNothingBeside)
     ASSERT_TRUE(writeFileWhole(name, {}).ok());
     EXPECT_EQ(readAll(name), "");
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("OUT.TXT")});
+}
+
+// A write that was stopped leaves its temporary file; the next write of the
+// same file removes it once it is no longer fresh, and leaves what is not its
+// own.
+TEST(WholeFile, TheNextWriteRemovesWhatAStoppedWriteOfTheFileLeft)
+{
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Left
+    {
+        const char* name;
+        int minutesAgo;
+        bool stays;
+    };
+    const Left left[] = {{"OUT.TXT.aB3dE6fG.$$$", 20, false}, {"OUT.TXT.Zz09aa11.$$$", 1, true},
+                         {"OTHER.TXT.aB3dE6fG.$$$", 20, true}, {"OUT.TXT.notes.$$$", 20, true},
+                         {"OUT.TXT.aB3dE6fG.bak", 20, true}};
+    for (const Left& l : left) {
+        writeAll(dir.filePath(QLatin1String(l.name)), "half written");
+        QFile f(dir.filePath(QLatin1String(l.name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(now.addSecs(-60 * l.minutesAgo), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(writeFileWhole(dir.filePath(QStringLiteral("OUT.TXT")), "whole").ok());
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("OUT.TXT"))), "whole");
+    for (const Left& l : left)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QLatin1String(l.name))), l.stays) << l.name;
 }
 
 // A disk that fails at any step before the rename leaves the previous file

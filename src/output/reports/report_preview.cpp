@@ -7,6 +7,7 @@
 #include "output/reports/report_pages.h"
 #include "platform/mail_client.h"
 #include "platform/printers.h"
+#include "platform/ini_file.h"
 #include "platform/service.h"
 #include "settings/company_settings.h"
 #include "settings/dir_manager.h"
@@ -360,7 +361,13 @@ void TPreviewForm::acExportExecute()
     report_.Delivered();
     ShowInformation(productCaption(), QStringLiteral("The report was saved as ") + fileName);
     companySettings.Last_Report_Folder = QFileInfo(fileName).absolutePath();
-    companySettings.Save();
+    try {
+        companySettings.Save();
+    } catch (const IniFileError& e) {
+        // The report is saved; only the folder the next export starts in is
+        // not remembered.
+        ShowErrorMessage(e.text());
+    }
 }
 
 void TPreviewForm::acEmailExecute()
