@@ -9,8 +9,8 @@ inline constexpr const char* OwnShortName = "QMARK";
 
 // The one place that knows where things live: the data root, the current
 // company's folder and every folder and file name built from them. Folder
-// getters create their folder on first use ("Error %d creating the directory
-// %s" when they cannot). Folders end in "/".
+// getters create their folder on first use, and say why when they cannot.
+// Folders end in "/".
 //
 // Names inside the current company are empty while no company is current, so
 // that nothing ever lands in the working directory.

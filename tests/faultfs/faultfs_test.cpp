@@ -44,12 +44,7 @@ struct KnownFault
     int first;
     int last;
 };
-const std::vector<KnownFault> KnownFaults = {
-    // The company's standard folders are made by the folder getters, whose
-    // failure text "Error %d creating the directory %s" is fixed: it gives the
-    // system's error number, not its words.
-    {"restore", "fail", 32, 41},
-};
+const std::vector<KnownFault> KnownFaults = {};
 
 bool isKnown(const QString& operation, const QString& fault, int call)
 {

@@ -66,13 +66,16 @@ bool saveRunStatements(TTollisSystem& system, const StatementRunRequest& request
     } catch (const std::exception& e) {
         reason = QString::fromLocal8Bit(e.what());
     }
+    // Each entry leaves the ledger before the screens hear of it, so a screen
+    // that reads its customer's ledger again finds it gone; the record itself
+    // lives until they have let go of it.
     for (Ledger_Rec* entry : made) {
         if (TCustomer* customer = system.Customers().FindByLRN(entry->Customer))
             customer->Invalidate();
+        std::unique_ptr<Ledger_Rec> removed = system.Ledger().Delete(entry);
+        system.Ledger().SetCustomerIndexValid(false);
         system.BroadcastMessage(WM_LEDGER_CHANGED, ckDeleted, entry);
-        system.Ledger().Delete(entry).reset();
     }
-    system.Ledger().SetCustomerIndexValid(false);
     ShowErrorMessage(QStringLiteral("The statements could not be saved, so none has been archived or printed.")
                      + (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason));
     return false;

@@ -555,8 +555,9 @@ TEST_F(ViewerTest, AFaxRunSendsOnePdfPerDocumentAndGoesOnAfterAFailure)
     EXPECT_EQ(answers.messages[0].caption, QStringLiteral("Fax Error"));
     const QList<QStringList> calls = sendfax.calls();
     ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0], (QStringList{"-n", "-d", "02 9999 0000", archive(b1, 1)}));
-    EXPECT_EQ(calls[1], (QStringList{"-n", "-d", "02 5550 0100", archive(a1, 1)}));
+    // The recipient's name goes with the number, for the cover sheet and the log.
+    EXPECT_EQ(calls[0], (QStringList{"-n", "-d", "Beta Bakery@02 9999 0000", archive(b1, 1)}));
+    EXPECT_EQ(calls[1], (QStringList{"-n", "-d", "Acme Builders@02 5550 0100", archive(a1, 1)}));
     EXPECT_FALSE(b1->Printed);
     EXPECT_TRUE(a1->Printed);
 }
@@ -664,11 +665,16 @@ TEST_F(ViewerTest, WithoutSendfaxTheOutboxReceivesEachDocument)
     std::unique_ptr<FaxTransport> transport = MakeFaxTransport([outbox] { return outbox; });
     ASSERT_EQ(transport->Name(), QStringLiteral("Outbox"));
     ServiceInstall<FaxTransport> useFax(*transport);
+    answers.pushAnswer(mrOk); // each fax is told as not sent, with where it was put
+    answers.pushAnswer(mrOk);
     TDocumentList list;
     list.AddDocument(a1);
     list.AddDocument(a2);
     pressInViewer("tiPrint");
     EXPECT_TRUE(OutputDocumentList(list, TRTFViewerForm::omFax, QString(), nullptr, sampleData));
+    ASSERT_EQ(answers.messages.size(), 2);
+    for (const auto& told : answers.messages)
+        EXPECT_TRUE(told.text.contains(QStringLiteral("was not sent"))) << told.text.toStdString();
     EXPECT_EQ(QDir(outbox).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
     EXPECT_EQ(QDir(outbox).entryList({QStringLiteral("*.job")}, QDir::Files).size(), 2);
     EXPECT_TRUE(a1->Printed);
