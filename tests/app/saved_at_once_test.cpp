@@ -479,6 +479,7 @@ TEST(SavedAtOnce, AStatementRunWhoseSaveFailsShowsNothingRecordsNothingAndSaysWh
     ASSERT_TRUE(QDir(temp).removeRecursively());
     t.window().SaveData();
     settleProgram();
-    for (const Ledger_Rec* entry : companyOnDisk()->Ledger())
+    const auto disk = companyOnDisk();
+    for (const Ledger_Rec* entry : disk->Ledger())
         EXPECT_NE(entry->Document_Type, ldStatement);
 }

@@ -15,9 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace qm {
 namespace {
+
+// The system's words for an error, in the language the test runs in.
+QString reasonOf(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 struct PdfFolder
 {
@@ -71,13 +78,13 @@ TEST(CombinePdfFiles, ADamagedSourceLeavesTheEarlierResultAlone)
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files).size(), 3) << "no temporary file left";
 
     const QString unwritable = f.file("no such folder/Combined.pdf");
-    EXPECT_EQ(test::messageOf([&] { CombinePdfFiles({f.file("a.pdf")}, unwritable); }),
-              QStringLiteral("Error saving ") + unwritable + QStringLiteral(": No such file or directory"));
+    EXPECT_EQ(test::messageOf([&] { CombinePdfFiles({f.file("a.pdf")}, unwritable); }).toStdString(),
+              (QStringLiteral("Error saving ") + unwritable + QStringLiteral(": ") + reasonOf(ENOENT)).toStdString());
 
     // A disk that fails to flush the new file keeps the earlier one whole.
     const test::WholeFileFaultScope fault(WholeFileStep::Flush, EIO);
-    EXPECT_EQ(test::messageOf([&] { CombinePdfFiles({f.file("a.pdf")}, combined); }),
-              QStringLiteral("Error saving ") + combined + QStringLiteral(": Input/output error"));
+    EXPECT_EQ(test::messageOf([&] { CombinePdfFiles({f.file("a.pdf")}, combined); }).toStdString(),
+              (QStringLiteral("Error saving ") + combined + QStringLiteral(": ") + reasonOf(EIO)).toStdString());
     EXPECT_EQ(test::readAll(combined), before);
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files).size(), 3) << "no temporary file left";
 }
