@@ -96,6 +96,17 @@ struct SessionFixture
     }
 };
 
+// One whole run of the program on the fixture's data root: started, closed
+// with its save, and shut down, as a user's earlier day left it.
+void startAndQuit(SessionFixture& f)
+{
+    QmarkSession session(f.options());
+    ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
+    settle();
+    EXPECT_TRUE(session.MainWindow()->close());
+    session.Shutdown();
+}
+
 // The company block a save puts into the data file of a listed company.
 class BlockPlace : public CompanyPlace
 {
@@ -234,13 +245,7 @@ TEST(Startup, ACompanyThatCannotBeOpenedEndsTheProgramWithoutASave)
 TEST(Startup, WhenEveryCompanyIsOpenElsewhereTheUserIsToldAndNothingIsWritten)
 {
     SessionFixture f;
-    {
-        QmarkSession first(f.options());
-        ASSERT_EQ(first.Start(), QmarkSession::Outcome::Running);
-        settle();
-        EXPECT_TRUE(first.MainWindow()->close());
-        first.Shutdown();
-    }
+    ASSERT_NO_FATAL_FAILURE(startAndQuit(f));
     const QString lockFile = f.dataRoot + QStringLiteral("Qmark.lck");
     const QString dataFile = f.dataRoot + QStringLiteral("0001/QMARK.DB");
     const QByteArray company = readAll(dataFile);
@@ -427,13 +432,7 @@ TEST(Startup, TheVersionComesFromTheBuild)
 TEST(Startup, ACompanyFolderThatLostItsDataFileIsRecoveredAndTheUserTold)
 {
     SessionFixture f;
-    {
-        QmarkSession session(f.options());
-        ASSERT_EQ(session.Start(), QmarkSession::Outcome::Running);
-        settle();
-        EXPECT_TRUE(session.MainWindow()->close());
-        session.Shutdown();
-    }
+    ASSERT_NO_FATAL_FAILURE(startAndQuit(f));
     const QString folder = f.dataRoot + QStringLiteral("0001/");
     QFile::remove(folder + QStringLiteral("QMARK.BAK"));
     ASSERT_TRUE(QFile::copy(folder + QStringLiteral("QMARK.DB"), folder + QStringLiteral("QMARK.BAK")));
@@ -467,13 +466,7 @@ TEST(Startup, ACompanyFolderThatLostItsDataFileIsRecoveredAndTheUserTold)
 TEST(Startup, AClockBehindTheLastSaveIsToldAndTheSavedDateStays)
 {
     SessionFixture f;
-    {
-        QmarkSession first(f.options());
-        ASSERT_EQ(first.Start(), QmarkSession::Outcome::Running);
-        settle();
-        EXPECT_TRUE(first.MainWindow()->close());
-        first.Shutdown();
-    }
+    ASSERT_NO_FATAL_FAILURE(startAndQuit(f));
     const QString dataFile = f.dataRoot + QStringLiteral("0001/QMARK.DB");
     const Date saved = QDateToDate(QDate(2024, 3, 15));
     f.clock.set(QDateTime(QDate(2024, 3, 14), QTime(9, 30)));
@@ -597,13 +590,7 @@ TEST(Startup, AFailedSaveAtTheEndAsksBeforeAnythingIsLost)
 TEST(Startup, AWaitForACompanyInUsePaintsAndCanBeCancelled)
 {
     SessionFixture f;
-    {
-        QmarkSession first(f.options());
-        ASSERT_EQ(first.Start(), QmarkSession::Outcome::Running);
-        settle();
-        EXPECT_TRUE(first.MainWindow()->close());
-        first.Shutdown();
-    }
+    ASSERT_NO_FATAL_FAILURE(startAndQuit(f));
     // The other workstation lets go after a while, which a wait that cannot
     // be cancelled would sit out.
     LockHolderProcess other;
