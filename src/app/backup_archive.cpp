@@ -638,26 +638,4 @@ QString BackupArchiveName(const QString& folder, const QString& programName, con
            QStringLiteral(".zip");
 }
 
-void ClearFolder(const QString& folder, const QString& keep)
-{
-    const QDir dir(folder);
-    if (!dir.exists())
-        return;
-    const QString keepUpper = QFileInfo(keep).absoluteFilePath().toUpper();
-    bool kept = false;
-    for (const QFileInfo& info :
-         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (info.isDir() && !info.isSymLink()) {
-            ClearFolder(info.absoluteFilePath(), keep);
-            kept = kept || keepUpper.startsWith(info.absoluteFilePath().toUpper() + QLatin1Char('/'));
-        } else if (info.absoluteFilePath().toUpper() == keepUpper) {
-            kept = true;
-        } else {
-            QFile::remove(info.absoluteFilePath());
-        }
-    }
-    if (!kept && !QDir().rmdir(QDir::cleanPath(folder)))
-        throw std::runtime_error(QStringLiteral("Cannot remove the folder %1").arg(folder).toStdString());
-}
-
 } // namespace qm

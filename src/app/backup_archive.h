@@ -139,8 +139,4 @@ QString BackupArchiveName(const QString& folder, const QString& programName, con
 // read for the group or for everyone only when every file allows it.
 unsigned ArchiveModeFor(const QStringList& files);
 
-// Deletes every file under folder except keep, removes each emptied
-// sub-folder and then the folder itself. Throws when a folder stays.
-void ClearFolder(const QString& folder, const QString& keep);
-
 } // namespace qm

@@ -196,22 +196,6 @@ TEST(BackupArchive, RefusedArchivesWriteNothing)
     }
 }
 
-TEST(BackupArchive, ClearFolderKeepsOnlyTheNamedFile)
-{
-    QTemporaryDir root;
-    writeFile(root.filePath("Support/a.txt"), "a");
-    writeFile(root.filePath("Support/sub/b.txt"), "b");
-    writeFile(root.filePath("Support/keep/backup.zip"), "zip");
-    qm::ClearFolder(root.filePath("Support"), root.filePath("Support/keep/backup.zip"));
-    EXPECT_TRUE(QFile::exists(root.filePath("Support/keep/backup.zip")));
-    EXPECT_FALSE(QFile::exists(root.filePath("Support/a.txt")));
-    EXPECT_FALSE(QDir(root.filePath("Support/sub")).exists());
-
-    writeFile(root.filePath("Other/c.txt"), "c");
-    qm::ClearFolder(root.filePath("Other"), QString());
-    EXPECT_FALSE(QDir(root.filePath("Other")).exists());
-}
-
 TEST(BackupArchive, RunTimeFilesAreKnownByTheirNames)
 {
     struct Case { const char* path; bool runTime; };
