@@ -2039,14 +2039,27 @@ void Reader::emitTable(QTextDocument* doc, QTextCursor& cursor, const Table& tab
     QList<QList<int>> columnOfCell(rowsIn.size());
     for (int r = 0; r < rowsIn.size(); ++r)
         columnOfCell[r].resize(rowsIn[r].def.cells.size());
+    // Edges at the same place are taken together, and make a column edge of
+    // their own when one of their rows has an edge in the column being
+    // filled. Else an edge a twip past another row's edge would join that
+    // column while its twin of the other row started the next one: the row
+    // would end a column short and gain an empty cell, and a save, which
+    // writes every edge at its column's place, would change the table again.
+    // Every pass moves on by at least one edge.
     QSet<int> rowsInColumn;
-    for (const Edge& e : edges) {
-        if (grid.isEmpty() || qint64(e.right) - grid.last() > 20 || rowsInColumn.contains(e.row)) {
-            grid.append(e.right);
+    for (qsizetype i = 0; i < edges.size();) {
+        qsizetype end = i;
+        bool clash = false;
+        for (; end < edges.size() && edges[end].right == edges[i].right; ++end)
+            clash = clash || rowsInColumn.contains(edges[end].row);
+        if (grid.isEmpty() || qint64(edges[i].right) - grid.last() > 20 || clash) {
+            grid.append(edges[i].right);
             rowsInColumn.clear();
         }
-        rowsInColumn.insert(e.row);
-        columnOfCell[e.row][e.cell] = int(grid.size()) - 1;
+        for (; i < end; ++i) {
+            rowsInColumn.insert(edges[i].row);
+            columnOfCell[edges[i].row][edges[i].cell] = int(grid.size()) - 1;
+        }
     }
     const int columns = std::max<int>(1, int(grid.size()));
     const int rows = int(rowsIn.size());

@@ -553,6 +553,53 @@ TEST(PageRenderer, TabLeadersArePaintedInTheSpaceOfTheirTabs)
     }
 }
 
+// Each row of a table as the cells that start in it, rows by columns
+// covered: "1x2 1x1 | 1x1 1x1 1x1".
+QString shapeOf(QTextTable* t)
+{
+    QStringList rows;
+    for (int r = 0; r < t->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() == r && cell.column() == c)
+                cells << QStringLiteral("%1x%2").arg(cell.rowSpan()).arg(cell.columnSpan());
+        }
+        rows << cells.join(u' ');
+    }
+    return rows.join(QStringLiteral(" | "));
+}
+
+// A row whose last cell edge lies a twip past an edge of another row, here
+// declared after the row's cells or going back from the edge before it,
+// keeps that cell to its edge, and saves and reopens to the same table: no
+// cell is gained.
+TEST(RtfRoundTrip, ARowEndingATwipPastAnotherRowsEdgeKeepsItsShape)
+{
+    struct Case
+    {
+        QByteArray rtf;
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 \\trowd A\\cell \\cellx3001\\row \\trowd\\cellx3000\\cellx3001 B\\cell C\\cell\\row}",
+         "1x2 | 1x1 1x1"},
+        {"{\\rtf1 \\clmgf\\cellx3000 \\cell \\clmrg\\cellx2000\\row \\trowd\\cell }", "1x3 | 1x1 1x1 1x1"},
+        {"{\\rtf1 \\itap3 \\clmgf\\cellx3000 \\par \\clmrg\\cellx2000\\row \\cell \\trowd}", "1x3 | 1x1 1x1 1x1"},
+    };
+    for (const Case& k : cases) {
+        RichDocument doc = readBytes(k.rtf);
+        const QString text = doc.body()->toPlainText();
+        for (int round = 0; round <= 2; ++round) {
+            QTextTable* table = tableAt(doc.body(), 0);
+            ASSERT_TRUE(table) << k.rtf.constData() << ", round " << round;
+            EXPECT_EQ(shapeOf(table).toStdString(), k.shape) << k.rtf.constData() << ", round " << round;
+            EXPECT_EQ(doc.body()->toPlainText(), text) << k.rtf.constData() << ", round " << round;
+            doc = readBytes(WriteRtf(doc));
+        }
+    }
+}
+
 // RTF's \uN takes a signed 16-bit number: characters above U+7FFF are
 // written negative.
 TEST(RtfWriter, CharactersAboveU7FFFAreWrittenAsSignedNumbers)
