@@ -327,9 +327,10 @@ TEST(BackupArchive, TheTotalHoldsByWhatEntriesDeclareAndByWhatTheyHold)
                               {"Documents/a.pdf", piece},
                               {"Documents/b.pdf", piece},
                               {"Documents/c.pdf", piece}});
-        if (c.declaredSize)
+        if (c.declaredSize) {
             for (const QByteArray name : {"Documents/a.pdf", "Documents/b.pdf", "Documents/c.pdf"})
                 ASSERT_EQ(qm::test::SetDeclaredSize(archive, name, c.declaredSize), 2);
+        }
         EXPECT_LT(QFileInfo(archive).size(), 64 * 1024);
 
         qm::TTlRestore restore;
@@ -349,8 +350,9 @@ TEST(BackupArchive, TheTotalHoldsByWhatEntriesDeclareAndByWhatTheyHold)
             EXPECT_EQ(e.kind(), QStringLiteral("ETooLarge")) << e.text().toStdString();
             EXPECT_EQ(e.text(), QStringLiteral("The backup would unpack to more than 2.0 MB. Nothing has been written."));
         }
-        if (!c.unpacked)
+        if (!c.unpacked) {
             EXPECT_EQ(unpacking, QStringList());
+        }
         EXPECT_EQ(readFile(dest + "/qmark.db"), QByteArray("the company as it was"));
         EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"qmark.db"});

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -386,8 +387,9 @@ TEST(CompanySwitch, EveryScreenThatShowsRecordsLetsGoOfTheCompanyThatCloses)
             receipt->SetCustomerCode(QStringLiteral("BAYS"));
         settleProgram();
         EXPECT_GT(kind.rowsOfA(*screen), 0) << kind.name;
-        if (kind.recordRows != noRecordRows)
+        if (kind.recordRows != noRecordRows) {
             EXPECT_GT(kind.recordRows(*screen), 0) << kind.name;
+        }
         screens << screen;
     }
     // The switch runs with the customer screen in front, a row selected.

@@ -10,12 +10,14 @@
 #include "output/viewer/document_viewer.h"
 #include "settings/company_list.h"
 #include "store/customer.h"
+#include "store/ledger_records.h"
 #include "store/token_stream.h"
 #include "store/tollis_system.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <memory>
