@@ -299,6 +299,66 @@ TEST(BackupArchive, EntriesPastTheLimitsAreRefusedBeforeAnythingIsWritten)
     }
 }
 
+// The entries together are held to the total twice: by the sizes they
+// declare, before any is unpacked, and by what they turn out to hold, before
+// any is written. Each entry alone stays under its own limit.
+TEST(BackupArchive, TheTotalHoldsByWhatEntriesDeclareAndByWhatTheyHold)
+{
+    const qint64 KiB = 1024;
+    const qint64 MiB = KiB * KiB;
+    const QByteArray piece(900 * KiB, 'x'); // a few kilobytes packed
+    struct Case
+    {
+        const char* what;
+        quint32 declaredSize; // of each piece; 0 for its own
+        bool unpacked;        // whether the refusal may come while unpacking
+    };
+    const Case cases[] = {
+        {"pieces that declare 100 bytes and hold 900 KiB each", 100u, true},
+        {"pieces whose declared sizes pass the total", 0u, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir work;
+        const QString dest = work.filePath("company");
+        writeFile(dest + "/qmark.db", "the company as it was");
+        const QString archive = work.filePath("bad.zip");
+        writeRawZip(archive, {{"qmark.db", companyBytes(17)},
+                              {"Documents/a.pdf", piece},
+                              {"Documents/b.pdf", piece},
+                              {"Documents/c.pdf", piece}});
+        if (c.declaredSize) {
+            for (const QByteArray name : {"Documents/a.pdf", "Documents/b.pdf", "Documents/c.pdf"})
+                ASSERT_EQ(qm::test::SetDeclaredSize(archive, name, c.declaredSize), 2);
+        }
+        EXPECT_LT(QFileInfo(archive).size(), 64 * 1024);
+
+        qm::TTlRestore restore;
+        restore.ZipName = archive;
+        restore.DestDir = dest;
+        restore.DataFileName = kDataFile;
+        restore.Limits = qm::RestoreLimits{MiB, 2 * MiB, -1};
+        QStringList unpacking;
+        restore.OnProgress = [&unpacking](const QString& name, double) {
+            if (!name.isEmpty())
+                unpacking << name;
+        };
+        try {
+            restore.Execute();
+            ADD_FAILURE() << "restored";
+        } catch (const qm::EBackupError& e) {
+            EXPECT_EQ(e.kind(), QStringLiteral("ETooLarge")) << e.text().toStdString();
+            EXPECT_EQ(e.text(), QStringLiteral("The backup would unpack to more than 2.0 MB. Nothing has been written."));
+        }
+        if (!c.unpacked) {
+            EXPECT_EQ(unpacking, QStringList());
+        }
+        EXPECT_EQ(readFile(dest + "/qmark.db"), QByteArray("the company as it was"));
+        EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"qmark.db"});
+    }
+}
+
 // Without limits given, a restore takes them from the destination's disk: no
 // entry past the largest plausible company, nothing past the free space less
 // a reserve.

@@ -1,8 +1,12 @@
 #include "common/receipt_company.h"
+#include "store/aging.h"
 #include "store/receipt_posting.h"
 #include "store/receipt_rules.h"
 
+#include <QList>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace qm {
 namespace {
@@ -226,6 +230,120 @@ TEST(ReceiptPosting, WhatAReceiptPaidOfTheOpeningBalanceIsReadFromItsLedgerEntry
     paying.receiptEntry->Voided = false;
     paying.receipt->DateVoided = d(22, 2, 2024);
     EXPECT_EQ(ReceiptOpeningBalancePaid(co.sys, *paying.receipt), 0);
+}
+
+// What is left of a credit note after one receipt used part of it is all a
+// later receipt may take from it.
+TEST(ReceiptPosting, APartlyUsedCreditNoteGivesOnlyWhatIsLeft)
+{
+    ReceiptCompany co;
+    Credit_Note_Header_Rec* note = co.creditNote(co.acme, d(6, 2, 2024), 2000);
+    Invoice_Header_Rec* first = co.invoice(co.acme, d(8, 2, 2024), 1200);
+    Invoice_Header_Rec* second = co.invoice(co.acme, d(9, 2, 2024), 5000);
+    auto usingCredit = [&](qint32 number, Invoice_Header_Rec* invoice, Money credit) {
+        ReceiptPosting p;
+        p.customer = co.acme;
+        p.number = number;
+        p.date = d(20, 2, 2024);
+        p.invoices = {{invoice->LRN, credit, 0}};
+        p.creditNotes = {{note->LRN, credit}};
+        return p;
+    };
+    PostReceipt(co.sys, usingCredit(1, first, 1200));
+    EXPECT_EQ(note->Balance, 800);
+
+    const QByteArray before = co.bytes();
+    for (const Money tooMuch : {Money(801), Money(1200), Money(2000)}) {
+        EXPECT_EQ(test::messageOf([&] { PostReceipt(co.sys, usingCredit(2, second, tooMuch)); }),
+                  QStringLiteral("Credit note 1 does not hold that much credit."))
+            << tooMuch;
+        EXPECT_EQ(co.bytes(), before) << tooMuch;
+    }
+    PostReceipt(co.sys, usingCredit(2, second, 800));
+    EXPECT_EQ(note->Balance, 0);
+    EXPECT_EQ(second->Balance, 4200);
+    EXPECT_EQ(ReceiptPostingProblem(co.sys, usingCredit(3, second, 1)),
+              QStringLiteral("Credit note 1 does not hold that much credit."));
+    EXPECT_EQ(co.problems(), QString());
+}
+
+// Receipts pay the opening balance down; none pays more than is left of it.
+TEST(ReceiptPosting, TheOpeningBalanceTakesNoMoreThanItStillOwes)
+{
+    ReceiptCompany co;
+    Customer_Rec& c = co.customer(co.acme).Rec;
+    c.Opening_Balance_Date = d(1, 1, 2024);
+    c.Opening_Balance = 25000;
+    auto paying = [&](qint32 number, Money amount) {
+        ReceiptPosting p;
+        p.customer = co.acme;
+        p.number = number;
+        p.date = d(10 + number, 2, 2024);
+        p.received = amount;
+        p.openingBalance = amount;
+        return p;
+    };
+    const QByteArray fresh = co.bytes();
+    EXPECT_EQ(test::messageOf([&] { PostReceipt(co.sys, paying(1, 25001)); }),
+              QStringLiteral("The opening balance does not owe that much"));
+    EXPECT_EQ(co.bytes(), fresh);
+
+    PostReceipt(co.sys, paying(1, 15000));
+    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.acme)), 10000);
+    const QByteArray before = co.bytes();
+    for (const Money tooMuch : {Money(10001), Money(15000), Money(25000)}) {
+        EXPECT_EQ(test::messageOf([&] { PostReceipt(co.sys, paying(2, tooMuch)); }),
+                  QStringLiteral("The opening balance does not owe that much"))
+            << tooMuch;
+        EXPECT_EQ(co.bytes(), before) << tooMuch;
+    }
+    PostReceipt(co.sys, paying(2, 10000));
+    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(ReceiptPostingProblem(co.sys, paying(3, 1)), QStringLiteral("The opening balance does not owe that much"));
+    EXPECT_EQ(co.problems(), QString());
+}
+
+// An opening balance in parts of different ages: each receipt pays the oldest
+// part not yet paid, so a part paid once is never paid again.
+TEST(ReceiptPosting, EachPartOfTheOpeningBalanceIsPaidOnce)
+{
+    ReceiptCompany co;
+    Customer_Rec& c = co.customer(co.acme).Rec;
+    c.Opening_Balance_Date = d(31, 1, 2024);
+    c.Opening_Balance = 30000;
+    c.Opening_Minus_1_Balance = 10000;
+    c.Opening_Minus_2_Balance = 10000;
+    OpeningBalancePart parts[4];
+    OpeningBalanceParts(co.sys.Company().Preferred_Aging_Period,
+                        {c.Opening_Balance_Date, c.Opening_Balance, c.Opening_Minus_1_Balance,
+                         c.Opening_Minus_2_Balance, c.Opening_Minus_3_Balance},
+                        parts);
+    const Date oldest = parts[0].date;
+    const Date middle = parts[2].date;
+    const Date latest = parts[3].date;
+    ASSERT_LT(oldest, middle);
+    ASSERT_LT(middle, latest);
+
+    // Each receipt's share of the opening balance, by the date it is aged at.
+    auto applied = [&](qint32 number, Money amount) {
+        ReceiptPosting p;
+        p.customer = co.acme;
+        p.number = number;
+        p.date = d(10 + number, 2, 2024);
+        p.received = amount;
+        p.openingBalance = amount;
+        const PostedReceipt posted = PostReceipt(co.sys, p);
+        QList<std::pair<Date, Money>> details;
+        for (const Ledger_Detail_Rec* at = posted.receiptEntry->First_Detail.get(); at; at = at->Next.get())
+            details.append({at->Date, at->Amount});
+        return details;
+    };
+    using Details = QList<std::pair<Date, Money>>;
+    EXPECT_EQ(applied(1, 10000), (Details{{oldest, -10000}}));
+    EXPECT_EQ(applied(2, 15000), (Details{{middle, -10000}, {latest, -5000}}));
+    EXPECT_EQ(applied(3, 5000), (Details{{latest, -5000}}));
+    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(co.problems(), QString());
 }
 
 } // namespace
