@@ -1,8 +1,8 @@
 #include "masterdata/payment_terms_rules.h"
 
-#include "frame/messages.h"
 #include "store/document_rules.h"
 #include "store/payment_terms_rules.h"
+#include "store/system_host.h"
 #include "store/tollis_system.h"
 
 namespace qm {

@@ -1,12 +1,12 @@
 #include "sales/invoice_rules.h"
 
-#include "frame/messages.h"
 #include "sales/document_line_checks.h"
 #include "store/document_archive.h"
 #include "store/document_entry_lines.h"
 #include "store/document_rules.h"
 #include "store/numbering.h"
 #include "store/payment_terms_rules.h"
+#include "store/system_host.h"
 #include "store/tollis_system.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "masterdata/master_data_rules.h"
 #include "masterdata/payment_terms_rules.h"
 #include "masterdata/tax_rules.h"
-#include "masterdata_fixture.h"
+#include "masterdata_company.h"
 #include "store/document_rules.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace qm {
 namespace {
 
-using test::MasterData;
+using MasterData = test::MasterDataCompany;
 
 TEST(TypedNumbers, ExactInTheStoredUnit)
 {
