@@ -191,7 +191,7 @@ void BM_RawFilter(benchmark::State& state)
     rows.reserve(size_t(sys.Customers().Count()));
     for (auto _ : state) {
         const QSet<qint32> recent =
-            index == 5 || index == 6 ? CustomersWithRecentInvoices(sys, JulToday()) : QSet<qint32>();
+            index == 5 || index == 6 ? CustomersWithRecentInvoices(sys.Invoices(), JulToday()) : QSet<qint32>();
         rows.clear();
         for (const TCustomer* c : sys.Customers())
             if (CustomerFilterPasses(*c, index, recent))

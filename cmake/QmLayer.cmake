@@ -18,13 +18,28 @@ endfunction()
 
 # ROOMS names a layer whose files stand in sub-folders of its folder, one for
 # each of its pieces; they still make one library.
+#
+# ONLY makes the library of just the files named (paths from the folder)
+# instead of the whole folder; a layer whose screens and rules are two
+# libraries names its rules so, and leaves them out of the screens' library
+# with EXCLUDE.
 function(qm_layer name)
-  cmake_parse_arguments(L "WIDGETS;ROOMS" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(L "WIDGETS;ROOMS" "" "LIBS;EXCLUDE;ONLY" ${ARGN})
   set(glob GLOB)
   if(L_ROOMS)
     set(glob GLOB_RECURSE)
   endif()
-  file(${glob} srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(L_ONLY)
+    set(srcs "")
+    foreach(x IN LISTS L_ONLY)
+      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+        message(FATAL_ERROR "${name}: ${x} is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+      endif()
+      list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+    endforeach()
+  else()
+    file(${glob} srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   foreach(x IN LISTS L_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "/${x}$")
   endforeach()
@@ -62,12 +77,27 @@ endfunction()
 function(qm_tests name)
   # GERMAN: the first shard runs under de_DE.UTF-8 instead of C.UTF-8.
   # ROOMS: the tests stand in sub-folders, mirroring the layer's rooms.
-  cmake_parse_arguments(T "WIDGETS;GERMAN;ROOMS" "" "LIBS" ${ARGN})
+  # ONLY: the program is made of just these files (paths from the folder);
+  # EXCLUDE: these files are left out (a program of their own has them).
+  cmake_parse_arguments(T "WIDGETS;GERMAN;ROOMS" "" "LIBS;ONLY;EXCLUDE" ${ARGN})
   set(glob GLOB)
   if(T_ROOMS)
     set(glob GLOB_RECURSE)
   endif()
-  file(${glob} srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(T_ONLY)
+    set(srcs "")
+    foreach(x IN LISTS T_ONLY)
+      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+        message(FATAL_ERROR "${name}: ${x} is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+      endif()
+      list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+    endforeach()
+  else()
+    file(${glob} srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  foreach(x IN LISTS T_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "/${x}$")
+  endforeach()
   if(NOT srcs)
     return() # a layer whose tests are still to be written
   endif()

@@ -11,26 +11,23 @@ namespace qm {
 
 // The program's own messages. Each number is also the QEvent type it travels
 // as, so a receiver can tell them apart by QEvent::type() alone. Numbers not
-// listed here are free and never sent. WM_LEDGER_CHANGED, WM_COMPANY_CLOSING
-// and WM_COMPANY_CHANGED, which the data layer broadcasts itself, and the
-// change kinds (TChangeKind) come from store/system_host.h.
+// listed here are free and never sent. The messages of changed lists that the
+// data layer and the rules broadcast through the system object (the ledger,
+// customers, invoices, quotes, receipts, credit notes and terms), WM_COMPANY_CLOSING,
+// WM_COMPANY_CHANGED and the change kinds (TChangeKind) come from
+// store/system_host.h.
 enum ProgramMessageNumber : quint32 {
     WM_STARTUP_DONE = 0x8401,
     WM_SHOW_CHILD = 0x8402,
-    WM_CUSTOMERS_CHANGED = 0x8406,
     WM_ITEMS_CHANGED = 0x8407,
     WM_TAX_CATEGORIES_CHANGED = 0x8408,
-    WM_TERMS_CHANGED = 0x8409,
     WM_ENTER_INVOICE = 0x8410,
     WM_LIST_INVOICES = 0x8411,
-    WM_INVOICES_CHANGED = 0x8412,
     WM_CHART_CHANGED = 0x8413,
     WM_ENTER_QUOTE = 0x8430,
     WM_LIST_QUOTES = 0x8431,
-    WM_QUOTES_CHANGED = 0x8432,
     WM_ENTER_RECEIPT = 0x8440,
     WM_LIST_RECEIPTS = 0x8441,
-    WM_RECEIPTS_CHANGED = 0x8442,
     WM_SELECT_ITEM = 0x8450,
     WM_SELECT_CATEGORY = 0x8452,
     WM_SELECT_TERMS = 0x8453,
@@ -46,7 +43,6 @@ enum ProgramMessageNumber : quint32 {
     WM_RECEIPT_NOW = 0x8472,
     WM_ENTER_CREDIT_NOTE = 0x8480,
     WM_LIST_CREDIT_NOTES = 0x8481,
-    WM_CREDIT_NOTES_CHANGED = 0x8482,
     WM_SHOW_CUSTOMERS = 0x8490,
     WM_COMPANY_RELOADED = 0x84A5,
     WM_SHOW_LETTERS = 0x84A8,

@@ -334,7 +334,7 @@ void TFrmCSVImport::BtnImportClick()
     if (!system_ || !preview_.CanImport())
         return;
     const QString caption = ImportCaption(type());
-    const QString refusal = ItemImportRefusal(*system_, preview_);
+    const QString refusal = ItemImportRefusal(system_->Company(), preview_);
     if (!refusal.isEmpty()) {
         ShowWarning(caption, refusal);
         return;

@@ -2,6 +2,7 @@
 
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
+#include "store/company_records.h"
 #include "store/tollis_system.h"
 
 #include <QSet>
@@ -1023,9 +1024,9 @@ QStringList ChartCodesMissingFromImport(const TTollisSystem& system, const CsvIm
     return missing;
 }
 
-QString ItemImportRefusal(const TTollisSystem& system, const CsvImportPreview& preview)
+QString ItemImportRefusal(const Company_Rec& company, const CsvImportPreview& preview)
 {
-    if (preview.type != itItems || !system.Company().Use_Chart_of_Accounts)
+    if (preview.type != itItems || !company.Use_Chart_of_Accounts)
         return {};
     for (const CsvImportRow& row : preview.rows) {
         if (row.chartCode.isEmpty())

@@ -22,6 +22,7 @@
 namespace qm {
 
 class TTollisSystem;
+struct Company_Rec;
 
 enum CsvImportType : int { itCustomers = 0, itItems = 1, itChart = 2 };
 
@@ -233,7 +234,7 @@ QStringList ChartCodesMissingFromImport(const TTollisSystem& system, const CsvIm
 
 // Why an item import cannot go ahead (a company with a chart of accounts
 // needs an existing chart code on every item); empty when it can.
-QString ItemImportRefusal(const TTollisSystem& system, const CsvImportPreview& preview);
+QString ItemImportRefusal(const Company_Rec& company, const CsvImportPreview& preview);
 
 // The money text of the preview: two decimals, no separators ("-12.50").
 QString ImportAmountText(Money cents);

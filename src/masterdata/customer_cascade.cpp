@@ -1,6 +1,5 @@
 #include "masterdata/customer_cascade.h"
 
-#include "frame/messages.h"
 #include "store/balances.h"
 #include "store/tollis_system.h"
 

@@ -911,7 +911,7 @@ void TCustomerForm::refreshRecentInvoices()
 {
     // Only the active and inactive filters ask; the scan covers every invoice.
     if (filterIndex_ == 5 || filterIndex_ == 6)
-        recent_ = CustomersWithRecentInvoices(system(), JulToday());
+        recent_ = CustomersWithRecentInvoices(system().Invoices(), JulToday());
     else
         recent_.clear();
 }

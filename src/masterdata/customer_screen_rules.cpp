@@ -9,6 +9,7 @@
 #include "store/db_system.h"
 #include "store/document_names.h"
 #include "store/document_rules.h"
+#include "store/invoice_list.h"
 #include "store/tollis_system.h"
 
 namespace qm {
@@ -83,10 +84,10 @@ QStringList CustomerFilterTexts(const TTollisSystem& system)
     return texts;
 }
 
-QSet<qint32> CustomersWithRecentInvoices(const TTollisSystem& system, Date today)
+QSet<qint32> CustomersWithRecentInvoices(const TInvoices& invoices, Date today)
 {
     QSet<qint32> recent;
-    for (const Invoice_Header_Rec* i : system.Invoices())
+    for (const Invoice_Header_Rec* i : invoices)
         if (i->Reference_No != 0 && i->DateVoided == 0 && today - i->Date < 90)
             recent.insert(i->Customer);
     return recent;

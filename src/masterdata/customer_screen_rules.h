@@ -18,6 +18,7 @@
 namespace qm {
 
 class TCustomer;
+class TInvoices;
 class TTollisSystem;
 struct Ledger_Rec;
 
@@ -34,7 +35,7 @@ QStringList CustomerFilterTexts(const TTollisSystem& system);
 
 // The customers with a finalised invoice that is not voided, dated less than
 // 90 days before today (the computer's date).
-QSet<qint32> CustomersWithRecentInvoices(const TTollisSystem& system, Date today);
+QSet<qint32> CustomersWithRecentInvoices(const TInvoices& invoices, Date today);
 
 // Whether the filter at `index` shows the customer, on the balances of the
 // last refresh. A customer tagged for deletion passes only the "Deleted

@@ -102,7 +102,7 @@ TEditItemForm::TEditItemForm(TTollisSystem& system, QWidget* parent) : TMasterDa
     eUnitOfSale_->setEditable(true);
     eUnitOfSale_->setInsertPolicy(QComboBox::NoInsert);
     eUnitOfSale_->lineEdit()->setMaxLength(5);
-    eUnitOfSale_->addItems(UnitsOfSale(system_));
+    eUnitOfSale_->addItems(UnitsOfSale(system_.Items()));
     eUnitOfSale_->completer()->setCompletionMode(QCompleter::InlineCompletion);
     eUnitOfSale_->setFixedWidth(120);
     TrimOnExit(eUnitOfSale_->lineEdit());

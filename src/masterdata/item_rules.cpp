@@ -3,6 +3,7 @@
 #include "core/compare.h"
 #include "masterdata/chart_rules.h"
 #include "store/document_rules.h"
+#include "store/item_list.h"
 #include "store/tollis_system.h"
 
 namespace qm {
@@ -59,11 +60,11 @@ QString TaxCategoryEntryText(const Tax_Rec& category)
     return category.Code.text().leftJustified(2, u' ') + QStringLiteral("  ") + category.Description.text();
 }
 
-QStringList UnitsOfSale(const TTollisSystem& system)
+QStringList UnitsOfSale(const TItems& items)
 {
     QSet<QString> seen;
     QStringList units;
-    for (const Item_Rec* item : system.Items()) {
+    for (const Item_Rec* item : items) {
         const QString unit = item->Unit_of_Sale.text();
         if (!unit.isEmpty() && !seen.contains(unit)) {
             seen.insert(unit);

@@ -14,6 +14,7 @@
 
 namespace qm {
 
+class TItems;
 class TTollisSystem;
 struct Item_Rec;
 struct Tax_Rec;
@@ -52,7 +53,7 @@ QStringList ItemColumnHeaders(const TTollisSystem& system);
 // category's code and description in list order.
 QString TaxCategoryEntryText(const Tax_Rec& category);
 // The distinct non-empty units of sale of all items, sorted.
-QStringList UnitsOfSale(const TTollisSystem& system);
+QStringList UnitsOfSale(const TItems& items);
 
 // The delete question for the selected items (one, or several by code).
 DeleteQuestion ItemDeleteQuestion(const QList<const Item_Rec*>& items);

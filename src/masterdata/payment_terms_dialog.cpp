@@ -164,7 +164,7 @@ TermsEntry TEditPaymentTermsForm::Entry() const
 
 bool TEditPaymentTermsForm::SaveEnabled() const
 {
-    return TermsSaveEnabled(addMode_, eCode_->text().trimmed(), eDescription_->text().trimmed(), system_);
+    return TermsSaveEnabled(addMode_, eCode_->text().trimmed(), eDescription_->text().trimmed(), system_.PaymentTerms());
 }
 
 void TEditPaymentTermsForm::updateSaveButton()

@@ -1,8 +1,9 @@
 #include "masterdata/payment_terms_rules.h"
 
-#include "frame/messages.h"
 #include "store/document_rules.h"
+#include "store/payment_terms_list.h"
 #include "store/payment_terms_rules.h"
+#include "store/system_host.h"
 #include "store/tollis_system.h"
 
 namespace qm {
@@ -96,11 +97,11 @@ std::optional<TermsCheck> CheckTerms(const TermsEntry& e)
     }
 }
 
-bool TermsSaveEnabled(bool addMode, const QString& code, const QString& description, const TTollisSystem& system)
+bool TermsSaveEnabled(bool addMode, const QString& code, const QString& description, const TPayment_Terms& terms)
 {
     if (!addMode)
         return !description.isEmpty();
-    return !code.isEmpty() && !description.isEmpty() && !system.PaymentTerms().FindByCode(code);
+    return !code.isEmpty() && !description.isEmpty() && !terms.FindByCode(code);
 }
 
 std::optional<TermsLayout> TermsLayoutFor(int type)

@@ -14,6 +14,7 @@
 
 namespace qm {
 
+class TPayment_Terms;
 class TTollisSystem;
 struct Payment_Terms_Rec;
 
@@ -42,7 +43,7 @@ std::optional<TermsCheck> CheckTerms(const TermsEntry& entry);
 
 // Whether Save can be pressed: adding needs a code no terms have and a
 // description; changing needs a description.
-bool TermsSaveEnabled(bool addMode, const QString& code, const QString& description, const TTollisSystem& system);
+bool TermsSaveEnabled(bool addMode, const QString& code, const QString& description, const TPayment_Terms& terms);
 
 // The captions of the dialog's option rows for a kind.
 struct TermsLayout

@@ -120,7 +120,7 @@ TaxInput TEditTaxCategoryForm::Input() const
 
 bool TEditTaxCategoryForm::SaveEnabled() const
 {
-    return TaxSaveEnabled(Input(), system_);
+    return TaxSaveEnabled(Input(), system_.TaxCategories());
 }
 
 void TEditTaxCategoryForm::updateSaveButton()

@@ -126,7 +126,7 @@ void TTaxForm::fillRow(int row)
     const Tax_Rec* category = asCategory(RecordOfRow(row));
     if (!category)
         return;
-    FillRowCells(row, TaxRowTexts(system(), *category), 1u << 1);
+    FillRowCells(row, TaxRowTexts(system().Company(), *category), 1u << 1);
     FitRowHeight(row);
 }
 
@@ -167,14 +167,14 @@ void TTaxForm::SelectionChanged()
     selection.state = scan.state;
     selection.inUse = !scan.free;
     for (const void* record : records)
-        selection.holdsDefault = selection.holdsDefault || IsDefaultCategory(system(), *asCategory(record));
+        selection.holdsDefault = selection.holdsDefault || IsDefaultCategory(system().Company(), *asCategory(record));
     const Tax_Rec* selected = scan.state == 1 ? asCategory(records[scan.remembered]) : nullptr;
     SetSelectedRecord(selected);
     const ActionState state = TaxDeleteAction(system().TaxName(), selection);
     acDeleteItem_->setEnabled(state.enabled);
     acDeleteItem_->setText(state.caption);
     acEditItem_->setEnabled(scan.state == 1);
-    acSetDefault_->setEnabled(scan.state == 1 && TaxSetDefaultEnabled(system(), selected));
+    acSetDefault_->setEnabled(scan.state == 1 && TaxSetDefaultEnabled(system().Company(), selected));
     SetRowSelection(scan.state);
 }
 
@@ -244,7 +244,7 @@ void TTaxForm::DeleteItemExecute()
     const DeleteQuestion question = TaxDeleteQuestion(system().TaxName(), categories);
     if (!AskYesNoCustom(question.caption, question.text, question.confirm, question.cancel, mrNo))
         return;
-    const QList<const Tax_Rec*> going = DeletableCategories(system(), categories, TaxCategoriesInUse(system()));
+    const QList<const Tax_Rec*> going = DeletableCategories(system().Company(), categories, TaxCategoriesInUse(system()));
     SetSelectedRecord(nullptr);
     for (const Tax_Rec* category : going) {
         system().BroadcastMessage(WM_TAX_CATEGORIES_CHANGED, ckDeleted, const_cast<Tax_Rec*>(category));
@@ -258,7 +258,7 @@ void TTaxForm::SetDefaultExecute()
 {
     UpdateActionsNow();
     const Tax_Rec* category = asCategory(selectedRecord());
-    if (!category || !TaxSetDefaultEnabled(system(), category))
+    if (!category || !TaxSetDefaultEnabled(system().Company(), category))
         return;
     system().Company().Default_GST_Code = category->Code;
     system().BroadcastMessage(WM_TAX_CATEGORIES_CHANGED, ckRefresh, nullptr);

@@ -2,6 +2,8 @@
 
 #include "core/text_helpers.h"
 #include "masterdata/chart_rules.h"
+#include "store/company_records.h"
+#include "store/tax_list.h"
 #include "store/tollis_system.h"
 
 namespace qm {
@@ -26,15 +28,15 @@ QString TaxRateText(Money rate)
     return RateToPicture(u"###.###", rate).trimmed();
 }
 
-bool IsDefaultCategory(const TTollisSystem& system, const Tax_Rec& category)
+bool IsDefaultCategory(const Company_Rec& company, const Tax_Rec& category)
 {
-    return category.Code == system.Company().Default_GST_Code;
+    return category.Code == company.Default_GST_Code;
 }
 
-QStringList TaxRowTexts(const TTollisSystem& system, const Tax_Rec& category)
+QStringList TaxRowTexts(const Company_Rec& company, const Tax_Rec& category)
 {
     QString description = category.Description.text();
-    if (IsDefaultCategory(system, category))
+    if (IsDefaultCategory(company, category))
         description += QStringLiteral("  [Default]");
     return {category.Code.text(), TaxRateText(category.Rate), description,
             StripZeroDecimals(category.Account_Code.text())};
@@ -45,11 +47,11 @@ std::optional<Money> TaxRateOf(const QString& rateText)
     return ParseScaledText(rateText, 3);
 }
 
-bool TaxSaveEnabled(const TaxInput& input, const TTollisSystem& system)
+bool TaxSaveEnabled(const TaxInput& input, const TTax_Categories& categories)
 {
     if (!input.addMode)
         return !input.description.isEmpty();
-    return !input.code.isEmpty() && !input.description.isEmpty() && !system.TaxCategories().FindByCode(input.code);
+    return !input.code.isEmpty() && !input.description.isEmpty() && !categories.FindByCode(input.code);
 }
 
 QString ShownChartCode(const QString& stored)
@@ -108,17 +110,17 @@ ActionState TaxDeleteAction(const QString& taxWord, const TaxSelection& selectio
     return {true, QStringLiteral("Delete ") + what};
 }
 
-bool TaxSetDefaultEnabled(const TTollisSystem& system, const Tax_Rec* selected)
+bool TaxSetDefaultEnabled(const Company_Rec& company, const Tax_Rec* selected)
 {
-    return selected && !IsDefaultCategory(system, *selected);
+    return selected && !IsDefaultCategory(company, *selected);
 }
 
-QList<const Tax_Rec*> DeletableCategories(const TTollisSystem& system, const QList<const Tax_Rec*>& categories,
+QList<const Tax_Rec*> DeletableCategories(const Company_Rec& company, const QList<const Tax_Rec*>& categories,
                                           const QSet<qint32>& inUse)
 {
     QList<const Tax_Rec*> free;
     for (const Tax_Rec* category : categories)
-        if (!inUse.contains(category->LRN) && !IsDefaultCategory(system, *category))
+        if (!inUse.contains(category->LRN) && !IsDefaultCategory(company, *category))
             free << category;
     return free;
 }

@@ -16,7 +16,9 @@
 
 namespace qm {
 
+class TTax_Categories;
 class TTollisSystem;
+struct Company_Rec;
 struct Tax_Rec;
 
 // Every caption of the screen that carries the tax word.
@@ -37,9 +39,9 @@ TaxScreenCaptions TaxScreenCaptionsFor(const QString& taxWord, const QString& co
 // The grid's cells: code, rate ("###.###"), description (with "  [Default]"
 // for the company's default category) and chart code (without a ".000"
 // ending).
-QStringList TaxRowTexts(const TTollisSystem& system, const Tax_Rec& category);
+QStringList TaxRowTexts(const Company_Rec& company, const Tax_Rec& category);
 QString TaxRateText(Money rate);
-bool IsDefaultCategory(const TTollisSystem& system, const Tax_Rec& category);
+bool IsDefaultCategory(const Company_Rec& company, const Tax_Rec& category);
 
 enum class TaxField { Code, Description, Rate, ChartCode };
 using TaxCheck = FieldCheck<TaxField>;
@@ -57,7 +59,7 @@ struct TaxInput
 
 // Whether Save can be pressed: adding needs a code no category has and a
 // description; changing needs a description.
-bool TaxSaveEnabled(const TaxInput& input, const TTollisSystem& system);
+bool TaxSaveEnabled(const TaxInput& input, const TTax_Categories& categories);
 // The rate check (0 to 100 inclusive) and, with the chart of accounts, a
 // changed non-empty chart code must be an account.
 std::optional<TaxCheck> CheckTaxCategory(const TaxInput& input, const TTollisSystem& system);
@@ -83,10 +85,10 @@ struct TaxSelection
 };
 ActionState TaxDeleteAction(const QString& taxWord, const TaxSelection& selection);
 // Make-default is offered for one category that is not the default.
-bool TaxSetDefaultEnabled(const TTollisSystem& system, const Tax_Rec* selected);
+bool TaxSetDefaultEnabled(const Company_Rec& company, const Tax_Rec* selected);
 
 // The categories of the list that may be deleted now.
-QList<const Tax_Rec*> DeletableCategories(const TTollisSystem& system, const QList<const Tax_Rec*>& categories,
+QList<const Tax_Rec*> DeletableCategories(const Company_Rec& company, const QList<const Tax_Rec*>& categories,
                                           const QSet<qint32>& inUse);
 
 } // namespace qm

@@ -1,10 +1,10 @@
 #include "sales/credit_note_rules.h"
 
 #include "core/checks.h"
-#include "frame/messages.h"
 #include "sales/invoice_rules.h"
 #include "store/document_entry_lines.h"
 #include "store/numbering.h"
+#include "store/system_host.h"
 #include "store/tollis_system.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "sales/document_changes.h"
 
-#include "frame/messages.h"
 #include "sales/sales_output_hooks.h"
 #include "store/document_void.h"
 #include "store/receipt_posting.h"
+#include "store/system_host.h"
 #include "store/tollis_system.h"
 
 namespace qm {

@@ -3,7 +3,6 @@
 #include "core/compare.h"
 #include "core/money.h"
 #include "core/text_codec.h"
-#include "frame/messages.h"
 #include "store/credit_note_list.h"
 #include "store/customer_list.h"
 #include "store/document_names.h"
@@ -13,6 +12,7 @@
 #include "store/payment_methods.h"
 #include "store/quote_list.h"
 #include "store/receipt_list.h"
+#include "store/system_host.h"
 #include "store/tollis_system.h"
 
 #include <QByteArray>

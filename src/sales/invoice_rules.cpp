@@ -1,12 +1,13 @@
 #include "sales/invoice_rules.h"
 
-#include "frame/messages.h"
 #include "sales/document_line_checks.h"
+#include "store/customer_list.h"
 #include "store/document_archive.h"
 #include "store/document_entry_lines.h"
 #include "store/document_rules.h"
 #include "store/numbering.h"
 #include "store/payment_terms_rules.h"
+#include "store/system_host.h"
 #include "store/tollis_system.h"
 
 #include <algorithm>
@@ -32,10 +33,10 @@ bool belowLimit(const TTollisSystem& system, Money total)
 
 } // namespace
 
-TCustomer* EntryCustomer(const TTollisSystem& system, const InvoiceEntry& entry)
+TCustomer* EntryCustomer(const TCustomers& customers, const InvoiceEntry& entry)
 {
     if (entry.customerCode.isEmpty()) return nullptr;
-    return system.Customers().FindByCode(entry.customerCode);
+    return customers.FindByCode(entry.customerCode);
 }
 
 bool IsCashSaleCustomer(const TTollisSystem& system, const TCustomer* customer)
@@ -51,7 +52,7 @@ InvoiceCheck CheckInvoice(const TTollisSystem& system, const InvoiceEntry& entry
         check.problem = problem(InvoiceField::Customer, QStringLiteral("Please select a customer"));
         return check;
     }
-    const TCustomer* customer = EntryCustomer(system, entry);
+    const TCustomer* customer = EntryCustomer(system.Customers(), entry);
     if (!customer) {
         check.problem = problem(InvoiceField::Customer, QStringLiteral("This customer code does not exist"));
         return check;
@@ -160,7 +161,7 @@ QString LegalDetailsText(const TTollisSystem& system)
 
 void FillInvoiceHeader(const TTollisSystem& system, const InvoiceEntry& entry, Invoice_Header_Rec& header)
 {
-    const TCustomer* customer = EntryCustomer(system, entry);
+    const TCustomer* customer = EntryCustomer(system.Customers(), entry);
     const bool cashSale = IsCashSaleCustomer(system, customer);
     header.GST_Registered = system.Company().GST_Registered;
     header.GST_Inclusive = entry.inclusive;
@@ -205,7 +206,7 @@ qint32 OfferedReceiptNumber(const TTollisSystem& system, qint32 kept)
 
 SavedInvoice SaveInvoiceRecords(TTollisSystem& system, const InvoiceEntry& entry)
 {
-    TCustomer* customer = EntryCustomer(system, entry);
+    TCustomer* customer = EntryCustomer(system.Customers(), entry);
     if (!customer) throw Exception(QStringLiteral("This customer code does not exist"));
     const bool cashSale = IsCashSaleCustomer(system, customer);
 

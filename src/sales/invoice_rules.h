@@ -19,6 +19,7 @@
 namespace qm {
 
 class TCustomer;
+class TCustomers;
 class TTollisSystem;
 struct Customer_Rec;
 struct Receipt_Header_Rec;
@@ -83,7 +84,7 @@ struct InvoiceCheck
 };
 
 // The customer of the entry's code, or null.
-TCustomer* EntryCustomer(const TTollisSystem& system, const InvoiceEntry& entry);
+TCustomer* EntryCustomer(const TCustomers& customers, const InvoiceEntry& entry);
 bool IsCashSaleCustomer(const TTollisSystem& system, const TCustomer* customer);
 
 // The checks in their order: customer, dates, terms (not for a cash sale),

@@ -1,9 +1,9 @@
 #include "sales/quote_rules.h"
 
 #include "core/checks.h"
-#include "frame/messages.h"
 #include "store/document_entry_lines.h"
 #include "store/numbering.h"
+#include "store/system_host.h"
 #include "store/tollis_system.h"
 
 namespace qm {

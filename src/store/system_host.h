@@ -17,11 +17,18 @@ enum TChangeKind : quint8 {
     ckDeleted = 3,
 };
 
-// Program messages the data layer broadcasts itself. The complete table of the
-// program's messages lives with the frame and uses these same numbers; include
-// this header there instead of repeating them.
+// Program messages the data layer broadcasts itself, and the changes of its
+// lists that the rules above it broadcast through the system object. The
+// complete table of the program's messages lives with the frame and uses these
+// same numbers; include this header there instead of repeating them.
 enum : quint32 {
     WM_LEDGER_CHANGED = 0x8405,
+    WM_CUSTOMERS_CHANGED = 0x8406,
+    WM_TERMS_CHANGED = 0x8409,
+    WM_INVOICES_CHANGED = 0x8412,
+    WM_QUOTES_CHANGED = 0x8432,
+    WM_RECEIPTS_CHANGED = 0x8442,
+    WM_CREDIT_NOTES_CHANGED = 0x8482,
     WM_COMPANY_CLOSING = 0x84A7,
     WM_COMPANY_CHANGED = 0x84A9,
 };

@@ -424,7 +424,7 @@ TEST(CsvImportParse, ItemsWithoutAChart)
     EXPECT_EQ(p.rows.at(4).price, Money(999999999));
     EXPECT_EQ(p.rows.at(4).taxCategory, co.free);
     EXPECT_EQ(p.rows.at(5).warnings, QStringList{QStringLiteral("Price rejected: \"nine\" is not an amount")});
-    EXPECT_TRUE(ItemImportRefusal(co.sys, p).isEmpty());
+    EXPECT_TRUE(ItemImportRefusal(co.sys.Company(), p).isEmpty());
 }
 
 TEST(CsvImportParse, EveryLineThatIsNotImportedAsWrittenIsToldWithItsFileLine)
@@ -476,16 +476,16 @@ TEST(CsvImportParse, ItemsWithAChartNeedKnownCodes)
     EXPECT_EQ(good.rows.at(0).chartCode, QStringLiteral("4000"));
     EXPECT_EQ(good.rows.at(0).cells.at(1), QStringLiteral("4000"));
     EXPECT_EQ(good.rows.at(0).chartCodeState, ChartCodeState::Known);
-    EXPECT_TRUE(ItemImportRefusal(co.sys, good).isEmpty());
+    EXPECT_TRUE(ItemImportRefusal(co.sys.Company(), good).isEmpty());
 
     const CsvImportPreview unknown = co.parse(itItems, QStringLiteral("BOLT,Bolt,0.45,each,G,4000\n"
                                                                       "NUT,Nut,0.10,each,G,4999\n"
                                                                       "PIN,Pin,0.05,each,G\n"));
     EXPECT_EQ(unknown.rows.at(1).chartCodeState, ChartCodeState::Unknown);
-    EXPECT_EQ(ItemImportRefusal(co.sys, unknown), QStringLiteral("You cannot import items with invalid chart codes"));
+    EXPECT_EQ(ItemImportRefusal(co.sys.Company(), unknown), QStringLiteral("You cannot import items with invalid chart codes"));
     const CsvImportPreview empty = co.parse(itItems, QStringLiteral("PIN,Pin,0.05,each,G\n"
                                                                     "NUT,Nut,0.10,each,G,4999\n"));
-    EXPECT_EQ(ItemImportRefusal(co.sys, empty), QStringLiteral("You cannot import items with empty chart codes"));
+    EXPECT_EQ(ItemImportRefusal(co.sys.Company(), empty), QStringLiteral("You cannot import items with empty chart codes"));
     // Codes are compared exactly, as the chart holds them.
     const CsvImportPreview lower = co.parse(itItems, QStringLiteral("BOLT,Bolt,0.45,each,G,4000 \n"));
     EXPECT_EQ(lower.rows.at(0).chartCodeState, ChartCodeState::Unknown);

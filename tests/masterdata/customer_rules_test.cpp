@@ -1,6 +1,6 @@
 #include "core/text_helpers.h"
 #include "masterdata/customer_rules.h"
-#include "masterdata_fixture.h"
+#include "masterdata_company.h"
 #include "store/balances.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ namespace qm {
 namespace {
 
 using test::d;
-using test::MasterData;
+using MasterData = test::MasterDataCompany;
 
 TEST(CustomerRules, TypingFilters)
 {

@@ -31,6 +31,7 @@
 namespace qm {
 namespace {
 
+using test::d;
 using test::MasterData;
 using test::settle;
 
@@ -95,7 +96,7 @@ TEST(CustomerScreenRules, RecentInvoicesAreFinalisedNotVoidedAndUnderNinetyDays)
     invoice(2, today - 90, 2, 0);
     invoice(3, today - 5, 0, 0);
     invoice(4, today - 5, 4, today);
-    EXPECT_EQ(CustomersWithRecentInvoices(k.system, today), QSet<qint32>{1});
+    EXPECT_EQ(CustomersWithRecentInvoices(k.system.Invoices(), today), QSet<qint32>{1});
 }
 
 TEST(CustomerScreenRules, SelectionCaptionsAndTaskStates)

@@ -1,12 +1,12 @@
 #include "masterdata/hint_texts.h"
-#include "masterdata_fixture.h"
+#include "masterdata_company.h"
 
 #include <gtest/gtest.h>
 
 namespace qm {
 namespace {
 
-using test::MasterData;
+using MasterData = test::MasterDataCompany;
 
 TEST(HintTexts, CustomerAddress)
 {

@@ -3,7 +3,7 @@
 #include "masterdata/master_data_rules.h"
 #include "masterdata/payment_terms_rules.h"
 #include "masterdata/tax_rules.h"
-#include "masterdata_fixture.h"
+#include "masterdata_company.h"
 #include "store/document_rules.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace qm {
 namespace {
 
-using test::MasterData;
+using MasterData = test::MasterDataCompany;
 
 TEST(TypedNumbers, ExactInTheStoredUnit)
 {
@@ -174,7 +174,7 @@ TEST(ItemRules, GridTextsQuestionsAndOrder)
     EXPECT_EQ(ItemColumnHeaders(MasterData(2).system)[3], QStringLiteral("VAT"));
     EXPECT_EQ(TaxCategoryEntryText(*g), QStringLiteral("G   Goods and services"));
     nut->Unit_of_Sale.setText(QStringLiteral("BOX"));
-    EXPECT_EQ(UnitsOfSale(k.system), (QStringList{"BOX", "EACH"}));
+    EXPECT_EQ(UnitsOfSale(k.system.Items()), (QStringList{"BOX", "EACH"}));
 
     const DeleteQuestion one = ItemDeleteQuestion({k.system.Items().FindByCode(QStringLiteral("WASHER"))});
     EXPECT_EQ(one.caption, QStringLiteral("Delete item?"));
@@ -250,16 +250,16 @@ TEST(TaxRules, GridTextsAndDefault)
     Tax_Rec* g = k.addTax("G", "Goods and services", 10000);
     Tax_Rec* h = k.addTax("H", "Half rate", 12500);
     h->Account_Code.setText(QStringLiteral("200.000"));
-    EXPECT_EQ(TaxRowTexts(k.system, *g), (QStringList{"G", "10.000", "Goods and services  [Default]", ""}));
-    EXPECT_EQ(TaxRowTexts(k.system, *h), (QStringList{"H", "12.500", "Half rate", "200"}));
-    EXPECT_FALSE(TaxSetDefaultEnabled(k.system, g));
-    EXPECT_TRUE(TaxSetDefaultEnabled(k.system, h));
-    EXPECT_FALSE(TaxSetDefaultEnabled(k.system, nullptr));
+    EXPECT_EQ(TaxRowTexts(k.system.Company(), *g), (QStringList{"G", "10.000", "Goods and services  [Default]", ""}));
+    EXPECT_EQ(TaxRowTexts(k.system.Company(), *h), (QStringList{"H", "12.500", "Half rate", "200"}));
+    EXPECT_FALSE(TaxSetDefaultEnabled(k.system.Company(), g));
+    EXPECT_TRUE(TaxSetDefaultEnabled(k.system.Company(), h));
+    EXPECT_FALSE(TaxSetDefaultEnabled(k.system.Company(), nullptr));
 
     // The default category is never among those that may go, nor one in use.
     const QList<const Tax_Rec*> both{g, h};
-    EXPECT_EQ(DeletableCategories(k.system, both, {}), QList<const Tax_Rec*>{h});
-    EXPECT_TRUE(DeletableCategories(k.system, both, {h->LRN}).isEmpty());
+    EXPECT_EQ(DeletableCategories(k.system.Company(), both, {}), QList<const Tax_Rec*>{h});
+    EXPECT_TRUE(DeletableCategories(k.system.Company(), both, {h->LRN}).isEmpty());
 }
 
 TEST(TaxRules, RateAndChartCodeChecks)
@@ -318,11 +318,11 @@ TEST(TaxRules, RateAndChartCodeChecks)
     }
 
     k.addTax("G", "Goods", 10000);
-    EXPECT_FALSE(TaxSaveEnabled({true, "G", "Another", "1", "", ""}, k.system));
-    EXPECT_FALSE(TaxSaveEnabled({true, "N", "", "1", "", ""}, k.system));
-    EXPECT_TRUE(TaxSaveEnabled({true, "N", "New", "1", "", ""}, k.system));
-    EXPECT_TRUE(TaxSaveEnabled({false, "G", "Goods", "1", "", ""}, k.system));
-    EXPECT_FALSE(TaxSaveEnabled({false, "G", "", "1", "", ""}, k.system));
+    EXPECT_FALSE(TaxSaveEnabled({true, "G", "Another", "1", "", ""}, k.system.TaxCategories()));
+    EXPECT_FALSE(TaxSaveEnabled({true, "N", "", "1", "", ""}, k.system.TaxCategories()));
+    EXPECT_TRUE(TaxSaveEnabled({true, "N", "New", "1", "", ""}, k.system.TaxCategories()));
+    EXPECT_TRUE(TaxSaveEnabled({false, "G", "Goods", "1", "", ""}, k.system.TaxCategories()));
+    EXPECT_FALSE(TaxSaveEnabled({false, "G", "", "1", "", ""}, k.system.TaxCategories()));
 }
 
 TEST(PaymentTermsRules, ChecksPerKind)
@@ -411,9 +411,9 @@ TEST(PaymentTermsRules, LayoutQuestionsAndActions)
     EXPECT_EQ(two.caption, QStringLiteral("Delete 2 payment terms?"));
     EXPECT_EQ(two.text, QStringLiteral("Are you sure you want to delete payment terms EOM, NET30?"));
     EXPECT_EQ(two.confirm, QStringLiteral("Delete payment terms"));
-    EXPECT_TRUE(TermsSaveEnabled(true, QStringLiteral("COD"), QStringLiteral("Cash"), k.system));
-    EXPECT_FALSE(TermsSaveEnabled(true, QStringLiteral("EOM"), QStringLiteral("Again"), k.system));
-    EXPECT_TRUE(TermsSaveEnabled(false, QStringLiteral("EOM"), QStringLiteral("Again"), k.system));
+    EXPECT_TRUE(TermsSaveEnabled(true, QStringLiteral("COD"), QStringLiteral("Cash"), k.system.PaymentTerms()));
+    EXPECT_FALSE(TermsSaveEnabled(true, QStringLiteral("EOM"), QStringLiteral("Again"), k.system.PaymentTerms()));
+    EXPECT_TRUE(TermsSaveEnabled(false, QStringLiteral("EOM"), QStringLiteral("Again"), k.system.PaymentTerms()));
 }
 
 TEST(PaymentTermsRules, DeletingClearsCustomersAndSparesTermsInUse)

@@ -1,6 +1,6 @@
 #include "sales/document_line_checks.h"
 #include "sales/invoice_rules.h"
-#include "sales/sales_fixture.h"
+#include "sales/trading_company.h"
 
 #include "store/company_fixture.h"
 #include "store/document_rules.h"
@@ -14,6 +14,9 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
+
+// The rules need the company alone, none of the screens' services.
+using SalesWorld = TradingCompany;
 
 DocumentEntryLine itemLine(const char* code, Money price, qint64 quantity, const char* tax)
 {

@@ -2,7 +2,7 @@
 #include "sales/document_line_checks.h"
 #include "sales/invoice_rules.h"
 #include "sales/quote_rules.h"
-#include "sales/sales_fixture.h"
+#include "sales/trading_company.h"
 
 #include "store/balances.h"
 #include "store/company_fixture.h"
@@ -16,6 +16,9 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
+
+// The rules need the company alone, none of the screens' services.
+using SalesWorld = TradingCompany;
 
 DocumentEntryLine numberedLine(const char* code, Money price, qint64 quantity, const char* tax)
 {

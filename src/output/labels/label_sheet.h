@@ -12,7 +12,7 @@
 // Measures are in inches from the sheet's top left corner; text is laid out
 // against the fixed reference device of TextMeasure, as reports are.
 
-#include "output/pages/page_view.h"
+#include "output/pages/page_source.h"
 #include "output/pages/text_measure.h"
 
 #include <QRectF>

@@ -16,6 +16,7 @@
 #include "output/reports/report_preview.h"
 #include "output/richtext/rtf_reader.h"
 #include "output/richtext/rtf_writer.h"
+#include "output/templates/template_editor.h"
 #include "output/letters/spell_checker.h"
 #include "platform/printers.h"
 #include "platform/whole_file.h"

@@ -25,6 +25,8 @@
 // FitPage follow the window's size until a zoom is set. The page keeps its
 // place on a resize; paging starts each page at its top.
 
+#include "output/pages/page_source.h"
+
 #include <QAbstractScrollArea>
 #include <QList>
 #include <QMarginsF>
@@ -39,26 +41,6 @@ class QToolBar;
 class QPdfDocument;
 
 namespace qm {
-
-// The pages a PageView shows.
-class PageSource
-{
-public:
-    virtual ~PageSource() = default;
-    virtual int pageCount() const = 0;
-    // The page's size in points (1/72 inch).
-    virtual QSizeF pageSizePoints(int page) const = 0;
-    // Paints the page so that it fills target, a rectangle in the painter's
-    // current coordinates (the painter is left as it was found).
-    virtual void paintPage(QPainter& painter, int page, const QRectF& target) const = 0;
-    // The printable area's margins in points, which the view outlines with a
-    // dotted line; none by default.
-    virtual QMarginsF marginsPoints(int page) const
-    {
-        Q_UNUSED(page);
-        return {};
-    }
-};
 
 // The pages of a PDF document. The document is not owned; it must outlive the
 // source, and the view must be told (refresh) when it loads another file.
@@ -81,8 +63,8 @@ class PageView : public QAbstractScrollArea
 public:
     enum class Fit { None, Width, Page };
 
-    static constexpr int MinZoom = 10;
-    static constexpr int MaxZoom = 400;
+    static constexpr int MinZoom = MinPageZoom;
+    static constexpr int MaxZoom = MaxPageZoom;
 
     explicit PageView(QWidget* parent = nullptr);
     ~PageView() override;

@@ -48,7 +48,7 @@ TRptInvoiceList::TRptInvoiceList(const ReportContext& context, Date from, int fi
     // By date, then record number: the list is in record order already.
     std::stable_sort(chosen.begin(), chosen.end(),
                      [](const Invoice_Header_Rec* a, const Invoice_Header_Rec* b) { return a->Date < b->Date; });
-    const CustomerLookup customers(system);
+    const CustomerLookup customers(system.Customers());
     for (const Invoice_Header_Rec* invoice : chosen) {
         PutDate(invoice->Date);
         PutString(CustomerListText(customers.Find(invoice->Customer)));
@@ -79,7 +79,7 @@ TRptQuoteList::TRptQuoteList(const ReportContext& context, Date from, Date to)
     AddColumn(ckText, QStringLiteral("Valid To"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
     PrintPageHeading();
 
-    const CustomerLookup customers(system);
+    const CustomerLookup customers(system.Customers());
     for (const Quote_Header_Rec* quote : system.Quotes()) {
         if (!InDateRange(quote->Date, from, to))
             continue;
@@ -112,7 +112,7 @@ TRptReceiptList::TRptReceiptList(const ReportContext& context, Date from, int fi
     AddColumn(ckText, QStringLiteral("Paid By"), 1.0, NoTotals, NoWrap, Ruled);
     PrintPageHeading();
 
-    const CustomerLookup customers(system);
+    const CustomerLookup customers(system.Customers());
     for (const Receipt_Header_Rec* receipt : system.Receipts()) {
         if (!InDateRange(receipt->Date, from, to) || (receipt->DateVoided != 0) != voided)
             continue;
@@ -144,7 +144,7 @@ TRptCreditNoteList::TRptCreditNoteList(const ReportContext& context, Date from, 
     AddColumn(ckMoney, QStringLiteral("Amount"), 1.0, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
-    const CustomerLookup customers(system);
+    const CustomerLookup customers(system.Customers());
     for (const Credit_Note_Header_Rec* credit : system.CreditNotes()) {
         if (!InDateRange(credit->Date, from, to) || (credit->DateVoided != 0) != voided)
             continue;
@@ -214,7 +214,7 @@ TDepositSupplement::TDepositSupplement(const ReportContext& context, Date from, 
         return;
     }
     PrintText(QStringLiteral("Cheques"), 0);
-    const CustomerLookup customers(system);
+    const CustomerLookup customers(system.Customers());
     for (Receipt_Header_Rec* receipt : system.Receipts()) {
         if (!isCheque(receipt) || receipt->DateVoided != 0 || receipt->Total_Amount_Received <= 0)
             continue;

@@ -3,15 +3,7 @@
 #include "core/exception.h"
 #include "core/money.h"
 #include "output/reports/report_export.h"
-#include "output/reports/report_preview.h"
 #include "output/reports/report_settings.h"
-#include "platform/clock.h"
-#include "platform/printers.h"
-#include "platform/service.h"
-#include "settings/company_list.h"
-#include "settings/debug_trace.h"
-#include "settings/dir_manager.h"
-#include "store/tollis_system.h"
 
 #include <QLocale>
 
@@ -35,24 +27,6 @@ bool hasLineBreak(const QString& text)
 }
 
 } // namespace
-
-ReportContext CurrentReportContext()
-{
-    ReportContext c;
-    TTollisSystem& system = TollisSystem();
-    c.system = &system;
-    if (hasService<TCompanyListManager>())
-        if (const TCompanyListItem* item = GetCompanyListManager().FindByGUID(system.CompanyKey()))
-            c.companyName = item->CompanyName;
-    if (c.companyName.isEmpty())
-        c.companyName = system.Company().Company_Name.text();
-    c.reportsFolder = GetDirManager().GetReportsFolder();
-    c.printedAt = Now();
-    const Printers& printers = service<Printers>();
-    c.printers = printers.printerNames();
-    c.defaultPrinter = printers.defaultPrinterName();
-    return c;
-}
 
 TReport::TReport(const ReportContext& context, const QString& title, int currencyStyle)
     : context_(context), title_(title), currencyStyle_(currencyStyle)
@@ -674,15 +648,6 @@ bool TReport::ExportXls(const QString& fileName, QString* error) const
 bool TReport::ExportPdf(const QString& fileName, QString* error) const
 {
     return WriteReportPdf(pages_, fileName, title_, error);
-}
-
-void TReport::ShowPreview()
-{
-    buildMs_ = stopwatch_.elapsed();
-    DebugMsg(QStringLiteral("%1 generated in %2 ms").arg(title_).arg(buildMs_));
-    TReportSettings& settings = ReportSettings();
-    settings.PrinterName = ShowReportPreview(*this, settings.PrinterName);
-    settings.Save();
 }
 
 } // namespace qm

@@ -51,7 +51,8 @@ struct ReportContext
     QString defaultPrinter;
 };
 
-// The context of the running program (from the installed services).
+// The context of the running program (from the installed services). It asks
+// the printers, so it is built with the screens (report_preview.cpp).
 ReportContext CurrentReportContext();
 
 // Style bits of header lines and free paragraphs.

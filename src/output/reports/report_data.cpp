@@ -2,14 +2,15 @@
 
 #include "core/text_helpers.h"
 #include "store/balances.h"
+#include "store/customer_list.h"
 #include "store/tollis_system.h"
 
 namespace qm {
 
-CustomerLookup::CustomerLookup(const TTollisSystem& system)
+CustomerLookup::CustomerLookup(const TCustomers& customers)
 {
-    byLRN_.reserve(system.Customers().Count());
-    for (const TCustomer* customer : system.Customers())
+    byLRN_.reserve(customers.Count());
+    for (const TCustomer* customer : customers)
         byLRN_.insert(customer->Rec.LRN, customer);
 }
 

@@ -11,6 +11,7 @@
 namespace qm {
 
 class TCustomer;
+class TCustomers;
 class TTollisSystem;
 
 // The flags of TReport::AddColumn by name: totals, wrap, heading rule.
@@ -24,7 +25,7 @@ inline constexpr bool Ruled = true;
 class CustomerLookup
 {
 public:
-    explicit CustomerLookup(const TTollisSystem& system);
+    explicit CustomerLookup(const TCustomers& customers);
     const TCustomer* Find(qint32 lrn) const { return byLRN_.value(lrn, nullptr); }
 
 private:

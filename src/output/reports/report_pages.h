@@ -5,7 +5,7 @@
 // draws it on the screen (through the page view), on a printer and into PDF
 // files, so all three show the same breaks.
 
-#include "output/pages/page_view.h"
+#include "output/pages/page_source.h"
 #include "output/pages/text_measure.h"
 
 #include <QLineF>

@@ -5,12 +5,17 @@
 #include "output/pages/page_view.h"
 #include "output/reports/report.h"
 #include "output/reports/report_pages.h"
+#include "output/reports/report_settings.h"
+#include "platform/clock.h"
 #include "platform/mail_client.h"
 #include "platform/printers.h"
 #include "platform/ini_file.h"
 #include "platform/service.h"
+#include "settings/company_list.h"
 #include "settings/company_settings.h"
+#include "settings/debug_trace.h"
 #include "settings/dir_manager.h"
+#include "store/tollis_system.h"
 
 #include <QAction>
 #include <QApplication>
@@ -409,6 +414,35 @@ QString ShowReportPreview(TReport& report, const QString& printerName)
     TPreviewForm form(report, printerName);
     form.ShowPreview();
     return form.PrinterName();
+}
+
+// The printers are asked here, with the screens, since the print module
+// brings the widget module with it; the reports themselves are built without it.
+ReportContext CurrentReportContext()
+{
+    ReportContext c;
+    TTollisSystem& system = TollisSystem();
+    c.system = &system;
+    if (hasService<TCompanyListManager>())
+        if (const TCompanyListItem* item = GetCompanyListManager().FindByGUID(system.CompanyKey()))
+            c.companyName = item->CompanyName;
+    if (c.companyName.isEmpty())
+        c.companyName = system.Company().Company_Name.text();
+    c.reportsFolder = GetDirManager().GetReportsFolder();
+    c.printedAt = Now();
+    const Printers& printers = service<Printers>();
+    c.printers = printers.printerNames();
+    c.defaultPrinter = printers.defaultPrinterName();
+    return c;
+}
+
+void TReport::ShowPreview()
+{
+    buildMs_ = stopwatch_.elapsed();
+    DebugMsg(QStringLiteral("%1 generated in %2 ms").arg(title_).arg(buildMs_));
+    TReportSettings& settings = ReportSettings();
+    settings.PrinterName = ShowReportPreview(*this, settings.PrinterName);
+    settings.Save();
 }
 
 } // namespace qm

@@ -9,11 +9,9 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
@@ -157,14 +155,6 @@ void PaintTabLeaders(QPainter& painter, const QTextDocument* doc, const QRectF& 
         }
     }
     painter.restore();
-}
-
-void PaintEditorTabLeaders(QTextEdit& editor, const QRect& rect)
-{
-    QPainter painter(editor.viewport());
-    const QPoint scroll(editor.horizontalScrollBar()->value(), editor.verticalScrollBar()->value());
-    painter.translate(-scroll);
-    PaintTabLeaders(painter, editor.document(), QRectF(rect.translated(scroll)));
 }
 
 PageRenderer::PageRenderer(const RichDocument& doc, PageDecorations decorations, const QTextDocument* slip)

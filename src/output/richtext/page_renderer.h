@@ -13,8 +13,6 @@
 class QPainter;
 class QPagedPaintDevice;
 class QTextDocument;
-class QTextEdit;
-class QRect;
 
 namespace qm {
 
@@ -55,9 +53,6 @@ struct PageDecorations
 // part within clip (everything when clip is null), in the document's
 // coordinates. Qt draws no leaders itself.
 void PaintTabLeaders(QPainter& painter, const QTextDocument* doc, const QRectF& clip);
-// The same over an editor's viewport, for the part `rect` of it, after the
-// editor has painted its text.
-void PaintEditorTabLeaders(QTextEdit& editor, const QRect& rect);
 
 class PageRenderer
 {

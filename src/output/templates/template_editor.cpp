@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -82,6 +84,14 @@ protected:
 };
 
 } // namespace
+
+void PaintEditorTabLeaders(QTextEdit& editor, const QRect& rect)
+{
+    QPainter painter(editor.viewport());
+    const QPoint scroll(editor.horizontalScrollBar()->value(), editor.verticalScrollBar()->value());
+    painter.translate(-scroll);
+    PaintTabLeaders(painter, editor.document(), QRectF(rect.translated(scroll)));
+}
 
 TEditTemplateFrm::TEditTemplateFrm(MergeFieldMenuSource menuSource, QWidget* parent)
     : QDialog(parent), menuSource_(std::move(menuSource))

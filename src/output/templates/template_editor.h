@@ -12,12 +12,17 @@
 class QAction;
 class QLineEdit;
 class QMenu;
+class QRect;
 class QTextEdit;
 class QToolBar;
 
 namespace qm {
 
 class MergeFieldObject;
+
+// Paints the tab leaders (PaintTabLeaders) over an editor's viewport, for the
+// part `rect` of it, after the editor has painted its text.
+void PaintEditorTabLeaders(QTextEdit& editor, const QRect& rect);
 
 // The "Merge Field" menu of a document type (see MergeFieldMenu); an item's
 // tag is its field number, whose full name the editor inserts.

@@ -1,11 +1,11 @@
 #include "output/templates/templates.h"
 
 #include "core/text_helpers.h"
-#include "frame/messages.h"
 #include "platform/service.h"
 #include "settings/app_settings.h"
 #include "settings/dir_manager.h"
 #include "store/document_rules.h"
+#include "store/system_host.h"
 #include "store/tollis_system.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "output/viewer/document_output_rules.h"
 
-#include "output/pages/page_view.h"
+#include "output/pages/page_source.h"
 #include "platform/service.h"
 #include "settings/app_settings.h"
 #include "store/customer.h"
@@ -51,7 +51,7 @@ std::optional<ZoomChoice> ParseZoomText(const QString& text)
     const int percent = number.trimmed().toInt(&ok);
     if (!ok || percent < 1) return std::nullopt;
     if (percent <= 10) return ZoomChoice{ZoomChoice::Kind::FullPage, percent};
-    return ZoomChoice{ZoomChoice::Kind::Percent, qBound(PageView::MinZoom, percent, PageView::MaxZoom)};
+    return ZoomChoice{ZoomChoice::Kind::Percent, qBound(MinPageZoom, percent, MaxPageZoom)};
 }
 
 bool IsValidQmrkNumber(const QString& text)

@@ -12,6 +12,7 @@
 #include "output/labels/label_rules.h"
 #include "output/labels/label_sheet.h"
 #include "output/labels/starting_label_form.h"
+#include "output/pages/page_view.h"
 
 #include <QImage>
 #include <QPainter>

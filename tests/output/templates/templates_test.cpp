@@ -3,8 +3,8 @@
 #include "output/templates/templates.h"
 
 #include "common/test_support.h"
-#include "frame/messages.h"
 #include "platform/service.h"
+#include "store/system_host.h"
 #include "store/tollis_system.h"
 
 #include <gtest/gtest.h>
