@@ -114,16 +114,25 @@ QString pathOf(const QString& line)
 
 // A manifest without its empty folders: the program makes a company's
 // standard folders whenever it first needs one, so an empty folder holds no
-// data of either side and is no leftover of a write.
+// data of either side and is no leftover of a write. A company added in a
+// run holds a key of its own, new every time: the file of any company but
+// the first is compared by its size alone, as are the PDFs the program
+// draws (statements, letters, print jobs).
 QStringList withoutEmptyFolders(const QStringList& lines)
 {
+    static const QRegularExpression addedCompany(QStringLiteral("^(bin/Data/(?!0001/)[0-9]{4}/QMARK\\.(DB|BAK) [0-9]+) .*$"));
+    // A PDF the program draws carries the moment it was made.
+    static const QRegularExpression drawn(QStringLiteral("^((bin/Data/[0-9]{4}/Documents/|printed/).*\\.pdf [0-9]+) .*$"));
     QStringList kept;
-    for (const QString& line : lines) {
+    for (const QString& original : lines) {
+        const QString line = QString(original)
+                                 .replace(addedCompany, QStringLiteral("\\1 (its own key)"))
+                                 .replace(drawn, QStringLiteral("\\1 (drawn)"));
         // A folder's line is its path alone, spaces and all.
         const QString path = line.endsWith(u'/') ? line : pathOf(line);
         if (path.endsWith(u'/') &&
             std::none_of(lines.cbegin(), lines.cend(), [&](const QString& other) {
-                return other != line && other.startsWith(path);
+                return other != original && other.startsWith(path);
             }))
             continue;
         kept << line;
@@ -172,6 +181,25 @@ QStringList groupsOf(const QString& operation)
 {
     if (operation == QLatin1String("backup")) return {QStringLiteral("usb/")};
     if (operation == QLatin1String("report")) return {QStringLiteral("exports/")};
+    // An add saves the open company before it makes the new one.
+    if (operation == QLatin1String("add_company")) return {QStringLiteral("bin/Data/0001/")};
+    // An import saves the company with its rows, and the window saves it
+    // once more after it, which refreshes the backup copy of the file.
+    if (operation == QLatin1String("csv_import")) return {QStringLiteral("bin/Data/0001/QMARK.BAK")};
+    // A statement run installs the styles it first needs and saves its
+    // statements before the viewer writes each archive and prints.
+    // The window saves once more after it, which refreshes the backup copy.
+    if (operation == QLatin1String("statement_run"))
+        return {QStringLiteral("bin/Data/Templates/"), QStringLiteral("bin/Data/0001/Documents/C00000002/"),
+                QStringLiteral("bin/Data/0001/Documents/C00000003/"), QStringLiteral("printed/"),
+                QStringLiteral("bin/Data/0001/QMARK.BAK")};
+    // A merge prints, then archives each customer's letter before the
+    // company is saved with them.
+    // The letter screen keeps its settings in the company's INI as the
+    // program ends, which a kill does not reach.
+    if (operation == QLatin1String("letter_merge"))
+        return {QStringLiteral("printed/"), QStringLiteral("bin/Data/0001/Documents/C00000002/"),
+                QStringLiteral("bin/Data/0001/Documents/C00000003/"), QStringLiteral("bin/Data/0001/QMARK.INI")};
     return {};
 }
 
@@ -222,6 +250,11 @@ class FaultRun
   public:
     explicit FaultRun(QString operation) : operation_(std::move(operation))
     {
+        // Kept when asked, to look into a run that went wrong.
+        if (qEnvironmentVariableIsSet("FAULTFS_KEEP")) {
+            work_.setAutoRemove(false);
+            std::fprintf(stderr, "faultfs: runs kept in %s\n", qPrintable(work_.path()));
+        }
         root_ = work_.filePath(QStringLiteral("root"));
         golden_ = work_.filePath(QStringLiteral("golden"));
         out_ = work_.filePath(QStringLiteral("out"));
@@ -238,7 +271,7 @@ class FaultRun
         if (!prepared.finished || prepared.code != 0) return QStringLiteral("prepare: ") + prepared.output;
         if (!QDir().rename(root_, golden_)) return QStringLiteral("cannot keep the prepared root");
         for (const char* side : {"none", "clean"}) {
-            const QString operation = qstrcmp(side, "none") ? operation_ : QStringLiteral("none");
+            const QString operation = qstrcmp(side, "none") ? operation_ : QStringLiteral("none:") + operation_;
             const QString here = out_ + u'/' + QLatin1String(side);
             if (!copyTree(golden_, root_)) return QStringLiteral("cannot copy the prepared root");
             const Child c = runChild({QStringLiteral("run"), operation, root_, here}, armedAt(0, QStringLiteral("enospc"), here));
@@ -263,19 +296,28 @@ class FaultRun
     int cleanCalls() const { return calls_; }
     const QStringList& cleanMessages() const { return cleanMessages_; }
 
-    // Every call failed in turn, up to last; the rows, and whether the
-    // operation got through in the end. A run the program does not survive
-    // is a row of its own, and the round goes on after it in a new process.
-    bool failRound(int last, QList<Row>* rows)
+    // The calls of the clean run, one line each: "n call path".
+    QStringList cleanLog() const { return readLines(out_ + QStringLiteral("/clean/log")); }
+
+    // Every call of hits failed in turn; the rows, and whether the operation
+    // got through in the end. A run the program does not survive is a row of
+    // its own, and the round goes on after it in a new process.
+    bool failRound(const QList<int>& hits, QList<Row>* rows)
     {
-        int first = 1;
-        while (first <= last) {
+        qsizetype at = 0;
+        while (at < hits.size()) {
             const QString here = out_ + QStringLiteral("/fail");
+            QProcessEnvironment env = armedAt(0, QStringLiteral("enospc"), here);
+            QStringList only;
+            for (qsizetype i = at; i < hits.size(); ++i)
+                only << QString::number(hits[i]);
+            env.insert(QStringLiteral("FAULTFS_ONLY"), only.join(u','));
             const Child c = runChild({QStringLiteral("fail"), operation_, root_, golden_, here,
-                                      QString::number(first), QString::number(last)},
-                                     armedAt(0, QStringLiteral("enospc"), here), ChildSeconds * 10);
-            int n = first;
-            for (; n <= last; ++n) {
+                                      QString::number(hits[at]), QString::number(hits.last())},
+                                     env, ChildSeconds * 10);
+            qsizetype i = at;
+            for (; i < hits.size(); ++i) {
+                const int n = hits[i];
                 const QString dir = here + u'/' + QString::number(n);
                 if (QFileInfo::exists(dir + QStringLiteral("/untouched"))) return true;
                 if (!QFileInfo::exists(dir + QStringLiteral("/start"))) break;
@@ -285,9 +327,10 @@ class FaultRun
                 evaluate(dir, false, withoutEmptyFolders(readLines(dir + QStringLiteral("/post"))), &row);
                 rows->append(row);
             }
-            if (n > last) return false;
+            if (i == hits.size()) return false;
             if (c.finished && !c.killed && c.code == 0) return false;
             // The program ended at call n: what it left, and the next start.
+            const int n = hits[i];
             Row row;
             row.call = n;
             row.fault = n % 2 ? QStringLiteral("ENOSPC") : QStringLiteral("EIO");
@@ -311,19 +354,19 @@ class FaultRun
             row.outcome = why + QStringLiteral("; ") + row.outcome;
             row.bad = true;
             rows->append(row);
-            first = n + 1;
+            at = i + 1;
         }
         return false;
     }
 
-    // The program killed at each call in turn, up to last, then the next
-    // start of every root left; whether it got through in the end.
-    bool killRound(int last, QList<Row>* rows)
+    // The program killed at each call of hits in turn, then the next start
+    // of every root left; whether it got through in the end.
+    bool killRound(const QList<int>& hits, QList<Row>* rows)
     {
         QStringList roots;
         QList<Row> killed;
         bool through = false;
-        for (int n = 1; n <= last; ++n) {
+        for (const int n : hits) {
             const QString here = out_ + QStringLiteral("/kill/") + QString::number(n);
             if (!copyTree(golden_, root_)) break;
             const Child c = runChild({QStringLiteral("run"), operation_, root_, here}, armedAt(n, QStringLiteral("kill"), here));
@@ -438,7 +481,11 @@ class FaultRun
                 outcome << QStringLiteral("NO REASON: \"%1\"").arg(extra.join(QStringLiteral(" / ")).left(160));
                 row->bad = true;
             }
-            if (side != QLatin1String("new") && !cleanMessages_.isEmpty() && told.size() >= cleanMessages_.size() &&
+            // A dialog shown says nothing of how the operation went.
+            const bool cleanSaysSomething = std::any_of(cleanMessages_.cbegin(), cleanMessages_.cend(), [](const QString& m) {
+                return !m.startsWith(QLatin1String("dialog | "));
+            });
+            if (side != QLatin1String("new") && cleanSaysSomething && told.size() >= cleanMessages_.size() &&
                 told.mid(told.size() - cleanMessages_.size()) == cleanMessages_) {
                 outcome << QStringLiteral("SAID DONE");
                 row->bad = true;
@@ -493,6 +540,57 @@ class FaultRun
     int calls_ = 0;
 };
 
+// Where a call is made, as a line of the log shows it: the call and its
+// path, with numbers and the random part of a temporary name left out, so
+// that the writes of one file, or the files of one loop, count once.
+QString siteOf(const QString& logLine)
+{
+    static const QRegularExpression random(QStringLiteral("\\.[A-Za-z0-9]{6,}(?=[./]|$)"));
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    QString site = logLine.section(u' ', 1);
+    return site.replace(random, QStringLiteral(".~")).replace(digits, QStringLiteral("#"));
+}
+
+// The calls each round hits: every one up to the cap, or, for the
+// operations that make many calls, a sample that keeps the first calls,
+// the first call of each place calls are made from, calls spread evenly
+// over the rest, and the call after the last, where the operation gets
+// through untouched.
+QList<int> callsToHit(const QString& operation, int cleanCalls, const QStringList& cleanLog, int cap)
+{
+    static const QSet<QString> sampled{QStringLiteral("add_company"), QStringLiteral("delete_company"),
+                                       QStringLiteral("statement_run"), QStringLiteral("letter_merge"),
+                                       QStringLiteral("csv_import")};
+    const int Budget = 40;
+    QList<int> hits;
+    if (!sampled.contains(operation) || cap <= Budget) {
+        for (int n = 1; n <= cap; ++n)
+            hits << n;
+        return hits;
+    }
+    QSet<int> chosen;
+    for (int n = 1; n <= std::min(cleanCalls, 10); ++n)
+        chosen.insert(n);
+    QSet<QString> sites;
+    for (const QString& line : cleanLog) {
+        const int n = line.section(u' ', 0, 0).toInt();
+        if (n > 0 && !sites.contains(siteOf(line))) {
+            sites.insert(siteOf(line));
+            chosen.insert(n);
+        }
+    }
+    const int spread = std::max(1, Budget - int(chosen.size()));
+    for (int k = 1; k <= spread; ++k)
+        chosen.insert(std::max(1, int(qint64(cleanCalls) * k / (spread + 1))));
+    chosen.insert(cleanCalls);
+    for (int n = cleanCalls + 1; n <= std::min(cap, cleanCalls + 2); ++n)
+        chosen.insert(n);
+    chosen.insert(cap);
+    hits = QList<int>(chosen.cbegin(), chosen.cend());
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
 class FileSystemFaults : public ::testing::TestWithParam<const char*>
 {
 };
@@ -509,8 +607,9 @@ TEST_P(FileSystemFaults, EveryCallThatFailsOrKillsLeavesOldOrNewFilesAndTheUserT
     // A few calls beyond the clean run's count: a failure can lead the writer
     // down a longer path. Past the cap something loops.
     const int cap = run.cleanCalls() * 3 + 20;
-    EXPECT_TRUE(run.failRound(cap, &rows)) << "the failure round never got through";
-    EXPECT_TRUE(run.killRound(cap, &rows)) << "the kill round never got through";
+    const QList<int> hits = callsToHit(operation, run.cleanCalls(), run.cleanLog(), cap);
+    EXPECT_TRUE(run.failRound(hits, &rows)) << "the failure round never got through";
+    EXPECT_TRUE(run.killRound(hits, &rows)) << "the kill round never got through";
 
     QStringList table;
     table << QStringLiteral("%1: %2 calls on the data root when nothing fails; told: %3")
@@ -542,7 +641,8 @@ TEST_P(FileSystemFaults, EveryCallThatFailsOrKillsLeavesOldOrNewFilesAndTheUserT
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FileSystemFaults,
-                         ::testing::Values("save", "ini", "backup", "restore", "report"),
+                         ::testing::Values("save", "ini", "backup", "restore", "report", "add_company",
+                                           "delete_company", "csv_import"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
