@@ -21,14 +21,16 @@
 //         without reaching the call.
 //     faultfs_driver start <root> <out> <kept root>...
 //         The next start on each kept root, moved in turn into the root's
-//         place: the company must open, hold its invoices and pass the
-//         consistency check. Writes "start" (the verdict and what the user
+//         place: the company must open, hold its invoices, pass the
+//         consistency check and have its recorded letters and statements
+//         agree with their archives. Writes "start" (the verdict and what the user
 //         was told) and "started" (what the root then holds).
 
 #include "faultfs.h"
 #include "manifest.h"
 
 #include "app/company_admin.h"
+#include "core/day_dates.h"
 #include "app/program_day.h"
 #include "common/receipt_company.h"
 #include "masterdata/csv_import_form.h"
@@ -48,11 +50,14 @@
 #include "settings/dir_manager.h"
 #include "store/customer.h"
 #include "store/customer_list.h"
+#include "store/document_archive.h"
+#include "store/ledger_records.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
@@ -351,7 +356,7 @@ const std::map<QString, std::function<void(Answerer&, ProgramDay::Run&, const QS
 // What an operation needs before it runs: the save writes an invoice just
 // posted; a delete needs a second company with a document of its own; a
 // merge needs its letter, on the letter screen; a statement run a company
-// saved in this session; an import its file.
+// with its period, saved in this session; an import its file.
 bool beforeArming(const QString& operation, Answerer& answers, ProgramDay::Run& run, const QString& root)
 {
     if (operation == QLatin1String("save"))
@@ -373,6 +378,8 @@ bool beforeArming(const QString& operation, Answerer& answers, ProgramDay::Run& 
     // twice in this session, so that the save before the run writes what is
     // on disk already and the copy it keeps is that file too.
     if (operation == QLatin1String("statement_run")) {
+        sys().Company().Period_Start_Date = QDateToDate(QDate(2024, 3, 1));
+        sys().Company().Period_End_Date = QDateToDate(QDate(2024, 3, 31));
         run.window().SaveData();
         run.window().SaveData();
     }
@@ -421,6 +428,34 @@ bool runOperation(const QString& operation, const QString& root, const QString& 
     return true;
 }
 
+// What the ledger and the archives of letters and statements say of each
+// other: every letter recorded has its PDF and its RTF (a merge archives a
+// letter before it records it), and every statement archive belongs to a
+// statement recorded (a run saves its statements before it archives them).
+// Empty when they agree.
+QString documentsMismatch()
+{
+    QSet<QString> statementFiles;
+    for (const Ledger_Rec* entry : sys().Ledger()) {
+        if (entry->Document_Type == ldLetter) {
+            const QString pdf = GetDirManager().GetCustomerDocumentFileName(entry->Customer, entry->Document_ID);
+            if (!QFileInfo::exists(pdf) || !QFileInfo::exists(pdf.chopped(4) + QStringLiteral(".rtf")))
+                return QStringLiteral("letter %1 is recorded without its archive").arg(entry->Document_ID);
+        } else if (entry->Document_Type == ldStatement) {
+            statementFiles.insert(QFileInfo(ArchiveFileName(sys(), OutputRecord(const_cast<Ledger_Rec*>(entry)), 0))
+                                      .absoluteFilePath());
+        }
+    }
+    QDirIterator it(GetDirManager().GetDocumentsFolder(), {QStringLiteral("Stmt_*.pdf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = QFileInfo(it.next()).absoluteFilePath();
+        if (!statementFiles.contains(file))
+            return QStringLiteral("%1 is archived without its statement").arg(QFileInfo(file).fileName());
+    }
+    return {};
+}
+
 // The next start on a root: writes "start" (the verdict and what the user
 // was told) and "started" (what the root holds afterwards) into out.
 void nextStart(const QString& root, const QString& out)
@@ -444,7 +479,8 @@ void nextStart(const QString& root, const QString& out)
         } else {
             try {
                 sys().Validate();
-                result = QStringLiteral("ok");
+                const QString mismatch = documentsMismatch();
+                result = mismatch.isEmpty() ? QStringLiteral("ok") : QStringLiteral("documents: ") + mismatch;
             } catch (const std::exception& e) {
                 result = QStringLiteral("invalid: ") + oneLine(QString::fromLocal8Bit(e.what()));
             }

@@ -142,11 +142,15 @@ QStringList withoutEmptyFolders(const QStringList& lines)
 
 // The file a stopped write left outside the data root, in a folder the start
 // does not look into (an export's, a backup's): the next write of the same
-// file, or the next backup into the folder, removes it.
+// file, or the next backup into the folder, removes it. So do the styles of
+// a stopped install of a type's style folder.
 bool leftForTheNextWrite(const QString& path)
 {
     static const QRegularExpression temporary(QStringLiteral("(\\.[A-Za-z0-9]{8}\\.\\$\\$\\$|\\.zip\\.[A-Za-z0-9]{6})$"));
-    return !path.startsWith(QLatin1String("bin/Data/")) && temporary.match(path).hasMatch();
+    // The styles a stopped install was writing, cleared by the next install.
+    static const QRegularExpression styles(QStringLiteral("^bin/Data/Templates/\\.[^/]+\\.new/"));
+    return (!path.startsWith(QLatin1String("bin/Data/")) && temporary.match(path).hasMatch()) ||
+           styles.match(path).hasMatch();
 }
 
 // The lines of a manifest whose paths the clean run knows of; the others
@@ -191,15 +195,8 @@ QStringList groupsOf(const QString& operation)
     // The window saves once more after it, which refreshes the backup copy.
     if (operation == QLatin1String("statement_run"))
         return {QStringLiteral("bin/Data/Templates/"), QStringLiteral("bin/Data/0001/Documents/C00000002/"),
-                QStringLiteral("bin/Data/0001/Documents/C00000003/"), QStringLiteral("printed/"),
-                QStringLiteral("bin/Data/0001/QMARK.BAK")};
-    // A merge prints, then archives each customer's letter before the
-    // company is saved with them.
-    // The letter screen keeps its settings in the company's INI as the
-    // program ends, which a kill does not reach.
-    if (operation == QLatin1String("letter_merge"))
-        return {QStringLiteral("printed/"), QStringLiteral("bin/Data/0001/Documents/C00000002/"),
-                QStringLiteral("bin/Data/0001/Documents/C00000003/"), QStringLiteral("bin/Data/0001/QMARK.INI")};
+                QStringLiteral("bin/Data/0001/Documents/C00000003/"), QStringLiteral("bin/Data/0001/QMARK.BAK")};
+
     return {};
 }
 
@@ -208,9 +205,12 @@ QStringList groupsOf(const QString& operation)
 QStringList sidesOf(const QStringList& lines, const QStringList& before, const QStringList& after,
                     const QStringList& groups)
 {
+    // Folders are left out: a folder holding files is there on the side
+    // its files are, and one left empty counts on neither.
     auto part = [&groups](const QStringList& all, int g) {
         QStringList out;
         for (const QString& line : all) {
+            if (line.endsWith(u'/')) continue;
             int in = int(groups.size());
             for (int i = 0; i < groups.size(); ++i)
                 if (line.startsWith(groups[i])) in = i;
@@ -279,8 +279,8 @@ class FaultRun
             if (!QDir().rename(root_, kept_ + u'/' + QLatin1String(side))) return QStringLiteral("cannot keep a root");
         }
         const QString clean = out_ + QStringLiteral("/clean");
-        before_ = withoutEmptyFolders(readLines(clean + QStringLiteral("/before")));
-        after_ = withoutEmptyFolders(readLines(clean + QStringLiteral("/after")));
+        before_ = comparable(readLines(clean + QStringLiteral("/before")));
+        after_ = comparable(readLines(clean + QStringLiteral("/after")));
         cleanMessages_ = readLines(clean + QStringLiteral("/messages"));
         calls_ = readText(clean + QStringLiteral("/calls")).toInt();
         if (before_ == after_) return QStringLiteral("the operation changes nothing");
@@ -324,7 +324,7 @@ class FaultRun
                 Row row;
                 row.call = n;
                 row.fault = n % 2 ? QStringLiteral("ENOSPC") : QStringLiteral("EIO");
-                evaluate(dir, false, withoutEmptyFolders(readLines(dir + QStringLiteral("/post"))), &row);
+                evaluate(dir, false, comparable(readLines(dir + QStringLiteral("/post"))), &row);
                 rows->append(row);
             }
             if (i == hits.size()) return false;
@@ -350,7 +350,7 @@ class FaultRun
                 QDir().rename(out_ + u'/' + name + QStringLiteral("/start"), dir + QStringLiteral("/start"));
                 QDir().rename(out_ + u'/' + name + QStringLiteral("/started"), dir + QStringLiteral("/started"));
             }
-            evaluate(dir, true, withoutEmptyFolders(readLines(dir + QStringLiteral("/post"))), &row);
+            evaluate(dir, true, comparable(readLines(dir + QStringLiteral("/post"))), &row);
             row.outcome = why + QStringLiteral("; ") + row.outcome;
             row.bad = true;
             rows->append(row);
@@ -396,7 +396,7 @@ class FaultRun
             const QString here = out_ + QStringLiteral("/kill/") + QString::number(row.call);
             QDir().rename(out_ + QStringLiteral("/kill%1").arg(row.call) + QStringLiteral("/start"), here + QStringLiteral("/start"));
             QDir().rename(out_ + QStringLiteral("/kill%1").arg(row.call) + QStringLiteral("/started"), here + QStringLiteral("/started"));
-            evaluate(here, true, withoutEmptyFolders(readLines(here + QStringLiteral("/post"))), &row);
+            evaluate(here, true, comparable(readLines(here + QStringLiteral("/post"))), &row);
             rows->append(row);
         }
         std::sort(rows->begin(), rows->end(), [](const Row& a, const Row& b) {
@@ -407,6 +407,27 @@ class FaultRun
     }
 
   private:
+    // A manifest as the operation's runs are compared by. What the test's
+    // printer leaves in printed/ is the print queue's, not the program's.
+    // A letter merge records every letter it could archive, each numbered
+    // after the one before, so a letter left out renumbers the others: its
+    // archives are whatever the letters that got through make, and the next
+    // start checks that the letters recorded and their archives agree
+    // instead (the company's settings and backup copy aside as well).
+    QStringList comparable(const QStringList& lines) const
+    {
+        QStringList kept = withoutEmptyFolders(lines);
+        const bool merge = operation_ == QLatin1String("letter_merge");
+        if (merge || operation_ == QLatin1String("statement_run"))
+            kept.removeIf([merge](const QString& line) {
+                return line.startsWith(QLatin1String("printed/")) ||
+                       (merge && (line.startsWith(QLatin1String("bin/Data/0001/Documents/")) ||
+                                  line.startsWith(QLatin1String("bin/Data/0001/QMARK.INI ")) ||
+                                  line.startsWith(QLatin1String("bin/Data/0001/QMARK.BAK "))));
+            });
+        return kept;
+    }
+
     QProcessEnvironment armedAt(int n, const QString& fault, const QString& out) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -435,7 +456,7 @@ class FaultRun
         if (start.value(0) != QLatin1String("ok"))
             *problem = start.isEmpty() ? QStringLiteral("the start crashed")
                                        : start.value(0) + u' ' + start.value(1).left(300);
-        return withoutEmptyFolders(readLines(here + QStringLiteral("/started")));
+        return comparable(readLines(here + QStringLiteral("/started")));
     }
 
     void evaluate(const QString& here, bool kill, const QStringList& post, Row* row) const
@@ -450,6 +471,7 @@ class FaultRun
         const QStringList groups = groupsOf(operation_);
         const QString side = sideOf(sidesOf(onDisk, before_, after_, groups));
         QStringList outcome;
+        bool partlyRecorded = false;
         if (!kill) {
             const QStringList told = readLines(here + QStringLiteral("/messages"));
             const QString reason = row->fault == QLatin1String("EIO") ? QStringLiteral("Input/output error")
@@ -460,7 +482,12 @@ class FaultRun
                 withReason |= m.contains(reason, Qt::CaseInsensitive);
                 if (!cleanMessages_.contains(m)) extra << m;
             }
-            if (side.isEmpty()) {
+            // A merge whose letters went out records those it could archive
+            // and names the others with the reason.
+            partlyRecorded = side.isEmpty() && withReason && operation_ == QLatin1String("letter_merge");
+            if (partlyRecorded) {
+                outcome << QStringLiteral("some recorded, told why");
+            } else if (side.isEmpty()) {
                 QStringList changed;
                 for (const QString& line : onDisk)
                     if (!before_.contains(line) && !after_.contains(line)) changed << pathOf(line);
@@ -503,10 +530,13 @@ class FaultRun
             row->bad = true;
         }
         QStringList after;
-        for (const QString& line : withoutEmptyFolders(readLines(here + QStringLiteral("/started"))))
+        for (const QString& line : comparable(readLines(here + QStringLiteral("/started"))))
             if (!leftForTheNextWrite(pathOf(line))) after << line;
+        after = withoutEmptyFolders(after);
         const QString then = sideOf(sidesOf(after, startedOld_, startedNew_, groups));
-        if (!then.isEmpty()) {
+        if (then.isEmpty() && partlyRecorded && start.value(0) == QLatin1String("ok")) {
+            outcome << QStringLiteral("then as left");
+        } else if (!then.isEmpty()) {
             outcome << QStringLiteral("then ") + then;
             if (side == QLatin1String("new") && then != side) {
                 outcome << QStringLiteral("NEXT START WENT BACK");
@@ -642,7 +672,7 @@ TEST_P(FileSystemFaults, EveryCallThatFailsOrKillsLeavesOldOrNewFilesAndTheUserT
 
 INSTANTIATE_TEST_SUITE_P(Writers, FileSystemFaults,
                          ::testing::Values("save", "ini", "backup", "restore", "report", "add_company",
-                                           "delete_company", "csv_import"),
+                                           "delete_company", "statement_run", "letter_merge", "csv_import"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
