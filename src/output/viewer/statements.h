@@ -2,8 +2,9 @@
 
 // Statements: a run makes, for every customer of the run with anything to
 // show in the statement period, one statement ledger entry (kind 9) with its
-// number and period, hands the statements to the document viewer, and, for a
-// run over all customers, moves the company's statement period on.
+// number and period, once the statement has been drawn, hands the statements
+// to the document viewer, and, for a run over all customers that drew every
+// statement, moves the company's statement period on.
 //
 // The rules (which customers, which balance, the numbers, the period) are
 // plain functions over the system object; PrintStatements adds the
