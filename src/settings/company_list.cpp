@@ -695,8 +695,15 @@ QString TCompanyListManager::NextFreeFolder()
     for (int n = 1; n <= 10000; ++n) {
         const QString candidate =
             dirs.DataRoot() + (own ? QString::asprintf("%.4d", n) : QString::asprintf("Company%.4d", n)) + u'/';
-        if (QDir().mkdir(candidate))
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0777) == 0)
             return candidate;
+        // Only a folder that is there already is passed over: a disk that is
+        // full or failing would fail every folder after it the same way, and
+        // one failure must not put the company in a folder further on.
+        const int error = errno;
+        if (error != EEXIST)
+            throw Exception(QStringLiteral("The folder %1 for the new company cannot be made: %2")
+                                .arg(QDir::toNativeSeparators(candidate), systemReason(error)));
         // The first folder of the own product may be there already, left by
         // the installer; it is taken only while it is empty and no listed
         // company (one added but not yet saved) has it.

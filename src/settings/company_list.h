@@ -139,6 +139,8 @@ public:
     QString NewGUID() const;
     // Claims the folder for a new company: created here, under the list lock,
     // so that two workstations never get the same one; empty when none is free.
+    // A folder that cannot be made for another reason than being there
+    // raises the program's exception with the system's reason.
     QString NextFreeFolder();
 
 private:

@@ -164,10 +164,36 @@ QString putBack(const Copy& copy, const QString& dataFile)
     return {};
 }
 
+// An add stopped in the first save of its new company leaves the folder
+// holding no more than that save's unfinished file: the company never
+// existed, so the folder is cleared for the empty-folder step to take, as
+// when the add stopped before its save began. A company saved once has its
+// data file, so a folder holding anything else is not one of these.
+bool clearUnfinishedAdd(const QString& folder, const QString& dataFileName)
+{
+    const QString stem = QFileInfo(dataFileName).completeBaseName().toUpper() + QStringLiteral(".$$$");
+    const QStringList entries = entriesOf(folder, QDir::AllEntries);
+    if (entries.isEmpty() || !isCompanyFolderName(QDir(folder).dirName()) || openElsewhere(folder))
+        return false;
+    for (const QString& name : entries) {
+        const QFileInfo info(withSlash(folder) + name);
+        if (!name.toUpper().startsWith(stem) || !info.isFile() || info.isSymLink() ||
+            IsCompleteCompanyFile(info.filePath()))
+            return false;
+    }
+    for (const QString& name : entries) {
+        DebugMsg(QStringLiteral("Removing %1%2, left by an add that did not end").arg(withSlash(folder), name));
+        QFile::remove(withSlash(folder) + name);
+    }
+    return true;
+}
+
 std::optional<QString> recoverFolder(const QString& dataRoot, const QString& folder, const QString& dataFileName)
 {
     const QString dataFile = withSlash(folder) + dataFileName;
     if (QFileInfo::exists(dataFile) || QFileInfo(dataFile).isSymLink())
+        return std::nullopt;
+    if (clearUnfinishedAdd(folder, dataFileName))
         return std::nullopt;
     QList<Copy> copies = copiesFor(dataRoot, folder, dataFileName);
     if (copies.isEmpty())
@@ -191,6 +217,13 @@ std::optional<QString> recoverFolder(const QString& dataRoot, const QString& fol
         return head + QStringLiteral("None of them is a complete company file, so nothing was changed.");
     if (const QString failure = putBack(*best, dataFile); !failure.isEmpty())
         return head + QStringLiteral("The company could not be recovered: %1").arg(failure);
+    // The unfinished save's file is now the data file under a second name;
+    // that name goes, as it would once the save had ended.
+    struct stat a{}, b{};
+    if (best->path.endsWith(QLatin1String(".$$$"), Qt::CaseInsensitive) &&
+        ::lstat(QFile::encodeName(best->path).constData(), &a) == 0 &&
+        ::stat(QFile::encodeName(dataFile).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        QFile::remove(best->path);
     return head + QStringLiteral("The company was recovered from the newest complete one: %1, saved %2.")
                       .arg(best->what, dayAndTime(best->saved));
 }

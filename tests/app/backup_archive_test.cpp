@@ -749,7 +749,7 @@ TEST(CompanyRecovery, AFolderWithoutItsDataFileGetsTheNewestCompleteCopy)
         {"a torn save file", {{"QMARK.$$$", torn, 1}, {"QMARK.BAK", older, 60}}, older,
          {"QMARK.$$$ (the file of a save that did not end), saved", "damaged or incomplete",
           "recovered from the newest complete one: QMARK.BAK"}},
-        {"nothing whole", {{"QMARK.$$$", torn, 1}}, {}, {"None of them is a complete company file"}},
+        {"nothing whole", {{"QMARK.$$$", torn, 1}, {"QMARK.BAK", torn, 60}}, {}, {"None of them is a complete company file"}},
         {"a restore's files of all companies",
          {{"../.restore-x9y8z7/0002/QMARK.DB", newer, 2}, {"QMARK.BAK", older, 60}},
          newer,

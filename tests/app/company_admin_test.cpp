@@ -639,9 +639,10 @@ TEST(CompanyAdmin, ADeletionThatCannotBeFinishedSaysTheCompanyHasGone)
     EXPECT_FALSE(QFileInfo::exists(aside));
 }
 
-// What an add stopped by a kill leaves: a folder holding only the file it
-// was writing gets it as its data file, an empty folder goes (unless another
-// workstation holds it), and the next add takes the freed number.
+// What an add stopped by a kill leaves: a folder holding only the whole file
+// it was writing gets it as its data file, a folder holding only part of it
+// goes, as an empty folder does (unless another workstation holds it), and
+// the next add takes the freed number.
 TEST(CompanyAdmin, AnAddStoppedPartWayIsRecoveredOrClearedAtTheNextStart)
 {
     AdminFixture f;
@@ -653,6 +654,13 @@ TEST(CompanyAdmin, AnAddStoppedPartWayIsRecoveredOrClearedAtTheNextStart)
     ASSERT_TRUE(QDir().mkpath(root + "0003"));
     ASSERT_TRUE(QDir().mkpath(root + "0004"));
     ASSERT_TRUE(QDir().mkpath(root + "0005/Backups"));
+    // Stopped in its first save, before the file it was writing was whole.
+    ASSERT_TRUE(QDir().mkpath(root + "0006"));
+    {
+        QFile torn(root + "0006/QMARK.$$$");
+        ASSERT_TRUE(torn.open(QIODevice::WriteOnly));
+        torn.write("the first part of a company file");
+    }
     OtherWorkstation other(f.places.dirs->GetLockFileName());
     TCompanyListItem held;
     held.Folder = root + "0004/";
@@ -666,6 +674,8 @@ TEST(CompanyAdmin, AnAddStoppedPartWayIsRecoveredOrClearedAtTheNextStart)
     EXPECT_FALSE(QFileInfo::exists(root + "0003"));
     EXPECT_TRUE(QFileInfo(root + "0004").isDir()) << "held by another workstation";
     EXPECT_TRUE(QFileInfo(root + "0005/Backups").isDir()) << "not empty";
+    EXPECT_FALSE(QFileInfo::exists(root + "0006")) << "an add's unfinished first save";
+    EXPECT_EQ(QDir(betaFolder).entryList(QDir::Files), QStringList{"QMARK.DB"});
 
     f.open(acme);
     answerAdd(f.answers, QStringLiteral("Gamma"), false);

@@ -12,7 +12,8 @@
 //         "after" (what the root held on either side), "messages" (what the
 //         user was told), "calls" (how many calls were counted) and "log"
 //         (each call). Then shuts the program down without a save. The
-//         operation "none" does nothing.
+//         operation "none" does nothing; "none:<operation>" makes what the
+//         operation needs first and then does nothing.
 //     faultfs_driver fail <operation> <root> <prepared root> <out> <first> <last>
 //         The same for each call from first to last, on a fresh copy of the
 //         prepared root each time, with ENOSPC and EIO in turn, each
@@ -20,18 +21,26 @@
 //         without reaching the call.
 //     faultfs_driver start <root> <out> <kept root>...
 //         The next start on each kept root, moved in turn into the root's
-//         place: the company must open, hold its invoices and pass the
-//         consistency check. Writes "start" (the verdict and what the user
+//         place: the company must open, hold its invoices, pass the
+//         consistency check and have its recorded letters and statements
+//         agree with their archives. Writes "start" (the verdict and what the user
 //         was told) and "started" (what the root then holds).
 
 #include "faultfs.h"
 #include "manifest.h"
 
+#include "app/company_admin.h"
+#include "core/day_dates.h"
 #include "app/program_day.h"
 #include "common/receipt_company.h"
+#include "masterdata/csv_import_form.h"
+#include "output/letters/letter_writing_form.h"
 #include "output/reports/customer_reports.h"
+#include "output/reports/date_range_form.h"
 #include "output/reports/report.h"
 #include "output/reports/report_preview.h"
+#include "output/viewer/document_viewer.h"
+#include "frame/messages.h"
 #include "frame/shared_dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/self_check.h"
@@ -40,18 +49,27 @@
 #include "settings/company_settings.h"
 #include "settings/dir_manager.h"
 #include "store/customer.h"
+#include "store/customer_list.h"
+#include "store/document_archive.h"
+#include "store/ledger_records.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTextEdit>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 
 using namespace qm;
 using namespace qm::test;
@@ -73,10 +91,14 @@ class Answerer : public DialogResponder
   public:
     QStringList told;
     std::function<int(QDialog&)> dialog;
+    // An answer of the operation's own to a question, before the usual one.
+    std::function<std::optional<int>(const MessageRequest&)> question;
 
     int answer(const MessageRequest& request) override
     {
         told << oneLine(request.caption) + QStringLiteral(" | ") + oneLine(request.text);
+        if (question)
+            if (const std::optional<int> own = question(request)) return *own;
         // "Close" rather than opening the backup's folder.
         if (request.caption == QLatin1String("Backup Completed OK")) return mrCancel;
         for (const DialogButton& button : request.buttons) {
@@ -203,6 +225,65 @@ int prepare(const QString& root)
     return ok ? 0 : 1;
 }
 
+const char* const SecondCompany = "Quay Supplies";
+
+QString letterFile(const QString& root) { return root + QStringLiteral("/prices.rtf"); }
+QString importFile(const QString& root) { return root + QStringLiteral("/exports/new customers.csv"); }
+
+// A company added from the Set-up menu, left closed.
+void addCompany(Answerer& answers, TMainForm& window, const char* name)
+{
+    answers.dialog = [name](QDialog& d) {
+        auto& form = dynamic_cast<TAddCompanyForm&>(d);
+        form.SetValue(QLatin1String(name));
+        form.cxSwitch()->setChecked(false);
+        form.okButton()->click();
+        return form.result();
+    };
+    window.Action(QStringLiteral("acAddCompany"))->trigger();
+    settleProgram();
+}
+
+// The company of that name, its key, or empty.
+QString companyKey(const char* name)
+{
+    const TCompanyListItem* item = GetCompanyListManager().FindByName(QLatin1String(name));
+    return item ? item->GUID : QString();
+}
+
+// A run over all customers for March with zero balances, printed from the
+// viewer (which archives every statement); no backup first.
+void runStatements(Answerer& answers, TMainForm& window)
+{
+    answers.question = [](const MessageRequest& request) -> std::optional<int> {
+        if (request.caption == QLatin1String("Backup")) return int(mrNo);
+        return std::nullopt;
+    };
+    answers.dialog = [](QDialog& d) {
+        if (auto* form = dynamic_cast<TDateRangeForm*>(&d)) {
+            form->eFromDate()->setText(QStringLiteral("01/03/2024"));
+            form->eToDate()->setText(QStringLiteral("31/03/2024"));
+            form->cxOption()->setChecked(true);
+            form->setResult(mrNone);
+            form->okButton()->click();
+            return form->result();
+        }
+        if (auto* viewer = dynamic_cast<TRTFViewerForm*>(&d)) {
+            viewer->Action(QStringLiteral("tiPrint"))->trigger();
+            return int(mrOk);
+        }
+        return int(QDialog::Rejected);
+    };
+    window.Action(QStringLiteral("PrintStatements1"))->trigger();
+}
+
+TLetterWritingForm* letterScreen(TMainForm& window)
+{
+    window.ShowChildForm(QStringLiteral("LetterWritingForm"));
+    settleProgram();
+    return window.findChild<TLetterWritingForm*>();
+}
+
 // The operations, each as the user starts it.
 const std::map<QString, std::function<void(Answerer&, ProgramDay::Run&, const QString& root)>>& operations()
 {
@@ -233,16 +314,81 @@ const std::map<QString, std::function<void(Answerer&, ProgramDay::Run&, const QS
          }},
         {QStringLiteral("report"),
          [](Answerer& a, ProgramDay::Run&, const QString& root) { exportReport(a, exportFile(root)); }},
+        {QStringLiteral("add_company"),
+         [](Answerer& a, ProgramDay::Run& run, const QString&) { addCompany(a, run.window(), SecondCompany); }},
+        {QStringLiteral("delete_company"),
+         [](Answerer& a, ProgramDay::Run& run, const QString&) {
+             const QString key = companyKey(SecondCompany);
+             a.dialog = [key](QDialog& d) {
+                 auto& form = dynamic_cast<TDeleteCompanyForm&>(d);
+                 form.Tick(key);
+                 form.okButton()->click();
+                 return form.result() == mrOk ? int(mrOk) : int(mrCancel);
+             };
+             run.window().Action(QStringLiteral("acDeleteCompany"))->trigger();
+         }},
+        {QStringLiteral("statement_run"),
+         [](Answerer& a, ProgramDay::Run& run, const QString&) { runStatements(a, run.window()); }},
+        {QStringLiteral("letter_merge"),
+         [](Answerer&, ProgramDay::Run& run, const QString& root) {
+             TLetterWritingForm* letter = run.window().findChild<TLetterWritingForm*>();
+             TCustomerView customers;
+             for (const char* code : {"ACME", "BAYS"})
+                 customers.Add(sys().Customers().FindByCode(QLatin1String(code)));
+             // As the screen's merge button runs it: a failure is shown.
+             Guarded([&] { letter->MergeLetters(letterFile(root), customers, true, false, false); });
+         }},
+        {QStringLiteral("csv_import"),
+         [](Answerer& a, ProgramDay::Run& run, const QString& root) {
+             const QString file = importFile(root);
+             a.dialog = [file](QDialog& d) {
+                 auto& form = dynamic_cast<TFrmCSVImport&>(d);
+                 form.LoadFile(file);
+                 form.BtnImport()->click();
+                 return form.result();
+             };
+             run.window().Action(QStringLiteral("TBXCustomers"))->trigger();
+         }},
     };
     return all;
 }
 
-// What an operation needs in memory before it runs: the save writes an
-// invoice just posted.
-void beforeArming(const QString& operation)
+// What an operation needs before it runs: the save writes an invoice just
+// posted; a delete needs a second company with a document of its own; a
+// merge needs its letter, on the letter screen; a statement run a company
+// with its period, saved in this session; an import its file.
+bool beforeArming(const QString& operation, Answerer& answers, ProgramDay::Run& run, const QString& root)
 {
     if (operation == QLatin1String("save"))
         postInvoice(sys().Customers().FindByCode(QStringLiteral("ACME"))->Rec.LRN, 12650);
+    if (operation == QLatin1String("delete_company")) {
+        addCompany(answers, run.window(), SecondCompany);
+        const TCompanyListItem* item = GetCompanyListManager().FindByName(QLatin1String(SecondCompany));
+        if (!item) return false;
+        QDir().mkpath(item->Folder + QStringLiteral("Letters"));
+        writeAll(item->Folder + QStringLiteral("Letters/welcome.rtf"), QByteArray("{\\rtf1 Welcome}\n"));
+    }
+    if (operation == QLatin1String("letter_merge")) {
+        TLetterWritingForm* letter = letterScreen(run.window());
+        if (!letter) return false;
+        letter->rtfEditor()->setPlainText(QStringLiteral("Our new price list is enclosed."));
+        if (!letter->SaveLetterFile(letterFile(root))) return false;
+    }
+    // The run saves the company before it starts: the file is first saved
+    // twice in this session, so that the save before the run writes what is
+    // on disk already and the copy it keeps is that file too.
+    if (operation == QLatin1String("statement_run")) {
+        sys().Company().Period_Start_Date = QDateToDate(QDate(2024, 3, 1));
+        sys().Company().Period_End_Date = QDateToDate(QDate(2024, 3, 31));
+        run.window().SaveData();
+        run.window().SaveData();
+    }
+    if (operation == QLatin1String("csv_import")) {
+        writeAll(importFile(root), QByteArray("Code,Name,Mailing_1\r\nGULL,Gull Fisheries,12 Wharf St\r\n"
+                                              "KIWI,Kiwi Tiling,3 Ponsonby Rd\r\n"));
+    }
+    answers.dialog = nullptr;
+    return true;
 }
 
 // Starts the program on the root, runs the operation with the file system
@@ -251,7 +397,10 @@ void beforeArming(const QString& operation)
 // down without a save, as if it had been killed right after.
 bool runOperation(const QString& operation, const QString& root, const QString& out, bool manifests)
 {
-    const auto found = operations().find(operation);
+    // "none:<operation>" makes what the operation needs and then does
+    // nothing: the untouched side to compare its runs with.
+    const QString prepared = operation.startsWith(QLatin1String("none:")) ? operation.mid(5) : operation;
+    const auto found = operations().find(prepared == operation ? operation : QStringLiteral("none"));
     if (found == operations().end()) return false;
     QDir().mkpath(out);
     qputenv("FAULTFS_ROOT", QFile::encodeName(root));
@@ -262,7 +411,7 @@ bool runOperation(const QString& operation, const QString& root, const QString& 
     ProgramDay::Run run(day);
     if (run.session->Start() != QmarkSession::Outcome::Running) return false;
     settleProgram();
-    beforeArming(operation);
+    if (!beforeArming(prepared, answers, run, root)) return false;
     answers.told.clear();
     if (manifests) writeText(out + QStringLiteral("/before"), faultfs::manifestOf(root));
     faultfs_arm();
@@ -277,6 +426,34 @@ bool runOperation(const QString& operation, const QString& root, const QString& 
     run.window().close();
     run.session->Shutdown();
     return true;
+}
+
+// What the ledger and the archives of letters and statements say of each
+// other: every letter recorded has its PDF and its RTF (a merge archives a
+// letter before it records it), and every statement archive belongs to a
+// statement recorded (a run saves its statements before it archives them).
+// Empty when they agree.
+QString documentsMismatch()
+{
+    QSet<QString> statementFiles;
+    for (const Ledger_Rec* entry : sys().Ledger()) {
+        if (entry->Document_Type == ldLetter) {
+            const QString pdf = GetDirManager().GetCustomerDocumentFileName(entry->Customer, entry->Document_ID);
+            if (!QFileInfo::exists(pdf) || !QFileInfo::exists(pdf.chopped(4) + QStringLiteral(".rtf")))
+                return QStringLiteral("letter %1 is recorded without its archive").arg(entry->Document_ID);
+        } else if (entry->Document_Type == ldStatement) {
+            statementFiles.insert(QFileInfo(ArchiveFileName(sys(), OutputRecord(const_cast<Ledger_Rec*>(entry)), 0))
+                                      .absoluteFilePath());
+        }
+    }
+    QDirIterator it(GetDirManager().GetDocumentsFolder(), {QStringLiteral("Stmt_*.pdf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = QFileInfo(it.next()).absoluteFilePath();
+        if (!statementFiles.contains(file))
+            return QStringLiteral("%1 is archived without its statement").arg(QFileInfo(file).fileName());
+    }
+    return {};
 }
 
 // The next start on a root: writes "start" (the verdict and what the user
@@ -302,7 +479,8 @@ void nextStart(const QString& root, const QString& out)
         } else {
             try {
                 sys().Validate();
-                result = QStringLiteral("ok");
+                const QString mismatch = documentsMismatch();
+                result = mismatch.isEmpty() ? QStringLiteral("ok") : QStringLiteral("documents: ") + mismatch;
             } catch (const std::exception& e) {
                 result = QStringLiteral("invalid: ") + oneLine(QString::fromLocal8Bit(e.what()));
             }
@@ -330,7 +508,12 @@ bool copyTree(const QString& from, const QString& to)
 int failRound(const QString& operation, const QString& root, const QString& golden, const QString& out, int first,
               int last)
 {
+    // The calls to hit, when the checker takes a sample of them.
+    QSet<int> only;
+    for (const QString& n : qEnvironmentVariable("FAULTFS_ONLY").split(u',', Qt::SkipEmptyParts))
+        only.insert(n.toInt());
     for (int n = first; n <= last; ++n) {
+        if (!only.isEmpty() && !only.contains(n)) continue;
         const QString here = out + u'/' + QString::number(n);
         if (!copyTree(golden, root)) return 1;
         qputenv("FAULTFS_AT", QByteArray::number(n));

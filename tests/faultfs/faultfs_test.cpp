@@ -114,16 +114,25 @@ QString pathOf(const QString& line)
 
 // A manifest without its empty folders: the program makes a company's
 // standard folders whenever it first needs one, so an empty folder holds no
-// data of either side and is no leftover of a write.
+// data of either side and is no leftover of a write. A company added in a
+// run holds a key of its own, new every time: the file of any company but
+// the first is compared by its size alone, as are the PDFs the program
+// draws (statements, letters, print jobs).
 QStringList withoutEmptyFolders(const QStringList& lines)
 {
+    static const QRegularExpression addedCompany(QStringLiteral("^(bin/Data/(?!0001/)[0-9]{4}/QMARK\\.(DB|BAK) [0-9]+) .*$"));
+    // A PDF the program draws carries the moment it was made.
+    static const QRegularExpression drawn(QStringLiteral("^((bin/Data/[0-9]{4}/Documents/|printed/).*\\.pdf [0-9]+) .*$"));
     QStringList kept;
-    for (const QString& line : lines) {
+    for (const QString& original : lines) {
+        const QString line = QString(original)
+                                 .replace(addedCompany, QStringLiteral("\\1 (its own key)"))
+                                 .replace(drawn, QStringLiteral("\\1 (drawn)"));
         // A folder's line is its path alone, spaces and all.
         const QString path = line.endsWith(u'/') ? line : pathOf(line);
         if (path.endsWith(u'/') &&
             std::none_of(lines.cbegin(), lines.cend(), [&](const QString& other) {
-                return other != line && other.startsWith(path);
+                return other != original && other.startsWith(path);
             }))
             continue;
         kept << line;
@@ -133,11 +142,15 @@ QStringList withoutEmptyFolders(const QStringList& lines)
 
 // The file a stopped write left outside the data root, in a folder the start
 // does not look into (an export's, a backup's): the next write of the same
-// file, or the next backup into the folder, removes it.
+// file, or the next backup into the folder, removes it. So do the styles of
+// a stopped install of a type's style folder.
 bool leftForTheNextWrite(const QString& path)
 {
     static const QRegularExpression temporary(QStringLiteral("(\\.[A-Za-z0-9]{8}\\.\\$\\$\\$|\\.zip\\.[A-Za-z0-9]{6})$"));
-    return !path.startsWith(QLatin1String("bin/Data/")) && temporary.match(path).hasMatch();
+    // The styles a stopped install was writing, cleared by the next install.
+    static const QRegularExpression styles(QStringLiteral("^bin/Data/Templates/\\.[^/]+\\.new/"));
+    return (!path.startsWith(QLatin1String("bin/Data/")) && temporary.match(path).hasMatch()) ||
+           styles.match(path).hasMatch();
 }
 
 // The lines of a manifest whose paths the clean run knows of; the others
@@ -172,6 +185,18 @@ QStringList groupsOf(const QString& operation)
 {
     if (operation == QLatin1String("backup")) return {QStringLiteral("usb/")};
     if (operation == QLatin1String("report")) return {QStringLiteral("exports/")};
+    // An add saves the open company before it makes the new one.
+    if (operation == QLatin1String("add_company")) return {QStringLiteral("bin/Data/0001/")};
+    // An import saves the company with its rows, and the window saves it
+    // once more after it, which refreshes the backup copy of the file.
+    if (operation == QLatin1String("csv_import")) return {QStringLiteral("bin/Data/0001/QMARK.BAK")};
+    // A statement run installs the styles it first needs and saves its
+    // statements before the viewer writes each archive and prints.
+    // The window saves once more after it, which refreshes the backup copy.
+    if (operation == QLatin1String("statement_run"))
+        return {QStringLiteral("bin/Data/Templates/"), QStringLiteral("bin/Data/0001/Documents/C00000002/"),
+                QStringLiteral("bin/Data/0001/Documents/C00000003/"), QStringLiteral("bin/Data/0001/QMARK.BAK")};
+
     return {};
 }
 
@@ -180,9 +205,12 @@ QStringList groupsOf(const QString& operation)
 QStringList sidesOf(const QStringList& lines, const QStringList& before, const QStringList& after,
                     const QStringList& groups)
 {
+    // Folders are left out: a folder holding files is there on the side
+    // its files are, and one left empty counts on neither.
     auto part = [&groups](const QStringList& all, int g) {
         QStringList out;
         for (const QString& line : all) {
+            if (line.endsWith(u'/')) continue;
             int in = int(groups.size());
             for (int i = 0; i < groups.size(); ++i)
                 if (line.startsWith(groups[i])) in = i;
@@ -222,6 +250,11 @@ class FaultRun
   public:
     explicit FaultRun(QString operation) : operation_(std::move(operation))
     {
+        // Kept when asked, to look into a run that went wrong.
+        if (qEnvironmentVariableIsSet("FAULTFS_KEEP")) {
+            work_.setAutoRemove(false);
+            std::fprintf(stderr, "faultfs: runs kept in %s\n", qPrintable(work_.path()));
+        }
         root_ = work_.filePath(QStringLiteral("root"));
         golden_ = work_.filePath(QStringLiteral("golden"));
         out_ = work_.filePath(QStringLiteral("out"));
@@ -238,7 +271,7 @@ class FaultRun
         if (!prepared.finished || prepared.code != 0) return QStringLiteral("prepare: ") + prepared.output;
         if (!QDir().rename(root_, golden_)) return QStringLiteral("cannot keep the prepared root");
         for (const char* side : {"none", "clean"}) {
-            const QString operation = qstrcmp(side, "none") ? operation_ : QStringLiteral("none");
+            const QString operation = qstrcmp(side, "none") ? operation_ : QStringLiteral("none:") + operation_;
             const QString here = out_ + u'/' + QLatin1String(side);
             if (!copyTree(golden_, root_)) return QStringLiteral("cannot copy the prepared root");
             const Child c = runChild({QStringLiteral("run"), operation, root_, here}, armedAt(0, QStringLiteral("enospc"), here));
@@ -246,8 +279,8 @@ class FaultRun
             if (!QDir().rename(root_, kept_ + u'/' + QLatin1String(side))) return QStringLiteral("cannot keep a root");
         }
         const QString clean = out_ + QStringLiteral("/clean");
-        before_ = withoutEmptyFolders(readLines(clean + QStringLiteral("/before")));
-        after_ = withoutEmptyFolders(readLines(clean + QStringLiteral("/after")));
+        before_ = comparable(readLines(clean + QStringLiteral("/before")));
+        after_ = comparable(readLines(clean + QStringLiteral("/after")));
         cleanMessages_ = readLines(clean + QStringLiteral("/messages"));
         calls_ = readText(clean + QStringLiteral("/calls")).toInt();
         if (before_ == after_) return QStringLiteral("the operation changes nothing");
@@ -263,31 +296,41 @@ class FaultRun
     int cleanCalls() const { return calls_; }
     const QStringList& cleanMessages() const { return cleanMessages_; }
 
-    // Every call failed in turn, up to last; the rows, and whether the
-    // operation got through in the end. A run the program does not survive
-    // is a row of its own, and the round goes on after it in a new process.
-    bool failRound(int last, QList<Row>* rows)
+    // The calls of the clean run, one line each: "n call path".
+    QStringList cleanLog() const { return readLines(out_ + QStringLiteral("/clean/log")); }
+
+    // Every call of hits failed in turn; the rows, and whether the operation
+    // got through in the end. A run the program does not survive is a row of
+    // its own, and the round goes on after it in a new process.
+    bool failRound(const QList<int>& hits, QList<Row>* rows)
     {
-        int first = 1;
-        while (first <= last) {
+        qsizetype at = 0;
+        while (at < hits.size()) {
             const QString here = out_ + QStringLiteral("/fail");
+            QProcessEnvironment env = armedAt(0, QStringLiteral("enospc"), here);
+            QStringList only;
+            for (qsizetype i = at; i < hits.size(); ++i)
+                only << QString::number(hits[i]);
+            env.insert(QStringLiteral("FAULTFS_ONLY"), only.join(u','));
             const Child c = runChild({QStringLiteral("fail"), operation_, root_, golden_, here,
-                                      QString::number(first), QString::number(last)},
-                                     armedAt(0, QStringLiteral("enospc"), here), ChildSeconds * 10);
-            int n = first;
-            for (; n <= last; ++n) {
+                                      QString::number(hits[at]), QString::number(hits.last())},
+                                     env, ChildSeconds * 10);
+            qsizetype i = at;
+            for (; i < hits.size(); ++i) {
+                const int n = hits[i];
                 const QString dir = here + u'/' + QString::number(n);
                 if (QFileInfo::exists(dir + QStringLiteral("/untouched"))) return true;
                 if (!QFileInfo::exists(dir + QStringLiteral("/start"))) break;
                 Row row;
                 row.call = n;
                 row.fault = n % 2 ? QStringLiteral("ENOSPC") : QStringLiteral("EIO");
-                evaluate(dir, false, withoutEmptyFolders(readLines(dir + QStringLiteral("/post"))), &row);
+                evaluate(dir, false, comparable(readLines(dir + QStringLiteral("/post"))), &row);
                 rows->append(row);
             }
-            if (n > last) return false;
+            if (i == hits.size()) return false;
             if (c.finished && !c.killed && c.code == 0) return false;
             // The program ended at call n: what it left, and the next start.
+            const int n = hits[i];
             Row row;
             row.call = n;
             row.fault = n % 2 ? QStringLiteral("ENOSPC") : QStringLiteral("EIO");
@@ -307,23 +350,23 @@ class FaultRun
                 QDir().rename(out_ + u'/' + name + QStringLiteral("/start"), dir + QStringLiteral("/start"));
                 QDir().rename(out_ + u'/' + name + QStringLiteral("/started"), dir + QStringLiteral("/started"));
             }
-            evaluate(dir, true, withoutEmptyFolders(readLines(dir + QStringLiteral("/post"))), &row);
+            evaluate(dir, true, comparable(readLines(dir + QStringLiteral("/post"))), &row);
             row.outcome = why + QStringLiteral("; ") + row.outcome;
             row.bad = true;
             rows->append(row);
-            first = n + 1;
+            at = i + 1;
         }
         return false;
     }
 
-    // The program killed at each call in turn, up to last, then the next
-    // start of every root left; whether it got through in the end.
-    bool killRound(int last, QList<Row>* rows)
+    // The program killed at each call of hits in turn, then the next start
+    // of every root left; whether it got through in the end.
+    bool killRound(const QList<int>& hits, QList<Row>* rows)
     {
         QStringList roots;
         QList<Row> killed;
         bool through = false;
-        for (int n = 1; n <= last; ++n) {
+        for (const int n : hits) {
             const QString here = out_ + QStringLiteral("/kill/") + QString::number(n);
             if (!copyTree(golden_, root_)) break;
             const Child c = runChild({QStringLiteral("run"), operation_, root_, here}, armedAt(n, QStringLiteral("kill"), here));
@@ -353,7 +396,7 @@ class FaultRun
             const QString here = out_ + QStringLiteral("/kill/") + QString::number(row.call);
             QDir().rename(out_ + QStringLiteral("/kill%1").arg(row.call) + QStringLiteral("/start"), here + QStringLiteral("/start"));
             QDir().rename(out_ + QStringLiteral("/kill%1").arg(row.call) + QStringLiteral("/started"), here + QStringLiteral("/started"));
-            evaluate(here, true, withoutEmptyFolders(readLines(here + QStringLiteral("/post"))), &row);
+            evaluate(here, true, comparable(readLines(here + QStringLiteral("/post"))), &row);
             rows->append(row);
         }
         std::sort(rows->begin(), rows->end(), [](const Row& a, const Row& b) {
@@ -364,6 +407,27 @@ class FaultRun
     }
 
   private:
+    // A manifest as the operation's runs are compared by. What the test's
+    // printer leaves in printed/ is the print queue's, not the program's.
+    // A letter merge records every letter it could archive, each numbered
+    // after the one before, so a letter left out renumbers the others: its
+    // archives are whatever the letters that got through make, and the next
+    // start checks that the letters recorded and their archives agree
+    // instead (the company's settings and backup copy aside as well).
+    QStringList comparable(const QStringList& lines) const
+    {
+        QStringList kept = withoutEmptyFolders(lines);
+        const bool merge = operation_ == QLatin1String("letter_merge");
+        if (merge || operation_ == QLatin1String("statement_run"))
+            kept.removeIf([merge](const QString& line) {
+                return line.startsWith(QLatin1String("printed/")) ||
+                       (merge && (line.startsWith(QLatin1String("bin/Data/0001/Documents/")) ||
+                                  line.startsWith(QLatin1String("bin/Data/0001/QMARK.INI ")) ||
+                                  line.startsWith(QLatin1String("bin/Data/0001/QMARK.BAK "))));
+            });
+        return kept;
+    }
+
     QProcessEnvironment armedAt(int n, const QString& fault, const QString& out) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -392,7 +456,7 @@ class FaultRun
         if (start.value(0) != QLatin1String("ok"))
             *problem = start.isEmpty() ? QStringLiteral("the start crashed")
                                        : start.value(0) + u' ' + start.value(1).left(300);
-        return withoutEmptyFolders(readLines(here + QStringLiteral("/started")));
+        return comparable(readLines(here + QStringLiteral("/started")));
     }
 
     void evaluate(const QString& here, bool kill, const QStringList& post, Row* row) const
@@ -407,6 +471,7 @@ class FaultRun
         const QStringList groups = groupsOf(operation_);
         const QString side = sideOf(sidesOf(onDisk, before_, after_, groups));
         QStringList outcome;
+        bool partlyRecorded = false;
         if (!kill) {
             const QStringList told = readLines(here + QStringLiteral("/messages"));
             const QString reason = row->fault == QLatin1String("EIO") ? QStringLiteral("Input/output error")
@@ -417,7 +482,12 @@ class FaultRun
                 withReason |= m.contains(reason, Qt::CaseInsensitive);
                 if (!cleanMessages_.contains(m)) extra << m;
             }
-            if (side.isEmpty()) {
+            // A merge whose letters went out records those it could archive
+            // and names the others with the reason.
+            partlyRecorded = side.isEmpty() && withReason && operation_ == QLatin1String("letter_merge");
+            if (partlyRecorded) {
+                outcome << QStringLiteral("some recorded, told why");
+            } else if (side.isEmpty()) {
                 QStringList changed;
                 for (const QString& line : onDisk)
                     if (!before_.contains(line) && !after_.contains(line)) changed << pathOf(line);
@@ -438,7 +508,11 @@ class FaultRun
                 outcome << QStringLiteral("NO REASON: \"%1\"").arg(extra.join(QStringLiteral(" / ")).left(160));
                 row->bad = true;
             }
-            if (side != QLatin1String("new") && !cleanMessages_.isEmpty() && told.size() >= cleanMessages_.size() &&
+            // A dialog shown says nothing of how the operation went.
+            const bool cleanSaysSomething = std::any_of(cleanMessages_.cbegin(), cleanMessages_.cend(), [](const QString& m) {
+                return !m.startsWith(QLatin1String("dialog | "));
+            });
+            if (side != QLatin1String("new") && cleanSaysSomething && told.size() >= cleanMessages_.size() &&
                 told.mid(told.size() - cleanMessages_.size()) == cleanMessages_) {
                 outcome << QStringLiteral("SAID DONE");
                 row->bad = true;
@@ -456,10 +530,13 @@ class FaultRun
             row->bad = true;
         }
         QStringList after;
-        for (const QString& line : withoutEmptyFolders(readLines(here + QStringLiteral("/started"))))
+        for (const QString& line : comparable(readLines(here + QStringLiteral("/started"))))
             if (!leftForTheNextWrite(pathOf(line))) after << line;
+        after = withoutEmptyFolders(after);
         const QString then = sideOf(sidesOf(after, startedOld_, startedNew_, groups));
-        if (!then.isEmpty()) {
+        if (then.isEmpty() && partlyRecorded && start.value(0) == QLatin1String("ok")) {
+            outcome << QStringLiteral("then as left");
+        } else if (!then.isEmpty()) {
             outcome << QStringLiteral("then ") + then;
             if (side == QLatin1String("new") && then != side) {
                 outcome << QStringLiteral("NEXT START WENT BACK");
@@ -493,6 +570,57 @@ class FaultRun
     int calls_ = 0;
 };
 
+// Where a call is made, as a line of the log shows it: the call and its
+// path, with numbers and the random part of a temporary name left out, so
+// that the writes of one file, or the files of one loop, count once.
+QString siteOf(const QString& logLine)
+{
+    static const QRegularExpression random(QStringLiteral("\\.[A-Za-z0-9]{6,}(?=[./]|$)"));
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    QString site = logLine.section(u' ', 1);
+    return site.replace(random, QStringLiteral(".~")).replace(digits, QStringLiteral("#"));
+}
+
+// The calls each round hits: every one up to the cap, or, for the
+// operations that make many calls, a sample that keeps the first calls,
+// the first call of each place calls are made from, calls spread evenly
+// over the rest, and the call after the last, where the operation gets
+// through untouched.
+QList<int> callsToHit(const QString& operation, int cleanCalls, const QStringList& cleanLog, int cap)
+{
+    static const QSet<QString> sampled{QStringLiteral("add_company"), QStringLiteral("delete_company"),
+                                       QStringLiteral("statement_run"), QStringLiteral("letter_merge"),
+                                       QStringLiteral("csv_import")};
+    const int Budget = 40;
+    QList<int> hits;
+    if (!sampled.contains(operation) || cap <= Budget) {
+        for (int n = 1; n <= cap; ++n)
+            hits << n;
+        return hits;
+    }
+    QSet<int> chosen;
+    for (int n = 1; n <= std::min(cleanCalls, 10); ++n)
+        chosen.insert(n);
+    QSet<QString> sites;
+    for (const QString& line : cleanLog) {
+        const int n = line.section(u' ', 0, 0).toInt();
+        if (n > 0 && !sites.contains(siteOf(line))) {
+            sites.insert(siteOf(line));
+            chosen.insert(n);
+        }
+    }
+    const int spread = std::max(1, Budget - int(chosen.size()));
+    for (int k = 1; k <= spread; ++k)
+        chosen.insert(std::max(1, int(qint64(cleanCalls) * k / (spread + 1))));
+    chosen.insert(cleanCalls);
+    for (int n = cleanCalls + 1; n <= std::min(cap, cleanCalls + 2); ++n)
+        chosen.insert(n);
+    chosen.insert(cap);
+    hits = QList<int>(chosen.cbegin(), chosen.cend());
+    std::sort(hits.begin(), hits.end());
+    return hits;
+}
+
 class FileSystemFaults : public ::testing::TestWithParam<const char*>
 {
 };
@@ -509,8 +637,9 @@ TEST_P(FileSystemFaults, EveryCallThatFailsOrKillsLeavesOldOrNewFilesAndTheUserT
     // A few calls beyond the clean run's count: a failure can lead the writer
     // down a longer path. Past the cap something loops.
     const int cap = run.cleanCalls() * 3 + 20;
-    EXPECT_TRUE(run.failRound(cap, &rows)) << "the failure round never got through";
-    EXPECT_TRUE(run.killRound(cap, &rows)) << "the kill round never got through";
+    const QList<int> hits = callsToHit(operation, run.cleanCalls(), run.cleanLog(), cap);
+    EXPECT_TRUE(run.failRound(hits, &rows)) << "the failure round never got through";
+    EXPECT_TRUE(run.killRound(hits, &rows)) << "the kill round never got through";
 
     QStringList table;
     table << QStringLiteral("%1: %2 calls on the data root when nothing fails; told: %3")
@@ -542,7 +671,8 @@ TEST_P(FileSystemFaults, EveryCallThatFailsOrKillsLeavesOldOrNewFilesAndTheUserT
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FileSystemFaults,
-                         ::testing::Values("save", "ini", "backup", "restore", "report"),
+                         ::testing::Values("save", "ini", "backup", "restore", "report", "add_company",
+                                           "delete_company", "statement_run", "letter_merge", "csv_import"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

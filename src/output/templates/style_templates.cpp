@@ -1,5 +1,7 @@
 #include "output/templates/style_templates.h"
 
+#include "frame/shared_dialogs.h"
+#include "output/richtext/rtf_writer.h"
 #include "output/templates/default_styles.h"
 #include "platform/service.h"
 #include "settings/app_settings.h"
@@ -7,7 +9,13 @@
 #include "settings/dir_manager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace qm {
 
@@ -96,6 +104,45 @@ void addOnce(QStringList& list, const QString& name)
         list.append(name);
 }
 
+// A type's style folder comes into place whole, with every default style
+// in it: the styles are written into a hidden folder beside it, which then
+// takes the folder's name. A style that cannot be written leaves no folder
+// behind, so the next look makes it again; what a stopped install left is
+// cleared by the next one.
+bool installStyleFolder(int type, const QString& root, const QString& name, QString* error)
+{
+    const QString staging = root + u'.' + name + QStringLiteral(".new");
+    QDir(staging).removeRecursively();
+    if (::mkdir(QFile::encodeName(root).constData(), 0777) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("Cannot create the folder %1: %2").arg(root, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (::mkdir(QFile::encodeName(staging).constData(), 0777) != 0) {
+        *error = QStringLiteral("Cannot create the folder %1: %2").arg(staging, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    for (const QString& style : DefaultStyleNames(type)) {
+        const QString file = staging + u'/' + style + QLatin1String(kStyleExtension);
+        QString why;
+        if (!WriteRtfFile(file, BuildDefaultStyle(type, style), &why)) {
+            QDir(staging).removeRecursively();
+            *error = QStringLiteral("Cannot write %1: %2").arg(file, why);
+            return false;
+        }
+    }
+    if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(root + name).constData()) != 0) {
+        const int code = errno;
+        QDir(staging).removeRecursively();
+        // Made meanwhile by another workstation: its styles are as good.
+        if (QFileInfo(root + name).isDir())
+            return true;
+        *error = QStringLiteral("Cannot rename %1 to %2: %3")
+                     .arg(staging, root + name, QString::fromLocal8Bit(std::strerror(code)));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QList<StyleTypeItem> ListStyleTypes()
@@ -125,8 +172,11 @@ QString StyleFolder(int type)
     if (!found.isEmpty())
         return root + found + u'/';
     const QString folder = root + QLatin1String(name) + u'/';
-    if (QDir().mkpath(folder))
-        InstallDefaultStyles(type, folder);
+    QString error;
+    if (!installStyleFolder(type, root, QLatin1String(name), &error))
+        ShowErrorMessage(QStringLiteral("The default styles could not be written into %1, so documents of this "
+                                        "type cannot be drawn until they are.\r\r%2")
+                             .arg(QDir::toNativeSeparators(folder), error));
     return folder;
 }
 

@@ -9,7 +9,12 @@
 #include "frame/shared_dialogs.h"
 #include "output/reports/date_range_form.h"
 #include "output/reports/date_range_rules.h"
+#include "output/templates/default_styles.h"
 #include "output/templates/document.h"
+#include "output/templates/document_data.h"
+#include "output/templates/style_templates.h"
+#include "output/templates/template_merge.h"
+#include "output/richtext/rtf_reader.h"
 #include "platform/service.h"
 #include "settings/debug_trace.h"
 #include "settings/dir_manager.h"
@@ -20,9 +25,11 @@
 #include "store/tollis_system.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace qm {
 
@@ -123,8 +130,80 @@ Money StatementBalance(TTollisSystem& system, const TCustomer& customer, Date pe
     return ClampMoney(balance);
 }
 
+namespace {
+
+// The statement style file the viewer shows first; empty when the folder
+// holds none.
+QString firstStatementStyleFile()
+{
+    QString name;
+    LoadLastStyle(dtStatement, true, name);
+    if (!name.isEmpty()) {
+        const QString file = StyleFileName(dtStatement, name);
+        if (QFileInfo(file).isFile())
+            return file;
+    }
+    QStringList styles;
+    if (!ListStyles(dtStatement, styles) || styles.isEmpty())
+        return {};
+    QStringList variants;
+    (void)ListStyleVariants(dtStatement, styles.first(), variants);
+    const QString variant = variants.value(0);
+    const QString file =
+        StyleFileName(dtStatement, variant.isEmpty() ? styles.first() : styles.first() + u' ' + variant);
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+} // namespace
+
+StatementDrawing StatementStyleDrawing()
+{
+    struct Style
+    {
+        bool read = false;
+        RichDocument document;
+        QString problem;
+    };
+    auto style = std::make_shared<Style>();
+    return [style](const OutputRecord& statement, QString* reason) {
+        if (!style->read) {
+            style->read = true;
+            const QString file = firstStatementStyleFile();
+            if (file.isEmpty()) {
+                style->problem = QStringLiteral("There is no statement style in ") + StyleFolder(dtStatement);
+            } else if (!ReadRtfFile(file, style->document)) {
+                // The viewer draws a damaged file in the built-in style of
+                // its name, and tells the user when it shows it.
+                const QString name = QFileInfo(file).completeBaseName();
+                style->document = BuildDefaultStyle(
+                    dtStatement, DefaultStyleNames(dtStatement).contains(name) ? name : QLatin1String(kDefaultStyleName));
+                if (style->document.body()->isEmpty())
+                    style->problem = QStringLiteral("The style file ") + file + QStringLiteral(" could not be read.");
+            }
+        }
+        QString why = style->problem;
+        if (why.isEmpty()) {
+            try {
+                MergeData data;
+                if (BuildMergeData(TDocument(statement), data))
+                    (void)MergeTemplate(style->document, data);
+                else
+                    why = QStringLiteral("There is no document data to print.");
+            } catch (const Exception& e) {
+                why = e.message();
+            } catch (const std::exception& e) {
+                why = QString::fromLocal8Bit(e.what());
+            }
+        }
+        if (reason)
+            *reason = why;
+        return why.isEmpty();
+    };
+}
+
 Ledger_Rec* PrepareCustomerStatement(TTollisSystem& system, TCustomer& customer, const StatementPeriod& period,
-                                     bool includeZeroBalances, TDocumentList& statements)
+                                     bool includeZeroBalances, TDocumentList& statements, const StatementDrawing& draw,
+                                     QString* notDrawn)
 {
     if (customer.Rec.Opening_Balance_Date > period.end)
         return nullptr;
@@ -145,13 +224,32 @@ Ledger_Rec* PrepareCustomerStatement(TTollisSystem& system, TCustomer& customer,
                           0);
     customer.Invalidate();
 
+    const OutputRecord record(statement);
+    // The statement is drawn from its entry in the ledger; one that cannot
+    // be drawn would show the viewer's placeholder under a number of its own,
+    // so it leaves again before anyone hears of it.
+    QString reason;
+    if (draw && !draw(record, &reason)) {
+        (void)system.Ledger().Delete(statement);
+        system.Ledger().SetCustomerIndexValid(false);
+        customer.Invalidate();
+        if (notDrawn)
+            *notDrawn = reason;
+        return nullptr;
+    }
+
     // A statement of the same customer, date and number made before (and
     // since deleted) must not stand in for this one in the viewer.
-    const OutputRecord record(statement);
     DeleteArchivedPDFs(system, record);
     statements.AddDocument(record);
     system.BroadcastMessage(WM_LEDGER_CHANGED, ckAdded, statement);
     return statement;
+}
+
+QString StatementsNotDrawnText(const QStringList& notDrawn)
+{
+    return QStringLiteral("These statements could not be drawn, so they have not been numbered or recorded:\r\r")
+           + notDrawn.join(QStringLiteral("\r\r"));
 }
 
 QList<TCustomer*> StatementRunCustomers(TTollisSystem& system, bool selected, const QList<TCustomer*>& chosen)
@@ -212,17 +310,26 @@ void PrintStatements(const StatementRunRequest& request)
         request.saveCompany();
 
     system.ShowStatus(QStringLiteral("Printing Statements"));
+    QStringList notDrawn;
     try {
         TDocumentList statements;
         QList<Ledger_Rec*> made;
+        const StatementDrawing draw = StatementStyleDrawing();
         const QList<TCustomer*> customers = StatementRunCustomers(system, request.selected, request.customers);
         for (int i = 0; i < customers.size(); ++i) {
-            if (Ledger_Rec* statement = PrepareCustomerStatement(system, *customers[i], period, includeZero, statements))
+            QString reason;
+            if (Ledger_Rec* statement =
+                    PrepareCustomerStatement(system, *customers[i], period, includeZero, statements, draw, &reason))
                 made.append(statement);
+            else if (!reason.isEmpty())
+                notDrawn << customers[i]->Rec.Name.text().trimmed() + QStringLiteral(": ") + reason;
             system.ShowProgress(ProgressPercent(i, int(customers.size())));
         }
+        if (!notDrawn.isEmpty())
+            ShowErrorMessage(StatementsNotDrawnText(notDrawn));
         if (statements.Count() == 0) {
-            ShowInformation(QStringLiteral("No Statements"), QStringLiteral("No statements generated"));
+            if (notDrawn.isEmpty())
+                ShowInformation(QStringLiteral("No Statements"), QStringLiteral("No statements generated"));
         } else if (!saveRunStatements(system, request, made)) {
             system.ClearStatus();
             return;
@@ -240,7 +347,9 @@ void PrintStatements(const StatementRunRequest& request)
     }
     system.ClearStatus();
 
-    if (all)
+    // The customers left without a statement get theirs when the run is
+    // made again for the same period.
+    if (all && notDrawn.isEmpty())
         RollStatementPeriod(company, period, JulToday());
     if (request.parent)
         PostProgramMessage(request.parent->window(), WM_SAVE_DATA);

@@ -2,8 +2,9 @@
 
 // Statements: a run makes, for every customer of the run with anything to
 // show in the statement period, one statement ledger entry (kind 9) with its
-// number and period, hands the statements to the document viewer, and, for a
-// run over all customers, moves the company's statement period on.
+// number and period, once the statement has been drawn, hands the statements
+// to the document viewer, and, for a run over all customers that drew every
+// statement, moves the company's statement period on.
 //
 // The rules (which customers, which balance, the numbers, the period) are
 // plain functions over the system object; PrintStatements adds the
@@ -14,9 +15,13 @@
 #include "core/day_dates.h"
 #include "core/money.h"
 #include "frame/statement_launcher.h"
+#include "store/document_archive.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace qm {
 
@@ -48,15 +53,34 @@ void RollStatementPeriod(Company_Rec& company, const StatementPeriod& period, Da
 // nor a quote, letter or statement.
 Money StatementBalance(TTollisSystem& system, const TCustomer& customer, Date periodEnd);
 
+// Draws a statement as the viewer will show it; false, with the reason, when
+// it cannot be.
+using StatementDrawing = std::function<bool(const OutputRecord& statement, QString* reason)>;
+
+// Draws each statement in the statement style the viewer shows first (the
+// last one used when its file is there, else the first in the folder); a
+// style file that cannot be read is replaced by the built-in style of its
+// name, as the viewer does. The style is read once for all the statements
+// it draws. False with the reason when there is no style at all, or the
+// statement has no data to merge.
+StatementDrawing StatementStyleDrawing();
+
 // Makes the customer's statement for the period: unless its opening balance
 // is dated after the period, or its balance is 0 and zero balances are not
 // included. The entry (numbered after the customer's last statement, with
-// its period as its detail) joins the ledger and its document the list, an
-// archived PDF left under its name is deleted (the viewer archives the new
-// one as it outputs it), and the ledger change is announced. Null when none
-// is made.
+// its period as its detail) joins the ledger; when given, draw then draws
+// it, and a statement that cannot be drawn leaves the ledger again, its
+// number unused, with the reason in notDrawn. A statement drawn joins the
+// list, an archived PDF left under its name is deleted (the viewer archives
+// the new one as it outputs it), and the ledger change is announced. Null
+// when none is made.
 Ledger_Rec* PrepareCustomerStatement(TTollisSystem& system, TCustomer& customer, const StatementPeriod& period,
-                                     bool includeZeroBalances, TDocumentList& statements);
+                                     bool includeZeroBalances, TDocumentList& statements,
+                                     const StatementDrawing& draw = {}, QString* notDrawn = nullptr);
+
+// What the user is told of the customers whose statements could not be
+// drawn: one "<customer name>: <reason>" each.
+QString StatementsNotDrawnText(const QStringList& notDrawn);
 
 // The customers of a run in code order: every customer for a run over all,
 // or the chosen ones (each once); never one tagged for deletion, nor the

@@ -1,7 +1,9 @@
 #include "frame/document_output.h"
 #include "output/reports/date_range_form.h"
+#include "settings/dir_manager.h"
 #include "output/templates/document.h"
 #include "output/templates/document_data.h"
+#include "output/templates/style_templates.h"
 #include "output/templates/template_merge.h"
 #include "output/viewer/statements.h"
 #include "output/report_fixture.h"
@@ -10,6 +12,7 @@
 #include "store/numbering.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -416,6 +419,93 @@ TEST_F(StatementsTest, ARunThatEndsTodayOrLaterKeepsThePeriod)
     EXPECT_EQ(f.system.Company().Period_Start_Date, d(1, 3, 2023));
     EXPECT_EQ(f.system.Company().Period_End_Date, d(31, 3, 2023));
     EXPECT_EQ(f.system.Company().Period_Latest_Date, 0);
+}
+
+// A statement drawn as the placeholder would still take its number and
+// stand in the ledger with no document to show: one that cannot be drawn
+// leaves again, its number unused, and the user hears which customers were
+// left without one and why.
+TEST_F(StatementsTest, AStatementThatCannotBeDrawnIsNeitherNumberedNorRecorded)
+{
+    // A statement style folder whose style could not be written.
+    const QString folder = GetDirManager().GetTemplatesFolder() + QStringLiteral("Statements");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    f.system.Company().Period_Start_Date = d(1, 3, 2024);
+    f.system.Company().Period_End_Date = d(31, 3, 2024);
+    f.answers.pushAnswer(mrNo);
+    answerPeriod(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"), false);
+    f.answers.pushAnswer(mrOk);
+    const int ledgerBefore = f.system.Ledger().Count();
+
+    PrintStatements(allCustomers());
+
+    EXPECT_EQ(f.system.Ledger().Count(), ledgerBefore);
+    EXPECT_EQ(NextStatementNumber(f.system, *aged), 5);
+    EXPECT_EQ(NextStatementNumber(f.system, *customer("ACME")), 1);
+    EXPECT_TRUE(viewer.runs.isEmpty());
+    // Only the save before the run: nothing new to save.
+    EXPECT_EQ(saves, 1);
+    ASSERT_EQ(f.answers.messages.size(), 2);
+    const QString reason = QStringLiteral("There is no statement style in ") + StyleFolder(dtStatement);
+    EXPECT_EQ(f.answers.messages[1].text,
+              StatementsNotDrawnText({customer("ACME")->Rec.Name.text().trimmed() + QStringLiteral(": ") + reason,
+                                      QStringLiteral("Aged Accounts Ltd: ") + reason,
+                                      customer("BETA")->Rec.Name.text().trimmed() + QStringLiteral(": ") + reason}));
+    EXPECT_TRUE(f.answers.messages[1].text.startsWith(
+        "These statements could not be drawn, so they have not been numbered or recorded:\r\r"));
+    // The customers left out get theirs when the period is run again.
+    EXPECT_EQ(f.system.Company().Period_Start_Date, d(1, 3, 2024));
+    EXPECT_EQ(f.system.Company().Period_End_Date, d(31, 3, 2024));
+    EXPECT_EQ(f.system.Company().Period_Latest_Date, 0);
+}
+
+TEST_F(StatementsTest, OneStatementThatCannotBeDrawnLeavesTheOthersAndItsNumberFree)
+{
+    const StatementPeriod march{d(1, 3, 2024), d(31, 3, 2024)};
+    TDocumentList statements;
+    const int ledgerBefore = f.system.Ledger().Count();
+    const StatementDrawing notAged = [this](const OutputRecord& record, QString* reason) {
+        if (ledgerOf(record)->Customer != aged->Rec.LRN)
+            return true;
+        *reason = QStringLiteral("the style is out of paper");
+        return false;
+    };
+    QString why;
+    EXPECT_EQ(PrepareCustomerStatement(f.system, *aged, march, true, statements, notAged, &why), nullptr);
+    EXPECT_EQ(why, "the style is out of paper");
+    EXPECT_EQ(f.system.Ledger().Count(), ledgerBefore);
+    EXPECT_EQ(statements.Count(), 0);
+    EXPECT_EQ(NextStatementNumber(f.system, *aged), 5);
+
+    why.clear();
+    Ledger_Rec* made = PrepareCustomerStatement(f.system, *customer("ACME"), march, true, statements, notAged, &why);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_EQ(made->Document_ID, 1);
+    EXPECT_EQ(statements.Count(), 1);
+    EXPECT_EQ(f.system.Ledger().Count(), ledgerBefore + 1);
+}
+
+// A style file cut short or not RTF at all is drawn in the built-in style:
+// the run makes its statements as ever.
+TEST_F(StatementsTest, ADamagedStyleFileStillDrawsTheStatements)
+{
+    for (const QByteArray& damaged : {QByteArray(), QByteArray("{\\rtf1 cut sh"), QByteArray("\x01\x02 not a style")}) {
+        SCOPED_TRACE(damaged.toStdString());
+        const QString file = StyleFileName(dtStatement, QStringLiteral("Bold Left logo"));
+        ASSERT_TRUE(QFile::exists(file));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(damaged);
+        }
+        viewer.runs.clear();
+        f.answers.pushAnswer(mrNo);
+        answerPeriod(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"), false);
+        PrintStatements(allCustomers());
+        EXPECT_EQ(viewedCodes(), (QStringList{"ACME", "AGED", "BETA"}));
+    }
 }
 
 TEST_F(StatementsTest, WithoutTheViewerTheStatementsAreMadeAndTheUserIsTold)
