@@ -7,6 +7,7 @@
 #include "store/record_list.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
