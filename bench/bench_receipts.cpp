@@ -2,6 +2,14 @@
 // Opening the entry for that customer (the allocation alone, and the screen
 // with its grids), and posting a receipt against 50 of the invoices; the save
 // of the company file is not counted.
+//
+// The post is timed on the company at 1x, 2x and 4x its size in one run
+// (BM_PostReceiptAgainst50/1, /2, /4), each beside its raw baseline
+// (BM_RawPostReceipt): the records a post makes, handed to plain lists
+// without a check or a search, and the 50 invoices paid. Its cost must not
+// grow with the company; run with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true for medians of interleaved
+// repetitions.
 
 #include "large_company.h"
 #include "frame/common_data.h"
@@ -18,7 +26,9 @@
 
 #include <QApplication>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -44,9 +54,9 @@ class BenchCompanyAccess : public CompanyAccess
 
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(int scale = 1)
     {
-        BuildLargeCompany(sys);
+        BuildLargeCompany(sys, scale);
         sys.Company().Current_Processing_Date = dateOf(0) + 3000;
         auto terms = NewRecord<Payment_Terms_Rec>();
         terms->Code.assign("D2");
@@ -63,7 +73,7 @@ struct Fixture
         for (int i = 0; i < OpenInvoices; ++i) {
             auto h = NewRecord<Invoice_Header_Rec>();
             h->Customer = big->Rec.LRN;
-            h->Reference_No = Invoices + 1 + i;
+            h->Reference_No = Invoices * scale + 1 + i;
             h->Date = dateOf(i);
             h->GST_Inclusive = true;
             h->Payment_Terms = i % 2 ? termsLRN : 0;
@@ -83,7 +93,7 @@ struct Fixture
             e->Amount = added->Invoice_Total;
             sys.Ledger().Add(std::move(e));
         }
-        sys.Company().Last_Refce[lrInvoiceNo] = Invoices + OpenInvoices;
+        sys.Company().Last_Refce[lrInvoiceNo] = Invoices * scale + OpenInvoices;
     }
 
     TTollisSystem sys;
@@ -91,6 +101,16 @@ struct Fixture
 };
 
 Fixture* theFixture = nullptr;
+
+// The larger companies, made when a benchmark first needs them.
+Fixture& fixtureAt(int scale)
+{
+    static std::map<int, std::unique_ptr<Fixture>> larger;
+    if (scale == 1) return *theFixture;
+    auto& slot = larger[scale];
+    if (!slot) slot = std::make_unique<Fixture>(scale);
+    return *slot;
+}
 
 void BM_OpenAllocation(benchmark::State& state)
 {
@@ -128,14 +148,25 @@ void BM_OpenReceiptScreen(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 
+// The allocation of the post: 50 of the big buyer's invoices paid in full.
+ReceiptAllocation& allocationOf(Fixture& f)
+{
+    static std::map<Fixture*, std::unique_ptr<ReceiptAllocation>> models;
+    auto& model = models[&f];
+    if (!model) {
+        model = std::make_unique<ReceiptAllocation>(f.sys);
+        model->Load(f.big);
+        for (int r = 0; r < PaidPerReceipt; ++r)
+            model->SetFullyPaid(r * (OpenInvoices / PaidPerReceipt), true);
+        model->Equals();
+    }
+    return *model;
+}
+
 void BM_PostReceiptAgainst50(benchmark::State& state)
 {
-    Fixture& f = *theFixture;
-    ReceiptAllocation model(f.sys);
-    model.Load(f.big);
-    for (int r = 0; r < PaidPerReceipt; ++r)
-        model.SetFullyPaid(r * (OpenInvoices / PaidPerReceipt), true);
-    model.Equals();
+    Fixture& f = fixtureAt(int(state.range(0)));
+    ReceiptAllocation& model = allocationOf(f);
     ReceiptEntryFields fields;
     fields.customerCode = QStringLiteral("BIGBUYER");
     fields.date = f.sys.Company().Current_Processing_Date;
@@ -150,11 +181,64 @@ void BM_PostReceiptAgainst50(benchmark::State& state)
         TDocumentVoid(f.sys, posted.receipt).Apply({fields.date, QStringLiteral("Voided"), QStringLiteral("bench")});
         state.ResumeTiming();
     }
+    state.counters["receipts"] = double(f.sys.Receipts().Count());
+}
+
+// The least a post can cost: the receipt with its 50 lines and its ledger
+// entry with 50 details made, each kept in a plain list (no check, no
+// search, no order to keep), and the 50 invoices paid.
+void BM_RawPostReceipt(benchmark::State& state)
+{
+    Fixture& f = fixtureAt(int(state.range(0)));
+    ReceiptAllocation& model = allocationOf(f);
+    ReceiptEntryFields fields;
+    fields.customerCode = QStringLiteral("BIGBUYER");
+    fields.date = f.sys.Company().Current_Processing_Date;
+    fields.number = NextReceiptNumber(f.sys);
+    const ReceiptPosting posting = model.Posting(fields);
+    std::vector<Invoice_Header_Rec*> invoices;
+    for (const InvoicePayment& pay : posting.invoices)
+        invoices.push_back(f.sys.Invoices().FindByLRN(pay.invoice));
+    std::vector<std::unique_ptr<Receipt_Header_Rec>> receipts;
+    std::vector<std::unique_ptr<Ledger_Rec>> entries;
+    for (auto _ : state) {
+        auto header = New_Receipt_Header_Rec();
+        header->Customer = posting.customer;
+        header->Reference_No = posting.number;
+        header->Date = posting.date;
+        header->Total_Amount_Received = posting.received;
+        auto entry = New_Ledger_Rec();
+        entry->Customer = posting.customer;
+        entry->Date = posting.date;
+        entry->Document_Type = ldReceipt;
+        entry->Reference = posting.number;
+        entry->Amount = -posting.received;
+        for (size_t i = 0; i < invoices.size(); ++i) {
+            const InvoicePayment& pay = posting.invoices[i];
+            auto line = New_Receipt_Detail_Rec();
+            line->Invoice = pay.invoice;
+            line->Sequence_No = qint32(i + 1);
+            line->Payment_Amount = pay.payment;
+            AddReceiptLine(*header, std::move(line));
+            Add_Ledger_Detail_Rec(entry.get(), invoices[i]->Date,
+                                  QStringLiteral("Applied to Invoice %1").arg(invoices[i]->Reference_No), -pay.payment);
+            invoices[i]->Balance -= pay.payment;
+        }
+        receipts.push_back(std::move(header));
+        entries.push_back(std::move(entry));
+        state.PauseTiming();
+        for (size_t i = 0; i < invoices.size(); ++i)
+            invoices[i]->Balance += posting.invoices[i].payment;
+        receipts.clear();
+        entries.clear();
+        state.ResumeTiming();
+    }
 }
 
 BENCHMARK(BM_OpenAllocation)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OpenReceiptScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_PostReceiptAgainst50)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RawPostReceipt)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2)->Arg(4)->Iterations(400);
+BENCHMARK(BM_PostReceiptAgainst50)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2)->Arg(4)->Iterations(400);
 
 } // namespace
 } // namespace qm
@@ -168,7 +252,14 @@ int main(int argc, char** argv)
     {
         qm::Fixture f;
         qm::theFixture = &f;
-        benchmark::RunSpecifiedBenchmarks();
+        std::vector<std::pair<std::string, std::string>> ratios;
+        for (const char* scale : {"1", "2", "4"})
+            ratios.emplace_back(std::string("BM_PostReceiptAgainst50/") + scale,
+                                std::string("BM_RawPostReceipt/") + scale);
+        ratios.emplace_back("BM_PostReceiptAgainst50/2", "BM_PostReceiptAgainst50/1");
+        ratios.emplace_back("BM_PostReceiptAgainst50/4", "BM_PostReceiptAgainst50/2");
+        qm::bench::RatioReporter reporter(std::move(ratios));
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         qm::theFixture = nullptr;
     }
     benchmark::Shutdown();

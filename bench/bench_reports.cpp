@@ -2,6 +2,11 @@
 // its CSV and workbook exports. Targets: a report in under 0.5 s, each export
 // in under 3 s.
 //
+// Each report is set beside its raw baseline (BM_Raw): one pass over the
+// records the report reads, each written as a line of text, on the same
+// thread; the ratios are printed at the end (of the medians, when the run is
+// repeated, e.g. --benchmark_repetitions=5).
+//
 // BM_Scale builds each report on the company at 1x, 2x and 4x its size and
 // prints the times and the ratio of each doubling (ratio_2x_1x, ratio_4x_2x):
 // a report's cost must grow with its rows, at most 2.1 times per doubling,
@@ -15,6 +20,7 @@
 #include "output/reports/report.h"
 #include "store/balances.h"
 #include "store/document_names.h"
+#include "store/tollis_system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,6 +113,132 @@ const std::map<std::string, Builder>& builders()
     return all;
 }
 
+// The raw baselines: each record a report reads, written once as a line of
+// text (its code or date, its number and its amount), nothing laid out.
+using Raw = std::function<qsizetype(const TTollisSystem&, QString&)>;
+
+void rawLine(QString& out, qint64 a, qint64 b, qint64 c)
+{
+    out += QString::number(a);
+    out += QLatin1Char(',');
+    out += QString::number(b);
+    out += QLatin1Char(',');
+    out += QString::number(c);
+    out += QLatin1Char('\n');
+}
+
+template <class List> qsizetype rawDocuments(const List& list, QString& out)
+{
+    for (const auto* h : list)
+        rawLine(out, h->Date, h->Reference_No, h->LRN);
+    return list.Count();
+}
+
+const std::map<std::string, Raw>& raws()
+{
+    static const std::map<std::string, Raw> all = {
+        {"Customers",
+         [](const TTollisSystem& sys, QString& out) {
+             for (const TCustomer* c : sys.Customers()) {
+                 out += c->Rec.Code.text();
+                 out += c->Rec.Name.text();
+                 out += c->Rec.Address_Mailing1.text();
+                 rawLine(out, c->Rec.Current_Balance, c->Rec.Minus_1_Balance, c->Rec.Total_Balance);
+             }
+             return qsizetype(sys.Customers().Count());
+         }},
+        {"Ledger",
+         [](const TTollisSystem& sys, QString& out) {
+             for (const Ledger_Rec* e : sys.Ledger())
+                 rawLine(out, e->Date, e->Reference, e->Amount);
+             return qsizetype(sys.Ledger().Count());
+         }},
+        {"OneLedger",
+         [](const TTollisSystem& sys, QString& out) {
+             const TLedger& ledger = sys.Ledger();
+             qsizetype n = 0;
+             for (int i = std::max(FirstLedgerIndex(sys, 1), 0); i < ledger.Count() && ledger.At(i)->Customer == 1;
+                  ++i, ++n)
+                 rawLine(out, ledger.At(i)->Date, ledger.At(i)->Reference, ledger.At(i)->Amount);
+             return n;
+         }},
+        {"Invoices", [](const TTollisSystem& sys, QString& out) { return rawDocuments(sys.Invoices(), out); }},
+        {"Quotes", [](const TTollisSystem& sys, QString& out) { return rawDocuments(sys.Quotes(), out); }},
+        {"Receipts", [](const TTollisSystem& sys, QString& out) { return rawDocuments(sys.Receipts(), out); }},
+        {"CreditNotes", [](const TTollisSystem& sys, QString& out) { return rawDocuments(sys.CreditNotes(), out); }},
+        {"Lines",
+         [](const TTollisSystem& sys, QString& out) {
+             qsizetype n = 0;
+             for (const Invoice_Header_Rec* h : sys.Invoices())
+                 for (const Invoice_Detail_Rec* l = h->First_Line.get(); l; l = l->Next.get(), ++n) {
+                     out += l->Item_Code.text();
+                     rawLine(out, h->Date, l->Quantity, l->Amount);
+                 }
+             for (const Credit_Note_Header_Rec* h : sys.CreditNotes())
+                 for (const Credit_Note_Detail_Rec* l = h->First_Line.get(); l; l = l->Next.get(), ++n) {
+                     out += l->Item_Code.text();
+                     rawLine(out, h->Date, l->Quantity, l->Amount);
+                 }
+             return n;
+         }},
+        {"Items",
+         [](const TTollisSystem& sys, QString& out) {
+             for (const Item_Rec* i : sys.Items()) {
+                 out += i->Code.text();
+                 out += QString::fromLatin1(i->Description.toByteArray());
+                 rawLine(out, i->LRN, i->Tax_Category, i->Unit_Price);
+             }
+             return qsizetype(sys.Items().Count());
+         }},
+        {"Taxes",
+         [](const TTollisSystem& sys, QString& out) {
+             for (const Tax_Rec* t : sys.TaxCategories()) {
+                 out += t->Code.text();
+                 out += t->Description.text();
+                 rawLine(out, t->LRN, 0, t->Rate);
+             }
+             return qsizetype(sys.TaxCategories().Count());
+         }},
+        {"Terms",
+         [](const TTollisSystem& sys, QString& out) {
+             for (const Payment_Terms_Rec* t : sys.PaymentTerms()) {
+                 out += t->Code.text();
+                 out += t->Description.text();
+                 rawLine(out, t->LRN, t->Due_Day, t->Discount_Percent);
+             }
+             return qsizetype(sys.PaymentTerms().Count());
+         }},
+    };
+    return all;
+}
+
+// The raw baseline each report is set beside: the records it reads.
+const std::map<std::string, std::string>& baselineOf()
+{
+    static const std::map<std::string, std::string> all = {
+        {"CustomerList", "Customers"},     {"AgedBalances", "Customers"},    {"DetailedAgedBalances", "Ledger"},
+        {"Overdue", "Invoices"},           {"Ledger", "OneLedger"},          {"InvoiceList", "Invoices"},
+        {"QuoteList", "Quotes"},           {"ReceiptList", "Receipts"},      {"CreditNoteList", "CreditNotes"},
+        {"DepositSupplement", "Receipts"}, {"PriceList", "Items"},           {"ItemDetails", "Items"},
+        {"ItemSales", "Lines"},            {"TaxCategories", "Taxes"},       {"PaymentTerms", "Terms"},
+        {"ChartBalances", "Lines"},
+    };
+    return all;
+}
+
+void BM_Raw(benchmark::State& state, const std::string& name)
+{
+    const Raw& raw = raws().at(name);
+    QString out;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        out.clear();
+        rows = raw(*theFixture->context.system, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["rows"] = double(rows);
+}
+
 void BM_Build(benchmark::State& state, const std::string& name)
 {
     const Builder& build = builders().at(name);
@@ -176,6 +308,10 @@ void BM_Scale(benchmark::State& state, const std::string& name)
 
 void registerAll()
 {
+    for (const auto& [name, raw] : raws())
+        benchmark::RegisterBenchmark(("BM_Raw/" + name).c_str(), BM_Raw, name)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     for (const auto& [name, build] : builders()) {
         benchmark::RegisterBenchmark(("BM_Build/" + name).c_str(), BM_Build, name)
             ->Unit(benchmark::kMillisecond)
@@ -208,7 +344,11 @@ int main(int argc, char** argv)
         qm::Fixture f;
         qm::theFixture = &f;
         qm::registerAll();
-        benchmark::RunSpecifiedBenchmarks();
+        std::vector<std::pair<std::string, std::string>> ratios;
+        for (const auto& [report, raw] : qm::baselineOf())
+            ratios.emplace_back("BM_Build/" + report, "BM_Raw/" + raw);
+        qm::bench::RatioReporter reporter(std::move(ratios));
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         qm::theFixture = nullptr;
     }
     benchmark::Shutdown();

@@ -25,10 +25,58 @@ const int Customers = 10000 * Scale;
 const int Invoices = 100000 * Scale;
 const int Receipts = 50000 * Scale;
 const int CreditNotes = 10000 * Scale;
+const int Quotes = 10000 * Scale;
+const int Items = 1000 * Scale;
+const int Accounts = 200 * Scale;
+const int PaymentTerms = 100 * Scale;
+const int TaxCategories = 20 * Scale;
+
+namespace {
+
+// The customers with long ledgers: LongLedgers in every LongLedgerSpan
+// documents of each kind belong to them, so that their ledgers grow with the
+// company as its lists do.
+constexpr int LongLedgers = 5;
+constexpr int LongLedgerSpan = 50;
+
+qint32 customerAmong(int document, int customers)
+{
+    const int share = document % LongLedgerSpan;
+    return share < LongLedgers ? share + 1 : document % customers + 1;
+}
+
+// Two characters, the first a letter that no benchmark's own tax codes use.
+QByteArray taxCode(int n)
+{
+    static const char first[] = "ABCDFHIJKMNOPQRTUVWXYZ";
+    static const char second[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    QByteArray code;
+    code += first[n / 36];
+    code += second[n % 36];
+    return code;
+}
+constexpr int TaxCodes = 22 * 36;
+
+// Descriptions of several lengths, some long enough to wrap in a report.
+QByteArray itemDescription(int n)
+{
+    static const char* const words[] = {"Standard", "Heavy duty", "Stainless", "Galvanised", "Compact",
+                                        "Industrial", "Replacement", "Premium"};
+    QByteArray text = QByteArray(words[n % 8]) + " part " + QByteArray::number(n);
+    if (n % 4 == 0) text += ", supplied with fixings, a mounting plate and the printed instructions for fitting";
+    return text;
+}
+
+QByteArray accountCode(int n)
+{
+    return "4-" + QByteArray::number(1000 + n);
+}
+
+} // namespace
 
 qint32 customerOf(int document)
 {
-    return document % Customers + 1;
+    return customerAmong(document, Customers);
 }
 Date dateOf(int document)
 {
@@ -42,7 +90,12 @@ void BuildLargeCompany(TTollisSystem& sys, int scale)
     const int invoices = Invoices * scale;
     const int receipts = Receipts * scale;
     const int creditNotes = CreditNotes * scale;
-    const auto customerAt = [customers](int document) { return qint32(document % customers + 1); };
+    const int quotes = Quotes * scale;
+    const int items = Items * scale;
+    const int accounts = Accounts * scale;
+    const int terms = PaymentTerms * scale;
+    const int taxes = std::min(TaxCategories * scale, TaxCodes);
+    const auto customerAt = [customers](int document) { return customerAmong(document, customers); };
     sys.Company().Company_Name.assign("Benchmark Pty Ltd");
     for (int c = 1; c <= customers; ++c) {
         auto customer = std::make_unique<TCustomer>();
@@ -51,15 +104,84 @@ void BuildLargeCompany(TTollisSystem& sys, int scale)
         customer->Rec.Address_Mailing1.assign("1 Long Street");
         sys.Customers().Add(std::move(customer));
     }
+
+    for (int a = 0; a < accounts; ++a) {
+        auto account = NewRecord<Account_Rec>();
+        account->LRN = a + 1;
+        account->Account_Code.assign(accountCode(a));
+        account->Account_Description.assign("Sales of product group " + QByteArray::number(a));
+        account->Posting_Allowed = true;
+        sys.Chart().Insert(std::move(account));
+    }
+    auto taxAccount = NewRecord<Account_Rec>();
+    taxAccount->LRN = accounts + 1;
+    taxAccount->Account_Code.assign("2-1200");
+    taxAccount->Account_Description.assign("GST collected");
+    sys.Chart().Insert(std::move(taxAccount));
+
     auto tax = NewRecord<Tax_Rec>();
     tax->Code.assign("G");
     tax->Rate = 10000;
+    tax->Account_Code.assign("2-1200");
     sys.TaxCategories().Add(std::move(tax));
+    // The other categories carry the same rate, so that every line's tax
+    // stays what its invoice says.
+    for (int t = 0; t < taxes; ++t) {
+        auto extra = NewRecord<Tax_Rec>();
+        extra->Code.assign(taxCode(t));
+        extra->Description.assign("Goods and services, class " + QByteArray::number(t));
+        extra->Rate = 10000;
+        extra->Account_Code.assign("2-1200");
+        sys.TaxCategories().Add(std::move(extra));
+    }
+    const qint32 taxGroups = qint32(sys.TaxCategories().Count());
+
+    for (int t = 1; t <= terms; ++t) {
+        auto rec = NewRecord<Payment_Terms_Rec>();
+        rec->Code.assign("BT" + QByteArray::number(t).rightJustified(5, '0'));
+        rec->Description.assign("Net " + QByteArray::number(7 + t % 60) + " days");
+        rec->Due_Day = 7 + t % 60;
+        if (t % 3 == 0) {
+            rec->Discount_Percent = 2000;
+            rec->Discount_Day = 7;
+        }
+        sys.PaymentTerms().Add(std::move(rec));
+    }
+
     auto item = NewRecord<Item_Rec>();
     item->Code.assign("WIDGET");
     item->Description = "A widget of the standard kind";
     item->Unit_Price = 1000;
     sys.Items().Add(std::move(item));
+    for (int n = 1; n <= items; ++n) {
+        auto extra = NewRecord<Item_Rec>();
+        extra->Code.assign("W" + QByteArray::number(n).rightJustified(6, '0'));
+        extra->Description = itemDescription(n);
+        extra->Unit_of_Sale.assign("each");
+        extra->Unit_Price = 1000;
+        extra->Is_Taxable = true;
+        extra->Tax_Category = 1 + n % taxGroups;
+        extra->Account_Code.assign(accountCode(n % accounts));
+        sys.Items().Add(std::move(extra));
+    }
+    // The items by record number (the list is by code): 1 is the widget.
+    std::vector<const Item_Rec*> itemByLRN(size_t(items) + 2, nullptr);
+    for (const Item_Rec* i : sys.Items())
+        if (i->LRN >= 1 && i->LRN <= items + 1) itemByLRN[size_t(i->LRN)] = i;
+    // Each line names an item (and its account), the n-th line of a document
+    // a different one.
+    const auto fillLine = [&](auto& line, int document, int l) {
+        const Item_Rec* sold = itemByLRN[size_t(1 + (document * 7 + l * 13) % (items + 1))];
+        line.Item_ID = sold->LRN;
+        line.Tax_Group = 1 + (document + l) % taxGroups;
+        line.Item_Code.assign(sold->Code.view());
+        line.Item_Desc = sold->Description;
+        line.Account_Code.assign(accountCode((document + l) % accounts));
+        line.Quantity = 10000;
+        line.Unit_Price = 1000;
+        line.Amount = 1000;
+        line.Tax_Rate = 10000;
+    };
 
     struct Entry
     {
@@ -77,6 +199,8 @@ void BuildLargeCompany(TTollisSystem& sys, int scale)
         h->Customer = customerAt(i);
         h->Reference_No = i;
         h->Date = dateOf(i);
+        h->Payment_Terms = 1 + i % terms;
+        h->Due_Date = h->Date + 7 + (1 + i % terms) % 60;
         h->GST_Inclusive = true;
         h->Total_Sales_Amount = h->Invoice_Total = h->Balance_Payable = 1000 * LinesPerInvoice;
         h->Total_Tax_Amount = 91 * LinesPerInvoice;
@@ -88,18 +212,33 @@ void BuildLargeCompany(TTollisSystem& sys, int scale)
             line->LRN = l;
             line->Invoice_Header = i;
             line->Sequence_No = l;
-            line->Item_ID = 1;
-            line->Tax_Group = 1;
-            line->Item_Code.assign("WIDGET");
-            line->Item_Desc = "A widget of the standard kind";
-            line->Quantity = 10000;
-            line->Unit_Price = 1000;
-            line->Amount = 1000;
-            line->Tax_Rate = 10000;
+            fillLine(*line, i, l);
             AddInvoiceLine(*h, std::move(line));
         }
         entries.push_back({h->Customer, h->Date, ldInvoice, i, h->Invoice_Total});
         sys.Invoices().Add(std::move(h));
+    }
+    for (int q = 1; q <= quotes; ++q) {
+        auto h = NewRecord<Quote_Header_Rec>();
+        h->LRN = q;
+        h->Customer = customerAt(q * 3);
+        h->Reference_No = q;
+        h->Date = dateOf(q * 3);
+        h->Valid_Until = h->Date + 30;
+        h->Payment_Terms = 1 + q % terms;
+        h->GST_Inclusive = true;
+        h->Total_Sales_Amount = h->Quote_Total = 1000 * LinesPerQuote;
+        h->Total_Tax_Amount = 91 * LinesPerQuote;
+        for (int l = 1; l <= LinesPerQuote; ++l) {
+            auto line = NewRecord<Quote_Detail_Rec>();
+            line->LRN = l;
+            line->Quote_Header = q;
+            line->Sequence_No = l;
+            fillLine(*line, q * 3, l);
+            AddQuoteLine(*h, std::move(line));
+        }
+        entries.push_back({h->Customer, h->Date, ldQuote, q, h->Quote_Total});
+        sys.Quotes().Add(std::move(h));
     }
     for (int r = 1; r <= receipts; ++r) {
         auto h = NewRecord<Receipt_Header_Rec>();
@@ -128,11 +267,16 @@ void BuildLargeCompany(TTollisSystem& sys, int scale)
         auto line = NewRecord<Credit_Note_Detail_Rec>();
         line->LRN = 1;
         line->Credit_Note_Header = n;
-        line->Amount = 1000;
+        line->Sequence_No = 1;
+        fillLine(*line, n * 7, 1);
         AddCreditNoteLine(*h, std::move(line));
         entries.push_back({h->Customer, h->Date, ldCreditNote, n, -1000});
         sys.CreditNotes().Add(std::move(h));
     }
+    sys.Company().Last_Refce[lrInvoiceNo] = invoices;
+    sys.Company().Last_Refce[lrQuoteNo] = quotes;
+    sys.Company().Last_Refce[lrReceiptNo] = receipts;
+    sys.Company().Last_Refce[lrCreditNoteNo] = creditNotes;
 
     // In ledger order, so that every entry is appended.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -156,13 +300,39 @@ RatioReporter::RatioReporter(std::vector<std::pair<std::string, std::string>> ra
 {
 }
 
+namespace {
+
+// A benchmark's name without the settings the library adds to it
+// ("/iterations:3", "/min_time:1.000", "/repeats:5").
+std::string withoutSettings(std::string name)
+{
+    for (size_t slash = name.rfind('/'); slash != std::string::npos && name.find(':', slash) != std::string::npos;
+         slash = name.rfind('/'))
+        name.erase(slash);
+    return name;
+}
+
+} // namespace
+
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs) {
-        if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-        const std::string name = run.benchmark_name();
+        if (run.error_occurred || run.iterations == 0) continue;
+        const std::string name = run.run_name.str();
+        if (run.run_type == Run::RT_Aggregate) {
+            // Of repetitions, the median is taken: one disturbed repetition
+            // does not make a ratio.
+            if (run.aggregate_name != "median") continue;
+            const double seconds = run.real_accumulated_time / double(run.iterations);
+            medians_[name] = seconds;
+            medians_[withoutSettings(name)] = seconds;
+            medians_.emplace(name.substr(0, name.find('/')), seconds);
+            continue;
+        }
+        if (run.run_type != Run::RT_Iteration) continue;
         const double seconds = run.real_accumulated_time / double(run.iterations);
         seconds_[name] = seconds;
+        seconds_[withoutSettings(name)] = seconds;
         // Also under the bare name, without "/min_time:2.000" and the like.
         seconds_.emplace(name.substr(0, name.find('/')), seconds);
     }
@@ -172,13 +342,20 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
-    std::printf("Ratios at scale %d (%d customers, %d invoices):\n", Scale, Customers, Invoices);
+    const bool repeated = !medians_.empty();
+    std::printf("Ratios at scale %d (%d customers, %d invoices)%s:\n", Scale, Customers, Invoices,
+                repeated ? ", medians of the repetitions" : "");
+    const auto find = [&](const std::string& name) {
+        const auto& times = repeated ? medians_ : seconds_;
+        const auto found = times.find(name);
+        return found == times.end() ? -1.0 : found->second;
+    };
     for (const auto& [name, baseline] : ratios_) {
-        const auto a = seconds_.find(name);
-        const auto b = seconds_.find(baseline);
-        if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) continue;
-        std::printf("  %-40s / %-28s = %6.2f  (%.1f ms / %.1f ms)\n", name.c_str(), baseline.c_str(),
-                    a->second / b->second, a->second * 1e3, b->second * 1e3);
+        const double a = find(name);
+        const double b = find(baseline);
+        if (a < 0 || b <= 0) continue;
+        std::printf("  %-40s / %-28s = %6.2f  (%.3f ms / %.3f ms)\n", name.c_str(), baseline.c_str(), a / b, a * 1e3,
+                    b * 1e3);
     }
     std::fflush(stdout);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 // The large company every benchmark runs against: 10,000 customers, 100,000
-// invoices of 5 lines, 50,000 receipts (each paying one invoice), 10,000 credit
-// notes and the 160,000 ledger entries of those documents. It passes the
-// consistency check, so a save does the whole work of the program's save.
+// invoices of 5 lines, 10,000 quotes of 3 lines, 50,000 receipts (each paying
+// one invoice), 10,000 credit notes and the 170,000 ledger entries of those
+// documents; 1,000 items, 200 accounts, 100 payment terms and 20 tax
+// categories besides the first, which the lines name. Five customers hold one
+// in ten of the documents between them, so their ledgers grow with the
+// company. It passes the consistency check, so a save does the whole work of
+// the program's save.
 //
 // QM_BENCH_SCALE=2 (or 4, ...) in the environment multiplies every count, so
 // that each benchmark can show how its cost grows with the company. Every
@@ -33,6 +37,12 @@ extern const int Invoices;
 constexpr int LinesPerInvoice = 5;
 extern const int Receipts;
 extern const int CreditNotes;
+extern const int Quotes;
+constexpr int LinesPerQuote = 3;
+extern const int Items;
+extern const int Accounts;
+extern const int PaymentTerms;
+extern const int TaxCategories;
 
 // A company place in a temporary folder, listed under the key "BENCH".
 class BenchPlace : public CompanyPlace
@@ -49,7 +59,8 @@ class BenchPlace : public CompanyPlace
     QTemporaryDir dir;
 };
 
-// The customer (record number) and date of the n-th document of a kind.
+// The customer (record number) and date of the n-th document of a kind:
+// customers 1 to 5 have the long ledgers.
 qint32 customerOf(int document);
 Date dateOf(int document);
 
@@ -60,13 +71,15 @@ Date dateOf(int document);
 void BuildLargeCompany(TTollisSystem& sys, int scale = 1);
 
 // Prints the benchmarks as the console does, then each named ratio of two
-// benchmarks' mean real times in this run, and the scale it ran at. A ratio
-// whose benchmarks did not both run is left out.
+// benchmarks' mean real times in this run (of their medians when the run is
+// repeated), and the scale it ran at. A ratio whose benchmarks did not both
+// run is left out.
 class RatioReporter : public benchmark::ConsoleReporter
 {
   public:
-    // (benchmark, baseline) by benchmark name as printed, or by the name
-    // before its first "/", e.g. "BM_Save".
+    // (benchmark, baseline) by benchmark name as printed, without the
+    // settings the library adds ("BM_Build/Ledger"), or by the name before
+    // its first "/", e.g. "BM_Save".
     explicit RatioReporter(std::vector<std::pair<std::string, std::string>> ratios);
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
@@ -74,6 +87,7 @@ class RatioReporter : public benchmark::ConsoleReporter
   private:
     std::vector<std::pair<std::string, std::string>> ratios_;
     std::map<std::string, double> seconds_;
+    std::map<std::string, double> medians_;
 };
 
 } // namespace qm::bench

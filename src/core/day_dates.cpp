@@ -95,6 +95,31 @@ Date QDateToDate(const QDate& date)
     return DMYToDate(date.day(), date.month(), date.year());
 }
 
+namespace {
+
+// The number with zeros in front up to width characters, as
+// QString::number(value).rightJustified(width, '0') gives it: every date a
+// report prints passes here, so no text is made on the way.
+void appendPadded(QString& out, int value, qsizetype width)
+{
+    if (value < 0) {
+        out += QString::number(value).rightJustified(width, QLatin1Char('0'));
+        return;
+    }
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (qsizetype k = n; k < width; ++k)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
+
+} // namespace
+
 QString FormatJulDate(Date date, QStringView picture)
 {
     if (date <= 0) return QString();
@@ -102,6 +127,7 @@ QString FormatJulDate(Date date, QStringView picture)
     DateToDMY(date, day, month, year);
     if (year == 0) return QString();
     QString out;
+    out.reserve(picture.size() + 8);
     for (qsizetype i = 0; i < picture.size();) {
         const QChar c = picture[i];
         if (!isPictureLetter(c)) {
@@ -120,7 +146,7 @@ QString FormatJulDate(Date date, QStringView picture)
         }
         int value = kind == u'd' ? day : kind == u'm' ? month : year;
         if (kind == u'y' && run < 4) value %= 100;
-        out += QString::number(value).rightJustified(run, QLatin1Char('0'));
+        appendPadded(out, value, run);
     }
     return out;
 }

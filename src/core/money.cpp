@@ -401,6 +401,9 @@ QString QuantityText(qint64 value)
 QString RefNoText(qint64 number)
 {
     if (number == 0) return QStringLiteral("Draft");
+    // A number that fits the nine places is its digits: lists print one per
+    // row, so the picture is not walked for it.
+    if (number > 0 && number <= 999'999'999) return QString::number(number);
     return NumberToPicture(u"#########", number);
 }
 

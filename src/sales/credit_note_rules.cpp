@@ -113,8 +113,11 @@ SavedCreditNote SaveCreditNoteRecords(TTollisSystem& system, const NumberedEntry
     if (numbered.number <= 0 || system.CreditNotes().FindByReference(numbered.number))
         numbered.number = NextCreditNoteNumber(system);
 
+    // Numbered before it joins the list, which keeps its credit notes by
+    // number.
     SavedCreditNote saved;
     auto fresh = New_Credit_Note_Header_Rec();
+    fresh->Reference_No = numbered.number;
     saved.header = fresh.get();
     system.CreditNotes().Add(std::move(fresh));
     FillCreditNoteHeader(system, numbered, *saved.header);

@@ -53,17 +53,18 @@ SavedQuote SaveQuoteRecords(TTollisSystem& system, const NumberedEntry& entry)
     TCustomer* customer = NumberedEntryCustomer(system, entry);
     TmtCheck::IsAssigned(customer, QStringLiteral("Customer Header Record"), QStringLiteral("PostQuote"));
 
-    SavedQuote saved;
-    auto fresh = New_Quote_Header_Rec();
-    saved.header = fresh.get();
-    system.Quotes().Add(std::move(fresh));
-
     // Two screens may show the same next number; the second save takes the
     // next free one rather than write a quote number twice.
     qint32 number = entry.number;
     if (number <= 0 || system.Quotes().FindByReference(number)) number = NextQuoteNumber(system);
+
+    // Numbered before it joins the list, which keeps its quotes by number.
+    SavedQuote saved;
+    auto fresh = New_Quote_Header_Rec();
+    fresh->Reference_No = number;
+    saved.header = fresh.get();
+    system.Quotes().Add(std::move(fresh));
     system.Company().Last_Refce[lrQuoteNo] = number;
-    saved.header->Reference_No = number;
     FillQuoteHeader(system, entry, *saved.header);
     customer->Rec.Payment_Terms = entry.terms;
 

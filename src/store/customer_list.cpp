@@ -85,7 +85,14 @@ qint32 TCustomers::Add(std::unique_ptr<TCustomer> customer)
         rec.Code.assign(code);
     }
     const qint32 lrn = rec.LRN;
+    const bool kept = byLRNAt_ == Changes();
+    TCustomer* added = customer.get();
     AtInsert(index, std::move(customer));
+    if (kept) {
+        // The first customer of a number stands for it, as a walk finds it.
+        if (TCustomer*& slot = byLRN_[lrn]; !slot || index < IndexOf(slot)) slot = added;
+        byLRNAt_ = Changes();
+    }
     return lrn;
 }
 
@@ -103,7 +110,23 @@ TCustomer* TCustomers::FindByCode(const QString& code) const
 
 TCustomer* TCustomers::FindByLRN(qint32 lrn) const
 {
-    return findByLRN(*this, lrn);
+    if (byLRNAt_ != Changes()) gatherLRNs();
+    TCustomer* found = byLRN_.value(lrn, nullptr);
+    // A customer whose record was replaced in place may carry another number.
+    if (found && found->Rec.LRN != lrn) {
+        gatherLRNs();
+        found = byLRN_.value(lrn, nullptr);
+    }
+    return found;
+}
+
+void TCustomers::gatherLRNs() const
+{
+    byLRN_.clear();
+    byLRN_.reserve(Count());
+    for (TCustomer* c : *this)
+        if (!byLRN_.contains(c->Rec.LRN)) byLRN_.insert(c->Rec.LRN, c);
+    byLRNAt_ = Changes();
 }
 
 int TCustomers::EnvelopeCount() const

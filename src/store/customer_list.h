@@ -5,6 +5,7 @@
 #include "store/record_list.h"
 #include "store/token_stream.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -35,7 +36,10 @@ class TCustomers : public TExtdSortedCollection<TCustomer>
     TCustomer* Customer_At(int index) const;
     // The code is cut to 8 characters; an empty code is searched like any other.
     TCustomer* FindByCode(const QString& code) const;
-    TCustomer* FindByLRN(qint32 lrn) const; // linear
+    // Through the customers by record number, which the list keeps: gathered
+    // again after a change of the list other than Add, so that a post looking
+    // up its customer does not walk every customer.
+    TCustomer* FindByLRN(qint32 lrn) const;
 
     QString AddressText(const TCustomer& customer, const QString& separator) const
     {
@@ -56,7 +60,11 @@ class TCustomers : public TExtdSortedCollection<TCustomer>
     static void WriteOne(const TCustomer* customer, TIOStream& stream);
 
   private:
+    void gatherLRNs() const;
+
     qint32 lastLRN_ = 0;
+    mutable QHash<qint32, TCustomer*> byLRN_;
+    mutable quint64 byLRNAt_ = ~quint64(0);
 };
 
 // Customers chosen by a screen, by code. It neither numbers nor renames a

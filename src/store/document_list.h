@@ -6,6 +6,7 @@
 
 #include "store/record_list.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -86,49 +87,40 @@ template <class Header, class Line> class TDocumentHeaderList : public TRecordLi
         return this->Search(key, index) ? this->At(index) : nullptr;
     }
 
-    // Linear, on the printed number.
-    Header* FindByReference(qint32 reference) const
-    {
-        for (Header* h : *this)
-            if (h->Reference_No == reference) return h;
-        return nullptr;
-    }
+    // On the printed number: the first document of the list (by record
+    // number) that carries it, null when none does. A post asks this of every
+    // document it numbers, so the list keeps its documents by number (see
+    // FirstFreeNumberAfter) rather than walk them.
+    Header* FindByReference(qint32 reference) const { return byNumber(reference); }
 
-    // As TRecordList::Add; the numbers in use (FirstFreeNumberAfter) follow.
+    // As TRecordList::Add; the documents by number follow.
     qint32 Add(std::unique_ptr<Header> rec)
     {
         const bool kept = numbersAt_ == this->Changes();
-        const qint32 number = rec ? rec->Reference_No : 0;
+        Header* added = rec.get();
         const qint32 lrn = TRecordList<Header>::Add(std::move(rec));
         if (kept) {
-            numbers_.insert(number);
+            keepNumber(added);
             numbersAt_ = this->Changes();
         }
         return lrn;
     }
 
     // The first number after last that no document of the list carries. The
-    // numbers in use are kept between calls, so a document posted costs what
-    // it changes rather than a pass over the list: they follow Add, are
+    // documents by number are kept between calls, so a document posted costs
+    // what it changes rather than a pass over the list: they follow Add, are
     // gathered again after any other change of the list, and whoever numbers
     // a document already in the list says so with NoteNumber.
     qint32 FirstFreeNumberAfter(qint32 last) const
     {
-        if (numbersAt_ != this->Changes()) {
-            numbers_.clear();
-            numbers_.reserve(this->Count());
-            for (const Header* h : *this)
-                numbers_.insert(h->Reference_No);
-            numbersAt_ = this->Changes();
-        }
         qint32 number = last + 1;
-        while (numbers_.contains(number))
+        while (byNumber(number))
             ++number;
         return number;
     }
-    void NoteNumber(qint32 number) const
+    void NoteNumber(const Header* header) const
     {
-        if (numbersAt_ == this->Changes()) numbers_.insert(number);
+        if (header && numbersAt_ == this->Changes()) keepNumber(const_cast<Header*>(header));
     }
 
     void LoadFromStream(TIOStream& stream)
@@ -172,7 +164,41 @@ template <class Header, class Line> class TDocumentHeaderList : public TRecordLi
     virtual const char* unitName() const = 0;
 
   private:
-    mutable QSet<qint32> numbers_;
+    // The document of a number: the first of the list that carries it. A
+    // document numbered in place (a draft taking its number) still stands
+    // under its old number as well, so what is found is checked first.
+    Header* byNumber(qint32 number) const
+    {
+        if (numbersAt_ != this->Changes()) gatherNumbers();
+        Header* found = numbers_.value(number, nullptr);
+        if (found && found->Reference_No != number) {
+            gatherNumbers();
+            found = numbers_.value(number, nullptr);
+        }
+        return found;
+    }
+    void gatherNumbers() const
+    {
+        numbers_.clear();
+        numbers_.reserve(this->Count());
+        for (Header* h : *this)
+            keepNumber(h);
+        numbersAt_ = this->Changes();
+    }
+    // The list is in record order, so a document added after another of its
+    // number comes later unless it has the lower record number.
+    void keepNumber(Header* header) const
+    {
+        Header*& slot = numbers_[header->Reference_No];
+        if (!slot) {
+            slot = header;
+            return;
+        }
+        if (slot == header) return;
+        if (slot->Reference_No != header->Reference_No || header->LRN < slot->LRN) slot = header;
+    }
+
+    mutable QHash<qint32, Header*> numbers_;
     mutable quint64 numbersAt_ = ~quint64(0);
 
   protected:

@@ -8,7 +8,6 @@
 #include "store/tollis_system.h"
 
 #include <QFile>
-#include <QSet>
 
 #include <algorithm>
 
@@ -24,7 +23,7 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
     const qint32 number = NextInvoiceNumber(system);
     company.Last_Refce[lrInvoiceNo] = number;
     header->Reference_No = number;
-    system.Invoices().NoteNumber(number);
+    system.Invoices().NoteNumber(header);
 
     if (!keepDate && header->Date < company.Current_Processing_Date) {
         header->Date = company.Current_Processing_Date;
@@ -66,32 +65,14 @@ qint32 NextReceiptNumber(const TTollisSystem& system)
     return system.Receipts().FirstFreeNumberAfter(system.Company().Last_Refce[lrReceiptNo]);
 }
 
-namespace {
-
-// One pass over the documents, then the first number after the counter that
-// none of them carries.
-template <class List> qint32 firstFreeNumber(const List& documents, qint32 last)
-{
-    QSet<qint32> used;
-    used.reserve(documents.Count());
-    for (const auto* document : documents)
-        used.insert(document->Reference_No);
-    qint32 number = last + 1;
-    while (used.contains(number))
-        ++number;
-    return number;
-}
-
-} // namespace
-
 qint32 NextQuoteNumber(const TTollisSystem& system)
 {
-    return firstFreeNumber(system.Quotes(), system.Company().Last_Refce[lrQuoteNo]);
+    return system.Quotes().FirstFreeNumberAfter(system.Company().Last_Refce[lrQuoteNo]);
 }
 
 qint32 NextCreditNoteNumber(const TTollisSystem& system)
 {
-    return firstFreeNumber(system.CreditNotes(), system.Company().Last_Refce[lrCreditNoteNo]);
+    return system.CreditNotes().FirstFreeNumberAfter(system.Company().Last_Refce[lrCreditNoteNo]);
 }
 
 namespace {

@@ -150,7 +150,9 @@ QString ReceiptPostingProblem(const TTollisSystem& system, const ReceiptPosting&
     const WideMoney unallocated = WideMoney(p.received) + p.allocated + credits - payments;
     if (!withinLimit(payments) || !withinLimit(discounts) || !withinLimit(credits) || !withinLimit(unallocated))
         return QStringLiteral("The amounts of this receipt are too large; please split it into multiple receipts");
-    if (p.openingBalance < 0 || p.openingBalance > OpeningBalanceOwing(system, *customer))
+    // What the opening balance owes is worked out from every receipt of the
+    // company: only for a receipt that pays some of it.
+    if (p.openingBalance < 0 || (p.openingBalance > 0 && p.openingBalance > OpeningBalanceOwing(system, *customer)))
         return QStringLiteral("The opening balance does not owe that much");
     if (p.openingBalance > 0 && p.openingBalance > unallocated - p.allocated)
         return QStringLiteral("This payment cannot be applied as it is less than the invoice amount(s).");

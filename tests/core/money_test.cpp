@@ -269,6 +269,14 @@ TEST(Picture, MoneyRatesAndNumbers)
     EXPECT_EQ(result, QStringLiteral("7"));
 }
 
+TEST(ValueTexts, AReferenceNumberIsItsPicture)
+{
+    for (qint64 number : {qint64(1), qint64(9), qint64(10), qint64(12345), qint64(99999999), qint64(999999999),
+                          qint64(1000000000), qint64(-1), qint64(-999999999), qint64(-1000000000)})
+        EXPECT_EQ(RefNoText(number), NumberToPicture(u"#########", number)) << number;
+    EXPECT_EQ(RefNoText(0), QStringLiteral("Draft"));
+}
+
 TEST(ValueTexts, PercentQuantityReferenceAndStatus)
 {
     const std::pair<qint64, const char*> percents[] = {

@@ -166,6 +166,43 @@ TEST(RecordLists, CodeLookUps)
     EXPECT_EQ(chart.AccountDescription("9999"), "");
 }
 
+TEST(RecordLists, CustomersByNumberFollowEveryChangeOfTheList)
+{
+    TCustomers customers;
+    const auto walked = [&](qint32 lrn) -> TCustomer* {
+        for (TCustomer* c : customers)
+            if (c->Rec.LRN == lrn) return c;
+        return nullptr;
+    };
+    customers.Add(customer("MID", 5));
+    customers.Add(customer("ZED", 2));
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing yet", [] {}},
+        {"added", [&] { customers.Add(customer("AAA")); }},
+        {"added, its code taken", [&] { customers.Add(customer("MID", 9)); }},
+        {"a number shared, the later one first by code", [&] { customers.Add(customer("ABC", 2)); }},
+        {"deleted", [&] { customers.DeleteAndFree(customers.FindByCode("ZED")); }},
+        {"replaced in place", [&] {
+             Customer_Rec rec = customers.FindByCode("MID")->Rec;
+             rec.LRN = 7;
+             customers.FindByCode("MID")->Rec = rec;
+         }},
+        {"another company", [&] {
+             customers.FreeAll();
+             customers.Add(customer("NEW", 5));
+         }},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        for (qint32 lrn = 0; lrn <= 12; ++lrn)
+            ASSERT_EQ(customers.FindByLRN(lrn), walked(lrn)) << s.step << ", customer " << lrn;
+    }
+}
+
 TEST(RecordLists, CustomerWithATakenCodeGetsAFreeOne)
 {
     TCustomers customers;
@@ -285,6 +322,87 @@ TEST(RecordLists, DocumentListsLookUpByNumberAndKeepLinesInChainOrder)
     EXPECT_EQ(invoices.FindByLRN(5)->Last_Line, nullptr);
     invoices.SetLastLRN(4);
     EXPECT_EQ(invoices.LastLRN(), 9);
+}
+
+// The first document of a number as a walk of the list finds it, which the
+// kept look-up must match after every change.
+template <class List> auto* walkedByNumber(const List& list, qint32 number)
+{
+    for (auto* h : list)
+        if (h->Reference_No == number) return h;
+    return static_cast<decltype(list.At(0))>(nullptr);
+}
+
+template <class List> qint32 walkedFirstFree(const List& list, qint32 last)
+{
+    qint32 number = last + 1;
+    while (walkedByNumber(list, number))
+        ++number;
+    return number;
+}
+
+TEST(RecordLists, DocumentNumbersFollowEveryChangeOfTheList)
+{
+    TInvoices invoices;
+    const auto addInvoice = [&](qint32 lrn, qint32 number) {
+        auto h = withLRN<Invoice_Header_Rec>(lrn);
+        h->Reference_No = number;
+        Invoice_Header_Rec* raw = h.get();
+        invoices.Add(std::move(h));
+        return raw;
+    };
+    for (qint32 n = 1; n <= 6; ++n)
+        addInvoice(n, n * 10);
+    Invoice_Header_Rec* draft = addInvoice(7, 0);
+
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing yet", [] {}},
+        {"added", [&] { addInvoice(8, 80); }},
+        {"added out of record order", [&] { addInvoice(0, 90); }},
+        {"voided", [&] { invoices.FindByReference(30)->DateVoided = 1; }},
+        {"deleted", [&] { invoices.DeleteAndFree(invoices.FindByReference(20)); }},
+        {"a draft numbered", [&] {
+             draft->Reference_No = 70;
+             invoices.NoteNumber(draft);
+         }},
+        {"a number shared, the record added later after the first", [&] { addInvoice(20, 40); }},
+        {"a number shared, the earlier record added last", [&] {
+             invoices.DeleteAndFree(invoices.FindByLRN(5));
+             addInvoice(21, 50);
+             addInvoice(5, 50);
+         }},
+        {"renumbered in place, as FinalizeInvoice does", [&] {
+             Invoice_Header_Rec* h = invoices.FindByReference(60);
+             h->Reference_No = 65;
+             invoices.NoteNumber(h);
+         }},
+        {"read again", [&] {
+             TIOStream stream;
+             invoices.SaveToStream(stream);
+             stream.SetPosition(1);
+             invoices.FreeAll();
+             invoices.LoadFromStream(stream);
+         }},
+        {"another company", [&] {
+             invoices.FreeAll();
+             addInvoice(1, 500);
+             addInvoice(2, 10);
+         }},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        for (qint32 number = 0; number <= 130; ++number)
+            ASSERT_EQ(invoices.FindByReference(number), walkedByNumber(invoices, number))
+                << s.step << ", number " << number;
+        for (qint32 last : {0, 5, 10, 19, 40, 60, 80})
+            EXPECT_EQ(invoices.FirstFreeNumberAfter(last), walkedFirstFree(invoices, last)) << s.step << ", after " << last;
+    }
+    EXPECT_EQ(invoices.FindByReference(10)->LRN, 2);
+    EXPECT_EQ(invoices.FindByReference(500)->LRN, 1);
 }
 
 TEST(RecordLists, RemoveReceiptLineMendsTheChain)

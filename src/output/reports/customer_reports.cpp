@@ -145,35 +145,19 @@ TRptAgedBalances::TRptAgedBalances(const ReportContext& context, Date asAt)
 
 namespace {
 
-// Positive payments on live receipts, by the invoice they pay.
-struct InvoicePayment
+// What live receipts dated up to the as-at date paid (their positive
+// payments), by the invoice they pay: one sum each, so a row reads one
+// number rather than walk the payments.
+QHash<qint32, Money> paidByInvoice(const TTollisSystem& system, Date asAt)
 {
-    Date date;
-    Money amount;
-};
-
-QHash<qint32, std::vector<InvoicePayment>> paymentsByInvoice(const TTollisSystem& system)
-{
-    QHash<qint32, std::vector<InvoicePayment>> out;
+    QHash<qint32, Money> out;
     for (const Receipt_Header_Rec* receipt : system.Receipts()) {
-        if (receipt->DateVoided != 0)
+        if (receipt->DateVoided != 0 || receipt->Date > asAt)
             continue;
         for (const Receipt_Detail_Rec* line = receipt->First_Line.get(); line; line = line->Next.get())
             if (line->Payment_Amount > 0)
-                out[line->Invoice].push_back({receipt->Date, line->Payment_Amount});
+                out[line->Invoice] += line->Payment_Amount;
     }
-    return out;
-}
-
-// Invoices by their number; the first of a number in list order, as a search
-// of the list would find it.
-QHash<qint32, const Invoice_Header_Rec*> invoicesByNumber(const TTollisSystem& system)
-{
-    QHash<qint32, const Invoice_Header_Rec*> out;
-    out.reserve(system.Invoices().Count());
-    for (const Invoice_Header_Rec* invoice : system.Invoices())
-        if (!out.contains(invoice->Reference_No))
-            out.insert(invoice->Reference_No, invoice);
     return out;
 }
 
@@ -207,8 +191,9 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
     PrintPageHeading();
 
     const quint8 setting = system.Company().Preferred_Aging_Period;
-    const auto payments = paymentsByInvoice(system);
-    const auto invoices = invoicesByNumber(system);
+    const auto paid = paidByInvoice(system, asAt);
+    // By number, through what the list keeps: the first of a number.
+    const TInvoices& invoices = system.Invoices();
     // One row: the amount in the column of its period, the others blank.
     const auto putPeriods = [&](const TAgedBalances& aged) {
         for (int i = 3; i >= 0; --i)
@@ -216,6 +201,9 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
     };
     bool partPaidShown = false;
     Money grandSum = 0;
+    // The periods are the same for every row.
+    TAgedBalances startedAging;
+    StartAging(startedAging, setting, asAt);
 
     for (TCustomer* customer : system.Customers()) {
         const Customer_Rec& c = customer->Rec;
@@ -272,16 +260,10 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
             QString type = LedgerKindName(entry->Document_Type);
             switch (entry->Document_Type) {
             case ldInvoice: {
-                const Invoice_Header_Rec* invoice = invoices.value(entry->Reference, nullptr);
+                const Invoice_Header_Rec* invoice = invoices.FindByReference(entry->Reference);
                 if (!invoice)
                     continue;
-                open = invoice->Invoice_Total;
-                // By reference: a copy of the list for every invoice would
-                // cost an allocation per row.
-                if (const auto paid = payments.constFind(invoice->LRN); paid != payments.constEnd())
-                    for (const InvoicePayment& p : paid.value())
-                        if (p.date <= asAt)
-                            open -= p.amount;
+                open = invoice->Invoice_Total - paid.value(invoice->LRN);
                 if (open == 0 || open == invoice->Total_Discount_Applied)
                     continue;
                 if (open != invoice->Invoice_Total) {
@@ -317,8 +299,7 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
             default:
                 continue;
             }
-            TAgedBalances aged;
-            StartAging(aged, setting, asAt);
+            TAgedBalances aged = startedAging;
             PlaceAgedAmount(aged, entry->Date, open);
             PutCustomerCell();
             PutInteger(entry->Reference);

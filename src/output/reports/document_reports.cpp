@@ -41,22 +41,35 @@ TRptInvoiceList::TRptInvoiceList(const ReportContext& context, Date from, int fi
     AddColumn(ckMoney, QStringLiteral("Balance"), 0.75, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
-    std::vector<const Invoice_Header_Rec*> chosen;
+    // What each row prints, gathered in one pass over the list and sorted in
+    // one piece: the invoices themselves are not read again in date order,
+    // which would meet each in a different part of memory.
+    struct Row
+    {
+        Date date;
+        Date due;
+        qint32 customer;
+        qint32 number;
+        Money total;
+        Money tax;
+        Money balance;
+    };
+    std::vector<Row> chosen;
     for (const Invoice_Header_Rec* invoice : system.Invoices())
         if (InDateRange(invoice->Date, from, to) && InvoicePassesFilter(*invoice, filter))
-            chosen.push_back(invoice);
+            chosen.push_back({invoice->Date, invoice->Due_Date, invoice->Customer, invoice->Reference_No,
+                              invoice->Invoice_Total, invoice->Total_Tax_Amount, invoice->Balance});
     // By date, then record number: the list is in record order already.
-    std::stable_sort(chosen.begin(), chosen.end(),
-                     [](const Invoice_Header_Rec* a, const Invoice_Header_Rec* b) { return a->Date < b->Date; });
+    std::stable_sort(chosen.begin(), chosen.end(), [](const Row& a, const Row& b) { return a.date < b.date; });
     const CustomerLookup customers(system.Customers());
-    for (const Invoice_Header_Rec* invoice : chosen) {
-        PutDate(invoice->Date);
-        PutString(CustomerListText(customers.Find(invoice->Customer)));
-        PutString(RefNoText(invoice->Reference_No));
-        PutMoney(true, invoice->Invoice_Total);
-        PutMoney(true, invoice->Total_Tax_Amount);
-        PutDate(invoice->Due_Date);
-        PutMoney(true, invoice->Balance);
+    for (const Row& row : chosen) {
+        PutDate(row.date);
+        PutString(customers.ListText(row.customer));
+        PutString(RefNoText(row.number));
+        PutMoney(true, row.total);
+        PutMoney(true, row.tax);
+        PutDate(row.due);
+        PutMoney(true, row.balance);
         EndLine();
     }
     PrintGrandTotals();
@@ -84,7 +97,7 @@ TRptQuoteList::TRptQuoteList(const ReportContext& context, Date from, Date to)
         if (!InDateRange(quote->Date, from, to))
             continue;
         PutDate(quote->Date);
-        PutString(CustomerListText(customers.Find(quote->Customer)));
+        PutString(customers.ListText(quote->Customer));
         PutInteger(quote->Reference_No);
         PutMoney(true, quote->Quote_Total);
         PutDate(quote->Valid_Until);
@@ -117,7 +130,7 @@ TRptReceiptList::TRptReceiptList(const ReportContext& context, Date from, int fi
         if (!InDateRange(receipt->Date, from, to) || (receipt->DateVoided != 0) != voided)
             continue;
         PutDate(receipt->Date);
-        PutString(CustomerListText(customers.Find(receipt->Customer)));
+        PutString(customers.ListText(receipt->Customer));
         PutInteger(receipt->Reference_No);
         PutMoney(true, receipt->Total_Amount_Received);
         PutString(PaymentMethodName(receipt->Payment_Method));
@@ -149,7 +162,7 @@ TRptCreditNoteList::TRptCreditNoteList(const ReportContext& context, Date from, 
         if (!InDateRange(credit->Date, from, to) || (credit->DateVoided != 0) != voided)
             continue;
         PutDate(credit->Date);
-        PutString(CustomerListText(customers.Find(credit->Customer)));
+        PutString(customers.ListText(credit->Customer));
         PutInteger(credit->Reference_No);
         PutMoney(true, credit->Credit_Note_Total);
         EndLine();

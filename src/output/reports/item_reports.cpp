@@ -116,9 +116,20 @@ struct ItemSales
     SalesSums credited;
 };
 
+// The rate of each tax category by record number, read once: the list is
+// by code, so a look-up per line would walk it.
+QHash<qint32, Money> taxRates(const TTollisSystem& system)
+{
+    QHash<qint32, Money> rates;
+    for (const Tax_Rec* tax : system.TaxCategories())
+        if (!rates.contains(tax->LRN))
+            rates.insert(tax->LRN, tax->Rate);
+    return rates;
+}
+
 template <class Header>
-void gatherSales(const TTollisSystem& system, const Header& document, Date asAt, bool credit,
-                 QHash<QByteArray, ItemSales>& sums)
+void gatherSales(const TTollisSystem& system, const QHash<qint32, Money>& rates, const Header& document, Date asAt,
+                 bool credit, QHash<QByteArray, ItemSales>& sums)
 {
     if (document.Reference_No == 0 || document.DateVoided != 0 || document.Date > asAt)
         return;
@@ -127,8 +138,8 @@ void gatherSales(const TTollisSystem& system, const Header& document, Date asAt,
         return;
     const bool companyInclusive = system.Company().GST_Inclusive;
     for (const auto* line = document.First_Line.get(); line; line = line->Next.get()) {
-        const Money amount = AmountForCompany(line->Amount, system.TaxCategories().RateByLRN(line->Tax_Group),
-                                              document.GST_Inclusive, companyInclusive);
+        const Money amount = AmountForCompany(line->Amount, rates.value(line->Tax_Group, 0), document.GST_Inclusive,
+                                              companyInclusive);
         ItemSales& item = sums[line->Item_Code.bytes()];
         (credit ? item.credited : item.sold).add(months, line->Quantity, amount);
     }
@@ -170,10 +181,11 @@ TRptItemSales::TRptItemSales(const ReportContext& context, Date asAt)
     PrintPageHeading();
 
     QHash<QByteArray, ItemSales> sums;
+    const QHash<qint32, Money> rates = taxRates(system);
     for (const Invoice_Header_Rec* invoice : system.Invoices())
-        gatherSales(system, *invoice, asAt, false, sums);
+        gatherSales(system, rates, *invoice, asAt, false, sums);
     for (const Credit_Note_Header_Rec* credit : system.CreditNotes())
-        gatherSales(system, *credit, asAt, true, sums);
+        gatherSales(system, rates, *credit, asAt, true, sums);
 
     const auto putSums = [this](const SalesSums& s, int sign, bool addToTotals) {
         for (qint64 q : s.quantity)

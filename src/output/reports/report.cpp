@@ -128,6 +128,12 @@ double TReport::TextWidth(const QString& text) const
 
 QStringList TReport::WrapText(const QString& source, double width) const
 {
+    // Most texts hold no tab or line break and fit: they are their own line,
+    // without a copy to mend.
+    const bool plain = std::none_of(source.cbegin(), source.cend(), [](QChar c) { return c.unicode() < 32; });
+    if (plain && TextMeasure::width(font_, source) <= width - WrapAllowance)
+        return QStringList{source};
+
     QString text = source;
     text.replace(QLatin1Char('\t'), QStringLiteral("  "));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -14,6 +14,14 @@ CustomerLookup::CustomerLookup(const TCustomers& customers)
         byLRN_.insert(customer->Rec.LRN, customer);
 }
 
+const QString& CustomerLookup::ListText(qint32 lrn) const
+{
+    auto found = texts_.find(lrn);
+    if (found == texts_.end())
+        found = texts_.insert(lrn, CustomerListText(Find(lrn)));
+    return found.value();
+}
+
 QString CustomerListText(const TCustomer* customer)
 {
     if (!customer)

@@ -27,9 +27,13 @@ class CustomerLookup
 public:
     explicit CustomerLookup(const TCustomers& customers);
     const TCustomer* Find(qint32 lrn) const { return byLRN_.value(lrn, nullptr); }
+    // CustomerListText of the customer, made once per customer: the rows of
+    // a list share it rather than each make its own.
+    const QString& ListText(qint32 lrn) const;
 
 private:
     QHash<qint32, const TCustomer*> byLRN_;
+    mutable QHash<qint32, QString> texts_;
 };
 
 // A customer as the document lists show it: its code, in parentheses when the
