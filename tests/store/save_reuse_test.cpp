@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -217,6 +219,51 @@ TEST_F(SaveReuseTest, AReopenedCompanyIsCheckedWholeAtItsFirstSave)
     co.sys.SaveCompany();
     EXPECT_FALSE(co.sys.LastSaveReport().wholeCheck);
     EXPECT_EQ(test::ReadAll(place.FileNames().data), whole());
+}
+
+// The records an open reads are copied from its file by the save after it:
+// with nothing changed the file is written as it was read, and a change
+// after the open is saved among the copied records.
+TEST_F(SaveReuseTest, ASaveAfterAnOpenCopiesTheRecordsItRead)
+{
+    const QString file = place.FileNames().data;
+    co.sys.SaveCompany();
+    const QByteArray read = test::ReadAll(file);
+    co.sys.Clear();
+    (void)co.sys.Open(file);
+    const TTollisSystem& sys = co.sys;
+    const int large = sys.Customers().Count() + sys.Ledger().Count() + sys.Invoices().Count() +
+                      sys.Receipts().Count() + sys.Quotes().Count() + sys.CreditNotes().Count();
+    co.sys.SaveCompany();
+    EXPECT_EQ(co.sys.LastSaveReport().recordsCopied, large);
+    EXPECT_EQ(test::ReadAll(file), read);
+
+    co.sys.Clear();
+    (void)co.sys.Open(file);
+    co.invoice(co.beta, d(5, 3, 2024), 4400);
+    co.sys.SaveCompany();
+    EXPECT_GT(co.sys.LastSaveReport().recordsCopied, 0);
+    EXPECT_EQ(test::ReadAll(file), whole());
+}
+
+// A file written over in place after the open holds other bytes than were
+// read: the save writes every record afresh rather than copy them.
+TEST_F(SaveReuseTest, AFileWrittenOverAfterTheOpenIsNotCopiedFrom)
+{
+    const test::CheckEverySaveOff quickWayAlone;
+    const QString file = place.FileNames().data;
+    co.sys.Clear();
+    (void)co.sys.Open(file);
+    QFile over(file);
+    ASSERT_TRUE(over.open(QIODevice::ReadWrite));
+    const qint64 size = over.size();
+    ASSERT_GT(size, 700);
+    ASSERT_TRUE(over.seek(600));
+    ASSERT_EQ(over.write(QByteArray(size - 601, '\x7f')), size - 601);
+    over.close();
+    co.sys.SaveCompany();
+    EXPECT_EQ(co.sys.LastSaveReport().recordsCopied, 0);
+    EXPECT_EQ(test::ReadAll(file), whole());
 }
 
 } // namespace
