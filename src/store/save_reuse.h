@@ -15,7 +15,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace qm {
@@ -133,19 +138,25 @@ void MatchWithKept(const List& list, const std::vector<KeptRecord>& kept, ListCh
 }
 
 // The new company written to its file as it is made, never held whole: the
-// records written afresh go through a buffer of a few megabytes, the bytes of
-// those that did not change are read from the file of the last save (from) in
-// pieces of the same size, and the CRC of the file is worked out on the way
-// and put in bytes 0 to 3 (left as zeros until then) at the end.
+// records written afresh go through buffers of a few megabytes, the bytes of
+// those that did not change are read from the file of the last save (from),
+// and the CRC of the file is worked out on the way and put in bytes 0 to 3
+// (zeros until then) at the end. A thread of its own writes what is handed
+// on, the CRC of each piece worked out beside its write, while this one makes
+// the next. The first error of the writing is raised here, by the next hand-on
+// or by Finish.
 class StreamedSave
 {
   public:
     StreamedSave(FileSink& sink, int from);
+    ~StreamedSave();
+    StreamedSave(const StreamedSave&) = delete;
+    StreamedSave& operator=(const StreamedSave&) = delete;
 
     // Where the fresh bytes are written; Position() is where the next byte
     // stands in the file.
     TIOStream& Out() { return out_; }
-    qint64 Position() const { return put_ + out_.Position(); }
+    qint64 Position() const { return handedOn_ + out_.Position(); }
     // Called after each record: hands the buffer on once it is full.
     void Written()
     {
@@ -153,20 +164,46 @@ class StreamedSave
     }
     // The bytes from..from+length of the last save's file, next in the file.
     void Copy(qint64 from, qint64 length);
-    // Hands on the rest and puts the CRC in place; the CRC.
+    // Hands on the rest, waits until all is written and puts the CRC in
+    // place; the CRC.
     quint32 Finish();
 
   private:
     static constexpr qint64 Piece = qint64(1) << 22;
+    // A piece for the writing thread: bytes, or a stretch of the last save's
+    // file to copy; or (last) the end.
+    struct Handed
+    {
+        QByteArray bytes;
+        qint64 copyFrom = 0;
+        qint64 copyLength = 0;
+        bool last = false;
+    };
     void flush();
-    void put(QByteArrayView bytes);
+    void handOn(Handed piece);
+    QByteArray freeBuffer();
+    void readFrom(qint64 from, char* into, qint64 length) const;
+    void writeAll();
+    void write(QByteArrayView bytes);
+    void stopWriter();
 
     FileSink& sink_;
     int from_;
     TIOStream out_;
-    QByteArray copied_;
-    qint64 put_ = 0;
+    qint64 handedOn_ = 0;
+    QByteArray shortCopy_;
+
+    std::thread writer_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Handed> queue_;
+    std::vector<QByteArray> free_;
+    int buffers_ = 0;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    // The writing thread's alone.
     quint32 crc_ = 0;
+    QByteArray copied_;
 };
 
 // Writes one list as its SaveToStream would (nothing for an empty list; else
