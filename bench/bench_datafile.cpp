@@ -1,7 +1,7 @@
 // Opening and saving a large company against reading and writing the same
 // bytes with a CRC and nothing else, each done as well as it can be: the read
-// maps the file and works out its CRC on as many threads as an open reads
-// with, and the write works out its CRC as a save does and takes the same
+// into a kept buffer with its CRC worked out on as many threads as an open
+// reads with, and the write works out its CRC as a save does and takes the same
 // crash-safe steps (a temporary file flushed to the disk, renamed over the
 // file, the folder flushed). The baselines of before, a read into a kept
 // buffer and both CRCs on one thread, are run too and their ratios printed
@@ -93,18 +93,21 @@ void BM_FirstSaveAfterOpen(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 
-// The file mapped and its CRC worked out on the threads an open reads with.
+// The file read into a buffer kept from one round to the next (on this
+// machine faster than mapping it afresh) and its CRC worked out on the
+// threads an open reads with.
 void BM_ReadWithCRC(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString file = f.place.FileNames().data;
+    QByteArray bytes(f.bytes.size(), Qt::Uninitialized);
     for (auto _ : state) {
-        TIOStream mapped;
-        if (!mapped.MapFile(file) || mapped.Size() != f.bytes.size()) {
-            state.SkipWithError("the company file could not be mapped");
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly) || in.read(bytes.data(), bytes.size()) != bytes.size()) {
+            state.SkipWithError("the company file could not be read");
             break;
         }
-        benchmark::DoNotOptimize(CRC32OfInPieces(QByteArrayView(mapped.Bytes()).sliced(4),
+        benchmark::DoNotOptimize(CRC32OfInPieces(QByteArrayView(bytes).sliced(4),
                                                  unsigned(TTollisSystem::ThreadsToReadWith())));
     }
     state.SetBytesProcessed(state.iterations() * f.bytes.size());

@@ -4,7 +4,8 @@
 // the company file written.
 //
 // The baseline of the start is a trivial window shown while the company file
-// is mapped and its CRC worked out on as many threads as an open reads with
+// is read into a kept buffer and its CRC worked out on as many threads as an
+// open reads with
 // (the baseline of before, a read into a kept buffer with the CRC on one
 // thread, runs too, its ratio printed beside). The user's wait from the save
 // key of invoice entry to the file on disk is timed against the save alone.
@@ -181,21 +182,23 @@ ProgramRun& running()
     return *theRun;
 }
 
-// A trivial window shown, and the company file mapped with its CRC worked
-// out on the threads an open reads with.
+// A trivial window shown, and the company file read into a buffer whose
+// pages are in place before the first round, its CRC worked out on the
+// threads an open reads with.
 void BM_TrivialWindowAndRead(benchmark::State& state)
 {
+    QByteArray bytes(theDataFileSize, 0);
     for (auto _ : state) {
         QWidget window;
         window.resize(1024, 768);
         window.show();
         settleProgram();
-        TIOStream mapped;
-        if (!mapped.MapFile(theDataFile) || mapped.Size() != theDataFileSize) {
-            state.SkipWithError("the company file could not be mapped");
+        QFile in(theDataFile);
+        if (!in.open(QIODevice::ReadOnly) || in.read(bytes.data(), bytes.size()) != bytes.size()) {
+            state.SkipWithError("the company file could not be read");
             break;
         }
-        benchmark::DoNotOptimize(CRC32OfInPieces(QByteArrayView(mapped.Bytes()).sliced(4),
+        benchmark::DoNotOptimize(CRC32OfInPieces(QByteArrayView(bytes).sliced(4),
                                                  unsigned(TTollisSystem::ThreadsToReadWith())));
     }
 }
