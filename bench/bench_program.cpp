@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -482,12 +483,16 @@ TInvoiceEntryForm* typedInvoice(benchmark::State& state, ProgramRun& run, int& c
     return invoice;
 }
 
-// The user's wait: from the save key of invoice entry ("&Save", Alt+S, which
-// posts the invoice and closes the screen) to the company file on the disk.
+// The user's wait: from the key that saves in invoice entry (Space on "Save &&
+// Add New", which posts the invoice and leaves the screen open for the next)
+// to the company file on the disk.
 void BM_SaveKeyToDisk(benchmark::State& state)
 {
     ProgramRun& run = running();
     TTollisSystem& sys = GetCompanyAccess().System();
+    // The first save after the start checks the whole company (see
+    // bench_datafile); this one times the saves after it.
+    sys.SaveCompany();
     int customer = 5;
     for (auto _ : state) {
         state.PauseTiming();
@@ -495,14 +500,10 @@ void BM_SaveKeyToDisk(benchmark::State& state)
         if (!invoice) break;
         const int before = sys.Invoices().Count();
         const auto file = FileIdentityOf(theDataFile);
-        invoice->window()->activateWindow();
-        if (!QTest::qWaitForWindowActive(invoice->window())) {
-            state.SkipWithError("the program's window could not be made active");
-            break;
-        }
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : invoice;
+        invoice->btnSave()->setFocus();
+        settleProgram();
         state.ResumeTiming();
-        QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(invoice->btnSave(), Qt::Key_Space);
         settleProgram();
         state.PauseTiming();
         if (sys.Invoices().Count() != before + 1 || FileIdentityOf(theDataFile) == file) {
@@ -519,6 +520,7 @@ void BM_SaveAlone(benchmark::State& state)
 {
     ProgramRun& run = running();
     TTollisSystem& sys = GetCompanyAccess().System();
+    sys.SaveCompany();
     int customer = 11;
     for (auto _ : state) {
         state.PauseTiming();
