@@ -100,7 +100,9 @@ void BM_ReadWithCRC(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString file = f.place.FileNames().data;
-    QByteArray bytes(f.bytes.size(), Qt::Uninitialized);
+    // Its pages in place before the first round: a large company takes one
+    // round only, which would otherwise time them.
+    QByteArray bytes(f.bytes.size(), '\0');
     for (auto _ : state) {
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly) || in.read(bytes.data(), bytes.size()) != bytes.size()) {
