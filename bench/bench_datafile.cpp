@@ -1,13 +1,17 @@
 // Opening and saving a large company against reading and writing the same
-// bytes with a CRC and nothing else: the read into a buffer kept from one
-// round to the next, and the write with the same crash-safe steps as a save
-// (a temporary file flushed to the disk, renamed over the file, the folder
-// flushed).
+// bytes with a CRC and nothing else, each done as well as it can be: the read
+// into a kept buffer with its CRC worked out on as many threads as an open
+// reads with, and the write works out its CRC as a save does and takes the same
+// crash-safe steps (a temporary file flushed to the disk, renamed over the
+// file, the folder flushed). The baselines of before, a read into a kept
+// buffer and both CRCs on one thread, are run too and their ratios printed
+// once beside the others, for comparison.
 
 #include "large_company.h"
 #include "store/company_file.h"
 #include "store/file_crc.h"
 #include "store/tollis_system.h"
+#include "store/token_stream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +68,55 @@ void BM_Open(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 
+// The first save after each open: nothing changed since the file was read.
+void BM_FirstSaveAfterOpen(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QString file = f.place.FileNames().data;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sys = std::make_unique<TTollisSystem>(QStringLiteral("BENCH"));
+        sys->SetPlace(&f.place);
+        (void)sys->Open(file);
+        state.ResumeTiming();
+        sys->SaveCompany();
+        state.PauseTiming();
+        const bool copied = sys->LastSaveReport().recordsCopied > sys->LastSaveReport().recordsWritten;
+        sys.reset();
+        state.ResumeTiming();
+        if (!copied) {
+            state.SkipWithError("the first save after the open wrote every record afresh");
+            break;
+        }
+    }
+    if (ReadCompanyFile(file) != f.bytes) state.SkipWithError("the first save changed the file it read");
+    state.SetBytesProcessed(state.iterations() * f.bytes.size());
+}
+
+// The file read into a buffer kept from one round to the next (on this
+// machine faster than mapping it afresh) and its CRC worked out on the
+// threads an open reads with.
 void BM_ReadWithCRC(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QString file = f.place.FileNames().data;
+    // Its pages in place before the first round: a large company takes one
+    // round only, which would otherwise time them.
+    QByteArray bytes(f.bytes.size(), '\0');
+    for (auto _ : state) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly) || in.read(bytes.data(), bytes.size()) != bytes.size()) {
+            state.SkipWithError("the company file could not be read");
+            break;
+        }
+        benchmark::DoNotOptimize(CRC32OfInPieces(QByteArrayView(bytes).sliced(4),
+                                                 unsigned(TTollisSystem::ThreadsToReadWith())));
+    }
+    state.SetBytesProcessed(state.iterations() * f.bytes.size());
+}
+
+// The baseline of before: a read into a kept buffer, the CRC on one thread.
+void BM_ReadWithCRCOneThread(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString file = f.place.FileNames().data;
@@ -153,7 +205,10 @@ void BM_SaveAfterPost(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 
-void BM_WriteWithCRC(benchmark::State& state)
+// The bytes given their CRC, as a save works it out, and written with the
+// crash-safe steps of a save; oneThread: the CRC on one thread (the baseline
+// of before).
+void writeWithCRC(benchmark::State& state, bool oneThread)
 {
     Fixture& f = fixture();
     const QString file = f.place.dir.path() + QStringLiteral("/baseline.bin");
@@ -165,7 +220,8 @@ void BM_WriteWithCRC(benchmark::State& state)
     // timed in the first round (at 4x that round is the only one).
     bytes.detach();
     for (auto _ : state) {
-        const quint32 crc = CRC32Of(QByteArrayView(bytes).sliced(4));
+        const QByteArrayView crcd = QByteArrayView(bytes).sliced(4);
+        const quint32 crc = oneThread ? CRC32Of(crcd) : CRC32OfInPieces(crcd, TTollisSystem::ThreadsToSaveWith);
         for (int i = 0; i < 4; ++i)
             bytes[i] = char(crc >> (8 * i));
         fs.writeSynced(temp, bytes);
@@ -175,10 +231,23 @@ void BM_WriteWithCRC(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 
+void BM_WriteWithCRC(benchmark::State& state)
+{
+    writeWithCRC(state, false);
+}
+
+void BM_WriteWithCRCOneThread(benchmark::State& state)
+{
+    writeWithCRC(state, true);
+}
+
 BENCHMARK(BM_ReadWithCRC)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadWithCRCOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WriteWithCRC)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WriteWithCRCOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirstSaveAfterOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SaveAfterPost)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
@@ -194,7 +263,12 @@ int main(int argc, char** argv)
         qm::theFixture = &f;
         qm::bench::RatioReporter reporter({{"BM_Open", "BM_ReadWithCRC"},
                                            {"BM_Save", "BM_WriteWithCRC"},
-                                           {"BM_SaveAfterPost", "BM_WriteWithCRC"}});
+                                           {"BM_FirstSaveAfterOpen", "BM_WriteWithCRC"},
+                                           {"BM_SaveAfterPost", "BM_WriteWithCRC"},
+                                           {"BM_Open", "BM_ReadWithCRCOneThread"},
+                                           {"BM_Save", "BM_WriteWithCRCOneThread"},
+                                           {"BM_FirstSaveAfterOpen", "BM_WriteWithCRCOneThread"},
+                                           {"BM_SaveAfterPost", "BM_WriteWithCRCOneThread"}});
         benchmark::RunSpecifiedBenchmarks(&reporter);
         qm::theFixture = nullptr;
     }

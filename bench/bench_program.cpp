@@ -4,8 +4,13 @@
 // the company file written.
 //
 // The baseline of the start is a trivial window shown while the company file
-// is read into a kept buffer with its CRC checked. The peak memory of a start
-// to the customer screen is printed against the file's size; it is taken in a
+// is read into a kept buffer and its CRC worked out on as many threads as an
+// open reads with
+// (the baseline of before, a read into a kept buffer with the CRC on one
+// thread, runs too, its ratio printed beside). The user's wait from the save
+// key of invoice entry to the file on disk is timed against the save alone.
+// The peak memory of a start to the customer screen, and after an invoice
+// posted and saved, is printed against the file's size; it is taken in a
 // fresh process (this program run again with a hidden argument), because the
 // benchmark process has freed heap from earlier runs that a start reuses.
 //
@@ -30,6 +35,7 @@
 #include "settings/company_list.h"
 #include "settings/dir_manager.h"
 #include "store/file_crc.h"
+#include "store/token_stream.h"
 #include "store/tollis_system.h"
 
 #include <benchmark/benchmark.h>
@@ -42,6 +48,7 @@
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -176,9 +183,30 @@ ProgramRun& running()
     return *theRun;
 }
 
-// A trivial window shown, and the company file read with its CRC into a
-// buffer whose pages are in place before the first round.
+// A trivial window shown, and the company file read into a buffer whose
+// pages are in place before the first round, its CRC worked out on the
+// threads an open reads with.
 void BM_TrivialWindowAndRead(benchmark::State& state)
+{
+    QByteArray bytes(theDataFileSize, 0);
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1024, 768);
+        window.show();
+        settleProgram();
+        QFile in(theDataFile);
+        if (!in.open(QIODevice::ReadOnly) || in.read(bytes.data(), bytes.size()) != bytes.size()) {
+            state.SkipWithError("the company file could not be read");
+            break;
+        }
+        benchmark::DoNotOptimize(CRC32OfInPieces(QByteArrayView(bytes).sliced(4),
+                                                 unsigned(TTollisSystem::ThreadsToReadWith())));
+    }
+}
+
+// The baseline of before: the file read with its CRC on one thread into a
+// buffer whose pages are in place before the first round.
+void BM_TrivialWindowAndReadOneThread(benchmark::State& state)
 {
     QByteArray bytes(theDataFileSize, 0);
     for (auto _ : state) {
@@ -193,6 +221,41 @@ void BM_TrivialWindowAndRead(benchmark::State& state)
         }
         benchmark::DoNotOptimize(CRC32Of(QByteArrayView(bytes).sliced(4)));
     }
+}
+
+// One more invoice of a line with its ledger entry, as invoice entry posts it.
+void postInvoice(TTollisSystem& sys)
+{
+    const qint32 lrn = sys.Invoices().LastLRN() + 1;
+    auto h = NewRecord<Invoice_Header_Rec>();
+    h->LRN = lrn;
+    h->Customer = 1;
+    h->Reference_No = lrn;
+    h->Date = bench::dateOf(1);
+    h->GST_Inclusive = true;
+    auto line = NewRecord<Invoice_Detail_Rec>();
+    line->LRN = 1;
+    line->Invoice_Header = lrn;
+    line->Sequence_No = 1;
+    line->Item_ID = 1;
+    line->Tax_Group = 1;
+    line->Item_Code.assign("WIDGET");
+    line->Quantity = 10000;
+    line->Unit_Price = 1000;
+    line->Amount = 1000;
+    line->Tax_Rate = 10000;
+    h->Total_Tax_Amount = 91;
+    h->Total_Sales_Amount = h->Invoice_Total = h->Balance_Payable = h->Balance = line->Amount;
+    AddInvoiceLine(*h, std::move(line));
+    auto e = NewRecord<Ledger_Rec>();
+    e->Customer = h->Customer;
+    e->Date = h->Date;
+    e->Document_Type = ldInvoice;
+    e->Document_ID = lrn;
+    e->Reference = lrn;
+    e->Amount = h->Invoice_Total;
+    sys.Invoices().Add(std::move(h));
+    sys.Ledger().Add(std::move(e));
 }
 
 // The child: one start to the customer screen on the prepared root, then the
@@ -216,9 +279,11 @@ int RunPeakChild(const QString& rootPath)
             result = 3;
         else {
             std::printf("%.0f\n", procStatus("VmHWM"));
-            // Then two saves, the whole one after the open and one that reuses
-            // its bytes: what the program holds once the user has worked.
+            // Then the save after the open, an invoice posted and saved, and
+            // one more save: what the program holds once the user has worked.
             TTollisSystem& sys = GetCompanyAccess().System();
+            sys.SaveCompany();
+            postInvoice(sys);
             sys.SaveCompany();
             sys.SaveCompany();
             std::printf("%.0f\n", procStatus("VmHWM"));
@@ -388,6 +453,97 @@ void BM_PostInvoice(benchmark::State& state, bool withSave)
     }
 }
 
+// Invoice entry open with an invoice typed in, ready for its save; null
+// (with the benchmark told why) when it could not be typed.
+TInvoiceEntryForm* typedInvoice(benchmark::State& state, ProgramRun& run, int& customer)
+{
+    auto* invoice = run.window().findChild<TInvoiceEntryForm*>();
+    if (!invoice) {
+        run.window().ShowChildForm(QStringLiteral("InvoiceEntryForm"));
+        settleProgram();
+        invoice = run.window().findChild<TInvoiceEntryForm*>();
+    }
+    if (!invoice) {
+        state.SkipWithError("invoice entry did not open");
+        return nullptr;
+    }
+    invoice->cbPrint()->setChecked(false);
+    invoice->cbCustomers()->setEditText(
+        QStringLiteral("C%1").arg(customer++ * 37 % bench::Customers + 1, 6, 10, QLatin1Char('0')));
+    settleProgram();
+    bool typed = typeIntoCell(invoice->gdDetails(), 1, gcItem, QStringLiteral("WIDGET"));
+    typed = typed && typeIntoCell(invoice->gdDetails(), 1, gcQuantity, QStringLiteral("3"));
+    const int terms = invoice->eTerms()->findText(QStringLiteral("Net 30 days"), Qt::MatchContains);
+    if (!typed || terms < 0) {
+        state.SkipWithError("the invoice could not be typed");
+        return nullptr;
+    }
+    invoice->eTerms()->setCurrentIndex(terms);
+    settleProgram();
+    return invoice;
+}
+
+// The user's wait: from the key that saves in invoice entry (Space on "Save &&
+// Add New", which posts the invoice and leaves the screen open for the next)
+// to the company file on the disk.
+void BM_SaveKeyToDisk(benchmark::State& state)
+{
+    ProgramRun& run = running();
+    TTollisSystem& sys = GetCompanyAccess().System();
+    // The first save after the start checks the whole company (see
+    // bench_datafile); this one times the saves after it.
+    sys.SaveCompany();
+    int customer = 5;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TInvoiceEntryForm* invoice = typedInvoice(state, run, customer);
+        if (!invoice) break;
+        const int before = sys.Invoices().Count();
+        const auto file = FileIdentityOf(theDataFile);
+        invoice->btnSave()->setFocus();
+        settleProgram();
+        state.ResumeTiming();
+        QTest::keyClick(invoice->btnSave(), Qt::Key_Space);
+        settleProgram();
+        state.PauseTiming();
+        if (sys.Invoices().Count() != before + 1 || FileIdentityOf(theDataFile) == file) {
+            state.SkipWithError("the save key did not post the invoice and write the file");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+// The save of the same posted invoice alone: the post's save held back, then
+// done.
+void BM_SaveAlone(benchmark::State& state)
+{
+    ProgramRun& run = running();
+    TTollisSystem& sys = GetCompanyAccess().System();
+    sys.SaveCompany();
+    int customer = 11;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TInvoiceEntryForm* invoice = typedInvoice(state, run, customer);
+        if (!invoice) break;
+        const int before = sys.Invoices().Count();
+        const auto file = FileIdentityOf(theDataFile);
+        {
+            TTollisSystem::Operation holdSave(sys);
+            invoice->btnSaveClick();
+            settleProgram();
+        }
+        state.ResumeTiming();
+        sys.RunDeferredSave();
+        state.PauseTiming();
+        if (sys.Invoices().Count() != before + 1 || FileIdentityOf(theDataFile) == file) {
+            state.SkipWithError("the invoice was not posted and saved");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 } // namespace qm
 
@@ -414,6 +570,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_TrivialWindowAndRead", BM_TrivialWindowAndRead)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_TrivialWindowAndReadOneThread", BM_TrivialWindowAndReadOneThread)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark("BM_StartToCustomerScreen", BM_StartToCustomerScreen)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
@@ -428,8 +587,12 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_PostInvoiceWithSave", BM_PostInvoice, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_SaveAlone", BM_SaveAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("BM_SaveKeyToDisk", BM_SaveKeyToDisk)->Unit(benchmark::kMillisecond)->Iterations(5);
     qm::bench::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
-        {"BM_StartToCustomerScreen", "BM_TrivialWindowAndRead"}});
+        {"BM_StartToCustomerScreen", "BM_TrivialWindowAndRead"},
+        {"BM_SaveKeyToDisk", "BM_SaveAlone"},
+        {"BM_StartToCustomerScreen", "BM_TrivialWindowAndReadOneThread"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (qm::theRun) {

@@ -79,6 +79,58 @@ int createReplacing(const QString& path, const QString& like)
     return -1;
 }
 
+// The pieces go straight to the descriptor; putAt writes over the start.
+class DescriptorSink : public FileSink
+{
+  public:
+    DescriptorSink(int fd, const QString& path) : fd_(fd), path_(path) {}
+    void put(QByteArrayView bytes) override
+    {
+        writeAll(fd_, bytes.data(), bytes.size(), path_);
+        written_ += bytes.size();
+    }
+    void putAt(qint64 at, QByteArrayView bytes) override
+    {
+        if (at < 0 || at + bytes.size() > written_)
+            throw FileStepError(QStringLiteral("Cannot write %1: %2").arg(path_, reason(EINVAL)), reason(EINVAL));
+        const char* data = bytes.data();
+        qint64 size = bytes.size();
+        while (size > 0) {
+            const ssize_t n = ::pwrite(fd_, data, size_t(size), off_t(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int error = n < 0 ? errno : ENOSPC;
+                throw FileStepError(QStringLiteral("Cannot write %1: %2").arg(path_, reason(error)), reason(error));
+            }
+            data += n;
+            size -= n;
+            at += n;
+        }
+    }
+
+  private:
+    int fd_;
+    const QString& path_;
+    qint64 written_ = 0;
+};
+
+// The pieces gathered into one run of bytes.
+class GatheringSink : public FileSink
+{
+  public:
+    void put(QByteArrayView bytes) override { bytes_.append(bytes); }
+    void putAt(qint64 at, QByteArrayView bytes) override
+    {
+        if (at < 0 || at + bytes.size() > bytes_.size())
+            throw Exception(QStringLiteral("A write past the end of what was written"));
+        std::memcpy(bytes_.data() + at, bytes.data(), size_t(bytes.size()));
+    }
+    const QByteArray& bytes() const { return bytes_; }
+
+  private:
+    QByteArray bytes_;
+};
+
 void writeFileSynced(const QString& path, QByteArrayView bytes, const QString& like)
 {
     Fd fd(createReplacing(path, like));
@@ -131,6 +183,26 @@ FileStepError::FileStepError(QString message, QString reason)
 void CompanyFileSystem::writeSynced(const QString& path, QByteArrayView bytes, const QString& like)
 {
     writeFileSynced(path, bytes, like);
+}
+
+void CompanyFileSystem::writeSyncedFrom(const QString& path, const FileContent& content, const QString& like)
+{
+    GatheringSink sink;
+    content(sink);
+    writeSynced(path, sink.bytes(), like);
+}
+
+void DiskFileSystem::writeSyncedFrom(const QString& path, const FileContent& content, const QString& like)
+{
+    Fd fd(createReplacing(path, like));
+    if (fd.get() < 0)
+        throw FileStepError(QStringLiteral("Cannot create %1: %2").arg(path, reason(errno)), reason(errno));
+    DescriptorSink sink(fd.get(), path);
+    content(sink);
+    if (::fsync(fd.get()) != 0)
+        throw FileStepError(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)), reason(errno));
+    if (fd.close() != 0)
+        throw FileStepError(QStringLiteral("Cannot write %1: %2").arg(path, reason(errno)), reason(errno));
 }
 
 void CompanyFileSystem::duplicate(const QString& from, const QString& to)
@@ -197,7 +269,9 @@ QString savedWithFault(const CompanyFileNames& names, const Exception& e)
 
 } // namespace
 
-void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, CompanyFileSystem& fs,
+namespace {
+
+void writeCompanyFiles(const CompanyFileNames& names, const std::function<void()>& writeTemp, CompanyFileSystem& fs,
                        const std::function<void(int)>& progress)
 {
     auto report = [&](int percent) {
@@ -206,10 +280,14 @@ void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, Comp
 
     // 1. The new company, complete on the disk before anything else moves.
     try {
-        fs.writeSynced(names.temp, bytes, names.data);
+        writeTemp();
     } catch (const Exception& e) {
         removeQuietly(fs, names.temp);
         throw Exception(QStringLiteral("Error saving %1: %2").arg(names.data, reasonOf(e)));
+    } catch (...) {
+        // Whatever stopped the content (memory, for one), no half file stays.
+        removeQuietly(fs, names.temp);
+        throw;
     }
 
     // 2. The current ".DB" under a second name; the old ".BAK" stays until the
@@ -268,6 +346,20 @@ void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, Comp
     } catch (const Exception& e) {
         throw ESavedWithFault(savedWithFault(names, e));
     }
+}
+
+} // namespace
+
+void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, CompanyFileSystem& fs,
+                       const std::function<void(int)>& progress)
+{
+    writeCompanyFiles(names, [&] { fs.writeSynced(names.temp, bytes, names.data); }, fs, progress);
+}
+
+void WriteCompanyFiles(const CompanyFileNames& names, const FileContent& content, CompanyFileSystem& fs,
+                       const std::function<void(int)>& progress)
+{
+    writeCompanyFiles(names, [&] { fs.writeSyncedFrom(names.temp, content, names.data); }, fs, progress);
 }
 
 void ReplaceFileAtomically(const QString& fileName, QByteArrayView bytes, CompanyFileSystem& fs)

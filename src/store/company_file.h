@@ -43,6 +43,22 @@ class FileStepError : public Exception
     QString reason_;
 };
 
+// Where a file being written takes its bytes, in pieces as they are made and
+// in the order of the file. Raises qm::Exception with the system's reason
+// when a write fails.
+class FileSink
+{
+  public:
+    virtual ~FileSink() = default;
+    virtual void put(QByteArrayView bytes) = 0;
+    // Writes over bytes put already, from the file's start on (a header
+    // worked out once the rest is written).
+    virtual void putAt(qint64 at, QByteArrayView bytes) = 0;
+};
+
+// Makes a file's content into the sink it is given.
+using FileContent = std::function<void(FileSink&)>;
+
 // The file-system steps of a save. Each raises qm::Exception with the
 // system's reason when it fails. Tests replace single steps to make them fail.
 class CompanyFileSystem
@@ -58,6 +74,10 @@ class CompanyFileSystem
     // file, otherwise what the umask and the folder give; never writable by
     // every user.
     virtual void writeSynced(const QString& path, QByteArrayView bytes, const QString& like = {});
+    // The same for content made while it is written. Here it is gathered and
+    // written whole by writeSynced; the disk's file system (DiskFileSystem)
+    // writes each piece as it comes, so the file is never held whole.
+    virtual void writeSyncedFrom(const QString& path, const FileContent& content, const QString& like = {});
     // A second name for a file's content: a hard link where the file system
     // has them, otherwise a flushed copy. An existing target is replaced.
     virtual void duplicate(const QString& from, const QString& to);
@@ -69,6 +89,14 @@ class CompanyFileSystem
     virtual void remove(const QString& path);
     // Makes the renames in the folder durable.
     virtual void syncFolder(const QString& folder);
+};
+
+// The file-system steps of a save as the program takes them: content made
+// while it is written goes to the file piece by piece.
+class DiskFileSystem : public CompanyFileSystem
+{
+  public:
+    void writeSyncedFrom(const QString& path, const FileContent& content, const QString& like = {}) override;
 };
 
 // The whole file; raises "Error loading %s" when it cannot be read.
@@ -88,6 +116,10 @@ QByteArray ReadCompanyFile(const QString& fileName);
 // folder flush or the deletion in 5) raises ESavedWithFault.
 // progress, when given, hears 75, 80, 90 and 95 as the steps go by.
 void WriteCompanyFiles(const CompanyFileNames& names, QByteArrayView bytes, CompanyFileSystem& fs,
+                       const std::function<void(int)>& progress = {});
+// The same with the new company made while step 1 writes it; an error the
+// content raises fails step 1.
+void WriteCompanyFiles(const CompanyFileNames& names, const FileContent& content, CompanyFileSystem& fs,
                        const std::function<void(int)>& progress = {});
 
 // Replaces one file in one step (written beside it, then renamed over it),

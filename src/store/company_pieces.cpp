@@ -80,19 +80,35 @@ void passSmallSection(Token section, TIOStream& stream)
 
 // Reads the records of the large list the stream is in; true when its
 // section ended, false when reading stopped at stopAt.
-bool readLargeSection(Token section, TIOStream& stream, CompanyPiece& piece)
+bool readLargeSection(Token section, TIOStream& stream, CompanyPiece& piece, std::array<RecordSpans, LargeListCount>& spans)
 {
     switch (section) {
-    case Customer_Rec::BeginToken: return TCustomers::ReadRecords(stream, piece.stopAt, piece.customers);
-    case Ledger_Rec::BeginToken: return TLedger::ReadRecords(stream, piece.stopAt, piece.ledger);
+    case Customer_Rec::BeginToken:
+        return TCustomers::ReadRecords(stream, piece.stopAt, piece.customers, &spans[llCustomers]);
+    case Ledger_Rec::BeginToken: return TLedger::ReadRecords(stream, piece.stopAt, piece.ledger, &spans[llLedger]);
     case Invoice_Header_Rec::BeginToken:
-        return TInvoices::ReadRecords(stream, piece.stopAt, piece.invoices, TInvoices::Unit);
+        return TInvoices::ReadRecords(stream, piece.stopAt, piece.invoices, TInvoices::Unit, &spans[llInvoices]);
     case Receipt_Header_Rec::BeginToken:
-        return TReceipts::ReadRecords(stream, piece.stopAt, piece.receipts, TReceipts::Unit);
-    case Quote_Header_Rec::BeginToken: return TQuotes::ReadRecords(stream, piece.stopAt, piece.quotes, TQuotes::Unit);
+        return TReceipts::ReadRecords(stream, piece.stopAt, piece.receipts, TReceipts::Unit, &spans[llReceipts]);
+    case Quote_Header_Rec::BeginToken:
+        return TQuotes::ReadRecords(stream, piece.stopAt, piece.quotes, TQuotes::Unit, &spans[llQuotes]);
     case Credit_Note_Header_Rec::BeginToken:
-        return TCreditNotes::ReadRecords(stream, piece.stopAt, piece.creditNotes, TCreditNotes::Unit);
+        return TCreditNotes::ReadRecords(stream, piece.stopAt, piece.creditNotes, TCreditNotes::Unit,
+                                         &spans[llCreditNotes]);
     default: return false;
+    }
+}
+
+// The records of a batch with their places and their fingerprints now, as
+// read: nothing has touched them yet.
+template <class Rec>
+void keepRead(const RecordBatch<Rec>& batch, const RecordSpans& spans, std::vector<KeptRecord>& kept)
+{
+    if (spans.starts.size() != batch.size() || spans.ends.size() != batch.size()) return;
+    kept.reserve(batch.size());
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const Rec* rec = batch[i].get();
+        kept.push_back({rec, RecordFingerprint(rec), spans.starts[i], spans.ends[i] - spans.starts[i]});
     }
 }
 
@@ -102,7 +118,7 @@ bool isLargeSection(Token section)
                        [section](const RecordShape& shape) { return shape.begin == section; });
 }
 
-void readPiece(const TIOStream& file, CompanyPiece& piece)
+void readPiece(const TIOStream& file, CompanyPiece& piece, std::array<RecordSpans, LargeListCount>& spans)
 {
     piece.stream = std::make_unique<TIOStream>(file);
     TIOStream& stream = *piece.stream;
@@ -131,7 +147,7 @@ void readPiece(const TIOStream& file, CompanyPiece& piece)
                 continue;
             }
         }
-        if (!readLargeSection(section, stream, piece)) {
+        if (!readLargeSection(section, stream, piece, spans)) {
             piece.stop = {stream.Position(), section};
             piece.crc = stream.EndCRCOfPassedBytes();
             return;
@@ -187,12 +203,19 @@ std::vector<CompanyPiece> PlanCompanyPieces(QByteArrayView bytes, FilePlace firs
 
 void ReadCompanyPiece(const TIOStream& file, CompanyPiece& piece)
 {
+    std::array<RecordSpans, LargeListCount> spans;
     try {
-        readPiece(file, piece);
+        readPiece(file, piece, spans);
     } catch (...) {
         piece.error = std::current_exception();
         return;
     }
+    keepRead(piece.customers, spans[llCustomers], piece.kept[llCustomers]);
+    keepRead(piece.ledger, spans[llLedger], piece.kept[llLedger]);
+    keepRead(piece.invoices, spans[llInvoices], piece.kept[llInvoices]);
+    keepRead(piece.receipts, spans[llReceipts], piece.kept[llReceipts]);
+    keepRead(piece.quotes, spans[llQuotes], piece.kept[llQuotes]);
+    keepRead(piece.creditNotes, spans[llCreditNotes], piece.kept[llCreditNotes]);
     piece.ledgerOrder = ReadOrderOf<TLedger>(piece.ledger);
     piece.invoicesOrder = ReadOrderOf<TInvoices>(piece.invoices);
     piece.receiptsOrder = ReadOrderOf<TReceipts>(piece.receipts);

@@ -13,13 +13,34 @@
 #include "store/ledger_list.h"
 #include "store/quote_list.h"
 #include "store/receipt_list.h"
+#include "store/record_fingerprint.h"
+#include "store/save_reuse.h"
 
 #include <QByteArrayView>
 
+#include <array>
 #include <exception>
 #include <vector>
 
 namespace qm {
+
+// The fingerprints a save compares each record of a large list by: the
+// record with whatever the file holds after it (lines, details).
+inline quint64 RecordFingerprint(const TCustomer* c)
+{
+    return FingerprintOf(c->Rec);
+}
+inline quint64 RecordFingerprint(const Ledger_Rec* e)
+{
+    return FingerprintWithLines(*e, e->First_Detail.get());
+}
+template <class Header> quint64 RecordFingerprint(const Header* h)
+{
+    return FingerprintWithLines(*h, h->First_Line.get());
+}
+
+// The large lists in the order of the file.
+enum LargeList { llCustomers, llLedger, llInvoices, llReceipts, llQuotes, llCreditNotes, LargeListCount };
 
 // A place in a company file: a position, and the section it lies in (the
 // section's token; 0 between sections).
@@ -68,6 +89,10 @@ struct CompanyPiece
     RecordReadOrder receiptsOrder;
     RecordReadOrder quotesOrder;
     RecordReadOrder creditNotesOrder;
+    // Each record read, in the order of its batch, with its fingerprint as
+    // read and the place of its bytes in the file (see LargeList): a save
+    // after the open copies the bytes of those that have not changed since.
+    std::array<std::vector<KeptRecord>, LargeListCount> kept;
     // The company record (its token) and each small list's section, at the
     // first byte after its token; and the stream that read the piece, to read
     // them again through: texts it read before are shared again.

@@ -147,17 +147,22 @@ void TCustomers::LoadFromStream(TIOStream& stream)
         Add(std::move(customer));
 }
 
-bool TCustomers::ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<TCustomer>& into)
+bool TCustomers::ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<TCustomer>& into, RecordSpans* spans)
 {
     for (;;) {
         const qint64 at = stream.Position();
         const Token token = stream.ReadToken();
-        if (token == EndSectionToken) return true;
+        if (token == EndSectionToken) {
+            if (spans) spans->end(at);
+            return true;
+        }
         if (token != Customer_Rec::BeginToken) RaiseUnknownListToken("cuList", token);
         if (at >= stopAt) {
+            if (spans) spans->end(at);
             stream.SetPosition(at);
             return false;
         }
+        if (spans) spans->begin(at);
         auto customer = std::make_unique<TCustomer>();
         ReadNewRecord(customer->Rec, stream);
         into.push_back(std::move(customer));

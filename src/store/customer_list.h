@@ -54,7 +54,9 @@ class TCustomers : public TExtdSortedCollection<TCustomer>
     void LoadFromStream(TIOStream& stream);
     // Customers up to the section's end (true) or up to the first customer
     // at or after stopAt (false).
-    static bool ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<TCustomer>& into);
+    // spans, when given, hears where each record stands in the stream.
+    static bool ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<TCustomer>& into,
+                            RecordSpans* spans = nullptr);
     void SaveToStream(TIOStream& stream) const;
     // One customer as SaveToStream writes it.
     static void WriteOne(const TCustomer* customer, TIOStream& stream);

@@ -134,18 +134,25 @@ template <class Header, class Line> class TDocumentHeaderList : public TRecordLi
     // Headers with their lines, up to the section's end (true) or up to the
     // first header at or after stopAt (false). A line token before the first
     // header has no header to join and is refused as unknown.
-    static bool ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Header>& into, const char* unit)
+    // spans, when given, hears where each header with its lines stands.
+    static bool ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Header>& into, const char* unit,
+                            RecordSpans* spans = nullptr)
     {
         Header* current = nullptr;
         for (;;) {
             const qint64 at = stream.Position();
             const Token token = stream.ReadToken();
-            if (token == EndSectionToken) return true;
+            if (token == EndSectionToken) {
+                if (spans) spans->end(at);
+                return true;
+            }
             if (token == Header::BeginToken) {
                 if (at >= stopAt) {
+                    if (spans) spans->end(at);
                     stream.SetPosition(at);
                     return false;
                 }
+                if (spans) spans->begin(at);
                 auto header = NewRecord<Header>();
                 ReadNewRecord(*header, stream);
                 current = header.get();

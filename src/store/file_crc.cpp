@@ -1,8 +1,13 @@
 #include "store/file_crc.h"
 
+#include "store/save_reuse.h"
 #include "store/token_stream.h"
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace qm {
 
@@ -26,6 +31,29 @@ quint32 CRC32Of(QByteArrayView bytes)
 {
     quint32 crc = 0;
     UpdateCRC32(crc, bytes.data(), bytes.size());
+    return crc;
+}
+
+quint32 CRC32OfInPieces(QByteArrayView bytes, unsigned mostThreads)
+{
+    // Pieces of a few megabytes: each is worth a thread, and a company has
+    // enough of them to keep every thread busy to the end.
+    constexpr qint64 Piece = qint64(1) << 22;
+    const qint64 size = bytes.size();
+    const qint64 pieces = std::max<qint64>(1, (size + Piece - 1) / Piece);
+    if (pieces < 4 || mostThreads <= 1) return CRC32Of(bytes);
+    std::vector<quint32> crcs(size_t(pieces), 0);
+    std::vector<std::function<void()>> jobs;
+    jobs.reserve(size_t(pieces));
+    for (qint64 i = 0; i < pieces; ++i)
+        jobs.push_back([&crcs, bytes, i, Piece] {
+            const qint64 start = i * Piece;
+            UpdateCRC32(crcs[size_t(i)], bytes.data() + start, std::min(Piece, bytes.size() - start));
+        });
+    RunJobsInParallel(jobs, true, mostThreads);
+    quint32 crc = crcs[0];
+    for (qint64 i = 1; i < pieces; ++i)
+        crc = CombineCRC32(crc, crcs[size_t(i)], std::min(Piece, size - i * Piece));
     return crc;
 }
 

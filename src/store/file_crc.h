@@ -22,6 +22,10 @@ quint32 CRC32Of(QByteArrayView bytes);
 // The CRC of two pieces one after the other, from the CRC of each and the
 // length of the second.
 quint32 CombineCRC32(quint32 first, quint32 second, qint64 secondLength);
+// The CRC of a large run of bytes in pieces side by side, on up to
+// mostThreads threads (this one among them), combined into the CRC of the
+// whole; small runs are done here at once. The same value as CRC32Of.
+quint32 CRC32OfInPieces(QByteArrayView bytes, unsigned mostThreads);
 
 // The CRC of a stream: every byte from position 4 on (bytes 0 to 3 hold the
 // CRC itself and count as zeros).

@@ -106,18 +106,23 @@ void TLedger::LoadFromStream(TIOStream& stream)
         Add(std::move(entry));
 }
 
-bool TLedger::ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Ledger_Rec>& into)
+bool TLedger::ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Ledger_Rec>& into, RecordSpans* spans)
 {
     Ledger_Rec* current = nullptr;
     for (;;) {
         const qint64 at = stream.Position();
         const Token token = stream.ReadToken();
-        if (token == EndSectionToken) return true;
+        if (token == EndSectionToken) {
+            if (spans) spans->end(at);
+            return true;
+        }
         if (token == Ledger_Rec::BeginToken) {
             if (at >= stopAt) {
+                if (spans) spans->end(at);
                 stream.SetPosition(at);
                 return false;
             }
+            if (spans) spans->begin(at);
             auto entry = NewRecord<Ledger_Rec>();
             ReadNewRecord(*entry, stream);
             current = entry.get();

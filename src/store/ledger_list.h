@@ -54,7 +54,9 @@ class TLedger : public TRecordList<Ledger_Rec>
     void LoadFromStream(TIOStream& stream);
     // Entries with their details, up to the section's end (true) or up to
     // the first entry at or after stopAt (false).
-    static bool ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Ledger_Rec>& into);
+    // spans, when given, hears where each record stands in the stream.
+    static bool ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Ledger_Rec>& into,
+                            RecordSpans* spans = nullptr);
 
   protected:
     const char* className() const override { return "TLedger"; }

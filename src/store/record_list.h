@@ -43,6 +43,27 @@ template <class Rec> using RecordBatch = std::deque<std::unique_ptr<Rec>>;
 // stream on its token. A whole section is read with NoStop.
 constexpr qint64 NoStop = std::numeric_limits<qint64>::max();
 
+// Where each record a reader of a large list read stands in its stream: from
+// its token up to the byte after the last of its lines. Kept only when asked
+// for; the records of a file read whole are copied from it by the next save.
+struct RecordSpans
+{
+    std::vector<qint64> starts;
+    std::vector<qint64> ends;
+
+    // A record begins at at, which ends the one before.
+    void begin(qint64 at)
+    {
+        end(at);
+        starts.push_back(at);
+    }
+    // The last record ends before at (a section's end, or where reading stopped).
+    void end(qint64 at)
+    {
+        if (ends.size() < starts.size()) ends.push_back(at);
+    }
+};
+
 // Whether a batch of records read from a file may be taken by its list at
 // once (see PrepareTakeRead), and the highest record number among them.
 struct RecordReadOrder

@@ -4,8 +4,10 @@
 // change since the last save. Nothing here trusts callers to say what they
 // changed: every record is fingerprinted (see record_fingerprint.h) and
 // compared with the fingerprint kept from the last save; the record's bytes
-// of that save are copied when the two agree, and written afresh otherwise.
+// of that save are copied from its file when the two agree, and written
+// afresh otherwise.
 
+#include "store/company_file.h"
 #include "store/record_fingerprint.h"
 #include "store/token_stream.h"
 
@@ -13,7 +15,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace qm {
@@ -130,33 +137,92 @@ void MatchWithKept(const List& list, const std::vector<KeptRecord>& kept, ListCh
         if (!used[size_t(i)]) c.removed.push_back(i);
 }
 
-// Bytes of the last save to copy into the new ones, once their places are
-// all known (the copies of a large company then run side by side).
-struct PendingCopy
+// The new company written to its file as it is made, never held whole: the
+// records written afresh go through buffers of a few megabytes, the bytes of
+// those that did not change are read from the file of the last save (from),
+// and the CRC of the file is worked out on the way and put in bytes 0 to 3
+// (zeros until then) at the end. A thread of its own writes what is handed
+// on, the CRC of each piece worked out beside its write, while this one makes
+// the next. The first error of the writing is raised here, by the next hand-on
+// or by Finish.
+class StreamedSave
 {
-    qint64 to = 0;
-    qint64 from = 0;
-    qint64 length = 0;
+  public:
+    StreamedSave(FileSink& sink, int from);
+    ~StreamedSave();
+    StreamedSave(const StreamedSave&) = delete;
+    StreamedSave& operator=(const StreamedSave&) = delete;
+
+    // Where the fresh bytes are written; Position() is where the next byte
+    // stands in the file.
+    TIOStream& Out() { return out_; }
+    qint64 Position() const { return handedOn_ + out_.Position(); }
+    // Called after each record: hands the buffer on once it is full.
+    void Written()
+    {
+        if (out_.Size() >= Piece) flush();
+    }
+    // The bytes from..from+length of the last save's file, next in the file.
+    void Copy(qint64 from, qint64 length);
+    // Hands on the rest, waits until all is written and puts the CRC in
+    // place; the CRC.
+    quint32 Finish();
+
+  private:
+    static constexpr qint64 Piece = qint64(1) << 22;
+    // A piece for the writing thread: bytes, or a stretch of the last save's
+    // file to copy; or (last) the end.
+    struct Handed
+    {
+        QByteArray bytes;
+        qint64 copyFrom = 0;
+        qint64 copyLength = 0;
+        bool last = false;
+    };
+    void flush();
+    void handOn(Handed piece);
+    QByteArray freeBuffer();
+    void readFrom(qint64 from, char* into, qint64 length) const;
+    void writeAll();
+    void write(QByteArrayView bytes);
+    void stopWriter();
+
+    FileSink& sink_;
+    int from_;
+    TIOStream out_;
+    qint64 handedOn_ = 0;
+    QByteArray shortCopy_;
+
+    std::thread writer_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Handed> queue_;
+    std::vector<QByteArray> free_;
+    int buffers_ = 0;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    // The writing thread's alone.
+    quint32 crc_ = 0;
+    QByteArray copied_;
 };
 
 // Writes one list as its SaveToStream would (nothing for an empty list; else
-// the section token, each record, the section end), leaving room for the
-// bytes of each record that did not change, to be copied from the last save
-// (copies), and notes where each record now stands.
+// the section token, each record, the section end), the bytes of each record
+// that did not change copied from the last save's file, and notes where each
+// record now stands.
 template <class List, class Write>
-void WriteListReusing(TIOStream& out, const List& list, Token sectionToken, const ListChanges& c,
-                      const std::vector<KeptRecord>& kept, std::vector<KeptRecord>& placed,
-                      std::vector<PendingCopy>& copies, Write write)
+void WriteListReusing(StreamedSave& out, const List& list, Token sectionToken, const ListChanges& c,
+                      const std::vector<KeptRecord>& kept, std::vector<KeptRecord>& placed, Write write)
 {
     placed.clear();
     if (list.isEmpty()) return;
     placed.reserve(size_t(list.Count()));
-    out.WriteToken(sectionToken);
-    // Neighbours in the old bytes go over in one copy.
+    out.Out().WriteToken(sectionToken);
+    // Neighbours in the old file go over in one copy.
     qint64 copyFrom = 0;
     qint64 copyLength = 0;
     auto flush = [&] {
-        if (copyLength > 0) copies.push_back({out.Skip(copyLength), copyFrom, copyLength});
+        if (copyLength > 0) out.Copy(copyFrom, copyLength);
         copyLength = 0;
     };
     int index = 0;
@@ -171,13 +237,14 @@ void WriteListReusing(TIOStream& out, const List& list, Token sectionToken, cons
         } else {
             flush();
             const qint64 start = out.Position();
-            write(rec, out);
+            write(rec, out.Out());
             placed.push_back({rec, fingerprint, start, out.Position() - start});
+            out.Written();
         }
         ++index;
     }
     flush();
-    out.WriteToken(EndSectionToken);
+    out.Out().WriteToken(EndSectionToken);
 }
 
 // The record of the last save at its place in the bytes of that save, read

@@ -49,6 +49,13 @@ std::optional<FileIdentity> FileIdentityOf(const QString& path)
     return identityOf(st);
 }
 
+std::optional<FileIdentity> FileIdentityOfDescriptor(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return identityOf(st);
+}
+
 void TIOStream::SetPosition(qint64 position)
 {
     pos_ = qBound<qint64>(0, position, data_.size());

@@ -62,6 +62,8 @@ struct FileIdentity
 
 // The identity of the file at path now; none when it cannot be looked at.
 std::optional<FileIdentity> FileIdentityOf(const QString& path);
+// The same for the file an open descriptor reads.
+std::optional<FileIdentity> FileIdentityOfDescriptor(int fd);
 
 // The in-memory byte stream through which a company data file is read and
 // written whole: position, size, raw reads and writes, file load and save, and

@@ -12,6 +12,7 @@
 #include "store/file_crc.h"
 #include "store/numbering.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -21,6 +22,9 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -87,11 +91,9 @@ qint32 readFileHeader(TIOStream& stream)
     return version;
 }
 
-// The threads a company file is read on: the processor's, eight at most.
 int threadsToReadWith()
 {
-    constexpr int MostThreads = 8;
-    return std::min(int(std::max(1u, std::thread::hardware_concurrency())), MostThreads);
+    return TTollisSystem::ThreadsToReadWith();
 }
 
 // The file from first on, read in count pieces at once.
@@ -179,7 +181,10 @@ void TTollisSystem::WaitForReadAhead()
 
 TTollisSystem::TTollisSystem(QString companyKey) : companyKey_(std::move(companyKey)) {}
 
-TTollisSystem::~TTollisSystem() = default;
+TTollisSystem::~TTollisSystem()
+{
+    releaseKeptFile();
+}
 
 TTollisSystem& TollisSystem()
 {
@@ -227,6 +232,32 @@ void TTollisSystem::forgetKept()
     for (auto& list : kept_)
         std::vector<KeptRecord>().swap(list);
     keptValid_ = false;
+    keptChecked_ = false;
+    releaseKeptFile();
+}
+
+void TTollisSystem::releaseKeptFile()
+{
+    saveBuffer_ = QByteArray();
+    keptFile_ = TIOStream();
+    if (keptFd_ >= 0) ::close(keptFd_);
+    keptFd_ = -1;
+}
+
+bool TTollisSystem::keepFile(TIOStream mapped, const QString& fileName)
+{
+    releaseKeptFile();
+    if (!mapped.MappedFile()) return false;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (FileIdentityOfDescriptor(fd) != mapped.MappedFile()) {
+        ::close(fd);
+        return false;
+    }
+    keptFile_ = std::move(mapped);
+    keptFd_ = fd;
+    saveBuffer_ = QByteArray::fromRawData(keptFile_.Bytes().constData(), keptFile_.Size());
+    return true;
 }
 
 QString DataVersionProblem(const QString& fileName, qint32 version)
@@ -257,12 +288,19 @@ qint32 TTollisSystem::Open(const QString& fileName)
         ahead.reset();
         if (!lastOpenReadAhead_ && !stream.MapFile(fileName)) stream = TIOStream(ReadCompanyFile(fileName));
         version = checkedDataVersion(stream, fileName);
-        openedFileSize_ = stream.Size();
         try {
             openStream(stream, true, std::move(read));
         } catch (const ECRCCheckFailed&) {
             throw Exception(QStringLiteral("Invalid CRC in %1").arg(fileName));
         }
+        // A file of this version was written by a save of this program, record
+        // by record as the save writes them: the next save copies the bytes of
+        // the records that have not changed by then from the file. An older
+        // file is written afresh.
+        if (version == CurrentDataVersion && keepFile(std::move(stream), fileName))
+            keptValid_ = true;
+        else
+            forgetKept();
     }
     RunDeferredSave();
     return version;
@@ -271,6 +309,12 @@ qint32 TTollisSystem::Open(const QString& fileName)
 qint32 TTollisSystem::Open(TIOStream& stream)
 {
     return openStream(stream, false, {});
+}
+
+int TTollisSystem::ThreadsToReadWith()
+{
+    constexpr int MostThreads = 8;
+    return std::min(int(std::max(1u, std::thread::hardware_concurrency())), MostThreads);
 }
 
 int TTollisSystem::PiecesToReadAtOnce(qint64 fileSize)
@@ -433,6 +477,23 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
     creditNotes.Take(moves);
     RunJobsInParallel(moves, records >= RecordsWorthThreads, unsigned(threadsToReadWith()));
     stream.SetPosition(pieces.back().stop.at);
+
+    // Where each record of a large list stands in the file, for the next save
+    // (see Open); the records are the ones read, wherever their lists put them.
+    if (checkCRC) {
+        constexpr std::pair<LargeList, int> lists[] = {{llCustomers, 0}, {llLedger, 1},   {llInvoices, 5},
+                                                       {llReceipts, 6},  {llQuotes, 7},   {llCreditNotes, 8}};
+        for (const auto& [large, k] : lists) {
+            size_t count = 0;
+            for (const CompanyPiece& piece : pieces)
+                count += piece.kept[large].size();
+            kept_[size_t(k)].reserve(count);
+            for (CompanyPiece& piece : pieces) {
+                kept_[size_t(k)].insert(kept_[size_t(k)].end(), piece.kept[large].begin(), piece.kept[large].end());
+                std::vector<KeptRecord>().swap(piece.kept[large]);
+            }
+        }
+    }
 }
 
 bool TTollisSystem::validateForSave()
@@ -580,27 +641,48 @@ void TTollisSystem::saveCompanyNow()
     // The live receipt lines are numbered before anything is compared: the
     // numbers are part of what is written.
     RenumberReceiptLines(receipts_);
+    // The kept file is copied from only while it is still the company's file.
+    if (keptFd_ >= 0 && FileIdentityOf(names.data) != keptFile_.MappedFile()) forgetKept();
     const ListsChanges changes = compareWithKept();
     if (!checkForSave(changes)) return;
     if (names.data.isEmpty() || names.temp.isEmpty() || names.backup.isEmpty())
         throw Exception(QStringLiteral("Error saving %1").arg(names.temp));
 
-    QByteArray bytes;
     // The lists of the save before this one are written over: their memory
     // is in place already.
     KeptLists placed = std::move(spareKept_);
-    {
+    auto content = [&](FileSink& sink) {
         auto trace = LogEnter(QStringLiteral("TTollisSystem.Save(const AFileName: string)"));
         auto timing = ProfileEnter(QStringLiteral("TTollisSystem.Save"));
         DebugFmt("No of Customers = %d", customers_.Count());
         DebugFmt("No of Ledger Entries = %d", ledger_.Count());
-        try {
-            bytes = buildSaveBytes(changes, placed);
-        } catch (const Exception&) {
-            throw Exception(QStringLiteral("Error saving %1").arg(names.data));
+        if (!CheckEverySave()) {
+            writeSave(sink, changes, placed);
+            return;
         }
-    }
-    if (CheckEverySave()) {
+        // Every byte is compared with the company written whole before the
+        // file can take the company's name.
+        class Copying : public FileSink
+        {
+          public:
+            explicit Copying(FileSink& to) : to_(to) {}
+            void put(QByteArrayView b) override
+            {
+                to_.put(b);
+                bytes.append(b);
+            }
+            void putAt(qint64 at, QByteArrayView b) override
+            {
+                to_.putAt(at, b);
+                std::memcpy(bytes.data() + at, b.data(), size_t(b.size()));
+            }
+            QByteArray bytes;
+
+          private:
+            FileSink& to_;
+        } copying(sink);
+        writeSave(copying, changes, placed);
+        const QByteArray& bytes = copying.bytes;
         TIOStream whole;
         Save(whole);
         if (whole.Bytes() != bytes) {
@@ -611,16 +693,20 @@ void TTollisSystem::saveCompanyNow()
                    "(%lld bytes against %lld)",
                    qlonglong(at), qlonglong(bytes.size()), qlonglong(whole.Size()));
         }
-    }
-    WriteCompanyFiles(names, bytes, fileSystem(), [this](int percent) { ShowProgress(percent); });
+    };
+    WriteCompanyFiles(names, content, fileSystem(), [this](int percent) { ShowProgress(percent); });
     lastStoredAt_ = Now();
     lastStoredBySave_ = true;
-    // Only bytes that are on the disk are copied from by the next save.
-    spareBuffer_ = std::move(saveBuffer_);
-    saveBuffer_ = std::move(bytes);
+    // The next save copies from the file now on the disk.
     std::swap(kept_, placed);
     spareKept_ = std::move(placed);
-    keptValid_ = true;
+    TIOStream saved;
+    if (saved.MapFile(names.data) && keepFile(std::move(saved), names.data)) {
+        keptValid_ = true;
+        keptChecked_ = true;
+    } else {
+        forgetKept();
+    }
     // Statements made stale by this change go only now that it is on disk.
     DeleteInvalidStatementFiles(*this);
     ShowProgress(100);
@@ -630,11 +716,11 @@ namespace {
 
 quint64 customerFingerprint(const TCustomer* c)
 {
-    return FingerprintOf(c->Rec);
+    return RecordFingerprint(c);
 }
 quint64 entryFingerprint(const Ledger_Rec* e)
 {
-    return FingerprintWithLines(*e, e->First_Detail.get());
+    return RecordFingerprint(e);
 }
 template <class Rec> quint64 plainFingerprint(const Rec* r)
 {
@@ -642,8 +728,9 @@ template <class Rec> quint64 plainFingerprint(const Rec* r)
 }
 template <class Header> quint64 documentFingerprint(const Header* h)
 {
-    return FingerprintWithLines(*h, h->First_Line.get());
+    return RecordFingerprint(h);
 }
+
 
 // The lists in the order of the file.
 enum KeptList {
@@ -693,30 +780,22 @@ TTollisSystem::ListsChanges TTollisSystem::compareWithKept() const
     return c;
 }
 
-QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& placed)
+void TTollisSystem::writeSave(FileSink& sink, const ListsChanges& c, KeptLists& placed)
 {
     const QByteArray block = place().CompanyBlock(companyKey_);
     if (block.size() != 512)
         throw Exception(QStringLiteral("The company block of %1 is not 512 bytes long").arg(companyKey_));
 
-    QByteArray buffer = std::move(spareBuffer_);
-    buffer.resize(0);
-    // Room for some growth, so that the next saves find it in place too. The
-    // first save after an open writes about what was read: reserved at once,
-    // the buffer never doubles past it.
-    const qint64 expected = saveBuffer_.isEmpty() ? openedFileSize_ : saveBuffer_.size();
-    if (buffer.capacity() < expected + 4096)
-        buffer.reserve(expected + expected / 64 + 4096);
-    TIOStream out(std::move(buffer));
-    out.WriteInt32(0); // the CRC, embedded last
+    StreamedSave save(sink, keptFd_);
+    TIOStream& out = save.Out();
+    out.WriteInt32(0); // the CRC, put in place last
     out.WriteInt32(CurrentDataVersion);
     out.WriteInt32(DataFileConstant);
     out.Write(block);
     Write_Company_Rec(&company_, out);
 
-    std::vector<PendingCopy> copies;
     auto list = [&](KeptList k, const auto& records, Token section) {
-        WriteListReusing(out, records, section, c[k], kept_[k], placed[k], copies,
+        WriteListReusing(save, records, section, c[k], kept_[k], placed[k],
                          [&records](const auto* r, TIOStream& s) { records.WriteOne(r, s); });
     };
     list(klCustomers, customers_, Customer_Rec::BeginToken);
@@ -730,44 +809,7 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
     list(klCreditNotes, creditNotes_, Credit_Note_Header_Rec::BeginToken);
     list(klChart, chart_, Account_Rec::BeginToken);
     out.WriteToken(EndSectionToken);
-
-    // The copies, then the CRC, each in pieces side by side for a large
-    // company: both only read and write memory, and a few threads do it in a
-    // fraction of the time of one.
-    QByteArray bytes = out.Bytes();
-    out = TIOStream();
-    char* to = bytes.data();
-    const char* from = saveBuffer_.constData();
-    constexpr qint64 Piece = qint64(1) << 22;
-    const bool large = bytes.size() >= 4 * Piece;
-    std::vector<std::function<void()>> jobs;
-    for (const PendingCopy& copy : copies)
-        for (qint64 done = 0; done < copy.length; done += Piece) {
-            const qint64 length = std::min(Piece, copy.length - done);
-            jobs.push_back(
-                [=] { std::memcpy(to + copy.to + done, from + copy.from + done, size_t(length)); });
-        }
-    RunJobsInParallel(jobs, large);
-
-    const qint64 crcFrom = 4; // bytes 0 to 3 hold the CRC
-    const qint64 pieces = std::max<qint64>(1, (bytes.size() - crcFrom + Piece - 1) / Piece);
-    std::vector<quint32> crcs(size_t(pieces), 0);
-    jobs.clear();
-    for (qint64 i = 0; i < pieces; ++i)
-        jobs.push_back([&, i] {
-            const qint64 start = crcFrom + i * Piece;
-            const qint64 length = std::min(Piece, qint64(bytes.size()) - start);
-            UpdateCRC32(crcs[size_t(i)], bytes.constData() + start, length);
-        });
-    RunJobsInParallel(jobs, large);
-    quint32 crc = 0;
-    for (qint64 i = 0; i < pieces; ++i) {
-        const qint64 start = crcFrom + i * Piece;
-        crc = CombineCRC32(crc, crcs[size_t(i)],
-                           std::max<qint64>(0, std::min(Piece, qint64(bytes.size()) - start)));
-    }
-    for (int i = 0; i < 4; ++i)
-        to[i] = char(crc >> (8 * i));
+    (void)save.Finish();
 
     SaveReport& report = lastSaveReport_;
     report.recordsWritten = 0;
@@ -776,7 +818,6 @@ QByteArray TTollisSystem::buildSaveBytes(const ListsChanges& c, KeptLists& place
         report.recordsWritten += int(c[size_t(k)].changed.size());
         report.recordsCopied += int(c[size_t(k)].fingerprints.size() - c[size_t(k)].changed.size());
     }
-    return bytes;
 }
 
 namespace {
@@ -799,7 +840,8 @@ bool keysKept(const ListChanges& c, const std::vector<KeptRecord>& kept, const Q
 
 bool TTollisSystem::wholeCheckNeeded(const ListsChanges& c) const
 {
-    if (!keptValid_) return true;
+    // What was read was never checked: the first save checks it all.
+    if (!keptValid_ || !keptChecked_) return true;
     qsizetype records = 0;
     qsizetype changed = 0;
     for (const ListChanges& list : c) {

@@ -173,6 +173,10 @@ class TTollisSystem : public TDBSystem
     // to as many threads as the processor has (eight at most), a few each;
     // 1 reads it from start to end on this thread.
     static int PiecesToReadAtOnce(qint64 fileSize);
+    // The threads a company file is read on (the processor's, eight at
+    // most), and the most a save copies and works out its CRC on.
+    static int ThreadsToReadWith();
+    static constexpr unsigned ThreadsToSaveWith = 4;
     // Starts reading the named company file on other threads, for the Open of
     // it that is expected next: the program gets its window ready meanwhile.
     // That Open takes what was read only when the file is still the one read
@@ -285,7 +289,13 @@ class TTollisSystem : public TDBSystem
     // to what changed and what it touches; false when the save is refused.
     [[nodiscard]] bool checkForSave(const ListsChanges& changes);
     void validateChanges(const ListsChanges& changes);
-    QByteArray buildSaveBytes(const ListsChanges& changes, KeptLists& placed);
+    // Writes the company into the sink, the records that did not change
+    // copied from the kept file.
+    void writeSave(FileSink& sink, const ListsChanges& changes, KeptLists& placed);
+    // Makes the mapped company file at fileName the one the next save copies
+    // from; false (and nothing kept) when it cannot be read beside the mapping.
+    bool keepFile(TIOStream mapped, const QString& fileName);
+    void releaseKeptFile();
 
     Company_Rec company_;
     TCustomers customers_;
@@ -310,23 +320,29 @@ class TTollisSystem : public TDBSystem
     int operationDepth_ = 0;
     bool savePending_ = false;
 
-    // The bytes of the last save of SaveCompany, where each record's bytes
-    // stand in them and what each record held (see save_reuse.h); the spare
-    // buffer is the one before, kept for its memory.
-    QByteArray saveBuffer_;
+    // The buffer of Save(fileName), kept for its memory.
     QByteArray spareBuffer_;
-    // The size of the file last opened: what the first save is likely to write.
-    qint64 openedFileSize_ = 0;
+    // The company file as last read or saved, where each record's bytes stand
+    // in it and what each record held then (see save_reuse.h). It stays
+    // mapped (its pages in the system's file cache, not in this process),
+    // with a descriptor the next save reads the bytes it copies through;
+    // saveBuffer_ is the mapping's bytes. Records read by an open were never
+    // checked by a save: until one succeeds, keptChecked_ is false and the
+    // save checks the whole company.
     KeptLists kept_;
     KeptLists spareKept_;
     bool keptValid_ = false;
+    bool keptChecked_ = false;
+    TIOStream keptFile_;
+    int keptFd_ = -1;
+    QByteArray saveBuffer_;
     SaveReport lastSaveReport_;
     QDateTime lastStoredAt_;
     bool lastStoredBySave_ = false;
     CompanyPlace* place_ = nullptr;
     CompanyFileSystem* fs_ = nullptr;
     ProgramCompanyPlace programPlace_;
-    CompanyFileSystem realFileSystem_;
+    DiskFileSystem realFileSystem_;
     std::unique_ptr<CompanyReadAhead> readAhead_;
     bool lastOpenReadAhead_ = false;
 };

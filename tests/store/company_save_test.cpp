@@ -179,6 +179,39 @@ TEST_F(CompanySaveTest, AFailureAtAnyStepLeavesThePreviousFiles)
 
 // Where the folder has no hard links, the next ".BAK" is a flushed copy of
 // the current file; the rotation is the same.
+// The program's file system writes content as it is made, piece by piece,
+// with the bytes written over at the end in place; content that fails
+// leaves the files as they were and no temporary file.
+TEST_F(CompanySaveTest, ContentMadeWhileItIsWrittenBecomesTheFileOrNothing)
+{
+    saveAs("Gen1");
+    const QByteArray data = ReadAll(names.data);
+    DiskFileSystem disk;
+    WriteCompanyFiles(names, [](FileSink& sink) {
+        sink.put("....first ");
+        sink.put(QByteArray(1 << 20, 'x'));
+        sink.put(" last");
+        sink.putAt(0, "HEAD");
+    }, disk);
+    EXPECT_EQ(ReadAll(names.data), "HEADfirst " + QByteArray(1 << 20, 'x') + " last");
+    EXPECT_EQ(ReadAll(names.backup), data);
+
+    const QByteArray written = ReadAll(names.data);
+    try {
+        WriteCompanyFiles(names, [](FileSink& sink) {
+            sink.put("half a company");
+            throw Exception(QStringLiteral("Cannot read the last save: Input/output error"));
+        }, disk);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Error saving %1: Cannot read the last save: Input/output error")
+                                   .arg(names.data));
+    }
+    EXPECT_EQ(ReadAll(names.data), written);
+    EXPECT_EQ(ReadAll(names.backup), data);
+    EXPECT_EQ(folder(), (QStringList{"QMARK.BAK", "QMARK.DB"}));
+}
+
 TEST_F(CompanySaveTest, WithoutHardLinksTheBackupIsACopy)
 {
     fs.hardLinks = false;

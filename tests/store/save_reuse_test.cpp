@@ -8,9 +8,13 @@
 #include "store/document_void.h"
 #include "store/fake_system_host.h"
 #include "store/receipt_posting.h"
+#include "store/file_crc.h"
 #include "store/save_reuse.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -206,6 +210,64 @@ TEST_F(SaveReuseTest, ASaveWithNothingChangedCopiesEveryRecord)
     EXPECT_EQ(test::ReadAll(place.FileNames().data), whole());
 }
 
+// A sink that keeps what it is given, as a file would hold it.
+class KeepingSink : public FileSink
+{
+  public:
+    void put(QByteArrayView b) override { bytes.append(b); }
+    void putAt(qint64 at, QByteArrayView b) override { bytes.replace(at, b.size(), b.toByteArray()); }
+    QByteArray bytes;
+};
+
+// Fresh bytes of several buffers' worth, and stretches of the last save's
+// file short and long, come out in their order with the CRC of the whole in
+// bytes 0 to 3; a stretch past the end of that file fails the save.
+TEST(StreamedSave, FreshAndCopiedBytesMakeTheFileInTheirOrderWithItsCRC)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString lastSave = dir.filePath(QStringLiteral("last"));
+    QByteArray old(9 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < old.size(); ++i)
+        old[i] = char(i * 7 + i / 4093);
+    test::WriteAll(lastSave, old);
+    QFile from(lastSave);
+    ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+
+    QByteArray expected(4, '\0');
+    KeepingSink sink;
+    {
+        StreamedSave save(sink, from.handle());
+        for (int i = 0; i < 70000; ++i) {
+            const QByteArray record = "record " + QByteArray::number(i) + QByteArray(i % 97, 'r');
+            if (i == 0) save.Out().WriteInt32(0);
+            save.Out().Write(record);
+            expected += record;
+            save.Written();
+            if (i % 9000 == 5) {
+                save.Copy(i, 100 + i); // a few records
+                expected += old.mid(i, 100 + i);
+            }
+            if (i == 40000) {
+                save.Copy(1000, 6 << 20); // a long stretch
+                expected += old.mid(1000, 6 << 20);
+            }
+            ASSERT_EQ(save.Position(), expected.size());
+        }
+        const quint32 crc = save.Finish();
+        EXPECT_EQ(crc, CRC32Of(QByteArrayView(expected).sliced(4)));
+        for (int i = 0; i < 4; ++i)
+            expected[i] = char(crc >> (8 * i));
+    }
+    EXPECT_TRUE(sink.bytes == expected);
+
+    KeepingSink failing;
+    StreamedSave save(failing, from.handle());
+    save.Out().WriteInt32(0);
+    save.Copy(old.size() - 10, 1 << 20);
+    EXPECT_EQ(messageOf([&] { (void)save.Finish(); }), QStringLiteral("Cannot read the last save: Input/output error"));
+}
+
 TEST_F(SaveReuseTest, AReopenedCompanyIsCheckedWholeAtItsFirstSave)
 {
     const test::CheckEverySaveOff quickWayAlone;
@@ -217,6 +279,51 @@ TEST_F(SaveReuseTest, AReopenedCompanyIsCheckedWholeAtItsFirstSave)
     co.sys.SaveCompany();
     EXPECT_FALSE(co.sys.LastSaveReport().wholeCheck);
     EXPECT_EQ(test::ReadAll(place.FileNames().data), whole());
+}
+
+// The records an open reads are copied from its file by the save after it:
+// with nothing changed the file is written as it was read, and a change
+// after the open is saved among the copied records.
+TEST_F(SaveReuseTest, ASaveAfterAnOpenCopiesTheRecordsItRead)
+{
+    const QString file = place.FileNames().data;
+    co.sys.SaveCompany();
+    const QByteArray read = test::ReadAll(file);
+    co.sys.Clear();
+    (void)co.sys.Open(file);
+    const TTollisSystem& sys = co.sys;
+    const int large = sys.Customers().Count() + sys.Ledger().Count() + sys.Invoices().Count() +
+                      sys.Receipts().Count() + sys.Quotes().Count() + sys.CreditNotes().Count();
+    co.sys.SaveCompany();
+    EXPECT_EQ(co.sys.LastSaveReport().recordsCopied, large);
+    EXPECT_EQ(test::ReadAll(file), read);
+
+    co.sys.Clear();
+    (void)co.sys.Open(file);
+    co.invoice(co.beta, d(5, 3, 2024), 4400);
+    co.sys.SaveCompany();
+    EXPECT_GT(co.sys.LastSaveReport().recordsCopied, 0);
+    EXPECT_EQ(test::ReadAll(file), whole());
+}
+
+// A file written over in place after the open holds other bytes than were
+// read: the save writes every record afresh rather than copy them.
+TEST_F(SaveReuseTest, AFileWrittenOverAfterTheOpenIsNotCopiedFrom)
+{
+    const test::CheckEverySaveOff quickWayAlone;
+    const QString file = place.FileNames().data;
+    co.sys.Clear();
+    (void)co.sys.Open(file);
+    QFile over(file);
+    ASSERT_TRUE(over.open(QIODevice::ReadWrite));
+    const qint64 size = over.size();
+    ASSERT_GT(size, 700);
+    ASSERT_TRUE(over.seek(600));
+    ASSERT_EQ(over.write(QByteArray(size - 601, '\x7f')), size - 601);
+    over.close();
+    co.sys.SaveCompany();
+    EXPECT_EQ(co.sys.LastSaveReport().recordsCopied, 0);
+    EXPECT_EQ(test::ReadAll(file), whole());
 }
 
 } // namespace
