@@ -11,6 +11,7 @@
 #include "frame/label_envelope_launchers.h"
 #include "frame/report_launchers.h"
 #include "frame/screen_registry.h"
+#include "frame/shared_dialogs.h"
 #include "frame/statement_launcher.h"
 #include "masterdata/csv_import.h"
 #include "masterdata/master_data_setup.h"
@@ -20,6 +21,7 @@
 #include "output/letters/letter_writing_form.h"
 #include "output/reports/reports.h"
 #include "output/viewer/statements.h"
+#include "output/templates/style_templates.h"
 #include "output/templates/templates.h"
 #include "platform/fax_transport.h"
 #include "platform/mail_client.h"
@@ -82,11 +84,13 @@ ProgramParts::ProgramParts() : parts_(std::make_unique<Parts>())
     GetSalesOutputHooks().viewReceipt = [](QWidget* parent, Receipt_Header_Rec& receipt) {
         ShowDocumentOrTell(parent, OutputRecord(&receipt), QStringLiteral("receipt"), true);
     };
+    SetStyleProblemNotice(&ShowErrorMessage);
 }
 
 ProgramParts::~ProgramParts()
 {
     GetSalesOutputHooks().viewReceipt = nullptr;
+    SetStyleProblemNotice(nullptr);
 }
 
 void ProgramParts::Fill(StartupOptions& options)

@@ -1,6 +1,5 @@
 #include "output/templates/style_templates.h"
 
-#include "frame/shared_dialogs.h"
 #include "output/richtext/rtf_writer.h"
 #include "output/templates/default_styles.h"
 #include "platform/service.h"
@@ -11,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
 
 #include <cerrno>
 #include <cstdio>
@@ -143,7 +143,22 @@ bool installStyleFolder(int type, const QString& root, const QString& name, QStr
     return true;
 }
 
+StyleProblemNotice styleProblemNotice = nullptr;
+
+void tellStyleProblem(const QString& text)
+{
+    if (styleProblemNotice)
+        styleProblemNotice(text);
+    else
+        qWarning().noquote() << text;
+}
+
 } // namespace
+
+void SetStyleProblemNotice(StyleProblemNotice notice)
+{
+    styleProblemNotice = notice;
+}
 
 QList<StyleTypeItem> ListStyleTypes()
 {
@@ -174,7 +189,7 @@ QString StyleFolder(int type)
     const QString folder = root + QLatin1String(name) + u'/';
     QString error;
     if (!installStyleFolder(type, root, QLatin1String(name), &error))
-        ShowErrorMessage(QStringLiteral("The default styles could not be written into %1, so documents of this "
+        tellStyleProblem(QStringLiteral("The default styles could not be written into %1, so documents of this "
                                         "type cannot be drawn until they are.\r\r%2")
                              .arg(QDir::toNativeSeparators(folder), error));
     return folder;

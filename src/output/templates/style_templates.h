@@ -40,9 +40,16 @@ QString StyleTypeName(int type);
 
 // The folder of a type's styles, ending in "/" (the templates root itself
 // for other types). A type folder that does not exist yet is made and filled
-// with the default styles shipped with the program; a failure to make it is
-// ignored.
+// with the default styles shipped with the program; when that fails nothing
+// is left behind, the notice below tells the user why, and the next call
+// tries again.
 QString StyleFolder(int type);
+
+// Who tells the user that a type's default styles could not be written. The
+// rules cannot show a dialog themselves, so the program sets the shared
+// error message here; with none set the text goes to the log.
+using StyleProblemNotice = void (*)(const QString& text);
+void SetStyleProblemNotice(StyleProblemNotice notice);
 // The file of a full style name of the type: an existing file of that name
 // in any letter case, else the folder + name + ".hyt".
 QString StyleFileName(int type, const QString& fullName);
