@@ -31,6 +31,7 @@
 namespace qm {
 namespace {
 
+using test::d;
 using test::MasterData;
 using test::settle;
 
