@@ -57,7 +57,7 @@ enum class CustomerPrint { AddressLabels, Envelopes };
 
 // Labels or envelopes for the customers, each once however many times it is
 // named (a document list names a customer for each of its documents), in the
-// order first named; nothing at all when none is named.
+// order of their codes; nothing at all when none is named.
 void PrintForCustomers(CustomerPrint what, const QList<TCustomer*>& customers);
 
 } // namespace qm
