@@ -1,5 +1,6 @@
 #include "frame/label_envelope_launchers.h"
 
+#include "common/recording_label_launchers.h"
 #include "platform/service.h"
 #include "store/customer.h"
 #include "store/customer_list.h"
@@ -16,25 +17,6 @@
 namespace qm {
 namespace {
 
-struct RecordingLaunchers : LabelEnvelopeLaunchers
-{
-    QStringList printed;
-    void PrintAddressLabels(const TCustomerView& customers) override { note(QStringLiteral("labels"), customers); }
-    void PromptPrintAddressLabels(const TCustomerView&) override {}
-    void PrintItemLabels(const TItemView&) override {}
-    void PrintItemBarCodeLabels(const TItemView&) override {}
-    void PrintEnvelopes(const TCustomerView& customers) override { note(QStringLiteral("envelopes"), customers); }
-    void PromptPrintEnvelopes(const TCustomerView&) override {}
-    void SetupEnvelopePrinting() override {}
-    void note(const QString& what, const TCustomerView& customers)
-    {
-        QStringList codes;
-        for (int i = 0; i < customers.Count(); ++i)
-            codes << customers.Customer_At(i)->Rec.Code.text();
-        printed << what + QLatin1Char(' ') + codes.join(QLatin1Char(','));
-    }
-};
-
 std::unique_ptr<TCustomer> customerCoded(const char* code)
 {
     auto c = std::make_unique<TCustomer>();
@@ -46,7 +28,7 @@ std::unique_ptr<TCustomer> customerCoded(const char* code)
 // the labels and envelopes go to each customer once.
 TEST(CustomerPrint, EachCustomerOnceAndNothingForNone)
 {
-    RecordingLaunchers launchers;
+    test::RecordingLabelLaunchers launchers;
     ServiceInstall<LabelEnvelopeLaunchers> install{launchers};
     const auto acme = customerCoded("ACME");
     const auto beta = customerCoded("BETA");
