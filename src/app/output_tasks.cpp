@@ -2,6 +2,7 @@
 
 #include "app/backup_actions.h"
 #include "app/main_window.h"
+#include "frame/common_data.h"
 #include "frame/label_envelope_launchers.h"
 #include "frame/statement_launcher.h"
 

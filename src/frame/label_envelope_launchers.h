@@ -2,8 +2,11 @@
 
 #include "platform/service.h"
 
+#include <QList>
+
 namespace qm {
 
+class TCustomer;
 class TCustomerView;
 class TItemView;
 
@@ -48,5 +51,13 @@ inline LabelEnvelopeLaunchers& GetLabelEnvelopeLaunchers()
 {
     return service<LabelEnvelopeLaunchers>();
 }
+
+// What the screens print for the customers of their selection.
+enum class CustomerPrint { AddressLabels, Envelopes };
+
+// Labels or envelopes for the customers, each once however many times it is
+// named (a document list names a customer for each of its documents), in the
+// order of their codes; nothing at all when none is named.
+void PrintForCustomers(CustomerPrint what, const QList<TCustomer*>& customers);
 
 } // namespace qm

@@ -1544,30 +1544,20 @@ void TCustomerForm::WriteLetterExecute()
 
 void TCustomerForm::AddressLabelsExecute()
 {
-    if (!hasService<LabelEnvelopeLaunchers>())
-        return;
-    UpdateNow();
-    const QList<TCustomer*> list = SelectedCustomerList(false);
-    if (list.isEmpty())
-        return;
-    TCustomerView view;
-    for (TCustomer* c : list)
-        view.Add(c);
-    GetLabelEnvelopeLaunchers().PrintAddressLabels(view);
+    printForSelection(CustomerPrint::AddressLabels);
 }
 
 void TCustomerForm::EnvelopeExecute()
 {
+    printForSelection(CustomerPrint::Envelopes);
+}
+
+void TCustomerForm::printForSelection(CustomerPrint what)
+{
     if (!hasService<LabelEnvelopeLaunchers>())
         return;
     UpdateNow();
-    const QList<TCustomer*> list = SelectedCustomerList(false);
-    if (list.isEmpty())
-        return;
-    TCustomerView view;
-    for (TCustomer* c : list)
-        view.Add(c);
-    GetLabelEnvelopeLaunchers().PrintEnvelopes(view);
+    PrintForCustomers(what, SelectedCustomerList(false));
 }
 
 void TCustomerForm::PrintStatementsExecute()

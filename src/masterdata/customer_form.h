@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/label_envelope_launchers.h"
 #include "masterdata/customer_screen_rules.h"
 #include "masterdata/master_list_screen.h"
 
@@ -132,6 +133,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Labels or envelopes for the selected customers (not the cash-sale one).
+    void printForSelection(CustomerPrint what);
     void buildActions();
     void buildLayout();
     void setupCustomerGrid();

@@ -16,13 +16,11 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 
 namespace qm {
@@ -32,19 +30,6 @@ namespace {
 constexpr int kItemAddHelp = 4;
 constexpr int kItemChangeHelp = 24;
 constexpr int kMaxDescription = 2048;
-
-// Upper case as typed.
-void upperCaseAsTyped(QLineEdit* editor)
-{
-    QObject::connect(editor, &QLineEdit::textEdited, editor, [editor](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int at = editor->cursorPosition();
-            editor->setText(upper);
-            editor->setCursorPosition(at);
-        }
-    });
-}
 
 } // namespace
 
@@ -57,27 +42,14 @@ TEditItemForm::TEditItemForm(TTollisSystem& system, QWidget* parent) : TMasterDa
     eCode_->setObjectName(QStringLiteral("eCode"));
     eCode_->setMaxLength(8);
     eCode_->setFixedWidth(120);
-    upperCaseAsTyped(eCode_);
+    UpperCaseAsTyped(eCode_);
     TrimOnExit(eCode_);
     AddRow(QStringLiteral("&Code:"), eCode_);
 
-    chartRow_ = new QWidget(lcForm());
-    auto* chartLayout = new QHBoxLayout(chartRow_);
-    chartLayout->setContentsMargins(0, 0, 0, 0);
-    eChartCode_ = new QLineEdit(chartRow_);
-    eChartCode_->setObjectName(QStringLiteral("eChartCode"));
-    eChartCode_->setMaxLength(8);
-    eChartCode_->setFixedWidth(120);
-    upperCaseAsTyped(eChartCode_);
-    TrimOnExit(eChartCode_);
-    btnLookupChart_ = new QToolButton(chartRow_);
-    btnLookupChart_->setObjectName(QStringLiteral("btnLookupChart"));
-    btnLookupChart_->setText(QStringLiteral("..."));
-    btnLookupChart_->setToolTip(QStringLiteral("Choose an account (F2)"));
-    chartLayout->addWidget(eChartCode_);
-    chartLayout->addWidget(btnLookupChart_);
-    chartLayout->addStretch(1);
-    AddRow(QStringLiteral("C&hart Code:"), chartRow_)->setBuddy(eChartCode_);
+    const ChartCodeRow chart = AddChartCodeRow(QStringLiteral("eChartCode"), [this] { LookupChart(); });
+    chartRow_ = chart.row;
+    eChartCode_ = chart.code;
+    btnLookupChart_ = chart.lookUp;
 
     meDescription_ = new QPlainTextEdit(lcForm());
     meDescription_->setObjectName(QStringLiteral("meDescription"));
@@ -125,9 +97,6 @@ TEditItemForm::TEditItemForm(TTollisSystem& system, QWidget* parent) : TMasterDa
     connect(cbTaxable_, &QCheckBox::toggled, this, [this] { Guarded([this] { updateTaxableRow(); }); });
     connect(eCode_, &QLineEdit::textChanged, this, [this] { updateSaveButton(); });
     connect(eChartCode_, &QLineEdit::textChanged, this, [this] { colourChartCode(); });
-    connect(btnLookupChart_, &QToolButton::clicked, this, [this] { Guarded([this] { LookupChart(); }); });
-    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    connect(f2, &QShortcut::activated, this, [this] { Guarded([this] { LookupChart(); }); });
 
     LoadDefaults();
 }

@@ -247,17 +247,7 @@ void TItemForm::EditItemExecute()
         bool& flag;
         ~Done() { flag = false; }
     } done{busy_};
-    TEditItemForm dialog(system(), this);
-    SetHelpContext(&dialog, kItemEditHelp);
-    dialog.LoadFrom(*item);
-    if (dialog.Run() != mrOk)
-        return;
-    dialog.SaveTo(*item);
-    const int itemRow = FindRow([item](const void* r) { return r == item; });
-    if (itemRow >= 0)
-        manager()->UpdateRow(itemRow);
-    system().BroadcastMessage(WM_ITEMS_CHANGED, ckRefresh, nullptr);
-    PostSaveData();
+    EditInDialog<TEditItemForm>(*item, kItemEditHelp, WM_ITEMS_CHANGED);
 }
 
 void TItemForm::DeleteItemExecute()

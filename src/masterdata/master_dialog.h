@@ -2,9 +2,12 @@
 
 #include "frame/modal_base_form.h"
 
+#include <functional>
+
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace qm {
 
@@ -36,6 +39,19 @@ protected:
     QLabel* AddRow(const QString& caption, QWidget* field);
     // A trimmed editor loses the blanks at both ends when it is left.
     static void TrimOnExit(QLineEdit* editor);
+    // Letters typed into the editor turn to capitals where they stand.
+    static void UpperCaseAsTyped(QLineEdit* editor);
+
+    // The row of the chart code: the code (capitals as typed, trimmed when
+    // left) and the button beside it that, like F2 anywhere in the dialog,
+    // runs lookUp to choose an account.
+    struct ChartCodeRow
+    {
+        QWidget* row = nullptr;
+        QLineEdit* code = nullptr;
+        QToolButton* lookUp = nullptr;
+    };
+    ChartCodeRow AddChartCodeRow(const QString& codeName, std::function<void()> lookUp);
     // Every editor in the dialog's way of posting its text before a check.
     void TakeFocusForSave();
 

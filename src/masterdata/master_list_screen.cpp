@@ -1,7 +1,10 @@
 #include "masterdata/master_list_screen.h"
 
 #include "frame/grid_manager.h"
+#include "frame/help.h"
 #include "frame/messages.h"
+#include "frame/shared_dialogs.h"
+#include "masterdata/master_dialog.h"
 #include "store/tollis_system.h"
 
 #include <QAction>
@@ -277,6 +280,21 @@ QAction* TMasterListForm::MakeAction(const QString& name, const QString& caption
 void TMasterListForm::PostSaveData()
 {
     PostProgramMessage(window(), WM_SAVE_DATA);
+}
+
+bool TMasterListForm::RunEditDialog(TMasterDataDialog& dialog, int helpContext)
+{
+    SetHelpContext(&dialog, helpContext);
+    return dialog.Run() == mrOk;
+}
+
+void TMasterListForm::RecordSaved(const void* record, quint32 changed)
+{
+    const int row = FindRow([record](const void* r) { return r == record; });
+    if (row >= 0)
+        manager_->UpdateRow(row);
+    system().BroadcastMessage(changed, ckRefresh, nullptr);
+    PostSaveData();
 }
 
 } // namespace qm

@@ -14,6 +14,7 @@ class QTableWidget;
 namespace qm {
 
 class TGridManager;
+class TMasterDataDialog;
 class TTollisSystem;
 
 // The order of a grid column: three-way compare of two rows' records.
@@ -102,6 +103,22 @@ protected:
     // WM_SAVE_DATA to the main window (the window this screen lives in).
     void PostSaveData();
 
+    // Changes the record through its dialog, which starts from the record
+    // under the help context. Save writes it back, redraws its row, sends
+    // `changed` (ckRefresh) to every screen and saves the company; Cancel
+    // leaves everything as it was. True when the record was saved.
+    template <class Dialog, class Rec>
+    bool EditInDialog(Rec& record, int helpContext, quint32 changed)
+    {
+        Dialog dialog(system(), this);
+        dialog.LoadFrom(record);
+        if (!RunEditDialog(dialog, helpContext))
+            return false;
+        dialog.SaveTo(record);
+        RecordSaved(&record, changed);
+        return true;
+    }
+
     // Whether any of the records is in use, as `scan` tells. A scan looks at
     // every document of the company, so its answer is kept until the records
     // differ or any change reaches the screen (every change of the data is
@@ -117,6 +134,9 @@ protected:
     void SetManager(TGridManager* manager) { manager_ = manager; }
 
 private:
+    bool RunEditDialog(TMasterDataDialog& dialog, int helpContext);
+    void RecordSaved(const void* record, quint32 changed);
+
     QTableWidget* grid_ = nullptr;
     TGridManager* manager_ = nullptr;
     RecordOrder order_;

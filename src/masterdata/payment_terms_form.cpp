@@ -171,17 +171,7 @@ void TPaymentTermsForm::EditItemExecute()
     Payment_Terms_Rec* terms = codeCell ? system().PaymentTerms().FindByCode(codeCell->text()) : nullptr;
     if (!terms || PaymentTermsInUse(system(), terms->LRN))
         return;
-    TEditPaymentTermsForm dialog(system(), this);
-    SetHelpContext(&dialog, kTermsEditHelp);
-    dialog.LoadFrom(*terms);
-    if (dialog.Run() != mrOk)
-        return;
-    dialog.SaveTo(*terms);
-    const int termsRow = FindRow([terms](const void* r) { return r == terms; });
-    if (termsRow >= 0)
-        manager()->UpdateRow(termsRow);
-    system().BroadcastMessage(WM_TERMS_CHANGED, ckRefresh, nullptr);
-    PostSaveData();
+    EditInDialog<TEditPaymentTermsForm>(*terms, kTermsEditHelp, WM_TERMS_CHANGED);
 }
 
 void TPaymentTermsForm::DeleteItemExecute()

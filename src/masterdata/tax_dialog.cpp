@@ -8,10 +8,8 @@
 #include "store/tollis_system.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
@@ -21,18 +19,6 @@ namespace {
 
 constexpr int kTaxAddHelp = 2;
 constexpr int kTaxChangeHelp = 25;
-
-void upperCase(QLineEdit* editor)
-{
-    QObject::connect(editor, &QLineEdit::textEdited, editor, [editor](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int at = editor->cursorPosition();
-            editor->setText(upper);
-            editor->setCursorPosition(at);
-        }
-    });
-}
 
 } // namespace
 
@@ -45,7 +31,7 @@ TEditTaxCategoryForm::TEditTaxCategoryForm(TTollisSystem& system, QWidget* paren
     eCode_->setObjectName(QStringLiteral("eCode"));
     eCode_->setMaxLength(2);
     eCode_->setFixedWidth(60);
-    upperCase(eCode_);
+    UpperCaseAsTyped(eCode_);
     TrimOnExit(eCode_);
     AddRow(QStringLiteral("&Code:"), eCode_);
 
@@ -62,28 +48,13 @@ TEditTaxCategoryForm::TEditTaxCategoryForm(TTollisSystem& system, QWidget* paren
     ceRate_->setFixedWidth(90);
     AddRow(QStringLiteral("&Rate:"), ceRate_);
 
-    chartRow_ = new QWidget(lcForm());
-    auto* chartLayout = new QHBoxLayout(chartRow_);
-    chartLayout->setContentsMargins(0, 0, 0, 0);
-    ceChartCode_ = new QLineEdit(chartRow_);
-    ceChartCode_->setObjectName(QStringLiteral("ceChartCode"));
-    ceChartCode_->setMaxLength(8);
-    ceChartCode_->setFixedWidth(120);
-    upperCase(ceChartCode_);
-    btnLookupChart_ = new QToolButton(chartRow_);
-    btnLookupChart_->setObjectName(QStringLiteral("btnLookupChart"));
-    btnLookupChart_->setText(QStringLiteral("..."));
-    btnLookupChart_->setToolTip(QStringLiteral("Choose an account (F2)"));
-    chartLayout->addWidget(ceChartCode_);
-    chartLayout->addWidget(btnLookupChart_);
-    chartLayout->addStretch(1);
-    AddRow(QStringLiteral("C&hart Code:"), chartRow_)->setBuddy(ceChartCode_);
+    const ChartCodeRow chart = AddChartCodeRow(QStringLiteral("ceChartCode"), [this] { LookupChart(); });
+    chartRow_ = chart.row;
+    ceChartCode_ = chart.code;
+    btnLookupChart_ = chart.lookUp;
 
     connect(eCode_, &QLineEdit::textChanged, this, [this] { updateSaveButton(); });
     connect(eDesc_, &QLineEdit::textChanged, this, [this] { updateSaveButton(); });
-    connect(btnLookupChart_, &QToolButton::clicked, this, [this] { Guarded([this] { LookupChart(); }); });
-    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    connect(f2, &QShortcut::activated, this, [this] { Guarded([this] { LookupChart(); }); });
 
     ceRate_->setValue(0);
 }

@@ -216,17 +216,7 @@ void TTaxForm::EditItemExecute()
     auto* category = const_cast<Tax_Rec*>(asCategory(selectedRecord()));
     if (!category || !RecordOfRow(grid()->currentRow()))
         return;
-    TEditTaxCategoryForm dialog(system(), this);
-    SetHelpContext(&dialog, kTaxEditHelp);
-    dialog.LoadFrom(*category);
-    if (dialog.Run() != mrOk)
-        return;
-    dialog.SaveTo(*category);
-    const int row = FindRow([category](const void* r) { return r == category; });
-    if (row >= 0)
-        manager()->UpdateRow(row);
-    system().BroadcastMessage(WM_TAX_CATEGORIES_CHANGED, ckRefresh, nullptr);
-    PostSaveData();
+    EditInDialog<TEditTaxCategoryForm>(*category, kTaxEditHelp, WM_TAX_CATEGORIES_CHANGED);
 }
 
 void TTaxForm::DeleteItemExecute()

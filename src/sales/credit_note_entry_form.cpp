@@ -11,6 +11,7 @@
 #include "store/numbering.h"
 #include "store/tollis_system.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>

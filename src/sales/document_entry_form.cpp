@@ -360,6 +360,14 @@ QString TDocumentEntryForm::CustomerCodeText() const
     return cbCustomers_->currentText().trimmed();
 }
 
+bool TDocumentEntryForm::HasEntryData() const
+{
+    if (!CustomerCodeText().isEmpty() && DocumentTotal() != 0) return true;
+    for (const DocumentEntryLine& line : gdDetails()->Lines())
+        if (line.HasItemOrDescription()) return true;
+    return false;
+}
+
 void TDocumentEntryForm::SetCustomerCode(const QString& code)
 {
     cbCustomers_->setEditText(code);

@@ -58,6 +58,9 @@ class TDocumentEntryForm : public TRzChildForm
     // The customer whose code is in the customer box, or null.
     TCustomer* CurrentCustomer() const;
     QString CustomerCodeText() const;
+    // A customer with a total, or a line with an item or a description: what
+    // leaving the entry would lose.
+    virtual bool HasEntryData() const;
     void SetCustomerCode(const QString& code);
     // The terms chosen (their record number, 0 for none).
     qint32 SelectedTerms() const;

@@ -601,34 +601,24 @@ void TDocumentListForm::OutputSelected(DocumentOutput::Mode mode)
 
 void TDocumentListForm::PrintLabels()
 {
-    UpdateActionsNow();
-    if (!hasService<LabelEnvelopeLaunchers>()) return;
-    TCustomerView customers;
-    QSet<qint32> seen;
-    const DocumentListContext& context = model_->context();
-    for (void* record : CountedSelection().records) {
-        const qint32 lrn = traits_->customer(record);
-        if (seen.contains(lrn)) continue;
-        seen.insert(lrn);
-        if (const TCustomer* c = context.customers->Find(lrn)) customers.Add(const_cast<TCustomer*>(c));
-    }
-    if (customers.Count() > 0) GetLabelEnvelopeLaunchers().PrintAddressLabels(customers);
+    printForSelection(CustomerPrint::AddressLabels);
 }
 
 void TDocumentListForm::PrintEnvelopes()
 {
+    printForSelection(CustomerPrint::Envelopes);
+}
+
+void TDocumentListForm::printForSelection(CustomerPrint what)
+{
     UpdateActionsNow();
     if (!hasService<LabelEnvelopeLaunchers>()) return;
-    TCustomerView customers;
-    QSet<qint32> seen;
     const DocumentListContext& context = model_->context();
-    for (void* record : CountedSelection().records) {
-        const qint32 lrn = traits_->customer(record);
-        if (seen.contains(lrn)) continue;
-        seen.insert(lrn);
-        if (const TCustomer* c = context.customers->Find(lrn)) customers.Add(const_cast<TCustomer*>(c));
-    }
-    if (customers.Count() > 0) GetLabelEnvelopeLaunchers().PrintEnvelopes(customers);
+    QList<TCustomer*> customers;
+    for (void* record : CountedSelection().records)
+        if (const TCustomer* c = context.customers->Find(traits_->customer(record)))
+            customers << const_cast<TCustomer*>(c);
+    PrintForCustomers(what, customers);
 }
 
 void TDocumentListForm::WriteGrid()

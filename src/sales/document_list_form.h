@@ -2,6 +2,7 @@
 
 #include "frame/child_group_bar_form.h"
 #include "frame/document_output.h"
+#include "frame/label_envelope_launchers.h"
 #include "sales/document_list_model.h"
 
 #include <QKeySequence>
@@ -164,6 +165,8 @@ class TDocumentListForm : public TRzChildGroupBarForm
 
   private:
     void setupGrid();
+    // Labels or envelopes for the customers of the counted documents.
+    void printForSelection(CustomerPrint what);
     void keepSelection();
     void restoreSelection();
     void setupFilter();

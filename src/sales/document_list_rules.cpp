@@ -18,6 +18,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -128,21 +129,66 @@ class ListTraitsOf : public DocumentListTraits
   protected:
     static const Rec& rec(const void* r) { return *static_cast<const Rec*>(r); }
 
-    // Text of the columns 0..2, or a null string for the others.
-    QString commonText(const DocumentListContext& context, const void* r, int column) const
+    using NumberOf = qint64 (*)(const Rec&);
+    // How a column shows what it holds.
+    enum class Shown { ListDate, CustomerCode, CustomerName, Number, RefNo, Money, DayDate, Own };
+    // A column of the list: its caption and width, how it is shown, and the
+    // number it holds (null for a column of texts), by which it sorts.
+    struct Column
     {
-        switch (column) {
-        case 0:
-            return ListDateText(rec(r).Date);
-        case 1:
-            if (const TCustomer* c = customerOf(context, rec(r).Customer)) return c->Rec.Code.text();
+        const char* header;
+        int width;
+        Shown shown;
+        NumberOf number;
+    };
+    // The list's columns after the three every list starts with (date,
+    // customer code and name).
+    virtual std::span<const Column> ownColumns() const = 0;
+    const Column& column(int c) const
+    {
+        static const Column first[] = {
+            {"Date", 90, Shown::ListDate, dateOf},
+            {"Code", 80, Shown::CustomerCode, nullptr},
+            {"Name", 200, Shown::CustomerName, nullptr},
+        };
+        return c < 3 ? first[c] : ownColumns()[c - 3];
+    }
+    // The text of a column the list shows in a way of its own.
+    virtual QString ownText(const Rec& /*r*/, int /*column*/) const { return QString(); }
+
+    static qint64 dateOf(const Rec& r) { return r.Date; }
+
+  public:
+    int columnCount() const override { return 3 + int(ownColumns().size()); }
+    QString header(int c) const override { return QLatin1String(column(c).header); }
+    int columnWidth(int c) const override { return column(c).width; }
+    bool rightAligned(int c) const override { return column(c).shown == Shown::Money; }
+    QString text(const DocumentListContext& context, const void* r, int column) const override
+    {
+        if (column < 0 || column >= columnCount()) return QString();
+        const Column& c = this->column(column);
+        const Rec& h = rec(r);
+        switch (c.shown) {
+        case Shown::ListDate:
+            return ListDateText(h.Date);
+        case Shown::CustomerCode:
+            if (const TCustomer* customer = customerOf(context, h.Customer)) return customer->Rec.Code.text();
             return QStringLiteral("");
-        case 2:
-            if (const TCustomer* c = customerOf(context, rec(r).Customer)) return c->Rec.Name.text();
+        case Shown::CustomerName:
+            if (const TCustomer* customer = customerOf(context, h.Customer)) return customer->Rec.Name.text();
             return QStringLiteral("");
-        default:
-            return QString();
+        case Shown::Number:
+            return numberText(qint32(c.number(h)));
+        case Shown::RefNo:
+            return c.number(h) != 0 ? numberText(qint32(c.number(h))) : RefNoText(0);
+        case Shown::Money:
+            return moneyText(context, this->amount(context, r, column));
+        case Shown::DayDate:
+            return JulToStr(Date(c.number(h)), u"dd/mm/yy");
+        case Shown::Own:
+            break;
         }
+        return ownText(h, column);
     }
 
   public:
@@ -180,11 +226,10 @@ class ListTraitsOf : public DocumentListTraits
     }
 
   protected:
-    using NumberOf = qint64 (*)(const Rec&);
     // The number a column holds; null for the columns of texts.
-    virtual NumberOf numberOf(int column) const
+    NumberOf numberOf(int column) const
     {
-        return column == 0 ? [](const Rec& r) { return qint64(r.Date); } : NumberOf(nullptr);
+        return column >= 0 && column < columnCount() ? this->column(column).number : NumberOf(nullptr);
     }
     // Three-way compare of a column of texts other than code and name.
     virtual int compareText(const void* /*a*/, const void* /*b*/, int /*column*/) const { return 0; }
@@ -196,18 +241,6 @@ class InvoiceListTraits : public ListTraitsOf<Invoice_Header_Rec>
 {
   public:
     DocumentListKind kind() const override { return DocumentListKind::Invoices; }
-    int columnCount() const override { return 8; }
-    QString header(int column) const override
-    {
-        static const char* const names[] = {"Date", "Code", "Name", "Invoice No", "Amount", "Balance", "Due Date", "Status"};
-        return QLatin1String(names[column]);
-    }
-    int columnWidth(int column) const override
-    {
-        static const int widths[] = {90, 80, 200, 115, 120, 120, 90, 70};
-        return widths[column];
-    }
-    bool rightAligned(int column) const override { return column == 4 || column == 5; }
     int count(const TTollisSystem& s) const override { return s.Invoices().Count(); }
     void* at(const TTollisSystem& s, int i) const override { return s.Invoices().At(i); }
     bool voided(const void* r) const override { return rec(r).DateVoided != 0; }
@@ -227,40 +260,21 @@ class InvoiceListTraits : public ListTraitsOf<Invoice_Header_Rec>
         // Drafts are listed whatever their date: they are still work to do.
         return filter == dfDraft || recent(h, historyStart);
     }
-    QString text(const DocumentListContext& context, const void* r, int column) const override
-    {
-        const Invoice_Header_Rec& h = rec(r);
-        switch (column) {
-        case 3:
-            return h.Reference_No != 0 ? numberText(h.Reference_No) : RefNoText(0);
-        case 4:
-        case 5:
-            return moneyText(context, amount(context, r, column));
-        case 6:
-            return JulToStr(h.Due_Date, u"dd/mm/yy");
-        case 7:
-            return InvoiceStatusText(&h);
-        default:
-            return commonText(context, r, column);
-        }
-    }
 
   protected:
-    NumberOf numberOf(int column) const override
+    std::span<const Column> ownColumns() const override
     {
-        switch (column) {
-        case 3:
-            return [](const Invoice_Header_Rec& r) { return qint64(r.Reference_No); };
-        case 4:
-            return [](const Invoice_Header_Rec& r) { return qint64(r.Invoice_Total); };
-        case 5:
-            return [](const Invoice_Header_Rec& r) { return qint64(r.Balance); };
-        case 6:
-            return [](const Invoice_Header_Rec& r) { return qint64(r.Due_Date); };
-        default:
-            return ListTraitsOf::numberOf(column);
-        }
+        using R = Invoice_Header_Rec;
+        static const Column table[] = {
+            {"Invoice No", 115, Shown::RefNo, [](const R& r) { return qint64(r.Reference_No); }},
+            {"Amount", 120, Shown::Money, [](const R& r) { return qint64(r.Invoice_Total); }},
+            {"Balance", 120, Shown::Money, [](const R& r) { return qint64(r.Balance); }},
+            {"Due Date", 90, Shown::DayDate, [](const R& r) { return qint64(r.Due_Date); }},
+            {"Status", 70, Shown::Own, nullptr},
+        };
+        return table;
     }
+    QString ownText(const Invoice_Header_Rec& h, int) const override { return InvoiceStatusText(&h); }
     int compareText(const void* a, const void* b, int column) const override
     {
         return column == 7 ? CompareStr(InvoiceStatusText(&rec(a)), InvoiceStatusText(&rec(b))) : 0;
@@ -277,49 +291,20 @@ class QuoteListTraits : public ListTraitsOf<Quote_Header_Rec>
 {
   public:
     DocumentListKind kind() const override { return DocumentListKind::Quotes; }
-    int columnCount() const override { return 6; }
-    QString header(int column) const override
-    {
-        static const char* const names[] = {"Date", "Code", "Name", "Quote No", "Amount", "Valid To"};
-        return QLatin1String(names[column]);
-    }
-    int columnWidth(int column) const override
-    {
-        static const int widths[] = {90, 80, 200, 115, 120, 90};
-        return widths[column];
-    }
-    bool rightAligned(int column) const override { return column == 4; }
     int count(const TTollisSystem& s) const override { return s.Quotes().Count(); }
     void* at(const TTollisSystem& s, int i) const override { return s.Quotes().At(i); }
     bool passes(const void* r, int, Date historyStart) const override { return recent(rec(r), historyStart); }
-    QString text(const DocumentListContext& context, const void* r, int column) const override
-    {
-        const Quote_Header_Rec& q = rec(r);
-        switch (column) {
-        case 3:
-            return q.Reference_No != 0 ? numberText(q.Reference_No) : RefNoText(0);
-        case 4:
-            return moneyText(context, amount(context, r, column));
-        case 5:
-            return JulToStr(q.Valid_Until, u"dd/mm/yy");
-        default:
-            return commonText(context, r, column);
-        }
-    }
 
   protected:
-    NumberOf numberOf(int column) const override
+    std::span<const Column> ownColumns() const override
     {
-        switch (column) {
-        case 3:
-            return [](const Quote_Header_Rec& r) { return qint64(r.Reference_No); };
-        case 4:
-            return [](const Quote_Header_Rec& r) { return qint64(r.Quote_Total); };
-        case 5:
-            return [](const Quote_Header_Rec& r) { return qint64(r.Valid_Until); };
-        default:
-            return ListTraitsOf::numberOf(column);
-        }
+        using R = Quote_Header_Rec;
+        static const Column table[] = {
+            {"Quote No", 115, Shown::RefNo, [](const R& r) { return qint64(r.Reference_No); }},
+            {"Amount", 120, Shown::Money, [](const R& r) { return qint64(r.Quote_Total); }},
+            {"Valid To", 90, Shown::DayDate, [](const R& r) { return qint64(r.Valid_Until); }},
+        };
+        return table;
     }
 
   public:
@@ -356,51 +341,25 @@ class CreditNoteListTraits : public TwoFilterTraits<Credit_Note_Header_Rec>
 {
   public:
     DocumentListKind kind() const override { return DocumentListKind::CreditNotes; }
-    int columnCount() const override { return 7; }
-    QString header(int column) const override
-    {
-        static const char* const names[] = {"Date", "Code", "Name", "Credit Note No", "Amount", "Balance", "Status"};
-        return QLatin1String(names[column]);
-    }
-    int columnWidth(int column) const override
-    {
-        static const int widths[] = {90, 80, 200, 115, 120, 120, 70};
-        return widths[column];
-    }
-    bool rightAligned(int column) const override { return column == 4 || column == 5; }
     int count(const TTollisSystem& s) const override { return s.CreditNotes().Count(); }
     void* at(const TTollisSystem& s, int i) const override { return s.CreditNotes().At(i); }
-    QString text(const DocumentListContext& context, const void* r, int column) const override
-    {
-        const Credit_Note_Header_Rec& c = rec(r);
-        switch (column) {
-        case 3:
-            return numberText(c.Reference_No);
-        case 4:
-        case 5:
-            return moneyText(context, amount(context, r, column));
-        case 6:
-            return c.DateVoided != 0 ? QStringLiteral("VOID") : c.Printed ? QStringLiteral("Printed") : QString();
-        default:
-            return commonText(context, r, column);
-        }
-    }
 
   protected:
-    NumberOf numberOf(int column) const override
+    // The status sorts by the printed mark.
+    std::span<const Column> ownColumns() const override
     {
-        switch (column) {
-        case 3:
-            return [](const Credit_Note_Header_Rec& r) { return qint64(r.Reference_No); };
-        case 4:
-            return [](const Credit_Note_Header_Rec& r) { return qint64(r.Credit_Note_Total); };
-        case 5:
-            return [](const Credit_Note_Header_Rec& r) { return qint64(r.Balance); };
-        case 6:
-            return [](const Credit_Note_Header_Rec& r) { return qint64(r.Printed & 0x7F); };
-        default:
-            return ListTraitsOf::numberOf(column);
-        }
+        using R = Credit_Note_Header_Rec;
+        static const Column table[] = {
+            {"Credit Note No", 115, Shown::Number, [](const R& r) { return qint64(r.Reference_No); }},
+            {"Amount", 120, Shown::Money, [](const R& r) { return qint64(r.Credit_Note_Total); }},
+            {"Balance", 120, Shown::Money, [](const R& r) { return qint64(r.Balance); }},
+            {"Status", 70, Shown::Own, [](const R& r) { return qint64(r.Printed & 0x7F); }},
+        };
+        return table;
+    }
+    QString ownText(const Credit_Note_Header_Rec& c, int) const override
+    {
+        return c.DateVoided != 0 ? QStringLiteral("VOID") : c.Printed ? QStringLiteral("Printed") : QString();
     }
 
   public:
@@ -414,54 +373,26 @@ class ReceiptListTraits : public TwoFilterTraits<Receipt_Header_Rec>
 {
   public:
     DocumentListKind kind() const override { return DocumentListKind::Receipts; }
-    int columnCount() const override { return 8; }
-    QString header(int column) const override
-    {
-        static const char* const names[] = {"Date", "Code", "Name", "Receipt No", "Amount Received",
-                                            "Unallocated Balance", "Paid By", "Status"};
-        return QLatin1String(names[column]);
-    }
-    int columnWidth(int column) const override
-    {
-        static const int widths[] = {90, 80, 200, 115, 120, 120, 115, 70};
-        return widths[column];
-    }
-    bool rightAligned(int column) const override { return column == 4 || column == 5; }
     int count(const TTollisSystem& s) const override { return s.Receipts().Count(); }
     void* at(const TTollisSystem& s, int i) const override { return s.Receipts().At(i); }
-    QString text(const DocumentListContext& context, const void* r, int column) const override
-    {
-        const Receipt_Header_Rec& h = rec(r);
-        switch (column) {
-        case 3:
-            return numberText(h.Reference_No);
-        case 4:
-        case 5:
-            return moneyText(context, amount(context, r, column));
-        case 6:
-            return PaymentMethodName(h.Payment_Method);
-        case 7:
-            return statusText(h);
-        default:
-            return commonText(context, r, column);
-        }
-    }
 
   protected:
-    NumberOf numberOf(int column) const override
+    // The method of payment sorts by its number.
+    std::span<const Column> ownColumns() const override
     {
-        switch (column) {
-        case 3:
-            return [](const Receipt_Header_Rec& r) { return qint64(r.Reference_No); };
-        case 4:
-            return [](const Receipt_Header_Rec& r) { return qint64(r.Total_Amount_Received); };
-        case 5:
-            return [](const Receipt_Header_Rec& r) { return qint64(r.Unallocated_Balance); };
-        case 6:
-            return [](const Receipt_Header_Rec& r) { return qint64(r.Payment_Method); };
-        default:
-            return ListTraitsOf::numberOf(column);
-        }
+        using R = Receipt_Header_Rec;
+        static const Column table[] = {
+            {"Receipt No", 115, Shown::Number, [](const R& r) { return qint64(r.Reference_No); }},
+            {"Amount Received", 120, Shown::Money, [](const R& r) { return qint64(r.Total_Amount_Received); }},
+            {"Unallocated Balance", 120, Shown::Money, [](const R& r) { return qint64(r.Unallocated_Balance); }},
+            {"Paid By", 115, Shown::Own, [](const R& r) { return qint64(r.Payment_Method); }},
+            {"Status", 70, Shown::Own, nullptr},
+        };
+        return table;
+    }
+    QString ownText(const Receipt_Header_Rec& h, int column) const override
+    {
+        return column == 6 ? PaymentMethodName(h.Payment_Method) : statusText(h);
     }
     int compareText(const void* a, const void* b, int column) const override
     {

@@ -389,14 +389,6 @@ bool TInvoiceEntryForm::HasUnsavedData() const
     return HasEntryData();
 }
 
-bool TInvoiceEntryForm::HasEntryData() const
-{
-    if (!CustomerCodeText().isEmpty() && DocumentTotal() != 0) return true;
-    for (const DocumentEntryLine& line : gdDetails()->Lines())
-        if (line.HasItemOrDescription()) return true;
-    return false;
-}
-
 int TInvoiceEntryForm::ReturnMessage() const
 {
     switch (Origin()) {

@@ -38,7 +38,6 @@ class TInvoiceEntryForm : public TDocumentEntryForm
     bool DoSave(bool exit);
 
     bool HasUnsavedData() const override;
-    bool HasEntryData() const;
     int ReturnMessage() const override;
     void FormShow() override;
 

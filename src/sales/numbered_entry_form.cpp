@@ -7,6 +7,7 @@
 #include "store/document_rules.h"
 #include "store/tollis_system.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -137,18 +138,7 @@ void TNumberedEntryForm::AfterSave()
 bool TNumberedEntryForm::HasUnsavedData() const
 {
     if (!meNotes()->toPlainText().isEmpty()) return true;
-    if (!CustomerCodeText().isEmpty() && DocumentTotal() != 0) return true;
-    for (const DocumentEntryLine& line : gdDetails()->Lines())
-        if (line.HasItemOrDescription()) return true;
-    return false;
-}
-
-bool TNumberedEntryForm::HasEntryData() const
-{
-    if (!CustomerCodeText().isEmpty() && DocumentTotal() != 0) return true;
-    for (const DocumentEntryLine& line : gdDetails()->Lines())
-        if (line.HasItemOrDescription()) return true;
-    return false;
+    return TDocumentEntryForm::HasEntryData();
 }
 
 bool TNumberedEntryForm::ReleaseOnHide() const

@@ -31,7 +31,6 @@ class TNumberedEntryForm : public TDocumentEntryForm
     bool DoSave(bool exit);
 
     bool HasUnsavedData() const override;
-    virtual bool HasEntryData() const;
     bool ReleaseOnHide() const override;
     void FormShow() override;
 

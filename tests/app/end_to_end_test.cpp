@@ -38,8 +38,10 @@
 #include "store/token_stream.h"
 #include "store/tollis_system.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -102,7 +104,7 @@ TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
         ASSERT_TRUE(entry.AddItem(&run.window()));
         for (const auto& [code, name] :
              {std::pair{"ACME", "Acme Builders"}, std::pair{"BAYS", "Bayside Renovations"}}) {
-            day.answers.pushDialog([code, name](QDialog& d) {
+            day.answers.pushDialog([code = code, name = name](QDialog& d) {
                 auto& f = dynamic_cast<TEditCustomerForm&>(d);
                 QTest::keyClicks(f.eCode(), QLatin1String(code));
                 f.editor("eName")->setText(QLatin1String(name));

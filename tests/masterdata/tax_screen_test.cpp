@@ -230,5 +230,34 @@ TEST(TaxScreen, ChartCodeKeepsItsStoredForm)
     EXPECT_EQ(k.g->Account_Code.text(), QStringLiteral("210"));
 }
 
+// The chart code takes capitals as it is typed and loses its blanks when
+// left, as in the item dialog, so a code typed loosely still names the account.
+TEST(TaxScreen, ChartCodeTakesCapitalsAndIsTrimmed)
+{
+    Taxes k;
+    k.system.Company().Use_Chart_of_Accounts = true;
+    auto a = New_Account_Rec();
+    a->Account_Code.setText(QStringLiteral("AB-210"));
+    k.system.Chart().Insert(std::move(a));
+    k.system.BroadcastMessage(WM_COMPANY_DETAILS_CHANGED, 0, nullptr);
+    settle();
+
+    k.select("G");
+    k.onDialog<TEditTaxCategoryForm>([](TEditTaxCategoryForm& d) {
+        d.ceChartCode()->clear();
+        d.ceChartCode()->setFocus();
+        QTest::keyClicks(d.ceChartCode(), QStringLiteral(" ab-210 "));
+        EXPECT_EQ(d.ceChartCode()->text(), QStringLiteral(" AB-210 "));
+        emit d.ceChartCode()->editingFinished();
+        EXPECT_EQ(d.ceChartCode()->text(), QStringLiteral("AB-210"));
+        d.okButton()->click();
+        EXPECT_TRUE(d.msgHint()->text().isEmpty()) << d.msgHint()->text().toStdString();
+        return d.result();
+    });
+    k.screen->acEditItem()->trigger();
+    settle();
+    EXPECT_EQ(k.g->Account_Code.text(), QStringLiteral("AB-210"));
+}
+
 } // namespace
 } // namespace qm

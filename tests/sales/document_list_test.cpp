@@ -1,3 +1,4 @@
+#include "common/recording_label_launchers.h"
 #include "frame/document_output.h"
 #include "frame/edit_note_form.h"
 #include "frame/label_envelope_launchers.h"
@@ -60,25 +61,6 @@ struct FakeOutput : DocumentOutput
     }
 };
 
-struct FakeLabels : LabelEnvelopeLaunchers
-{
-    QStringList printed;
-    void PrintAddressLabels(const TCustomerView& customers) override { note(QStringLiteral("labels"), customers); }
-    void PromptPrintAddressLabels(const TCustomerView&) override {}
-    void PrintItemLabels(const TItemView&) override {}
-    void PrintItemBarCodeLabels(const TItemView&) override {}
-    void PrintEnvelopes(const TCustomerView& customers) override { note(QStringLiteral("envelopes"), customers); }
-    void PromptPrintEnvelopes(const TCustomerView&) override {}
-    void SetupEnvelopePrinting() override {}
-    void note(const QString& what, const TCustomerView& customers)
-    {
-        QStringList codes;
-        for (int i = 0; i < customers.Count(); ++i)
-            codes << customers.Customer_At(i)->Rec.Code.text();
-        printed << what + QLatin1Char(' ') + codes.join(QLatin1Char(','));
-    }
-};
-
 // A listed screen standing in for an entry screen of that name.
 struct EntryStandIn : ChildScreen
 {
@@ -100,7 +82,7 @@ struct ListWorld
     ServiceInstall<DialogResponder> useAnswers{answers};
     FakeOutput output;
     ServiceInstall<DocumentOutput> useOutput{output};
-    FakeLabels labels;
+    test::RecordingLabelLaunchers labels;
     ServiceInstall<LabelEnvelopeLaunchers> useLabels{labels};
     EntryStandIn invoiceEntry{QStringLiteral("InvoiceEntryForm")};
     EntryStandIn quoteEntry{QStringLiteral("QuoteEntryForm")};

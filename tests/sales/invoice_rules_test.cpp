@@ -1,3 +1,4 @@
+#include "common/document_lines.h"
 #include "sales/document_line_checks.h"
 #include "sales/invoice_rules.h"
 #include "sales/trading_company.h"
@@ -18,27 +19,11 @@ namespace {
 // The rules need the company alone, none of the screens' services.
 using SalesWorld = TradingCompany;
 
-DocumentEntryLine itemLine(const char* code, Money price, qint64 quantity, const char* tax)
-{
-    DocumentEntryLine l;
-    l.itemCode = QLatin1String(code);
-    l.description = QLatin1String(code) + QStringLiteral(" line");
-    l.unitPrice = price;
-    l.quantity = quantity;
-    l.taxCode = QLatin1String(tax);
-    return l;
-}
-
 // A valid entry for the customer: one line of the given net amount.
 InvoiceEntry entryFor(const char* customer, Money net = 10000)
 {
-    InvoiceEntry e;
-    e.customerCode = QLatin1String(customer);
-    e.date = SessionDay();
+    InvoiceEntry e = OneLineEntry<InvoiceEntry>(customer, net);
     e.timeOfSupply = SessionDay();
-    e.terms = 1;
-    e.rows = QList<DocumentEntryLine>(DocumentLineRows);
-    e.rows[0] = itemLine("TILE", net, 10000, "G");
     return e;
 }
 

@@ -1,3 +1,4 @@
+#include "common/document_lines.h"
 #include "sales/credit_note_rules.h"
 #include "sales/document_line_checks.h"
 #include "sales/invoice_rules.h"
@@ -20,27 +21,11 @@ namespace {
 // The rules need the company alone, none of the screens' services.
 using SalesWorld = TradingCompany;
 
-DocumentEntryLine numberedLine(const char* code, Money price, qint64 quantity, const char* tax)
-{
-    DocumentEntryLine l;
-    l.itemCode = QLatin1String(code);
-    l.description = QLatin1String(code) + QStringLiteral(" line");
-    l.unitPrice = price;
-    l.quantity = quantity;
-    l.taxCode = QLatin1String(tax);
-    return l;
-}
-
 // A valid quote or credit note for the customer: one line of the given net amount.
 NumberedEntry numberedEntryFor(const char* customer, Money net = 10000)
 {
-    NumberedEntry e;
-    e.customerCode = QLatin1String(customer);
-    e.date = SessionDay();
-    e.terms = 1;
+    NumberedEntry e = OneLineEntry<NumberedEntry>(customer, net);
     e.number = 1;
-    e.rows = QList<DocumentEntryLine>(DocumentLineRows);
-    e.rows[0] = numberedLine("TILE", net, 10000, "G");
     return e;
 }
 
@@ -232,7 +217,7 @@ TEST(QuoteScenario, AQuoteIsNumberedPostedAtItsTotalAndCountsInNoBalance)
 
     NumberedEntry e = numberedEntryFor(AcmeCode, 1250);
     e.rows[0].quantity = 40000;
-    e.rows[1] = numberedLine("PALLET", 10000, 10000, "E");
+    e.rows[1] = itemLine("PALLET", 10000, 10000, "E");
     e.terms = 2;
     e.validFor = 45;
     e.notes = QStringLiteral("Supply only");
@@ -340,7 +325,7 @@ TEST(CreditNoteScenario, AQuoteAnInvoiceAndItsCreditNoteSurviveASaveAndReload)
     invoice.terms = 1;
     invoice.finalize = true;
     invoice.inclusive = true;
-    invoice.rows = {numberedLine("TILE", 1250, 80000, "G"), numberedLine("PALLET", 10000, 10000, "E")};
+    invoice.rows = {itemLine("TILE", 1250, 80000, "G"), itemLine("PALLET", 10000, 10000, "E")};
     w.system.Company().Last_Refce[lrInvoiceNo] = 56;
     const SavedInvoice savedInvoice = SaveInvoiceRecords(w.system, invoice);
     ASSERT_EQ(savedInvoice.number, 57);

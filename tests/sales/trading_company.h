@@ -7,12 +7,15 @@
 // needs no window, so the tests of the sales rules build without the screens
 // (sales_fixture.h adds them).
 
+#include "common/document_lines.h"
 #include "common/test_support.h"
 #include "platform/service.h"
+#include "sales/document_line_checks.h"
 #include "store/tollis_system.h"
 
 #include <QByteArray>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -29,6 +32,21 @@ inline constexpr const char* ValidAbn = "51 824 753 556";
 inline Date SessionDay()
 {
     return d(15, 3, 2024);
+}
+
+// A valid entry of the kind (invoice, quote, credit note) for the customer,
+// dated the session day on the first terms: one line of the given net amount
+// among the rows a screen has.
+template <class Entry>
+Entry OneLineEntry(const char* customer, Money net)
+{
+    Entry e;
+    e.customerCode = QLatin1String(customer);
+    e.date = SessionDay();
+    e.terms = 1;
+    e.rows = QList<DocumentEntryLine>(DocumentLineRows);
+    e.rows[0] = itemLine("TILE", net, 10000, "G");
+    return e;
 }
 
 inline TCustomer* AddTestCustomer(TTollisSystem& sys, const char* code, const char* name)

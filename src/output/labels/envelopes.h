@@ -4,6 +4,7 @@
 // printer (each envelope a print job of its own), with the position, font
 // and paper of the envelope settings.
 
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
