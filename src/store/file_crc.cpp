@@ -1,6 +1,6 @@
 #include "store/file_crc.h"
 
-#include "store/save_reuse.h"
+#include "store/parallel_jobs.h"
 #include "store/token_stream.h"
 
 #include <zlib.h>

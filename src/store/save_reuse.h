@@ -8,6 +8,7 @@
 // afresh otherwise.
 
 #include "store/company_file.h"
+#include "store/parallel_jobs.h"
 #include "store/record_fingerprint.h"
 #include "store/token_stream.h"
 
@@ -56,12 +57,6 @@ struct ListChanges
     }
 };
 
-// Runs the jobs on a few threads (this one among them, at most mostThreads)
-// when the work is large, and returns when all are done; on this thread alone
-// when the work is small or threads cannot be had. Jobs are started in their
-// order. The first exception a job raises, on whichever thread, is raised
-// here once every job started has ended.
-void RunJobsInParallel(const std::vector<std::function<void()>>& jobs, bool large, unsigned mostThreads = 4);
 
 // Adds the jobs that work out the fingerprint of every record of the list
 // into fingerprints (sized here), a share of the list each.
