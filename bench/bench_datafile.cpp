@@ -171,15 +171,7 @@ void postInvoice(TTollisSystem& sys, int n)
         AddInvoiceLine(*h, std::move(line));
     }
     h->Invoice_Total = h->Balance_Payable = h->Balance = h->Total_Sales_Amount;
-    auto e = NewRecord<Ledger_Rec>();
-    e->Customer = h->Customer;
-    e->Date = h->Date;
-    e->Document_Type = ldInvoice;
-    e->Document_ID = lrn;
-    e->Reference = lrn;
-    e->Amount = h->Invoice_Total;
-    sys.Invoices().Add(std::move(h));
-    sys.Ledger().Add(std::move(e));
+    AddInvoiceWithLedgerEntry(sys, std::move(h));
 }
 
 void BM_SaveAfterPost(benchmark::State& state)

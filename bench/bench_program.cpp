@@ -247,15 +247,7 @@ void postInvoice(TTollisSystem& sys)
     h->Total_Tax_Amount = 91;
     h->Total_Sales_Amount = h->Invoice_Total = h->Balance_Payable = h->Balance = line->Amount;
     AddInvoiceLine(*h, std::move(line));
-    auto e = NewRecord<Ledger_Rec>();
-    e->Customer = h->Customer;
-    e->Date = h->Date;
-    e->Document_Type = ldInvoice;
-    e->Document_ID = lrn;
-    e->Reference = lrn;
-    e->Amount = h->Invoice_Total;
-    sys.Invoices().Add(std::move(h));
-    sys.Ledger().Add(std::move(e));
+    bench::AddInvoiceWithLedgerEntry(sys, std::move(h));
 }
 
 // The child: one start to the customer screen on the prepared root, then the

@@ -360,4 +360,17 @@ void RatioReporter::Finalize()
     std::fflush(stdout);
 }
 
+void AddInvoiceWithLedgerEntry(TTollisSystem& sys, std::unique_ptr<Invoice_Header_Rec> invoice)
+{
+    auto e = NewRecord<Ledger_Rec>();
+    e->Customer = invoice->Customer;
+    e->Date = invoice->Date;
+    e->Document_Type = ldInvoice;
+    e->Document_ID = invoice->LRN;
+    e->Reference = invoice->Reference_No;
+    e->Amount = invoice->Invoice_Total;
+    sys.Invoices().Add(std::move(invoice));
+    sys.Ledger().Add(std::move(e));
+}
+
 } // namespace qm::bench

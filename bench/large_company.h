@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,10 @@ Date dateOf(int document);
 // same span; customerOf holds at factor 1 only), for a benchmark that
 // compares sizes within one run.
 void BuildLargeCompany(TTollisSystem& sys, int scale = 1);
+
+// Adds the invoice to the company with its ledger entry, as a post leaves
+// them (the invoice numbered and totalled by the caller).
+void AddInvoiceWithLedgerEntry(TTollisSystem& sys, std::unique_ptr<Invoice_Header_Rec> invoice);
 
 // Prints the benchmarks as the console does, then each named ratio of two
 // benchmarks' mean real times in this run (of their medians when the run is
