@@ -378,15 +378,7 @@ TEST(EndToEndMore, SalesReceiptsStatementsLettersAndASecondCompany)
         // A statement run over all customers, shown in the viewer.
         const int ledgerBefore = sys.Ledger().Count();
         day.answers.pushAnswer(mrNo); // "Backup"
-        day.answers.pushDialog([](QDialog& dialog) {
-            auto& form = dynamic_cast<TDateRangeForm&>(dialog);
-            form.eFromDate()->setText(QStringLiteral("01/03/2024"));
-            form.eToDate()->setText(QStringLiteral("31/03/2024"));
-            form.cxOption()->setChecked(false);
-            form.setResult(mrNone);
-            form.okButton()->click();
-            return form.result();
-        });
+        pushStatementPeriod(day.answers, QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"), false);
         // Printed from the viewer, every statement of the run.
         day.answers.pushDialog([](QDialog& dialog) {
             auto& viewer = dynamic_cast<TRTFViewerForm&>(dialog);

@@ -14,11 +14,15 @@
 #include "app/runtime.h"
 #include "app/startup.h"
 #include "frame/frame_host.h"
+#include "output/reports/date_range_form.h"
 #include "platform/clock.h"
 #include "store/tollis_system.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -102,5 +106,21 @@ struct ProgramDay
         }
     };
 };
+
+// Answers the statements' date dialog with the period (dd/mm/yyyy), with
+// or without the customers whose balance is 0.
+inline void pushStatementPeriod(ScriptedResponder& answers, const QString& from, const QString& to,
+                                bool zeroBalances)
+{
+    answers.pushDialog([from, to, zeroBalances](QDialog& dialog) {
+        auto& form = dynamic_cast<TDateRangeForm&>(dialog);
+        form.eFromDate()->setText(from);
+        form.eToDate()->setText(to);
+        form.cxOption()->setChecked(zeroBalances);
+        form.setResult(mrNone);
+        form.okButton()->click();
+        return form.result();
+    });
+}
 
 } // namespace qm::test

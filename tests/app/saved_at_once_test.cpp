@@ -210,15 +210,7 @@ struct TradingDay
     void runStatements(const QString& from, const QString& to)
     {
         day.answers.pushAnswer(mrNo); // "Backup now?"
-        day.answers.pushDialog([from, to](QDialog& dialog) {
-            auto& form = dynamic_cast<TDateRangeForm&>(dialog);
-            form.eFromDate()->setText(from);
-            form.eToDate()->setText(to);
-            form.cxOption()->setChecked(true);
-            form.setResult(mrNone);
-            form.okButton()->click();
-            return form.result();
-        });
+        pushStatementPeriod(day.answers, from, to, true);
         window().Action(QStringLiteral("PrintStatements1"))->trigger();
         settleProgram();
     }
@@ -451,15 +443,7 @@ TEST(SavedAtOnce, AStatementRunWhoseSaveFailsShowsNothingRecordsNothingAndSaysWh
     const int ledger = t.sys().Ledger().Count();
     t.day.answers.pushAnswer(mrOk); // the failed save
     // The customer screen's run for its selection, which saves nothing first.
-    t.day.answers.pushDialog([](QDialog& dialog) {
-        auto& form = dynamic_cast<TDateRangeForm&>(dialog);
-        form.eFromDate()->setText(QStringLiteral("01/02/2024"));
-        form.eToDate()->setText(QStringLiteral("29/02/2024"));
-        form.cxOption()->setChecked(true);
-        form.setResult(mrNone);
-        form.okButton()->click();
-        return form.result();
-    });
+    pushStatementPeriod(t.day.answers, QStringLiteral("01/02/2024"), QStringLiteral("29/02/2024"), true);
     StatementRunRequest request;
     request.parent = &t.window();
     request.selected = true;

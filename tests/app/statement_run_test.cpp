@@ -69,15 +69,7 @@ TEST(StatementRun, TheMovedPeriodIsOnDiskOnceTheRunIsOver)
     }
 
     day.answers.pushAnswer(mrNo); // "Backup"
-    day.answers.pushDialog([](QDialog& dialog) {
-        auto& form = dynamic_cast<TDateRangeForm&>(dialog);
-        form.eFromDate()->setText(QStringLiteral("01/03/2024"));
-        form.eToDate()->setText(QStringLiteral("31/03/2024"));
-        form.cxOption()->setChecked(false);
-        form.setResult(mrNone);
-        form.okButton()->click();
-        return form.result();
-    });
+    pushStatementPeriod(day.answers, QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"), false);
     bool viewed = false;
     day.answers.pushDialog([&viewed](QDialog& dialog) {
         viewed = dynamic_cast<TRTFViewerForm*>(&dialog) != nullptr;
