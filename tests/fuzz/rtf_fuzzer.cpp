@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!qm::ReadRtf(bytes, first))
         return 0;
     qm::RichDocument second;
-    if (!qm::ReadRtf(qm::WriteRtf(first), second)) {
+    const QByteArray written = qm::WriteRtf(first);
+    if (!qm::ReadRtf(written, second)) {
         std::fprintf(stderr, "the writer's own RTF was refused\n");
         std::abort();
     }
@@ -97,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString shapesBefore = tableShapes(first);
     const QString shapesAfter = tableShapes(second);
     if (shapesBefore != shapesAfter) {
-        std::fprintf(stderr, "tables changed in a write and re-read:\n%s\n%s\n", qPrintable(shapesBefore),
-                     qPrintable(shapesAfter));
+        std::fprintf(stderr, "tables changed in a write and re-read:\n%s\n%s\nwritten as:\n%s\n",
+                     qPrintable(shapesBefore), qPrintable(shapesAfter), written.constData());
         std::abort();
     }
     return 0;

@@ -696,14 +696,19 @@ void RtfOut::writeTable(const QTextDocument* doc, QTextTable* table, int level, 
         }
     }
     const double share = variable ? std::max(0.0, tableTw - fixed) / variable : 0;
+    // A reader takes cell edges within 20 twips of each other as one column
+    // edge (ours does, as Word's rows rarely agree to the twip), so a column
+    // narrower than that would be lost on reopening and its cells fold into
+    // their neighbours. No column is written narrower than kMinColumnTw.
+    constexpr double kMinColumnTw = 30;
     QList<double> widths;
     for (const QTextLength& l : constraints) {
+        double w = share > 0 ? share : 1440;
         if (l.type() == QTextLength::PercentageLength)
-            widths.append(tableTw * l.rawValue() / 100.0);
+            w = tableTw * l.rawValue() / 100.0;
         else if (l.type() == QTextLength::FixedLength)
-            widths.append(l.rawValue() * kTwipsPerPixel);
-        else
-            widths.append(share > 0 ? share : 1440);
+            w = l.rawValue() * kTwipsPerPixel;
+        widths.append(std::max(w, kMinColumnTw));
     }
     double total = 0;
     QList<double> edges{0};

@@ -586,6 +586,8 @@ TEST(RtfRoundTrip, ARowEndingATwipPastAnotherRowsEdgeKeepsItsShape)
          "1x2 | 1x1 1x1"},
         {"{\\rtf1 \\clmgf\\cellx3000 \\cell \\clmrg\\cellx2000\\row \\trowd\\cell }", "1x3 | 1x1 1x1 1x1"},
         {"{\\rtf1 \\itap3 \\clmgf\\cellx3000 \\par \\clmrg\\cellx2000\\row \\cell \\trowd}", "1x3 | 1x1 1x1 1x1"},
+        // The merged cell's edge going back makes a column one twip wide.
+        {"{\\rtf\\clmgf\\cellx3000\\cell\\clmrg\\cellx\\row\\trowd\\cellx3000\\cell\\cell", "1x2 1x1 | 1x1 1x2"},
     };
     for (const Case& k : cases) {
         RichDocument doc = readBytes(k.rtf);
