@@ -529,8 +529,8 @@ void TCustomerForm::buildLayout()
     gdLedger_->setItemDelegateForColumn(7, new LedgerCommentDelegate(gdLedger_));
     gdLedger_->setContextMenuPolicy(Qt::CustomContextMenu);
     ledgerOrder_ = [this](const void* a, const void* b, int column) {
-        return CompareLedgerColumn(system(), *static_cast<const Ledger_Rec*>(a), *static_cast<const Ledger_Rec*>(b),
-                                   column);
+        return CompareLedgerColumn(system().Invoices(), *static_cast<const Ledger_Rec*>(a),
+                                   *static_cast<const Ledger_Rec*>(b), column);
     };
     QHeaderView* header = gdLedger_->horizontalHeader();
     header->setSectionsClickable(true);

@@ -6,11 +6,12 @@
 #include "core/text_helpers.h"
 #include "masterdata/hint_texts.h"
 #include "store/balances.h"
+#include "store/customer.h"
 #include "store/db_system.h"
 #include "store/document_names.h"
 #include "store/document_rules.h"
 #include "store/invoice_list.h"
-#include "store/tollis_system.h"
+#include "store/ledger_records.h"
 
 namespace qm {
 
@@ -55,11 +56,11 @@ Money customerMoneyColumn(const Customer_Rec& c, int column)
     }
 }
 
-Date invoiceDueDate(const TTollisSystem& system, const Ledger_Rec& entry)
+Date invoiceDueDate(const TInvoices& invoices, const Ledger_Rec& entry)
 {
     if (entry.Document_Type != ldInvoice)
         return 0;
-    const Invoice_Header_Rec* invoice = system.Invoices().FindByLRN(entry.Document_ID);
+    const Invoice_Header_Rec* invoice = invoices.FindByLRN(entry.Document_ID);
     return invoice ? invoice->Due_Date : 0;
 }
 
@@ -418,7 +419,7 @@ int CompareCustomerColumn(const TCustomer& a, const TCustomer& b, int column)
     return result != 0 ? result : CompareShortStr(x.Code.bytes(), y.Code.bytes());
 }
 
-int CompareLedgerColumn(const TTollisSystem& system, const Ledger_Rec& a, const Ledger_Rec& b, int column)
+int CompareLedgerColumn(const TInvoices& invoices, const Ledger_Rec& a, const Ledger_Rec& b, int column)
 {
     int result = 0;
     switch (column) {
@@ -428,7 +429,7 @@ int CompareLedgerColumn(const TTollisSystem& system, const Ledger_Rec& a, const 
     case 2: result = CompareInt(a.Reference, b.Reference); break;
     case 3: result = CompareInt64(std::max<Money>(a.Amount, 0), std::max<Money>(b.Amount, 0)); break;
     case 4: result = CompareInt64(std::min<Money>(a.Amount, 0), std::min<Money>(b.Amount, 0)); break;
-    case 6: result = CompareInt(invoiceDueDate(system, a), invoiceDueDate(system, b)); break;
+    case 6: result = CompareInt(invoiceDueDate(invoices, a), invoiceDueDate(invoices, b)); break;
     case 7: result = CompareStr(QByteArrayView(a.Notes), QByteArrayView(b.Notes)); break;
     default:
         result = CompareInt(a.Date, b.Date);

@@ -168,7 +168,7 @@ QString LedgerCellHint(const TTollisSystem& system, const Ledger_Rec& entry, int
 // Three-way orders of a column; money on the exact amounts, ties by code
 // (customers) or by reference (ledger).
 int CompareCustomerColumn(const TCustomer& a, const TCustomer& b, int column);
-int CompareLedgerColumn(const TTollisSystem& system, const Ledger_Rec& a, const Ledger_Rec& b, int column);
+int CompareLedgerColumn(const TInvoices& invoices, const Ledger_Rec& a, const Ledger_Rec& b, int column);
 
 // The help context of a document's note editor by ledger kind, 0 for none.
 int LedgerNoteHelpContext(int kind);

@@ -108,9 +108,10 @@ qint32 TCreditNoteEntryForm::PostCreditNote()
         if (customerEdited) PostToMainWindow(WM_SAVE_DATA);
         return -1;
     };
-    while (!CreditNoteDetailsOK(System(), customer->Rec)) {
-        if (!AskWithImage(LegalDetailsCaption(), kCreditDetailsImage, CreditNoteDetailsText(System()),
-                          QStringLiteral("Enter Details"), QStringLiteral("Cancel"), mrYes))
+    while (!CreditNoteDetailsOK(System().Company(), customer->Rec)) {
+        if (!AskWithImage(LegalDetailsCaption(), kCreditDetailsImage,
+                          CreditNoteDetailsText(System().Company()), QStringLiteral("Enter Details"),
+                          QStringLiteral("Cancel"), mrYes))
             return notSaved();
         MasterDataEntry* entry = InstalledMasterDataEntry();
         if (!entry || !entry->EditCustomer(this, *customer)) return notSaved();

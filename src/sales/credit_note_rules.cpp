@@ -14,7 +14,8 @@ namespace qm {
 EntryCheck CheckCreditNote(const TTollisSystem& system, const NumberedEntry& entry, Money total)
 {
     EntryCheck check;
-    if ((check.problem = CheckCustomerAndDate(system, CreditNoteKind, entry))) return check;
+    if ((check.problem = CheckCustomerAndDate(system.Customers(), system.Company(), CreditNoteKind, entry)))
+        return check;
     if (entry.number <= 0) {
         check.problem = EntryProblem{EntryField::Number, QStringLiteral("Please enter a valid credit note number")};
         return check;
@@ -29,12 +30,13 @@ EntryCheck CheckCreditNote(const TTollisSystem& system, const NumberedEntry& ent
             EntryProblem{EntryField::Total, QStringLiteral("You cannot issue a credit note for a negative amount")};
         return check;
     }
-    if ((check.problem = CheckEntryLines(system, CreditNoteKind, entry))) return check;
+    if ((check.problem = CheckEntryLines(system.TaxCategories(), system.Company(), CreditNoteKind, entry)))
+        return check;
     if (total == 0) {
         check.problem = EntryProblem{EntryField::Total, ZeroTotalMessage(system, CreditNoteKind)};
         return check;
     }
-    const TCustomer* customer = NumberedEntryCustomer(system, entry);
+    const TCustomer* customer = NumberedEntryCustomer(system.Customers(), system.Company(), entry);
     if (entry.date < customer->Rec.Opening_Balance_Date) {
         check.problem = EntryProblem{
             EntryField::Date,
@@ -57,14 +59,14 @@ QString CreditNoteStatementsText()
                           "Are you sure you wish to use this date?");
 }
 
-bool CreditNoteDetailsOK(const TTollisSystem& system, const Customer_Rec& customer)
+bool CreditNoteDetailsOK(const Company_Rec& company, const Customer_Rec& customer)
 {
-    return CustomerHasLegalDetails(system, customer);
+    return CustomerHasLegalDetails(company, customer);
 }
 
-QString CreditNoteDetailsText(const TTollisSystem& system)
+QString CreditNoteDetailsText(const Company_Rec& company)
 {
-    const bool australia = system.Country() == 0;
+    const bool australia = company.Country == 0;
     QString text = QStringLiteral("It is a legal requirement to include the customers' name and address");
     if (australia) text += QStringLiteral(" or ABN");
     text += QStringLiteral(" details on a");
@@ -84,7 +86,7 @@ QString CreditNoteNotesFor(const Invoice_Header_Rec& invoice)
 void FillCreditNoteHeader(const TTollisSystem& system, const NumberedEntry& entry,
                           Credit_Note_Header_Rec& header)
 {
-    const TCustomer* customer = NumberedEntryCustomer(system, entry);
+    const TCustomer* customer = NumberedEntryCustomer(system.Customers(), system.Company(), entry);
     header.GST_Registered = system.Company().GST_Registered;
     header.GST_Inclusive = entry.inclusive;
     header.Customer = customer ? customer->Rec.LRN : 0;
@@ -104,7 +106,7 @@ void FillCreditNoteHeader(const TTollisSystem& system, const NumberedEntry& entr
 
 SavedCreditNote SaveCreditNoteRecords(TTollisSystem& system, const NumberedEntry& entry)
 {
-    TCustomer* customer = NumberedEntryCustomer(system, entry);
+    TCustomer* customer = NumberedEntryCustomer(system.Customers(), system.Company(), entry);
     TmtCheck::IsAssigned(customer, QStringLiteral("Customer Header Record"), QStringLiteral("PostCreditNote"));
 
     NumberedEntry numbered = entry;

@@ -9,6 +9,7 @@
 
 namespace qm {
 
+struct Company_Rec;
 struct Customer_Rec;
 struct Invoice_Header_Rec;
 struct Ledger_Rec;
@@ -25,8 +26,8 @@ QString CreditNoteStatementsText();
 
 // Every credit note names its customer: a name and an address line (in
 // Australia an ABN will do instead), whatever the amount.
-bool CreditNoteDetailsOK(const TTollisSystem& system, const Customer_Rec& customer);
-QString CreditNoteDetailsText(const TTollisSystem& system);
+bool CreditNoteDetailsOK(const Company_Rec& company, const Customer_Rec& customer);
+QString CreditNoteDetailsText(const Company_Rec& company);
 
 // The notes a credit note for the invoice starts with.
 QString CreditNoteNotesFor(const Invoice_Header_Rec& invoice);

@@ -34,7 +34,7 @@ int DocumentListModel::columnCount(const QModelIndex& parent) const
 
 const DocumentListContext& DocumentListModel::context() const
 {
-    if (!customers_.built()) customers_.Build(system_);
+    if (!customers_.built()) customers_.Build(system_.Customers());
     // Only the receipt list shows what receipts paid of opening balances;
     // it is read from the ledger in one pass after each change.
     if (traits_.kind() == DocumentListKind::Receipts && !openingPaidRead_) {

@@ -24,11 +24,11 @@
 
 namespace qm {
 
-void CustomerIndex::Build(const TTollisSystem& system)
+void CustomerIndex::Build(const TCustomers& customers)
 {
     byLrn_.clear();
-    byLrn_.reserve(system.Customers().Count());
-    for (const TCustomer* c : system.Customers())
+    byLrn_.reserve(customers.Count());
+    for (const TCustomer* c : customers)
         byLrn_.insert(c->Rec.LRN, c);
     built_ = true;
 }
@@ -531,10 +531,10 @@ int DeleteDraftInvoices(TTollisSystem& system, const QList<void*>& invoices)
     return deleted;
 }
 
-Ledger_Rec* QuoteLedgerEntry(const TTollisSystem& system, const Quote_Header_Rec& quote)
+Ledger_Rec* QuoteLedgerEntry(const TLedger& ledger, const Quote_Header_Rec& quote)
 {
-    if (Ledger_Rec* entry = system.Ledger().FindLRN(ldQuote, quote.LRN)) return entry;
-    return quote.Reference_No != 0 ? system.Ledger().FindByReference(ldQuote, quote.Reference_No) : nullptr;
+    if (Ledger_Rec* entry = ledger.FindLRN(ldQuote, quote.LRN)) return entry;
+    return quote.Reference_No != 0 ? ledger.FindByReference(ldQuote, quote.Reference_No) : nullptr;
 }
 
 int DeleteQuotes(TTollisSystem& system, const QList<void*>& quotes)
@@ -545,7 +545,7 @@ int DeleteQuotes(TTollisSystem& system, const QList<void*>& quotes)
         for (qsizetype i = quotes.size() - 1; i >= 0; --i) {
             auto* quote = static_cast<Quote_Header_Rec*>(quotes[i]);
             if (!quote || system.Quotes().IndexOf(quote) < 0) continue;
-            if (Ledger_Rec* entry = QuoteLedgerEntry(system, *quote)) {
+            if (Ledger_Rec* entry = QuoteLedgerEntry(system.Ledger(), *quote)) {
                 system.BroadcastMessage(WM_LEDGER_CHANGED, ckDeleted, entry);
                 system.Ledger().Delete(entry).reset();
             }

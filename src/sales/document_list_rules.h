@@ -21,6 +21,8 @@
 namespace qm {
 
 class TCustomer;
+class TCustomers;
+class TLedger;
 class TTollisSystem;
 
 enum class DocumentListKind : quint8 { Invoices, Quotes, CreditNotes, Receipts };
@@ -30,7 +32,7 @@ enum class DocumentListKind : quint8 { Invoices, Quotes, CreditNotes, Receipts }
 class CustomerIndex
 {
   public:
-    void Build(const TTollisSystem& system);
+    void Build(const TCustomers& customers);
     void Invalidate() { built_ = false; }
     bool built() const { return built_; }
     // Null when the customer is not found.
@@ -149,6 +151,6 @@ int DeleteQuotes(TTollisSystem& system, const QList<void*>& quotes);
 // files) by its number; null when it has none.
 struct Quote_Header_Rec;
 struct Ledger_Rec;
-Ledger_Rec* QuoteLedgerEntry(const TTollisSystem& system, const Quote_Header_Rec& quote);
+Ledger_Rec* QuoteLedgerEntry(const TLedger& ledger, const Quote_Header_Rec& quote);
 
 } // namespace qm

@@ -159,13 +159,13 @@ void TInvoiceEntryForm::ClearEntry()
 
 bool TInvoiceEntryForm::IsCashSale() const
 {
-    return IsCashSaleCustomer(System(), CurrentCustomer());
+    return IsCashSaleCustomer(System().Company(), CurrentCustomer());
 }
 
 void TInvoiceEntryForm::CustomerChanged()
 {
     if (const TCustomer* customer = CurrentCustomer()) {
-        cashSaleLayout(IsCashSaleCustomer(System(), customer));
+        cashSaleLayout(IsCashSaleCustomer(System().Company(), customer));
         SetTerms(customer->Rec.Payment_Terms);
         liName()->setText(customer->Rec.Name.text());
     } else {
@@ -276,7 +276,7 @@ qint32 TInvoiceEntryForm::SaveInvoice()
     std::optional<StatusScope> status(std::in_place, System(), QStringLiteral("Saving Invoice"));
     TCustomer* customer = CurrentCustomer();
     if (!customer) return -1;
-    const bool cashSale = IsCashSaleCustomer(System(), customer);
+    const bool cashSale = IsCashSaleCustomer(System().Company(), customer);
     const Money total = DocumentTotal();
     // Details given for the customer are kept even when the invoice is not.
     bool customerEdited = false;

@@ -39,9 +39,9 @@ TCustomer* EntryCustomer(const TCustomers& customers, const InvoiceEntry& entry)
     return customers.FindByCode(entry.customerCode);
 }
 
-bool IsCashSaleCustomer(const TTollisSystem& system, const TCustomer* customer)
+bool IsCashSaleCustomer(const Company_Rec& company, const TCustomer* customer)
 {
-    return customer && customer->Rec.LRN == system.Company().Cash_Sales_Customer_LRN;
+    return customer && customer->Rec.LRN == company.Cash_Sales_Customer_LRN;
 }
 
 InvoiceCheck CheckInvoice(const TTollisSystem& system, const InvoiceEntry& entry, Money total,
@@ -67,7 +67,7 @@ InvoiceCheck CheckInvoice(const TTollisSystem& system, const InvoiceEntry& entry
                                                         FormatJulDate(LastInvoiceDate, u"dd/mm/yyyy"));
         return check;
     }
-    if (!IsCashSaleCustomer(system, customer) && entry.terms < 1) {
+    if (!IsCashSaleCustomer(system.Company(), customer) && entry.terms < 1) {
         check.problem =
             problem(InvoiceField::Terms, QStringLiteral("Please choose the payment terms for this invoice"));
         return check;
@@ -120,16 +120,16 @@ QString StatementsQuestionText()
 
 bool CustomerDetailsOK(const TTollisSystem& system, const Customer_Rec& customer, Money total)
 {
-    return belowLimit(system, total) || CustomerHasLegalDetails(system, customer);
+    return belowLimit(system, total) || CustomerHasLegalDetails(system.Company(), customer);
 }
 
-bool CustomerHasLegalDetails(const TTollisSystem& system, const Customer_Rec& customer)
+bool CustomerHasLegalDetails(const Company_Rec& company, const Customer_Rec& customer)
 {
     if (customer.Name.isEmpty()) return false;
     const bool address = anyText({customer.Address_Mailing1.view(), customer.Address_Mailing2.view(),
                                   customer.Address_Mailing3.view(), customer.Address_Street1.view(),
                                   customer.Address_Street2.view(), customer.Address_Street3.view()});
-    return address || (system.Country() == 0 && !customer.ABN_Number.isEmpty());
+    return address || (company.Country == 0 && !customer.ABN_Number.isEmpty());
 }
 
 bool BuyerDetailsOK(const TTollisSystem& system, const Invoice_Header_Rec& buyer, Money total)
@@ -162,7 +162,7 @@ QString LegalDetailsText(const TTollisSystem& system)
 void FillInvoiceHeader(const TTollisSystem& system, const InvoiceEntry& entry, Invoice_Header_Rec& header)
 {
     const TCustomer* customer = EntryCustomer(system.Customers(), entry);
-    const bool cashSale = IsCashSaleCustomer(system, customer);
+    const bool cashSale = IsCashSaleCustomer(system.Company(), customer);
     header.GST_Registered = system.Company().GST_Registered;
     header.GST_Inclusive = entry.inclusive;
     header.Customer = customer ? customer->Rec.LRN : 0;
@@ -208,7 +208,7 @@ SavedInvoice SaveInvoiceRecords(TTollisSystem& system, const InvoiceEntry& entry
 {
     TCustomer* customer = EntryCustomer(system.Customers(), entry);
     if (!customer) throw Exception(QStringLiteral("This customer code does not exist"));
-    const bool cashSale = IsCashSaleCustomer(system, customer);
+    const bool cashSale = IsCashSaleCustomer(system.Company(), customer);
 
     SavedInvoice saved;
     Invoice_Header_Rec* header =

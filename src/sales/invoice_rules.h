@@ -21,6 +21,7 @@ namespace qm {
 class TCustomer;
 class TCustomers;
 class TTollisSystem;
+struct Company_Rec;
 struct Customer_Rec;
 struct Receipt_Header_Rec;
 
@@ -85,7 +86,7 @@ struct InvoiceCheck
 
 // The customer of the entry's code, or null.
 TCustomer* EntryCustomer(const TCustomers& customers, const InvoiceEntry& entry);
-bool IsCashSaleCustomer(const TTollisSystem& system, const TCustomer* customer);
+bool IsCashSaleCustomer(const Company_Rec& company, const TCustomer* customer);
 
 // The checks in their order: customer, dates, terms (not for a cash sale),
 // the United Kingdom time of supply, the amount received, the total, the
@@ -103,7 +104,7 @@ QString StatementsQuestionText();
 // it a name and an address line (in Australia an ABN will do instead).
 bool CustomerDetailsOK(const TTollisSystem& system, const Customer_Rec& customer, Money total);
 // The same test without the limit: a name and an address line, or an ABN.
-bool CustomerHasLegalDetails(const TTollisSystem& system, const Customer_Rec& customer);
+bool CustomerHasLegalDetails(const Company_Rec& company, const Customer_Rec& customer);
 bool BuyerDetailsOK(const TTollisSystem& system, const Invoice_Header_Rec& buyer, Money total);
 // The question that asks for the missing details; the limit in whole
 // currency units, written out in digits.

@@ -1,8 +1,10 @@
 #include "sales/numbered_entry_rules.h"
 
 #include "sales/document_line_checks.h"
+#include "store/company_records.h"
+#include "store/customer_list.h"
 #include "store/document_rules.h"
-#include "store/tollis_system.h"
+#include "store/tax_list.h"
 
 namespace qm {
 
@@ -18,20 +20,21 @@ EntryProblem entryProblem(EntryField field, const QString& message)
 
 } // namespace
 
-TCustomer* NumberedEntryCustomer(const TTollisSystem& system, const NumberedEntry& entry)
+TCustomer* NumberedEntryCustomer(const TCustomers& customers, const Company_Rec& company,
+                                 const NumberedEntry& entry)
 {
     if (entry.customerCode.isEmpty()) return nullptr;
-    TCustomer* customer = system.Customers().FindByCode(entry.customerCode);
-    if (customer && customer->Rec.LRN == system.Company().Cash_Sales_Customer_LRN) return nullptr;
+    TCustomer* customer = customers.FindByCode(entry.customerCode);
+    if (customer && customer->Rec.LRN == company.Cash_Sales_Customer_LRN) return nullptr;
     return customer;
 }
 
-std::optional<EntryProblem> CheckCustomerAndDate(const TTollisSystem& system, const DocumentKind& kind,
-                                                 const NumberedEntry& entry)
+std::optional<EntryProblem> CheckCustomerAndDate(const TCustomers& customers, const Company_Rec& company,
+                                                 const DocumentKind& kind, const NumberedEntry& entry)
 {
     if (entry.customerCode.isEmpty())
         return entryProblem(EntryField::Customer, QStringLiteral("Please select a customer"));
-    if (!NumberedEntryCustomer(system, entry))
+    if (!NumberedEntryCustomer(customers, company, entry))
         return entryProblem(EntryField::Customer, QStringLiteral("This customer code does not exist"));
     if (entry.date < kFirstEntryDate)
         return entryProblem(EntryField::Date, QStringLiteral("The minimum date allowed is ") +
@@ -42,11 +45,11 @@ std::optional<EntryProblem> CheckCustomerAndDate(const TTollisSystem& system, co
     return std::nullopt;
 }
 
-std::optional<EntryProblem> CheckEntryLines(const TTollisSystem& system, const DocumentKind& kind,
-                                            const NumberedEntry& entry)
+std::optional<EntryProblem> CheckEntryLines(const TTax_Categories& categories, const Company_Rec& company,
+                                            const DocumentKind& kind, const NumberedEntry& entry)
 {
-    const DocumentCalculator calculator(system.TaxCategories());
-    const auto line = CheckDocumentLines(kind, calculator, entry.rows, system.Company().Use_Chart_of_Accounts);
+    const DocumentCalculator calculator(categories);
+    const auto line = CheckDocumentLines(kind, calculator, entry.rows, company.Use_Chart_of_Accounts);
     if (!line) return std::nullopt;
     return EntryProblem{EntryField::Grid, line->message, line->row, line->column};
 }

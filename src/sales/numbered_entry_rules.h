@@ -16,7 +16,10 @@
 namespace qm {
 
 class TCustomer;
+class TCustomers;
+class TTax_Categories;
 class TTollisSystem;
+struct Company_Rec;
 
 // Everything a quote or credit-note screen holds. A screen fills the fields
 // it has; the others keep their defaults.
@@ -54,16 +57,17 @@ struct EntryCheck
 
 // The customer of the entry's code, or null; the cash-sales customer is
 // nobody's customer on these screens.
-TCustomer* NumberedEntryCustomer(const TTollisSystem& system, const NumberedEntry& entry);
+TCustomer* NumberedEntryCustomer(const TCustomers& customers, const Company_Rec& company,
+                                 const NumberedEntry& entry);
 
 // The customer is chosen and known, the date within 01/01/2000 and the kind's
 // last date.
-std::optional<EntryProblem> CheckCustomerAndDate(const TTollisSystem& system, const DocumentKind& kind,
-                                                 const NumberedEntry& entry);
+std::optional<EntryProblem> CheckCustomerAndDate(const TCustomers& customers, const Company_Rec& company,
+                                                 const DocumentKind& kind, const NumberedEntry& entry);
 
 // The kind's line checks as a problem of the grid.
-std::optional<EntryProblem> CheckEntryLines(const TTollisSystem& system, const DocumentKind& kind,
-                                            const NumberedEntry& entry);
+std::optional<EntryProblem> CheckEntryLines(const TTax_Categories& categories, const Company_Rec& company,
+                                            const DocumentKind& kind, const NumberedEntry& entry);
 
 // "You cannot issue a <noun> for <symbol>0".
 QString ZeroTotalMessage(const TTollisSystem& system, const DocumentKind& kind);

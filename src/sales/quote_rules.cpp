@@ -20,21 +20,23 @@ int DefaultQuoteDays(int setting)
 
 std::optional<EntryProblem> CheckQuote(const TTollisSystem& system, const NumberedEntry& entry, Money total)
 {
-    if (auto problem = CheckCustomerAndDate(system, QuoteKind, entry)) return problem;
+    if (auto problem = CheckCustomerAndDate(system.Customers(), system.Company(), QuoteKind, entry))
+        return problem;
     if (entry.terms < 1)
         return EntryProblem{EntryField::Terms, QStringLiteral("Please choose the payment terms for this quote")};
     if (entry.validFor < MinQuoteDays || entry.validFor > MaxQuoteDays)
         return EntryProblem{EntryField::ValidFor, ValidForRangeMessage()};
     if (total < 0)
         return EntryProblem{EntryField::Total, QStringLiteral("You cannot issue a quote for a negative amount")};
-    if (auto problem = CheckEntryLines(system, QuoteKind, entry)) return problem;
+    if (auto problem = CheckEntryLines(system.TaxCategories(), system.Company(), QuoteKind, entry))
+        return problem;
     if (total == 0) return EntryProblem{EntryField::Total, ZeroTotalMessage(system, QuoteKind)};
     return std::nullopt;
 }
 
 void FillQuoteHeader(const TTollisSystem& system, const NumberedEntry& entry, Quote_Header_Rec& header)
 {
-    const TCustomer* customer = NumberedEntryCustomer(system, entry);
+    const TCustomer* customer = NumberedEntryCustomer(system.Customers(), system.Company(), entry);
     header.GST_Registered = system.Company().GST_Registered;
     header.GST_Inclusive = entry.inclusive;
     header.Customer = customer ? customer->Rec.LRN : 0;
@@ -50,7 +52,7 @@ void FillQuoteHeader(const TTollisSystem& system, const NumberedEntry& entry, Qu
 
 SavedQuote SaveQuoteRecords(TTollisSystem& system, const NumberedEntry& entry)
 {
-    TCustomer* customer = NumberedEntryCustomer(system, entry);
+    TCustomer* customer = NumberedEntryCustomer(system.Customers(), system.Company(), entry);
     TmtCheck::IsAssigned(customer, QStringLiteral("Customer Header Record"), QStringLiteral("PostQuote"));
 
     // Two screens may show the same next number; the second save takes the

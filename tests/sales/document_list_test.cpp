@@ -298,7 +298,7 @@ TEST(DocumentListOrder, AmountsSortExactlyAboveSinglePrecision)
     Quote_Header_Rec* q2 = other.quote(other.co.acme, day + 1, 16777216, day, 2);
     Quote_Header_Rec* q3 = other.quote(other.co.acme, day, 100, day, 3);
     CustomerIndex customers;
-    customers.Build(other.co.sys);
+    customers.Build(other.co.sys.Customers());
     DocumentListContext context{&other.co.sys, &customers, 1, day};
     auto credit = MakeDocumentListTraits(DocumentListKind::CreditNotes);
     EXPECT_GT(credit->compare(context, big, small, 4), 0);
@@ -337,7 +337,7 @@ TEST(DocumentListOrder, EveryColumnSortsByItsKeysAsThePairwiseCompareDoes)
         w.quote(w.co.acme, date, amount, date + i % 3, i % 7 == 0 ? 0 : 200 + i)->Customer = customer;
     }
     CustomerIndex index;
-    index.Build(w.co.sys);
+    index.Build(w.co.sys.Customers());
     const DocumentListContext context{&w.co.sys, &index, 1, day};
     for (DocumentListKind kind : {DocumentListKind::Invoices, DocumentListKind::Quotes, DocumentListKind::CreditNotes,
                                   DocumentListKind::Receipts}) {

@@ -315,7 +315,7 @@ TEST(CreditNoteEntryForm, PreviewAsksNothingAndSavingNamesTheCustomerAndInvalida
     EXPECT_FALSE(s.form->DoSave(false));
     EXPECT_EQ(s.world.answers.messages.last().caption, "Customer Details Required!");
     EXPECT_EQ(s.world.answers.messages.last().imageIndex, 15);
-    EXPECT_EQ(s.world.answers.messages.last().text, CreditNoteDetailsText(s.world.system));
+    EXPECT_EQ(s.world.answers.messages.last().text, CreditNoteDetailsText(s.world.system.Company()));
     EXPECT_EQ(s.world.system.CreditNotes().Count(), 0);
     EXPECT_FALSE(statement->Invalid);
     EXPECT_TRUE(s.form->HasUnsavedData());

@@ -192,16 +192,16 @@ TEST(CreditNoteRules, EveryCreditNoteNamesItsCustomer)
     for (const Case& c : cases) {
         SalesWorld w(c.country == 2 ? 2 : 0);
         w.system.Company().Country = c.country;
-        EXPECT_EQ(CreditNoteDetailsOK(w.system, w.customer(c.customer)->Rec), c.ok)
+        EXPECT_EQ(CreditNoteDetailsOK(w.system.Company(), w.customer(c.customer)->Rec), c.ok)
             << int(c.country) << " " << c.customer;
     }
     SalesWorld au;
-    EXPECT_EQ(CreditNoteDetailsText(au.system),
+    EXPECT_EQ(CreditNoteDetailsText(au.system.Company()),
               "It is a legal requirement to include the customers' name and address or ABN details on a credit "
               "adjustment note.\r\rPlease click OK to enter these details now or Cancel to return to the "
               "credit note.");
     SalesWorld uk(2);
-    EXPECT_EQ(CreditNoteDetailsText(uk.system),
+    EXPECT_EQ(CreditNoteDetailsText(uk.system.Company()),
               "It is a legal requirement to include the customers' name and address details on a credit "
               "note.\r\rPlease click OK to enter these details now or Cancel to return to the credit note.");
 }
