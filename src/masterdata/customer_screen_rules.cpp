@@ -20,7 +20,7 @@ const QStringView kCustomerMoneyMask = MoneyMask;
 
 QString moneyText(const TTollisSystem& system, Money amount)
 {
-    return FormatMoney(system, kCustomerMoneyMask, true, amount, true).trimmed();
+    return FormatMoney(system.Company(), kCustomerMoneyMask, true, amount, true).trimmed();
 }
 
 QString shortDate(Date date)
@@ -335,7 +335,7 @@ QStringList CustomerAmountWidthTexts(const TTollisSystem& system, Money magnitud
         whole.insert(at, QLatin1Char(','));
     const QString cents = QStringLiteral("%1").arg(int(magnitude % 100), 2, 10, QLatin1Char('0'));
     return {moneyText(system, -magnitude),
-            QStringLiteral("-") + CurrencySymbol(system) + whole + QLatin1Char('.') + cents};
+            QStringLiteral("-") + CurrencySymbol(system.Company()) + whole + QLatin1Char('.') + cents};
 }
 
 bool CustomerHasNote(const TCustomer& customer)

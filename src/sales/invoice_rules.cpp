@@ -28,7 +28,7 @@ bool anyText(std::initializer_list<QByteArrayView> lines)
 
 bool belowLimit(const TTollisSystem& system, Money total)
 {
-    return total < Money(DetailsRequiredLimit(system)) * 100;
+    return total < Money(DetailsRequiredLimit(system.Company())) * 100;
 }
 
 } // namespace
@@ -80,7 +80,7 @@ InvoiceCheck CheckInvoice(const TTollisSystem& system, const InvoiceEntry& entry
     }
     if (entry.received < 0) {
         check.problem = problem(InvoiceField::Received, QStringLiteral("Please enter an amount of ") +
-                                                            QString(CurrencySymbol(system)) +
+                                                            QString(CurrencySymbol(system.Company())) +
                                                             QStringLiteral("0 or greater"));
         return check;
     }
@@ -152,8 +152,8 @@ QString LegalDetailsText(const TTollisSystem& system)
     if (system.Country() == 0) text += QStringLiteral(", or ABN");
     // The limit is a plain number of whole currency units; a picture mask
     // would show a wider number as stars.
-    text += QStringLiteral(" details on an invoice for over ") + QString(CurrencySymbol(system)) +
-            QString::number(DetailsRequiredLimit(system)) + QStringLiteral(".\r\r");
+    text += QStringLiteral(" details on an invoice for over ") + QString(CurrencySymbol(system.Company())) +
+            QString::number(DetailsRequiredLimit(system.Company())) + QStringLiteral(".\r\r");
     text += QStringLiteral("Please click \"Enter Details\" to enter these details now or Cancel to return to "
                            "the invoice.");
     return text;

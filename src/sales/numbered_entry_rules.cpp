@@ -54,7 +54,7 @@ std::optional<EntryProblem> CheckEntryLines(const TTollisSystem& system, const D
 QString ZeroTotalMessage(const TTollisSystem& system, const DocumentKind& kind)
 {
     return QStringLiteral("You cannot issue a ") + QString::fromLatin1(kind.noun) + QStringLiteral(" for ") +
-           QString(CurrencySymbol(system)) + QStringLiteral("0");
+           QString(CurrencySymbol(system.Company())) + QStringLiteral("0");
 }
 
 } // namespace qm

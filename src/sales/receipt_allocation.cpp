@@ -40,10 +40,11 @@ InvoiceRow ReceiptAllocation::makeInvoiceRow(Invoice_Header_Rec* invoice) const
     row.total = invoice->Invoice_Total;
     row.balance = invoice->Balance;
     row.hasNotes = !invoice->Notes.isEmpty();
-    row.discountTerms = TermsHaveDiscount(system_, *invoice);
+    row.discountTerms = TermsHaveDiscount(system_.PaymentTerms(), *invoice);
     // The discount is offered whenever the terms have one, even after its
     // last date (the screen shows it late then).
-    if (row.discountTerms) row.discount = SettlementDiscount(system_, *invoice, 0, row.discountDate);
+    if (row.discountTerms)
+        row.discount = SettlementDiscount(system_.PaymentTerms(), *invoice, 0, row.discountDate);
     return row;
 }
 
@@ -338,7 +339,7 @@ Money ReceiptAllocation::Remaining() const
 QString ReceiptAllocation::TooMuchText() const
 {
     return QStringLiteral("You cannot receipt more than ") +
-           FormatMoney(system_, MoneyMask, true, MaxReceived, true).trimmed() +
+           FormatMoney(system_.Company(), MoneyMask, true, MaxReceived, true).trimmed() +
            QStringLiteral(" please split into multiple receipts");
 }
 

@@ -150,26 +150,29 @@ struct TDocumentVoid::Plan
 };
 
 TDocumentVoid::TDocumentVoid(TTollisSystem& system, const Ledger_Rec* entry)
-    : system_(system), document_(DocumentOfRecord(system, entry)), customer_(CustomerOfRecord(system, entry))
+    : system_(system), document_(DocumentOfRecord(system, entry)),
+      customer_(CustomerOfRecord(system.Customers(), entry))
 {
     load();
 }
 
 TDocumentVoid::TDocumentVoid(TTollisSystem& system, Invoice_Header_Rec* invoice)
-    : system_(system), document_(DocumentOfRecord(system, invoice)), customer_(CustomerOfRecord(system, invoice))
+    : system_(system), document_(DocumentOfRecord(system, invoice)),
+      customer_(CustomerOfRecord(system.Customers(), invoice))
 {
     load();
 }
 
 TDocumentVoid::TDocumentVoid(TTollisSystem& system, Receipt_Header_Rec* receipt)
-    : system_(system), document_(DocumentOfRecord(system, receipt)), customer_(CustomerOfRecord(system, receipt))
+    : system_(system), document_(DocumentOfRecord(system, receipt)),
+      customer_(CustomerOfRecord(system.Customers(), receipt))
 {
     load();
 }
 
 TDocumentVoid::TDocumentVoid(TTollisSystem& system, Credit_Note_Header_Rec* creditNote)
     : system_(system), document_(DocumentOfRecord(system, creditNote)),
-      customer_(CustomerOfRecord(system, creditNote))
+      customer_(CustomerOfRecord(system.Customers(), creditNote))
 {
     load();
 }

@@ -33,7 +33,7 @@ QString asAtHeader(Date asAt)
 QString moneyStatement(const TTollisSystem& system, const QString& lead, Money amount)
 {
     const Money magnitude = amount < 0 ? -amount : amount;
-    const QString text = FormatMoney(system, MoneyMask, true, magnitude, true).trimmed();
+    const QString text = FormatMoney(system.Company(), MoneyMask, true, magnitude, true).trimmed();
     return lead + (amount < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text);
 }
 

@@ -297,8 +297,9 @@ void PrintStatements(const StatementRunRequest& request)
     }
 
     TDateRange dates{company.Period_Start_Date, company.Period_End_Date};
-    QList<TTickBox> ticks{TTickBox{true, QStringLiteral("&Include customers with ") + CurrencySymbol(system)
-                                             + QStringLiteral("0 balance in this period")}};
+    QList<TTickBox> ticks{TTickBox{true, QStringLiteral("&Include customers with ") +
+                                             CurrencySymbol(system.Company()) +
+                                             QStringLiteral("0 balance in this period")}};
     if (!EnterDateRangeWithTicks(all ? QStringLiteral("Print Statements For Period")
                                      : QStringLiteral("Print Statements For Selected Customer(s), For Period"),
                                  dates, StatementsHelp, ticks))

@@ -353,7 +353,7 @@ TEST(DocumentData, TotalsRowsFollowTaxRegistrationAndPrices)
     ASSERT_TRUE(BuildMergeData(TDocument(inv), data));
     const MergeTotal& last = data.table(MergeTableId::Totals)->totals.last();
     const Money discounted = inv->Invoice_Total - (inv->Invoice_Total * 2 + 50) / 100;
-    EXPECT_EQ(last.value, FormatMoney(c.sys, MoneyMask, true, discounted, true).trimmed());
+    EXPECT_EQ(last.value, FormatMoney(c.sys.Company(), MoneyMask, true, discounted, true).trimmed());
     EXPECT_TRUE(last.caption.startsWith(QStringLiteral("Total Amount Payable if paid within 7 days")));
     EXPECT_EQ(data.fieldText(MergeFieldRef{30, false, {}}), QStringLiteral("Amount Payable if received\nby 27-May-24"));
 
