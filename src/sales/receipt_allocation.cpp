@@ -71,7 +71,7 @@ void ReceiptAllocation::fillRows()
     invoices_.reserve(size_t(unpaid.Count()) + 1);
     // What the opening balance still owes is paid like an invoice, before
     // the invoices (it is older than all of them).
-    if (const Money owing = OpeningBalanceOwing(system_, *customer_); owing > 0) {
+    if (const Money owing = OpeningBalanceOwing(system_.Receipts(), *customer_); owing > 0) {
         InvoiceRow row;
         row.openingBalance = true;
         row.date = customer_->Rec.Opening_Balance_Date;
@@ -144,7 +144,7 @@ void ReceiptAllocation::Refresh()
 
 Money ReceiptAllocation::availableNow() const
 {
-    return customer_ ? AvailableUnallocated(system_, *customer_) : 0;
+    return customer_ ? AvailableUnallocated(system_.Receipts(), *customer_) : 0;
 }
 
 void ReceiptAllocation::payInFull(InvoiceRow& row)

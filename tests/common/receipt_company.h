@@ -200,8 +200,8 @@ class ReceiptCompany
             if (i->Customer == customer && i->Reference_No != 0 && i->DateVoided == 0) total += i->Balance;
         for (const Credit_Note_Header_Rec* c : sys.CreditNotes())
             if (c->Customer == customer && c->DateVoided == 0) total -= c->Balance;
-        total -= AvailableUnallocated(sys, this->customer(customer));
-        total += OpeningBalanceOwing(sys, this->customer(customer));
+        total -= AvailableUnallocated(sys.Receipts(), this->customer(customer));
+        total += OpeningBalanceOwing(sys.Receipts(), this->customer(customer));
         return ClampMoney(total);
     }
 

@@ -127,7 +127,7 @@ TEST_F(AllocationTest, OverpaymentLeavesUnallocatedMoney)
     EXPECT_EQ(posted.receiptEntry->Amount, -20000);
     EXPECT_EQ(detailsOf(posted.receiptEntry).last(),
               QStringLiteral("20/02/24 Unallocated Balance of Receipt %1 -5000").arg(f.number));
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 5000);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 5000);
     EXPECT_EQ(co.problems(), QString());
 }
 
@@ -160,7 +160,7 @@ TEST_F(AllocationTest, UnallocatedMoneyPaysALaterInvoice)
     EXPECT_EQ(detailsOf(posted.receiptEntry),
               (QStringList{QStringLiteral("21/02/24 Applied to Invoice 2 -3000"),
                            QStringLiteral("22/02/24 Unallocated Balance of Receipt %1 3000").arg(f.number)}));
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 2000);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 2000);
     EXPECT_EQ(co.problems(), QString());
 }
 
@@ -191,7 +191,7 @@ TEST_F(AllocationTest, CreditNoteWorthMoreThanTheInvoiceRefundedOrKept)
         } else {
             EXPECT_EQ(posted.receipt->Total_Amount_Received, 0);
             EXPECT_EQ(posted.receipt->Unallocated_Balance, 3000);
-            EXPECT_EQ(AvailableUnallocated(books.sys, books.customer(books.acme)), 3000);
+            EXPECT_EQ(AvailableUnallocated(books.sys.Receipts(), books.customer(books.acme)), 3000);
         }
         EXPECT_EQ(books.sys.CreditNotes().Credit_Note_Header_At(0)->Balance, 0);
         EXPECT_EQ(books.problems(), QString());
@@ -219,7 +219,7 @@ TEST_F(AllocationTest, AllUnallocatedMoneyRefunded)
     const PostedReceipt posted = PostReceipt(co.sys, model.Posting(fields()));
     EXPECT_EQ(posted.receipt->Total_Amount_Received, -5000);
     EXPECT_EQ(posted.receiptEntry->Amount, 5000);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 0);
     EXPECT_EQ(co.ledgerBalance(co.acme), 0);
     EXPECT_EQ(co.problems(), QString());
 }
@@ -507,7 +507,7 @@ TEST_F(AllocationTest, CustomerWithoutDocuments)
     EXPECT_FALSE(model.Check(fields("BETA"), statements));
     EXPECT_EQ(model.QuestionBeforeSave(), ReceiptQuestion::UnallocatedPayment);
     PostReceipt(co.sys, model.Posting(fields("BETA")));
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.beta)), 2500);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.beta)), 2500);
     EXPECT_EQ(co.problems(), QString());
 }
 
@@ -547,8 +547,8 @@ TEST_F(AllocationTest, OpeningBalanceIsPaidLikeAnInvoice)
     EXPECT_EQ(detailsOf(first.receiptEntry), (QStringList{QStringLiteral("25/01/24 Applied to Opening Balance -1000"),
                                                          QStringLiteral("01/02/24 Applied to Opening Balance -1500")}));
     EXPECT_EQ(first.receipt->Unallocated_Balance, 2500);
-    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.beta)), 7500);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.beta)), 0);
+    EXPECT_EQ(OpeningBalanceOwing(co.sys.Receipts(), co.customer(co.beta)), 7500);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.beta)), 0);
     EXPECT_EQ(aged(), (QList<Money>{0, 500, 3000, 4000}));
     EXPECT_EQ(co.problems(), QString());
 
@@ -565,8 +565,8 @@ TEST_F(AllocationTest, OpeningBalanceIsPaidLikeAnInvoice)
                            QStringLiteral("08/02/24 Applied to Opening Balance -3000"),
                            QStringLiteral("15/02/24 Applied to Opening Balance -4000"),
                            QStringLiteral("20/02/24 Unallocated Balance of Receipt %1 -500").arg(second.receipt->Reference_No)}));
-    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.beta)), 0);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.beta)), 500);
+    EXPECT_EQ(OpeningBalanceOwing(co.sys.Receipts(), co.customer(co.beta)), 0);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.beta)), 500);
     EXPECT_EQ(aged(), (QList<Money>{0, 0, 0, -500}));
     load(co.beta);
     EXPECT_TRUE(model.Invoices().empty());

@@ -404,7 +404,7 @@ void DocumentBuilder::receipt(const Receipt_Header_Rec& h)
     // What the receipt paid of the opening balance is kept among its
     // unallocated money, but it was paid: it heads the invoices paid (it is
     // older than all of them) and is no credit left on the account.
-    const Money opening = ReceiptOpeningBalancePaid(sys_, h);
+    const Money opening = ReceiptOpeningBalancePaid(sys_.Ledger(), h);
     if (opening != 0) {
         const TCustomer* customer = sys_.Customers().FindByLRN(h.Customer);
         TMergeTable& table = ctx_.ItemsTable();
