@@ -78,9 +78,9 @@ QStringList CustomerFilterNames()
 QStringList CustomerFilterTexts(const TTollisSystem& system)
 {
     QStringList texts = CustomerFilterNames();
-    texts[4] = ODPeriodDesc(system, -3);
-    texts[3] = ODPeriodDesc(system, -2);
-    texts[2] = ODPeriodDesc(system, -1);
+    texts[4] = ODPeriodDesc(system.Company(), -3);
+    texts[3] = ODPeriodDesc(system.Company(), -2);
+    texts[2] = ODPeriodDesc(system.Company(), -1);
     return texts;
 }
 

@@ -103,7 +103,7 @@ InvoiceCheck CheckInvoice(const TTollisSystem& system, const InvoiceEntry& entry
                 FormatJulDate(customer->Rec.Opening_Balance_Date, u"dd/mm/yy"));
         return check;
     }
-    check.askStatementsQuestion = !NoStatementsFrom(system, *customer, entry.date);
+    check.askStatementsQuestion = !NoStatementsFrom(system.Ledger(), *customer, entry.date);
     return check;
 }
 
@@ -201,7 +201,7 @@ void FillInvoiceHeader(const TTollisSystem& system, const InvoiceEntry& entry, I
 qint32 OfferedReceiptNumber(const TTollisSystem& system, qint32 kept)
 {
     if (kept > 0 && !system.Receipts().FindByReference(kept)) return kept;
-    return NextReceiptNumber(system);
+    return NextReceiptNumber(system.Company(), system.Receipts());
 }
 
 SavedInvoice SaveInvoiceRecords(TTollisSystem& system, const InvoiceEntry& entry)

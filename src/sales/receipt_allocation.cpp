@@ -395,7 +395,7 @@ std::optional<ReceiptProblem> ReceiptAllocation::Check(const ReceiptEntryFields&
     if (received_ < 0)
         return ReceiptProblem{ReceiptField::Received,
                               QStringLiteral("You cannot generate a receipt for a negative amount")};
-    askStatementDate = !NoStatementsFrom(system_, *customer, f.date);
+    askStatementDate = !NoStatementsFrom(system_.Ledger(), *customer, f.date);
     return std::nullopt;
 }
 

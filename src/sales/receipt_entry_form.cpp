@@ -673,7 +673,7 @@ void TReceiptEntryForm::receiptNow(qint32 customerLRN, qint32 invoiceNumber)
         gdInvoices_->setCurrentCell(r, icDate);
         break;
     }
-    eRefce_->setText(QString::number(NextReceiptNumber(system_)));
+    eRefce_->setText(QString::number(NextReceiptNumber(system_.Company(), system_.Receipts())));
 }
 
 // ---------------------------------------------------------------------------
@@ -689,7 +689,7 @@ void TReceiptEntryForm::ClearEntry()
     for (QLineEdit* e : {eChequeNumber_, eAccount_, eBank_, eBranch_})
         e->clear();
     meNotes_->clear();
-    eRefce_->setText(QString::number(NextReceiptNumber(system_)));
+    eRefce_->setText(QString::number(NextReceiptNumber(system_.Company(), system_.Receipts())));
     eAmountReceived_->setText(AmountText(0));
     liName_->setText(QStringLiteral(" "));
     {
@@ -756,7 +756,7 @@ void TReceiptEntryForm::refreshAllocation()
     showTotals();
     // A receipt posted elsewhere may have taken the number shown.
     if (system_.Receipts().FindByReference(eRefce_->text().toInt()))
-        eRefce_->setText(QString::number(NextReceiptNumber(system_)));
+        eRefce_->setText(QString::number(NextReceiptNumber(system_.Company(), system_.Receipts())));
 }
 
 // ---------------------------------------------------------------------------

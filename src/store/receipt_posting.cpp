@@ -272,7 +272,7 @@ PostedReceipt PostReceipt(TTollisSystem& system, const ReceiptPosting& p)
     customer.Rec.Last_Receipt_Amount = p.received;
     customer.Invalidate();
     // Statements issued on or after the receipt's date no longer hold.
-    DeleteStatementsFrom(system, customer, p.date);
+    DeleteStatementsFrom(system.Ledger(), customer, p.date);
     return posted;
 }
 

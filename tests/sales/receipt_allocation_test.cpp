@@ -33,7 +33,7 @@ class AllocationTest : public ::testing::Test
         ReceiptEntryFields f;
         f.customerCode = QString::fromLatin1(code);
         f.date = date ? date : d(20, 2, 2024);
-        f.number = NextReceiptNumber(co.sys);
+        f.number = NextReceiptNumber(co.sys.Company(), co.sys.Receipts());
         return f;
     }
 
@@ -576,7 +576,7 @@ TEST_F(AllocationTest, OpeningBalanceIsPaidLikeAnInvoice)
     // A receipt cannot claim to pay more of it than it owes.
     ReceiptPosting tooMuch;
     tooMuch.customer = co.beta;
-    tooMuch.number = NextReceiptNumber(co.sys);
+    tooMuch.number = NextReceiptNumber(co.sys.Company(), co.sys.Receipts());
     tooMuch.date = day;
     tooMuch.received = 100;
     tooMuch.openingBalance = 100;
@@ -590,7 +590,7 @@ TEST_F(AllocationTest, SeveralFaultsShowTheFirstInOrder)
     co.invoice(co.acme, d(5, 2, 2024), 10000);
     co.creditNote(co.acme, d(6, 2, 2024), 2000);
     co.customer(co.acme).Rec.Opening_Balance_Date = d(1, 2, 2024);
-    const qint32 taken = NextReceiptNumber(co.sys);
+    const qint32 taken = NextReceiptNumber(co.sys.Company(), co.sys.Receipts());
     {
         ReceiptPosting p;
         p.customer = co.acme;
@@ -621,7 +621,8 @@ TEST_F(AllocationTest, SeveralFaultsShowTheFirstInOrder)
         {"You cannot receipt more than $999,999,999,999.99 please split into multiple receipts",
          [&] { model.SetReceived(100); }},
         {"Please enter a valid receipt number", [&] { f.number = taken; }},
-        {"This receipt number has already been used", [&] { f.number = NextReceiptNumber(co.sys); }},
+        {"This receipt number has already been used",
+         [&] { f.number = NextReceiptNumber(co.sys.Company(), co.sys.Receipts()); }},
         {"This payment cannot be applied as it is less than the invoice amount(s).", [&] { model.SetReceived(20000); }},
         {"The amount paid plus the discount allowed cannot be more than the balance to pay",
          [&] {
@@ -661,7 +662,7 @@ TEST_F(AllocationTest, PartlyUsedCreditNoteCannotBeOverUsed)
     {
         ReceiptPosting p;
         p.customer = co.acme;
-        p.number = NextReceiptNumber(co.sys);
+        p.number = NextReceiptNumber(co.sys.Company(), co.sys.Receipts());
         p.date = d(8, 2, 2024);
         p.received = -3000; // 30.00 of it refunded
         p.creditNotes = {{note->LRN, 3000}};

@@ -39,13 +39,13 @@ TEST(ReceiptLines, KindFollowsTheAmounts)
 TEST(ReceiptNumbers, FirstFreeSkipsNumbersInUse)
 {
     ReceiptCompany co;
-    EXPECT_EQ(NextReceiptNumber(co.sys), 1);
+    EXPECT_EQ(NextReceiptNumber(co.sys.Company(), co.sys.Receipts()), 1);
     co.cashSale(d(1, 2, 2024), 1000); // receipt 1
     co.cashSale(d(1, 2, 2024), 1000); // receipt 2
     co.sys.Company().Last_Refce[lrReceiptNo] = 0;
-    EXPECT_EQ(NextReceiptNumber(co.sys), 3);
+    EXPECT_EQ(NextReceiptNumber(co.sys.Company(), co.sys.Receipts()), 3);
     co.sys.Company().Last_Refce[lrReceiptNo] = 7;
-    EXPECT_EQ(NextReceiptNumber(co.sys), 8);
+    EXPECT_EQ(NextReceiptNumber(co.sys.Company(), co.sys.Receipts()), 8);
 }
 
 TEST(ReceiptPosting, PaysInvoicesAndWritesTheLedger)

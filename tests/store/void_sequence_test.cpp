@@ -79,7 +79,7 @@ class VoidSequence : public ::testing::Test
     {
         ReceiptPosting p;
         p.customer = customer;
-        p.number = NextReceiptNumber(co->sys);
+        p.number = NextReceiptNumber(co->sys.Company(), co->sys.Receipts());
         p.date = today;
         p.received = rnd.oneIn(3) ? 0 : 100 * rnd.below(120);
         WideMoney money = p.received;

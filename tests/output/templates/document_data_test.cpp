@@ -442,7 +442,7 @@ TEST(DocumentData, AReceiptNamesTheOpeningBalanceItPaidAndLeavesNoCreditForIt)
         ASSERT_GT(inv->Balance, 75000);
         ReceiptPosting p;
         p.customer = c.acme;
-        p.number = NextReceiptNumber(c.sys);
+        p.number = NextReceiptNumber(c.sys.Company(), c.sys.Receipts());
         p.date = d(9, 5, 2024);
         p.paymentMethod = kEftpos;
         p.received = k.received;
