@@ -89,7 +89,8 @@ void BM_TaxCategoryInUse(benchmark::State& state)
 void BM_PaymentTermsInUse(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(PaymentTermsInUse(fixture().sys, ExtraTerms));
+        benchmark::DoNotOptimize(
+            PaymentTermsInUse(fixture().sys.Invoices(), fixture().sys.Quotes(), ExtraTerms));
 }
 
 void BM_ItemCodesInUseSet(benchmark::State& state)
@@ -107,7 +108,7 @@ void BM_TaxCategoriesInUseSet(benchmark::State& state)
 void BM_PaymentTermsUsedSet(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(PaymentTermsUsed(fixture().sys));
+        benchmark::DoNotOptimize(PaymentTermsUsed(fixture().sys.Invoices(), fixture().sys.Quotes()));
 }
 
 // The main window creates its screens hidden at start-up and shows one when

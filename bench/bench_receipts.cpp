@@ -172,7 +172,7 @@ void BM_PostReceiptAgainst50(benchmark::State& state)
     fields.date = f.sys.Company().Current_Processing_Date;
     for (auto _ : state) {
         state.PauseTiming();
-        fields.number = NextReceiptNumber(f.sys);
+        fields.number = NextReceiptNumber(f.sys.Company(), f.sys.Receipts());
         const ReceiptPosting posting = model.Posting(fields);
         state.ResumeTiming();
         const PostedReceipt posted = PostReceipt(f.sys, posting);
@@ -194,7 +194,7 @@ void BM_RawPostReceipt(benchmark::State& state)
     ReceiptEntryFields fields;
     fields.customerCode = QStringLiteral("BIGBUYER");
     fields.date = f.sys.Company().Current_Processing_Date;
-    fields.number = NextReceiptNumber(f.sys);
+    fields.number = NextReceiptNumber(f.sys.Company(), f.sys.Receipts());
     const ReceiptPosting posting = model.Posting(fields);
     std::vector<Invoice_Header_Rec*> invoices;
     for (const InvoicePayment& pay : posting.invoices)

@@ -157,8 +157,8 @@ const std::map<std::string, Raw>& raws()
          [](const TTollisSystem& sys, QString& out) {
              const TLedger& ledger = sys.Ledger();
              qsizetype n = 0;
-             for (int i = std::max(FirstLedgerIndex(sys, 1), 0); i < ledger.Count() && ledger.At(i)->Customer == 1;
-                  ++i, ++n)
+             for (int i = std::max(FirstLedgerIndex(sys.Ledger(), 1), 0);
+                  i < ledger.Count() && ledger.At(i)->Customer == 1; ++i, ++n)
                  rawLine(out, ledger.At(i)->Date, ledger.At(i)->Reference, ledger.At(i)->Amount);
              return n;
          }},

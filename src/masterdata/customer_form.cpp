@@ -887,7 +887,8 @@ void TCustomerForm::updatePeriodHeaders()
     const Date date = system().Company().Current_Processing_Date;
     QStringList headers;
     for (int period = 0; period < 4; ++period)
-        headers << (date > 0 ? PeriodName(system(), -period, date) : CustomerColumnHeader(4 + period));
+        headers << (date > 0 ? PeriodName(system().Company(), -period, date)
+                             : CustomerColumnHeader(4 + period));
     customerModel_->SetPeriodHeaders(headers);
     fitColumns();
 }
@@ -991,7 +992,7 @@ LedgerShowOptions TCustomerForm::ShowOptions() const
 
 std::function<Money(const TCustomer&)> TCustomerForm::owedBy()
 {
-    return [this](const TCustomer& c) { return WholeLedgerBalance(system(), c.Rec); };
+    return [this](const TCustomer& c) { return WholeLedgerBalance(system().Ledger(), c.Rec); };
 }
 
 void TCustomerForm::SelectionChanged()
@@ -1407,7 +1408,7 @@ void TCustomerForm::DeleteCustomerExecute()
     const CustomerSelectionScan scan = ScanCustomerSelection(customers, system().Company().Cash_Sales_Customer_LRN, owedBy());
     bool deletable = scan.deletable;
     for (const TCustomer* c : customers)
-        deletable = deletable && WholeLedgerBalance(system(), c->Rec) == 0 &&
+        deletable = deletable && WholeLedgerBalance(system().Ledger(), c->Rec) == 0 &&
                     c->Rec.LRN != system().Company().Cash_Sales_Customer_LRN;
     if (!deletable) {
         InvalidateSelection();

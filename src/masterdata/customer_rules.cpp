@@ -242,7 +242,7 @@ CustomerCheckResult CheckCustomer(CustomerInput& in, const CustomerCheckContext&
     const bool unchanged = date == stored.Opening_Balance_Date && b.total() == stored.Opening_Balance &&
                            b.period1 == stored.Opening_Minus_1_Balance && b.period2 == stored.Opening_Minus_2_Balance &&
                            b.period3 == stored.Opening_Minus_3_Balance;
-    if (unchanged || NoStatementsFrom(system, *context.customer, date))
+    if (unchanged || NoStatementsFrom(system.Ledger(), *context.customer, date))
         return {};
     return {std::nullopt, true};
 }
@@ -250,8 +250,8 @@ CustomerCheckResult CheckCustomer(CustomerInput& in, const CustomerCheckContext&
 QStringList OpeningPeriodCaptions(TTollisSystem& system, Date date)
 {
     const Date at = date != 0 ? date : system.Company().Current_Processing_Date;
-    return {PeriodName(system, 0, at), PeriodName(system, -1, at), PeriodName(system, -2, at),
-            PeriodName(system, -3, at)};
+    return {PeriodName(system.Company(), 0, at), PeriodName(system.Company(), -1, at),
+            PeriodName(system.Company(), -2, at), PeriodName(system.Company(), -3, at)};
 }
 
 QString StatementQuestionText()

@@ -21,7 +21,7 @@ const QStringView kCustomerMoneyMask = MoneyMask;
 
 QString moneyText(const TTollisSystem& system, Money amount)
 {
-    return FormatMoney(system, kCustomerMoneyMask, true, amount, true).trimmed();
+    return FormatMoney(system.Company(), kCustomerMoneyMask, true, amount, true).trimmed();
 }
 
 QString shortDate(Date date)
@@ -79,9 +79,9 @@ QStringList CustomerFilterNames()
 QStringList CustomerFilterTexts(const TTollisSystem& system)
 {
     QStringList texts = CustomerFilterNames();
-    texts[4] = ODPeriodDesc(system, -3);
-    texts[3] = ODPeriodDesc(system, -2);
-    texts[2] = ODPeriodDesc(system, -1);
+    texts[4] = ODPeriodDesc(system.Company(), -3);
+    texts[3] = ODPeriodDesc(system.Company(), -2);
+    texts[2] = ODPeriodDesc(system.Company(), -1);
     return texts;
 }
 
@@ -336,7 +336,7 @@ QStringList CustomerAmountWidthTexts(const TTollisSystem& system, Money magnitud
         whole.insert(at, QLatin1Char(','));
     const QString cents = QStringLiteral("%1").arg(int(magnitude % 100), 2, 10, QLatin1Char('0'));
     return {moneyText(system, -magnitude),
-            QStringLiteral("-") + CurrencySymbol(system) + whole + QLatin1Char('.') + cents};
+            QStringLiteral("-") + CurrencySymbol(system.Company()) + whole + QLatin1Char('.') + cents};
 }
 
 bool CustomerHasNote(const TCustomer& customer)

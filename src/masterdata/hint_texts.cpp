@@ -150,7 +150,7 @@ void TransactionDescription(const TTollisSystem& system, const Ledger_Rec& entry
             voidReason = FromWin1252(document.VoidReason);
     });
     if (found && entry.Document_Type == ldQuote) {
-        part(FormatMoney(system, MoneyMask, true, entry.Amount, true).trimmed());
+        part(FormatMoney(system.Company(), MoneyMask, true, entry.Amount, true).trimmed());
         part(notes);
     } else if (entry.Voided) {
         // "Void: " stands even before an empty reason.

@@ -83,7 +83,7 @@ TEditItemForm::TEditItemForm(TTollisSystem& system, QWidget* parent) : TMasterDa
     ceUnitPrice_ = new DecimalEdit(2, 2, lcForm());
     ceUnitPrice_->setObjectName(QStringLiteral("ceUnitPrice"));
     ceUnitPrice_->setMaxTyped(10);
-    ceUnitPrice_->setCurrencySign(QString(CurrencySymbol(system_)));
+    ceUnitPrice_->setCurrencySign(QString(CurrencySymbol(system_.Company())));
     ceUnitPrice_->setFixedWidth(120);
     AddRow(QStringLiteral("Unit &Price:"), ceUnitPrice_);
 

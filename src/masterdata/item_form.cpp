@@ -140,7 +140,7 @@ void TItemForm::fitPriceColumn(Money price)
     const int pad = 2 * (grid()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid()) + 1) + 4;
     int width = 0;
     for (Money shown : {magnitude, Money(-magnitude)})
-        width = std::max(width, metrics.horizontalAdvance(FormatMoney(system(), MoneyMask, true, shown, true).trimmed()) + pad);
+        width = std::max(width, metrics.horizontalAdvance(FormatMoney(system().Company(), MoneyMask, true, shown, true).trimmed()) + pad);
     if (width > grid()->columnWidth(1))
         grid()->setColumnWidth(1, width);
 }

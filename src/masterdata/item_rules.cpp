@@ -17,7 +17,7 @@ std::optional<ItemCheck> CheckItem(const ItemInput& input, const TTollisSystem& 
 {
     if (input.addMode && system.Items().FindByCode(input.code))
         return ItemCheck{ItemField::Code, QStringLiteral("There is already an item with this code")};
-    const QString symbol(CurrencySymbol(system));
+    const QString symbol(CurrencySymbol(system.Company()));
     const Money price = ItemPriceOf(input.priceText);
     if (price < 0)
         return ItemCheck{ItemField::UnitPrice, QStringLiteral("Please enter a price of ") + symbol + QStringLiteral("0 or greater")};
@@ -42,7 +42,7 @@ QStringList ItemRowTexts(const TTollisSystem& system, const Item_Rec& item)
                                 ? system.TaxCategories().CodeByLRN(item.Tax_Category)
                                 : QString();
     return {item.Code.text(),
-            FormatMoney(system, MoneyMask, true, item.Unit_Price, true).trimmed(),
+            FormatMoney(system.Company(), MoneyMask, true, item.Unit_Price, true).trimmed(),
             item.Unit_of_Sale.text(),
             taxCode,
             item.Account_Code.text(),

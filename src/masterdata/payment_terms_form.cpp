@@ -113,8 +113,8 @@ void TPaymentTermsForm::SelectionChanged()
     const QList<const void*> records = CountedRecords();
     const bool used = SelectionInUse(records, [&] {
         if (records.size() == 1)
-            return PaymentTermsInUse(system(), asTerms(records.first())->LRN);
-        const QSet<qint32> lrns = PaymentTermsUsed(system());
+            return PaymentTermsInUse(system().Invoices(), system().Quotes(), asTerms(records.first())->LRN);
+        const QSet<qint32> lrns = PaymentTermsUsed(system().Invoices(), system().Quotes());
         return std::any_of(records.begin(), records.end(),
                            [&](const void* r) { return lrns.contains(asTerms(r)->LRN); });
     });
@@ -169,7 +169,7 @@ void TPaymentTermsForm::EditItemExecute()
         return;
     const QTableWidgetItem* codeCell = grid()->item(row, 0);
     Payment_Terms_Rec* terms = codeCell ? system().PaymentTerms().FindByCode(codeCell->text()) : nullptr;
-    if (!terms || PaymentTermsInUse(system(), terms->LRN))
+    if (!terms || PaymentTermsInUse(system().Invoices(), system().Quotes(), terms->LRN))
         return;
     EditInDialog<TEditPaymentTermsForm>(*terms, kTermsEditHelp, WM_TERMS_CHANGED);
 }
@@ -191,7 +191,7 @@ void TPaymentTermsForm::DeleteItemExecute()
     const DeleteQuestion question = TermsDeleteQuestion(chosen);
     if (!AskYesNoCustom(question.caption, question.text, question.confirm, question.cancel, mrNo))
         return;
-    const QSet<qint32> used = PaymentTermsUsed(system());
+    const QSet<qint32> used = PaymentTermsUsed(system().Invoices(), system().Quotes());
     SetSelectedRecord(nullptr);
     for (const Payment_Terms_Rec* terms : chosen)
         (void)DeletePaymentTerms(system(), terms, used);

@@ -50,7 +50,7 @@ QString TCreditNoteEntryForm::DocumentNoun(bool capitalised, bool plural)
 
 qint32 TCreditNoteEntryForm::NextNumber() const
 {
-    return NextCreditNoteNumber(System());
+    return NextCreditNoteNumber(System().Company(), System().CreditNotes());
 }
 
 void TCreditNoteEntryForm::SetUpData()

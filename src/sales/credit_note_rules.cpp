@@ -44,7 +44,7 @@ EntryCheck CheckCreditNote(const TTollisSystem& system, const NumberedEntry& ent
                 FormatJulDate(customer->Rec.Opening_Balance_Date, u"dd/mm/yy")};
         return check;
     }
-    check.askStatementsQuestion = !NoStatementsFrom(system, *customer, entry.date);
+    check.askStatementsQuestion = !NoStatementsFrom(system.Ledger(), *customer, entry.date);
     return check;
 }
 
@@ -113,7 +113,7 @@ SavedCreditNote SaveCreditNoteRecords(TTollisSystem& system, const NumberedEntry
     // The number was shown when the entry was cleared; another save may have
     // used it since.
     if (numbered.number <= 0 || system.CreditNotes().FindByReference(numbered.number))
-        numbered.number = NextCreditNoteNumber(system);
+        numbered.number = NextCreditNoteNumber(system.Company(), system.CreditNotes());
 
     // Numbered before it joins the list, which keeps its credit notes by
     // number.
@@ -141,7 +141,7 @@ SavedCreditNote SaveCreditNoteRecords(TTollisSystem& system, const NumberedEntry
 
     // The statements that the credit note changes are invalidated only now
     // that it is posted; answering the question alone changes nothing.
-    DeleteStatementsFrom(system, *customer, saved.header->Date);
+    DeleteStatementsFrom(system.Ledger(), *customer, saved.header->Date);
     customer->Invalidate();
     return saved;
 }

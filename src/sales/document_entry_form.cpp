@@ -279,7 +279,7 @@ QLineEdit* TDocumentEntryForm::MakeMoneyField(const QString& name)
 
 QString TDocumentEntryForm::MoneyText(Money amount) const
 {
-    return FormatMoney(system_, MoneyMask, true, amount, true);
+    return FormatMoney(system_.Company(), MoneyMask, true, amount, true);
 }
 
 void TDocumentEntryForm::showMoney(QLineEdit* field, Money amount)

@@ -86,7 +86,7 @@ QString FilterKeyOf(DocumentListKind kind)
 
 QString ListMoneyText(const TTollisSystem& system, Money amount)
 {
-    return FormatMoney(system, MoneyMask, true, amount, true);
+    return FormatMoney(system.Company(), MoneyMask, true, amount, true);
 }
 
 int DocumentListTraits::compare(const DocumentListContext& context, const void* a, const void* b, int column) const

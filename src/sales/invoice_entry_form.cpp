@@ -195,7 +195,8 @@ void TInvoiceEntryForm::cashSaleLayout(bool cashSale)
 void TInvoiceEntryForm::ShowNextNumber()
 {
     const bool numbered = IsCashSale() || cxReceiptNow_->isChecked() || cbFinalise_->isChecked();
-    eRefce()->setText(numbered ? QString::number(NextInvoiceNumber(System())) : RefNoText(0));
+    eRefce()->setText(numbered ? QString::number(NextInvoiceNumber(System().Company(), System().Invoices()))
+                               : RefNoText(0));
 }
 
 void TInvoiceEntryForm::TotalsShown()

@@ -28,7 +28,7 @@ bool anyText(std::initializer_list<QByteArrayView> lines)
 
 bool belowLimit(const TTollisSystem& system, Money total)
 {
-    return total < Money(DetailsRequiredLimit(system)) * 100;
+    return total < Money(DetailsRequiredLimit(system.Company())) * 100;
 }
 
 } // namespace
@@ -80,7 +80,7 @@ InvoiceCheck CheckInvoice(const TTollisSystem& system, const InvoiceEntry& entry
     }
     if (entry.received < 0) {
         check.problem = problem(InvoiceField::Received, QStringLiteral("Please enter an amount of ") +
-                                                            QString(CurrencySymbol(system)) +
+                                                            QString(CurrencySymbol(system.Company())) +
                                                             QStringLiteral("0 or greater"));
         return check;
     }
@@ -103,7 +103,7 @@ InvoiceCheck CheckInvoice(const TTollisSystem& system, const InvoiceEntry& entry
                 FormatJulDate(customer->Rec.Opening_Balance_Date, u"dd/mm/yy"));
         return check;
     }
-    check.askStatementsQuestion = !NoStatementsFrom(system, *customer, entry.date);
+    check.askStatementsQuestion = !NoStatementsFrom(system.Ledger(), *customer, entry.date);
     return check;
 }
 
@@ -152,8 +152,8 @@ QString LegalDetailsText(const TTollisSystem& system)
     if (system.Country() == 0) text += QStringLiteral(", or ABN");
     // The limit is a plain number of whole currency units; a picture mask
     // would show a wider number as stars.
-    text += QStringLiteral(" details on an invoice for over ") + QString(CurrencySymbol(system)) +
-            QString::number(DetailsRequiredLimit(system)) + QStringLiteral(".\r\r");
+    text += QStringLiteral(" details on an invoice for over ") + QString(CurrencySymbol(system.Company())) +
+            QString::number(DetailsRequiredLimit(system.Company())) + QStringLiteral(".\r\r");
     text += QStringLiteral("Please click \"Enter Details\" to enter these details now or Cancel to return to "
                            "the invoice.");
     return text;
@@ -201,7 +201,7 @@ void FillInvoiceHeader(const TTollisSystem& system, const InvoiceEntry& entry, I
 qint32 OfferedReceiptNumber(const TTollisSystem& system, qint32 kept)
 {
     if (kept > 0 && !system.Receipts().FindByReference(kept)) return kept;
-    return NextReceiptNumber(system);
+    return NextReceiptNumber(system.Company(), system.Receipts());
 }
 
 SavedInvoice SaveInvoiceRecords(TTollisSystem& system, const InvoiceEntry& entry)

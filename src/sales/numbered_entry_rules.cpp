@@ -57,7 +57,7 @@ std::optional<EntryProblem> CheckEntryLines(const TTax_Categories& categories, c
 QString ZeroTotalMessage(const TTollisSystem& system, const DocumentKind& kind)
 {
     return QStringLiteral("You cannot issue a ") + QString::fromLatin1(kind.noun) + QStringLiteral(" for ") +
-           QString(CurrencySymbol(system)) + QStringLiteral("0");
+           QString(CurrencySymbol(system.Company())) + QStringLiteral("0");
 }
 
 } // namespace qm

@@ -58,7 +58,7 @@ TQuoteEntryForm::~TQuoteEntryForm() = default;
 
 qint32 TQuoteEntryForm::NextNumber() const
 {
-    return NextQuoteNumber(System());
+    return NextQuoteNumber(System().Company(), System().Quotes());
 }
 
 void TQuoteEntryForm::ClearEntry()

@@ -58,7 +58,8 @@ SavedQuote SaveQuoteRecords(TTollisSystem& system, const NumberedEntry& entry)
     // Two screens may show the same next number; the second save takes the
     // next free one rather than write a quote number twice.
     qint32 number = entry.number;
-    if (number <= 0 || system.Quotes().FindByReference(number)) number = NextQuoteNumber(system);
+    if (number <= 0 || system.Quotes().FindByReference(number))
+        number = NextQuoteNumber(system.Company(), system.Quotes());
 
     // Numbered before it joins the list, which keeps its quotes by number.
     SavedQuote saved;

@@ -40,10 +40,11 @@ InvoiceRow ReceiptAllocation::makeInvoiceRow(Invoice_Header_Rec* invoice) const
     row.total = invoice->Invoice_Total;
     row.balance = invoice->Balance;
     row.hasNotes = !invoice->Notes.isEmpty();
-    row.discountTerms = TermsHaveDiscount(system_, *invoice);
+    row.discountTerms = TermsHaveDiscount(system_.PaymentTerms(), *invoice);
     // The discount is offered whenever the terms have one, even after its
     // last date (the screen shows it late then).
-    if (row.discountTerms) row.discount = SettlementDiscount(system_, *invoice, 0, row.discountDate);
+    if (row.discountTerms)
+        row.discount = SettlementDiscount(system_.PaymentTerms(), *invoice, 0, row.discountDate);
     return row;
 }
 
@@ -70,7 +71,7 @@ void ReceiptAllocation::fillRows()
     invoices_.reserve(size_t(unpaid.Count()) + 1);
     // What the opening balance still owes is paid like an invoice, before
     // the invoices (it is older than all of them).
-    if (const Money owing = OpeningBalanceOwing(system_, *customer_); owing > 0) {
+    if (const Money owing = OpeningBalanceOwing(system_.Receipts(), *customer_); owing > 0) {
         InvoiceRow row;
         row.openingBalance = true;
         row.date = customer_->Rec.Opening_Balance_Date;
@@ -143,7 +144,7 @@ void ReceiptAllocation::Refresh()
 
 Money ReceiptAllocation::availableNow() const
 {
-    return customer_ ? AvailableUnallocated(system_, *customer_) : 0;
+    return customer_ ? AvailableUnallocated(system_.Receipts(), *customer_) : 0;
 }
 
 void ReceiptAllocation::payInFull(InvoiceRow& row)
@@ -338,7 +339,7 @@ Money ReceiptAllocation::Remaining() const
 QString ReceiptAllocation::TooMuchText() const
 {
     return QStringLiteral("You cannot receipt more than ") +
-           FormatMoney(system_, MoneyMask, true, MaxReceived, true).trimmed() +
+           FormatMoney(system_.Company(), MoneyMask, true, MaxReceived, true).trimmed() +
            QStringLiteral(" please split into multiple receipts");
 }
 
@@ -394,7 +395,7 @@ std::optional<ReceiptProblem> ReceiptAllocation::Check(const ReceiptEntryFields&
     if (received_ < 0)
         return ReceiptProblem{ReceiptField::Received,
                               QStringLiteral("You cannot generate a receipt for a negative amount")};
-    askStatementDate = !NoStatementsFrom(system_, *customer, f.date);
+    askStatementDate = !NoStatementsFrom(system_.Ledger(), *customer, f.date);
     return std::nullopt;
 }
 

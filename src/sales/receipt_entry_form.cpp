@@ -673,7 +673,7 @@ void TReceiptEntryForm::receiptNow(qint32 customerLRN, qint32 invoiceNumber)
         gdInvoices_->setCurrentCell(r, icDate);
         break;
     }
-    eRefce_->setText(QString::number(NextReceiptNumber(system_)));
+    eRefce_->setText(QString::number(NextReceiptNumber(system_.Company(), system_.Receipts())));
 }
 
 // ---------------------------------------------------------------------------
@@ -689,7 +689,7 @@ void TReceiptEntryForm::ClearEntry()
     for (QLineEdit* e : {eChequeNumber_, eAccount_, eBank_, eBranch_})
         e->clear();
     meNotes_->clear();
-    eRefce_->setText(QString::number(NextReceiptNumber(system_)));
+    eRefce_->setText(QString::number(NextReceiptNumber(system_.Company(), system_.Receipts())));
     eAmountReceived_->setText(AmountText(0));
     liName_->setText(QStringLiteral(" "));
     {
@@ -756,7 +756,7 @@ void TReceiptEntryForm::refreshAllocation()
     showTotals();
     // A receipt posted elsewhere may have taken the number shown.
     if (system_.Receipts().FindByReference(eRefce_->text().toInt()))
-        eRefce_->setText(QString::number(NextReceiptNumber(system_)));
+        eRefce_->setText(QString::number(NextReceiptNumber(system_.Company(), system_.Receipts())));
 }
 
 // ---------------------------------------------------------------------------
@@ -794,7 +794,7 @@ void TReceiptEntryForm::fillInvoiceGrid()
 void TReceiptEntryForm::showInvoiceRow(int r)
 {
     const InvoiceRow& row = allocation_->Invoices()[size_t(r)];
-    auto money = [this](Money m) { return FormatMoney(system_, MoneyMask, true, m, true); };
+    auto money = [this](Money m) { return FormatMoney(system_.Company(), MoneyMask, true, m, true); };
     QTableWidgetItem* date = gdInvoices_->item(r, icDate);
     date->setText(gridDate(row.date));
     date->setIcon(row.hasNotes && !common_.ilNote().isEmpty() ? common_.ilNote().first() : QIcon());
@@ -845,7 +845,8 @@ void TReceiptEntryForm::showCreditRow(int r)
     date->setText(gridDate(row.date));
     date->setIcon(row.hasNotes && !common_.ilNote().isEmpty() ? common_.ilNote().first() : QIcon());
     gdCredits_->item(r, ccNumber)->setText(NumberToPicture(u"#########", row.number).trimmed());
-    gdCredits_->item(r, ccAmount)->setText(FormatMoney(system_, MoneyMask, true, row.creditAmount, true));
+    gdCredits_->item(r, ccAmount)
+        ->setText(FormatMoney(system_.Company(), MoneyMask, true, row.creditAmount, true));
     setTick(gdCredits_->item(r, ccUseCredit), row.useCredit);
 }
 
@@ -866,7 +867,7 @@ void TReceiptEntryForm::showAllocation()
 
 void TReceiptEntryForm::showTotals()
 {
-    auto money = [this](Money m) { return FormatMoney(system_, MoneyMask, true, m, true); };
+    auto money = [this](Money m) { return FormatMoney(system_.Company(), MoneyMask, true, m, true); };
     cxExistingCredits_->setText(money(allocation_->UnallocatedLeft()));
     cxCreditNotes_->setText(money(allocation_->CreditNotesLeft()));
     cxExistingCreditsUsed_->setText(money(allocation_->Allocated()));
@@ -1106,7 +1107,7 @@ bool TReceiptEntryForm::askQuestions(ReceiptAllocation& plan)
                                        "created against this customer's account.\r\rDo you wish to continue?"),
                         mrYes);
     case ReceiptQuestion::RefundOrCredit: {
-        const QString symbol(CurrencySymbol(system_));
+        const QString symbol(CurrencySymbol(system_.Company()));
         const QString remaining = AmountText(plan.Remaining());
         const int answer = AskYesNoCancelCustom(
             QStringLiteral("Receipt"),

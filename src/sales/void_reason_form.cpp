@@ -91,7 +91,7 @@ void TVoidReasonForm::LoadDocument(std::unique_ptr<TDocumentVoid> voiding)
     const TCustomer* customer = voiding_->Customer();
     eCustomer_->setText(customer ? customer->Rec.Name.text() : QStringLiteral("NOT FOUND"));
     eDate_->setText(FormatJulDate(voiding_->DocumentDate(), u"dd/mm/yy"));
-    eAmount_->setText(FormatMoney(system_, MoneyMask, true, voiding_->Amount(), true));
+    eAmount_->setText(FormatMoney(system_.Company(), MoneyMask, true, voiding_->Amount(), true));
     docList_->addItems(voiding_->Affected());
     setWindowTitle(voiding_->Caption());
     SetHelpContext(this, voiding_->HelpContext());

@@ -94,7 +94,7 @@ void keepBalances(Customer_Rec& rec, const TAgedBalances& aged)
 void UpdateCustomerBalances(TTollisSystem& system, TCustomer& customer, Date asAt, TAgedBalances& aged)
 {
     startCustomerAging(system, customer.Rec, asAt, aged);
-    const int first = FirstLedgerIndex(system, customer.Rec.LRN);
+    const int first = FirstLedgerIndex(system.Ledger(), customer.Rec.LRN);
     // The customer may be a copy being edited: the list's own record keeps
     // the index, as a ledger view would leave it.
     if (TCustomer* own = system.Customers().FindByCode(customer.Code()); own && own->Rec.LRN == customer.Rec.LRN)
@@ -172,16 +172,15 @@ void RefreshBalancesAtSessionDate(TTollisSystem& system)
     RefreshAllBalances(system, system.Company().Current_Processing_Date);
 }
 
-int FirstLedgerIndex(const TTollisSystem& system, qint32 customer)
+int FirstLedgerIndex(const TLedger& ledger, qint32 customer)
 {
-    return system.Ledger().FirstIndexOfCustomer(customer);
+    return ledger.FirstIndexOfCustomer(customer);
 }
 
-Money WholeLedgerBalance(const TTollisSystem& system, const Customer_Rec& rec)
+Money WholeLedgerBalance(const TLedger& ledger, const Customer_Rec& rec)
 {
     Money balance = rec.Opening_Balance;
-    const TLedger& ledger = system.Ledger();
-    const int first = FirstLedgerIndex(system, rec.LRN);
+    const int first = FirstLedgerIndex(ledger, rec.LRN);
     if (first < 0) return balance;
     for (int i = first; i < ledger.Count(); ++i) {
         const Ledger_Rec* entry = ledger.At(i);
@@ -191,22 +190,21 @@ Money WholeLedgerBalance(const TTollisSystem& system, const Customer_Rec& rec)
     return balance;
 }
 
-void IndexLedgerByCustomer(TTollisSystem& system)
+void IndexLedgerByCustomer(TCustomers& customers, TLedger& ledger)
 {
-    if (system.Ledger().CustomerIndexValid()) return;
+    if (ledger.CustomerIndexValid()) return;
     // One pass over the ledger, which is sorted by customer, finds every
     // customer's first entry; a search per customer would touch far more
     // entries, and this runs after every change to the ledger.
-    const TLedger& ledger = system.Ledger();
     QHash<qint32, int> first;
-    first.reserve(system.Customers().Count());
+    first.reserve(customers.Count());
     for (int i = 0; i < ledger.Count(); ++i) {
         const qint32 customer = ledger.At(i)->Customer;
         if (i == 0 || ledger.At(i - 1)->Customer != customer) first.insert(customer, i);
     }
-    for (TCustomer* customer : system.Customers())
+    for (TCustomer* customer : customers)
         customer->Rec.First_Ledger_Index = first.value(customer->Rec.LRN, -1);
-    system.Ledger().SetCustomerIndexValid(true);
+    ledger.SetCustomerIndexValid(true);
 }
 
 void FillCustomerLedgerView(TTollisSystem& system, TCustomerLedgerView* view, const TCustomer& customer,
@@ -217,7 +215,7 @@ void FillCustomerLedgerView(TTollisSystem& system, TCustomerLedgerView* view, co
     // makes all indexes stale, and a pass over the whole ledger for each
     // view would cost far more than the view. IndexLedgerByCustomer refreshes
     // them all for whoever needs them.
-    const int first = FirstLedgerIndex(system, customer.Rec.LRN);
+    const int first = FirstLedgerIndex(system.Ledger(), customer.Rec.LRN);
     if (TCustomer* own = system.Customers().FindByCode(customer.Code()); own && own->Rec.LRN == customer.Rec.LRN)
         own->Rec.First_Ledger_Index = first;
     if (first < 0) return;
@@ -265,7 +263,7 @@ Date HistoryStartDate(TTollisSystem& system)
     return system.HistoryStart();
 }
 
-QString PeriodName(const TTollisSystem& system, int period, Date date)
+QString PeriodName(const Company_Rec& company, int period, Date date)
 {
     TmtCheck::IsBetween(period, -3, 0, QStringLiteral("Index"), QStringLiteral("Pd -3"),
                         QStringLiteral("Pd 0"), QStringLiteral("PeriodName"));
@@ -274,14 +272,14 @@ QString PeriodName(const TTollisSystem& system, int period, Date date)
         {"1-14 Days", "15-28 Days", "29-42 Days", "43+ Days"},
         {"1-30 Days", "31-60 Days", "61-90 Days", "91+ Days"},
     };
-    const quint8 setting = system.Company().Preferred_Aging_Period;
+    const quint8 setting = company.Preferred_Aging_Period;
     if (setting <= AgingThirtyDays) return QString::fromLatin1(names[setting][-period]);
     if (setting == AgingCalendarMonth)
         return monthCaption(date, -period) + (period == -3 ? QStringLiteral("+") : QString());
     return QString();
 }
 
-QString ODPeriodDesc(const TTollisSystem& system, int period)
+QString ODPeriodDesc(const Company_Rec& company, int period)
 {
     TmtCheck::IsBetween(period, -3, 1, QStringLiteral("Index"), QStringLiteral("Pd -3"),
                         QStringLiteral("Pd 1"), QStringLiteral("ODPeriodDesc"));
@@ -290,20 +288,20 @@ QString ODPeriodDesc(const TTollisSystem& system, int period)
         {"Current Due", "15+ Days Overdue", "29+ Days Overdue", "43+ Days Overdue"},
         {"Current Due", "31+ Days Overdue", "61+ Days Overdue", "91+ Days Overdue"},
     };
-    const quint8 setting = system.Company().Preferred_Aging_Period;
+    const quint8 setting = company.Preferred_Aging_Period;
     if (setting <= AgingThirtyDays)
         return period == 1 ? QString() : QString::fromLatin1(names[setting][-period]);
     if (setting == AgingCalendarMonth)
-        return monthCaption(system.Company().Current_Processing_Date, -period) + QStringLiteral("+ Overdue");
+        return monthCaption(company.Current_Processing_Date, -period) + QStringLiteral("+ Overdue");
     return QString();
 }
 
 namespace {
 
-bool hasRecentInvoice(const TTollisSystem& system, qint32 customer)
+bool hasRecentInvoice(const TInvoices& invoices, qint32 customer)
 {
     const Date today = JulToday();
-    for (const Invoice_Header_Rec* i : system.Invoices())
+    for (const Invoice_Header_Rec* i : invoices)
         if (i->Customer == customer && i->Reference_No != 0 && i->DateVoided == 0 && today - i->Date < 90)
             return true;
     return false;
@@ -311,7 +309,7 @@ bool hasRecentInvoice(const TTollisSystem& system, qint32 customer)
 
 } // namespace
 
-bool CustomerPassesFilter(const TTollisSystem& system, const TCustomer& customer, int position)
+bool CustomerPassesFilter(const TInvoices& invoices, const TCustomer& customer, int position)
 {
     const Customer_Rec& c = customer.Rec;
     if (position == 7) return c.Tagged_For_Deletion;
@@ -326,9 +324,9 @@ bool CustomerPassesFilter(const TTollisSystem& system, const TCustomer& customer
     case 4:
         return c.Minus_3_Balance > 0;
     case 5:
-        return !hasRecentInvoice(system, c.LRN) && c.Total_Balance != 0;
+        return !hasRecentInvoice(invoices, c.LRN) && c.Total_Balance != 0;
     case 6:
-        return hasRecentInvoice(system, c.LRN) || c.Total_Balance == 0;
+        return hasRecentInvoice(invoices, c.LRN) || c.Total_Balance == 0;
     default:
         return true;
     }

@@ -8,7 +8,11 @@ namespace qm {
 
 class TCustomer;
 class TCustomerLedgerView;
+class TCustomers;
+class TInvoices;
+class TLedger;
 class TTollisSystem;
+struct Company_Rec;
 struct Customer_Rec;
 
 // Flags of FillCustomerLedgerView.
@@ -33,17 +37,17 @@ void RefreshBalancesAtSessionDate(TTollisSystem& system);
 
 // Sets every customer's First_Ledger_Index (-1 without entries) when the
 // ledger says the indexes are stale.
-void IndexLedgerByCustomer(TTollisSystem& system);
+void IndexLedgerByCustomer(TCustomers& customers, TLedger& ledger);
 
 // The index of the customer's first entry in the ledger, or -1. The ledger is
 // sorted by customer, so this is a binary search and never out of date.
-int FirstLedgerIndex(const TTollisSystem& system, qint32 customer);
+int FirstLedgerIndex(const TLedger& ledger, qint32 customer);
 
 // What the customer owes once every posted document counts, whatever its
 // date: the opening balance and every entry a balance counts. The aged
 // balances stop at the session date, so a workstation whose date is behind
 // would see a customer with later documents as clear.
-Money WholeLedgerBalance(const TTollisSystem& system, const Customer_Rec& rec);
+Money WholeLedgerBalance(const TLedger& ledger, const Customer_Rec& rec);
 
 // Appends the customer's entries to the view in ledger order and fills their
 // running balances (from the opening balance, counting what balances count).
@@ -56,12 +60,12 @@ void SetHistoryPeriod(TTollisSystem& system, quint8 setting);
 Date HistoryStartDate(TTollisSystem& system);
 
 // Captions of the aging periods (-3..0) and of the overdue periods (-3..1).
-QString PeriodName(const TTollisSystem& system, int period, Date date);
-QString ODPeriodDesc(const TTollisSystem& system, int period);
+QString PeriodName(const Company_Rec& company, int period, Date date);
+QString ODPeriodDesc(const Company_Rec& company, int period);
 
 // The customer screen's filters by position (0 all active, 1 owing, 2..4
 // overdue by one to three periods, 5 dormant with a balance, 6 the other
 // active ones, 7 tagged for deletion), on the balances of the last refresh.
-bool CustomerPassesFilter(const TTollisSystem& system, const TCustomer& customer, int position);
+bool CustomerPassesFilter(const TInvoices& invoices, const TCustomer& customer, int position);
 
 } // namespace qm

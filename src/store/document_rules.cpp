@@ -10,9 +10,9 @@ namespace qm {
 
 namespace {
 
-template <class Rec> TCustomer* customerOf(const TTollisSystem& system, const Rec* record)
+template <class Rec> TCustomer* customerOf(const TCustomers& customers, const Rec* record)
 {
-    return record ? system.Customers().FindByLRN(record->Customer) : nullptr;
+    return record ? customers.FindByLRN(record->Customer) : nullptr;
 }
 
 template <class Header> bool anyLine(const Header& document, auto&& test)
@@ -50,25 +50,25 @@ template <class T> DocumentRecord orNothing(T* record)
 
 } // namespace
 
-TCustomer* CustomerOfRecord(const TTollisSystem& s, const Ledger_Rec* r)
+TCustomer* CustomerOfRecord(const TCustomers& customers, const Ledger_Rec* r)
 {
-    return customerOf(s, r);
+    return customerOf(customers, r);
 }
-TCustomer* CustomerOfRecord(const TTollisSystem& s, const Invoice_Header_Rec* r)
+TCustomer* CustomerOfRecord(const TCustomers& customers, const Invoice_Header_Rec* r)
 {
-    return customerOf(s, r);
+    return customerOf(customers, r);
 }
-TCustomer* CustomerOfRecord(const TTollisSystem& s, const Receipt_Header_Rec* r)
+TCustomer* CustomerOfRecord(const TCustomers& customers, const Receipt_Header_Rec* r)
 {
-    return customerOf(s, r);
+    return customerOf(customers, r);
 }
-TCustomer* CustomerOfRecord(const TTollisSystem& s, const Quote_Header_Rec* r)
+TCustomer* CustomerOfRecord(const TCustomers& customers, const Quote_Header_Rec* r)
 {
-    return customerOf(s, r);
+    return customerOf(customers, r);
 }
-TCustomer* CustomerOfRecord(const TTollisSystem& s, const Credit_Note_Header_Rec* r)
+TCustomer* CustomerOfRecord(const TCustomers& customers, const Credit_Note_Header_Rec* r)
 {
-    return customerOf(s, r);
+    return customerOf(customers, r);
 }
 
 DocumentRecord DocumentOfRecord(const TTollisSystem&, Invoice_Header_Rec* invoice)
@@ -111,42 +111,43 @@ DocumentRecord DocumentOfRecord(const TTollisSystem& system, const Ledger_Rec* e
     }
 }
 
-Receipt_Header_Rec* CashSaleReceiptOfInvoice(const TTollisSystem& system, const Invoice_Header_Rec* invoice)
+Receipt_Header_Rec* CashSaleReceiptOfInvoice(const Company_Rec& company, const TReceipts& receipts,
+                                             const Invoice_Header_Rec* invoice)
 {
     if (!invoice) return nullptr;
-    const qint32 cashSales = system.Company().Cash_Sales_Customer_LRN;
-    for (Receipt_Header_Rec* receipt : system.Receipts())
+    const qint32 cashSales = company.Cash_Sales_Customer_LRN;
+    for (Receipt_Header_Rec* receipt : receipts)
         if (receipt->Customer == cashSales && receipt->First_Line &&
             receipt->First_Line->Invoice == invoice->LRN)
             return receipt;
     return nullptr;
 }
 
-Money ZeroRatedAmount(const TTollisSystem& system, const Invoice_Header_Rec& invoice)
+Money ZeroRatedAmount(const TTax_Categories& taxCategories, const Invoice_Header_Rec& invoice)
 {
     Money total = 0;
     for (const Invoice_Detail_Rec* line = invoice.First_Line.get(); line; line = line->Next.get()) {
-        const Tax_Rec* tax = system.TaxCategories().FindByLRN(line->Tax_Group);
+        const Tax_Rec* tax = taxCategories.FindByLRN(line->Tax_Group);
         if (tax && tax->Rate == 0) total += line->Amount;
     }
     return total;
 }
 
-void ClearCustomerSelection(TTollisSystem& system)
+void ClearCustomerSelection(TCustomers& customers)
 {
-    for (TCustomer* customer : system.Customers())
+    for (TCustomer* customer : customers)
         customer->Rec.Selected = false;
 }
 
-void ClearTaxTotals(TTollisSystem& system)
+void ClearTaxTotals(TTax_Categories& taxCategories)
 {
-    for (Tax_Rec* tax : system.TaxCategories())
+    for (Tax_Rec* tax : taxCategories)
         tax->Tax_Total = 0;
 }
 
-void AddToTaxTotal(TTollisSystem& system, const QString& code, Money amount)
+void AddToTaxTotal(TTax_Categories& taxCategories, const QString& code, Money amount)
 {
-    for (Tax_Rec* tax : system.TaxCategories()) {
+    for (Tax_Rec* tax : taxCategories) {
         if (tax->Code.text() == code) {
             tax->Tax_Total += amount;
             return;
@@ -154,20 +155,20 @@ void AddToTaxTotal(TTollisSystem& system, const QString& code, Money amount)
     }
 }
 
-Money TaxOnTaxTotals(const TTollisSystem& system, bool taxInclusive)
+Money TaxOnTaxTotals(const TTax_Categories& taxCategories, bool taxInclusive)
 {
     Money tax = 0;
-    for (const Tax_Rec* category : system.TaxCategories())
+    for (const Tax_Rec* category : taxCategories)
         if (category->Tax_Total != 0 && category->Rate != 0)
             tax += CalcTaxAmount(taxInclusive, category->Tax_Total, category->Rate);
     return tax;
 }
 
-Money SettlementDiscount(const TTollisSystem& system, const Invoice_Header_Rec& invoice, Date paymentDate,
-                         Date& lastDiscountDate)
+Money SettlementDiscount(const TPayment_Terms& paymentTerms, const Invoice_Header_Rec& invoice,
+                         Date paymentDate, Date& lastDiscountDate)
 {
     lastDiscountDate = 0;
-    const Payment_Terms_Rec* terms = system.PaymentTerms().FindByLRN(invoice.Payment_Terms);
+    const Payment_Terms_Rec* terms = paymentTerms.FindByLRN(invoice.Payment_Terms);
     if (invoice.Invoice_Total <= 0 || !terms) return 0;
     lastDiscountDate = CalcDiscountDate(invoice.Date, terms);
     if (lastDiscountDate < paymentDate) return 0;
@@ -176,9 +177,9 @@ Money SettlementDiscount(const TTollisSystem& system, const Invoice_Header_Rec& 
     return discount > 0 ? discount : 0;
 }
 
-bool TermsHaveDiscount(const TTollisSystem& system, const Invoice_Header_Rec& invoice)
+bool TermsHaveDiscount(const TPayment_Terms& paymentTerms, const Invoice_Header_Rec& invoice)
 {
-    const Payment_Terms_Rec* terms = system.PaymentTerms().FindByLRN(invoice.Payment_Terms);
+    const Payment_Terms_Rec* terms = paymentTerms.FindByLRN(invoice.Payment_Terms);
     return terms && terms->Discount_Percent > 0;
 }
 
@@ -199,11 +200,11 @@ bool TaxCategoryInUse(const TTollisSystem& system, qint32 lrn)
            anyDocumentLine(system.CreditNotes(), uses);
 }
 
-bool PaymentTermsInUse(const TTollisSystem& system, qint32 lrn)
+bool PaymentTermsInUse(const TInvoices& invoices, const TQuotes& quotes, qint32 lrn)
 {
-    for (const Invoice_Header_Rec* invoice : system.Invoices())
+    for (const Invoice_Header_Rec* invoice : invoices)
         if (invoice->Payment_Terms == lrn) return true;
-    for (const Quote_Header_Rec* quote : system.Quotes())
+    for (const Quote_Header_Rec* quote : quotes)
         if (quote->Payment_Terms == lrn) return true;
     return false;
 }
@@ -258,12 +259,12 @@ QSet<qint32> TaxCategoriesInUse(const TTollisSystem& system)
     return used;
 }
 
-QSet<qint32> PaymentTermsUsed(const TTollisSystem& system)
+QSet<qint32> PaymentTermsUsed(const TInvoices& invoices, const TQuotes& quotes)
 {
     QSet<qint32> used;
-    for (const Invoice_Header_Rec* invoice : system.Invoices())
+    for (const Invoice_Header_Rec* invoice : invoices)
         used.insert(invoice->Payment_Terms);
-    for (const Quote_Header_Rec* quote : system.Quotes())
+    for (const Quote_Header_Rec* quote : quotes)
         used.insert(quote->Payment_Terms);
     return used;
 }
@@ -273,9 +274,9 @@ bool AccountInUse(const TTollisSystem&, const QString&)
     return false;
 }
 
-int DetailsRequiredLimit(const TTollisSystem& system)
+int DetailsRequiredLimit(const Company_Rec& company)
 {
-    switch (system.Country()) {
+    switch (company.Country) {
     case 0:
     case 1:
         return 1000;
@@ -286,37 +287,37 @@ int DetailsRequiredLimit(const TTollisSystem& system)
     }
 }
 
-QChar CurrencySymbol(const TTollisSystem& system)
+QChar CurrencySymbol(const Company_Rec& company)
 {
-    return system.Country() == 2 ? QChar(0x00A3) : QChar(u'$');
+    return company.Country == 2 ? QChar(0x00A3) : QChar(u'$');
 }
 
-QString CurrencyFormat(const TTollisSystem& system)
+QString CurrencyFormat(const Company_Rec& company)
 {
-    const QString symbol(CurrencySymbol(system));
+    const QString symbol(CurrencySymbol(company));
     return symbol + QStringLiteral(",0.00;-") + symbol + QStringLiteral(",0.00");
 }
 
-QString FormatMoney(const TTollisSystem& system, QStringView picture, bool showZero, Money amount,
+QString FormatMoney(const Company_Rec& company, QStringView picture, bool showZero, Money amount,
                     bool withSymbol)
 {
     if (amount == 0 && !showZero) return QString();
-    return MoneyToPicture(picture, withSymbol ? CurrencySymbol(system) : QChar(u' '), amount);
+    return MoneyToPicture(picture, withSymbol ? CurrencySymbol(company) : QChar(u' '), amount);
 }
 
-bool IsGSTRegistered(const TTollisSystem& system)
+bool IsGSTRegistered(const Company_Rec& company)
 {
-    switch (system.Country()) {
+    switch (company.Country) {
     case 1:
-        return !system.Company().GST_Number.isEmpty();
+        return !company.GST_Number.isEmpty();
     case 0:
     case 2:
-        return system.Company().GST_Registered;
+        return company.GST_Registered;
     default:
         // Only the three countries exist in the data; anything else is
         // treated as a registered company, as Australia and the United
         // Kingdom are.
-        return system.Company().GST_Registered;
+        return company.GST_Registered;
     }
 }
 

@@ -13,7 +13,14 @@
 namespace qm {
 
 class TCustomer;
+class TCustomers;
+class TInvoices;
+class TPayment_Terms;
+class TQuotes;
+class TReceipts;
+class TTax_Categories;
 class TTollisSystem;
+struct Company_Rec;
 struct Credit_Note_Header_Rec;
 struct Invoice_Header_Rec;
 struct Ledger_Rec;
@@ -26,11 +33,11 @@ using DocumentRecord = std::variant<std::monostate, Invoice_Header_Rec*, Receipt
 
 // The customer of a ledger entry or a document header; null for none or when
 // the customer is not found.
-TCustomer* CustomerOfRecord(const TTollisSystem& system, const Ledger_Rec* record);
-TCustomer* CustomerOfRecord(const TTollisSystem& system, const Invoice_Header_Rec* record);
-TCustomer* CustomerOfRecord(const TTollisSystem& system, const Receipt_Header_Rec* record);
-TCustomer* CustomerOfRecord(const TTollisSystem& system, const Quote_Header_Rec* record);
-TCustomer* CustomerOfRecord(const TTollisSystem& system, const Credit_Note_Header_Rec* record);
+TCustomer* CustomerOfRecord(const TCustomers& customers, const Ledger_Rec* record);
+TCustomer* CustomerOfRecord(const TCustomers& customers, const Invoice_Header_Rec* record);
+TCustomer* CustomerOfRecord(const TCustomers& customers, const Receipt_Header_Rec* record);
+TCustomer* CustomerOfRecord(const TCustomers& customers, const Quote_Header_Rec* record);
+TCustomer* CustomerOfRecord(const TCustomers& customers, const Credit_Note_Header_Rec* record);
 
 // The document behind a record. A cash sale is always its invoice, never the
 // receipt that paid it.
@@ -42,25 +49,26 @@ DocumentRecord DocumentOfRecord(const TTollisSystem& system, Credit_Note_Header_
 
 // The first cash-sales receipt (by record number) whose first line pays the
 // invoice; null otherwise.
-Receipt_Header_Rec* CashSaleReceiptOfInvoice(const TTollisSystem& system, const Invoice_Header_Rec* invoice);
+Receipt_Header_Rec* CashSaleReceiptOfInvoice(const Company_Rec& company, const TReceipts& receipts,
+                                             const Invoice_Header_Rec* invoice);
 
 // The invoice's line amounts in categories that exist and have rate 0.
-Money ZeroRatedAmount(const TTollisSystem& system, const Invoice_Header_Rec& invoice);
+Money ZeroRatedAmount(const TTax_Categories& taxCategories, const Invoice_Header_Rec& invoice);
 
-void ClearCustomerSelection(TTollisSystem& system);
+void ClearCustomerSelection(TCustomers& customers);
 
 // The running tax totals of the document being entered.
-void ClearTaxTotals(TTollisSystem& system);
-void AddToTaxTotal(TTollisSystem& system, const QString& code, Money amount);
-Money TaxOnTaxTotals(const TTollisSystem& system, bool taxInclusive);
+void ClearTaxTotals(TTax_Categories& taxCategories);
+void AddToTaxTotal(TTax_Categories& taxCategories, const QString& code, Money amount);
+Money TaxOnTaxTotals(const TTax_Categories& taxCategories, bool taxInclusive);
 
 // The settlement discount of an invoice paid on the date: the invoice total at
 // the terms' discount percentage when paid on or before the last discount
 // date, else 0. lastDiscountDate receives that date (0 without terms or a
 // positive total).
-Money SettlementDiscount(const TTollisSystem& system, const Invoice_Header_Rec& invoice, Date paymentDate,
-                         Date& lastDiscountDate);
-bool TermsHaveDiscount(const TTollisSystem& system, const Invoice_Header_Rec& invoice);
+Money SettlementDiscount(const TPayment_Terms& paymentTerms, const Invoice_Header_Rec& invoice,
+                         Date paymentDate, Date& lastDiscountDate);
+bool TermsHaveDiscount(const TPayment_Terms& paymentTerms, const Invoice_Header_Rec& invoice);
 
 // Records in use are never deleted. Terms count as used by every invoice
 // and quote that names them, paid or not: terms deleted under a paid invoice
@@ -68,7 +76,7 @@ bool TermsHaveDiscount(const TTollisSystem& system, const Invoice_Header_Rec& in
 // would then silently name.
 bool ItemCodeInUse(const TTollisSystem& system, const QString& code);
 bool TaxCategoryInUse(const TTollisSystem& system, qint32 lrn);
-bool PaymentTermsInUse(const TTollisSystem& system, qint32 lrn);
+bool PaymentTermsInUse(const TInvoices& invoices, const TQuotes& quotes, qint32 lrn);
 bool AccountInUse(const TTollisSystem& system, const QString& code);
 
 // Everything in use at once, in one pass over the documents, for screens that
@@ -77,14 +85,14 @@ bool AccountInUse(const TTollisSystem& system, const QString& code);
 // of its list.
 QSet<QByteArray> ItemCodesInUse(const TTollisSystem& system); // Windows-1252 codes
 QSet<qint32> TaxCategoriesInUse(const TTollisSystem& system);
-QSet<qint32> PaymentTermsUsed(const TTollisSystem& system);
+QSet<qint32> PaymentTermsUsed(const TInvoices& invoices, const TQuotes& quotes);
 
 // Values that follow the company's country.
-int DetailsRequiredLimit(const TTollisSystem& system); // whole currency units
-QChar CurrencySymbol(const TTollisSystem& system);
-QString CurrencyFormat(const TTollisSystem& system);
-QString FormatMoney(const TTollisSystem& system, QStringView picture, bool showZero, Money amount,
+int DetailsRequiredLimit(const Company_Rec& company); // whole currency units
+QChar CurrencySymbol(const Company_Rec& company);
+QString CurrencyFormat(const Company_Rec& company);
+QString FormatMoney(const Company_Rec& company, QStringView picture, bool showZero, Money amount,
                     bool withSymbol);
-bool IsGSTRegistered(const TTollisSystem& system);
+bool IsGSTRegistered(const Company_Rec& company);
 
 } // namespace qm

@@ -150,26 +150,29 @@ struct TDocumentVoid::Plan
 };
 
 TDocumentVoid::TDocumentVoid(TTollisSystem& system, const Ledger_Rec* entry)
-    : system_(system), document_(DocumentOfRecord(system, entry)), customer_(CustomerOfRecord(system, entry))
+    : system_(system), document_(DocumentOfRecord(system, entry)),
+      customer_(CustomerOfRecord(system.Customers(), entry))
 {
     load();
 }
 
 TDocumentVoid::TDocumentVoid(TTollisSystem& system, Invoice_Header_Rec* invoice)
-    : system_(system), document_(DocumentOfRecord(system, invoice)), customer_(CustomerOfRecord(system, invoice))
+    : system_(system), document_(DocumentOfRecord(system, invoice)),
+      customer_(CustomerOfRecord(system.Customers(), invoice))
 {
     load();
 }
 
 TDocumentVoid::TDocumentVoid(TTollisSystem& system, Receipt_Header_Rec* receipt)
-    : system_(system), document_(DocumentOfRecord(system, receipt)), customer_(CustomerOfRecord(system, receipt))
+    : system_(system), document_(DocumentOfRecord(system, receipt)),
+      customer_(CustomerOfRecord(system.Customers(), receipt))
 {
     load();
 }
 
 TDocumentVoid::TDocumentVoid(TTollisSystem& system, Credit_Note_Header_Rec* creditNote)
     : system_(system), document_(DocumentOfRecord(system, creditNote)),
-      customer_(CustomerOfRecord(system, creditNote))
+      customer_(CustomerOfRecord(system.Customers(), creditNote))
 {
     load();
 }
@@ -325,7 +328,7 @@ void TDocumentVoid::listAffectedStatements(Date from)
 {
     if (!customer_) return;
     const TLedger& ledger = system_.Ledger();
-    const int first = FirstLedgerIndex(system_, customer_->Rec.LRN);
+    const int first = FirstLedgerIndex(system_.Ledger(), customer_->Rec.LRN);
     if (first < 0) return;
     for (int i = first; i < ledger.Count() && ledger.At(i)->Customer == customer_->Rec.LRN; ++i) {
         const Ledger_Rec* e = ledger.At(i);
@@ -501,7 +504,7 @@ VoidOutcome TDocumentVoid::Apply(const VoidStamp& stamp)
             addVoidNote(plan->entry, plan->entryNote);
             out.changes.push_back({ChangedList::Ledger, ckChanged, plan->entry});
         }
-        DeleteStatementsFrom(system_, *plan->customer, invoice->Date);
+        DeleteStatementsFrom(system_.Ledger(), *plan->customer, invoice->Date);
         out.changes.push_back({ChangedList::Invoices, ckRefresh, invoice});
     } else if (Receipt_Header_Rec* receipt = plan->receipt) {
         receipt->DateVoided = stamp.date;
@@ -542,7 +545,8 @@ VoidOutcome TDocumentVoid::Apply(const VoidStamp& stamp)
             addVoidNote(plan->discountEntry, plan->discountEntryNote);
             out.changes.push_back({ChangedList::Ledger, ckChanged, plan->discountEntry});
         }
-        if (receipt->Total_Amount_Received != 0) DeleteStatementsFrom(system_, *plan->customer, receipt->Date);
+        if (receipt->Total_Amount_Received != 0)
+            DeleteStatementsFrom(system_.Ledger(), *plan->customer, receipt->Date);
         out.changes.push_back({ChangedList::Receipts, ckRefresh, receipt});
     } else if (Credit_Note_Header_Rec* note = plan->creditNote) {
         note->DateVoided = stamp.date;
@@ -557,7 +561,7 @@ VoidOutcome TDocumentVoid::Apply(const VoidStamp& stamp)
             addVoidNote(plan->entry, plan->entryNote);
             out.changes.push_back({ChangedList::Ledger, ckChanged, plan->entry});
         }
-        DeleteStatementsFrom(system_, *plan->customer, note->Date);
+        DeleteStatementsFrom(system_.Ledger(), *plan->customer, note->Date);
         out.changes.push_back({ChangedList::CreditNotes, ckRefresh, note});
     }
     plan->customer->Invalidate();

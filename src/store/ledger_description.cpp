@@ -36,7 +36,8 @@ LedgerDescription TransactionDescription(const TTollisSystem& system, const Ledg
     case ldQuote:
         if (const Quote_Header_Rec* quote = system.Quotes().FindByLRN(entry.Document_ID)) {
             out.information = FromWin1252(quote->Information);
-            addPart(out.description, separator, FormatMoney(system, MoneyMask, true, entry.Amount, true).trimmed());
+            addPart(out.description, separator,
+                    FormatMoney(system.Company(), MoneyMask, true, entry.Amount, true).trimmed());
             addPart(out.description, separator, FromWin1252(entry.Notes));
             return out;
         }

@@ -20,7 +20,7 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
     if (!customer) return 0;
     Company_Rec& company = system.Company();
 
-    const qint32 number = NextInvoiceNumber(system);
+    const qint32 number = NextInvoiceNumber(company, system.Invoices());
     company.Last_Refce[lrInvoiceNo] = number;
     header->Reference_No = number;
     system.Invoices().NoteNumber(header);
@@ -49,40 +49,39 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
         customer->Rec.Last_Invoice_Amount = header->Invoice_Total;
     }
     company.Latest_Date = std::max(company.Latest_Date, header->Date);
-    DeleteStatementsFrom(system, *customer, header->Date);
+    DeleteStatementsFrom(system.Ledger(), *customer, header->Date);
     return number;
 }
 
-qint32 NextInvoiceNumber(const TTollisSystem& system)
+qint32 NextInvoiceNumber(const Company_Rec& company, const TInvoices& invoices)
 {
     // Invoice entry asks on every customer change and every post: the numbers
     // in use are kept by the list, not gathered for each question.
-    return system.Invoices().FirstFreeNumberAfter(system.Company().Last_Refce[lrInvoiceNo]);
+    return invoices.FirstFreeNumberAfter(company.Last_Refce[lrInvoiceNo]);
 }
 
-qint32 NextReceiptNumber(const TTollisSystem& system)
+qint32 NextReceiptNumber(const Company_Rec& company, const TReceipts& receipts)
 {
-    return system.Receipts().FirstFreeNumberAfter(system.Company().Last_Refce[lrReceiptNo]);
+    return receipts.FirstFreeNumberAfter(company.Last_Refce[lrReceiptNo]);
 }
 
-qint32 NextQuoteNumber(const TTollisSystem& system)
+qint32 NextQuoteNumber(const Company_Rec& company, const TQuotes& quotes)
 {
-    return system.Quotes().FirstFreeNumberAfter(system.Company().Last_Refce[lrQuoteNo]);
+    return quotes.FirstFreeNumberAfter(company.Last_Refce[lrQuoteNo]);
 }
 
-qint32 NextCreditNoteNumber(const TTollisSystem& system)
+qint32 NextCreditNoteNumber(const Company_Rec& company, const TCreditNotes& creditNotes)
 {
-    return system.CreditNotes().FirstFreeNumberAfter(system.Company().Last_Refce[lrCreditNoteNo]);
+    return creditNotes.FirstFreeNumberAfter(company.Last_Refce[lrCreditNoteNo]);
 }
 
 namespace {
 
 // Calls f for each ledger entry of the customer: the ledger is sorted by
 // customer, so they lie together from the customer's first entry on.
-template <class F> void forCustomerEntries(const TTollisSystem& system, qint32 customer, F&& f)
+template <class F> void forCustomerEntries(const TLedger& ledger, qint32 customer, F&& f)
 {
-    const TLedger& ledger = system.Ledger();
-    const int first = FirstLedgerIndex(system, customer);
+    const int first = FirstLedgerIndex(ledger, customer);
     if (first < 0) return;
     for (int i = first; i < ledger.Count() && ledger.At(i)->Customer == customer; ++i)
         f(ledger.At(i));
@@ -90,9 +89,9 @@ template <class F> void forCustomerEntries(const TTollisSystem& system, qint32 c
 
 } // namespace
 
-void DeleteStatementsFrom(TTollisSystem& system, const TCustomer& customer, Date date)
+void DeleteStatementsFrom(TLedger& ledger, const TCustomer& customer, Date date)
 {
-    forCustomerEntries(system, customer.Rec.LRN, [date](Ledger_Rec* entry) {
+    forCustomerEntries(ledger, customer.Rec.LRN, [date](Ledger_Rec* entry) {
         if (entry->Document_Type == ldStatement && entry->Date >= date) entry->Invalid = true;
     });
 }
@@ -103,11 +102,11 @@ QString StatementFileName(qint32 customer, Date date, qint32 statementNumber)
     return GetDirManager().GetStatementFileName(customer, date, number);
 }
 
-void DeleteInvalidStatementFiles(const TTollisSystem& system)
+void DeleteInvalidStatementFiles(const TLedger& ledger)
 {
     // Without the directory manager there is no company folder to look in.
     if (!hasService<TDirManager>()) return;
-    for (const Ledger_Rec* entry : system.Ledger()) {
+    for (const Ledger_Rec* entry : ledger) {
         if (entry->Document_Type != ldStatement || !entry->Invalid) continue;
         // The company is saved already; nothing here may turn that into a
         // failure, so a file that stays is only traced and tried next time.
@@ -122,28 +121,28 @@ void DeleteInvalidStatementFiles(const TTollisSystem& system)
     }
 }
 
-bool NoStatementsFrom(const TTollisSystem& system, const TCustomer& customer, Date date)
+bool NoStatementsFrom(const TLedger& ledger, const TCustomer& customer, Date date)
 {
     bool none = true;
-    forCustomerEntries(system, customer.Rec.LRN, [&](const Ledger_Rec* e) {
+    forCustomerEntries(ledger, customer.Rec.LRN, [&](const Ledger_Rec* e) {
         if (e->Document_Type == ldStatement && e->Date >= date) none = false;
     });
     return none;
 }
 
-qint32 NextStatementNumber(const TTollisSystem& system, const TCustomer& customer)
+qint32 NextStatementNumber(const TLedger& ledger, const TCustomer& customer)
 {
     qint32 highest = 0;
-    for (const Ledger_Rec* e : system.Ledger())
+    for (const Ledger_Rec* e : ledger)
         if (e->Customer == customer.Rec.LRN && e->Document_Type == ldStatement)
             highest = std::max(highest, e->Document_ID);
     return highest + 1;
 }
 
-Date EarliestInvoiceDate(const TTollisSystem& system)
+Date EarliestInvoiceDate(const TInvoices& invoices)
 {
     Date earliest = 0;
-    for (const Invoice_Header_Rec* i : system.Invoices())
+    for (const Invoice_Header_Rec* i : invoices)
         if (earliest == 0 || i->Date < earliest) earliest = i->Date;
     return earliest;
 }

@@ -7,8 +7,14 @@
 
 namespace qm {
 
+class TCreditNotes;
 class TCustomer;
+class TInvoices;
+class TLedger;
+class TQuotes;
+class TReceipts;
 class TTollisSystem;
+struct Company_Rec;
 struct Invoice_Header_Rec;
 
 // Gives a draft invoice the next free number and posts it to the customer's
@@ -20,37 +26,37 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
 
 // The number FinalizeInvoice would give now: the first after Last_Refce[1]
 // that no invoice carries.
-qint32 NextInvoiceNumber(const TTollisSystem& system);
+qint32 NextInvoiceNumber(const Company_Rec& company, const TInvoices& invoices);
 
 // The first receipt number after Last_Refce[4] that no receipt carries.
-qint32 NextReceiptNumber(const TTollisSystem& system);
+qint32 NextReceiptNumber(const Company_Rec& company, const TReceipts& receipts);
 
 // The first quote number after Last_Refce[0] that no quote carries.
-qint32 NextQuoteNumber(const TTollisSystem& system);
+qint32 NextQuoteNumber(const Company_Rec& company, const TQuotes& quotes);
 
 // The first credit-note number after Last_Refce[2] that no credit note carries.
-qint32 NextCreditNoteNumber(const TTollisSystem& system);
+qint32 NextCreditNoteNumber(const Company_Rec& company, const TCreditNotes& creditNotes);
 
 // Marks every statement of the customer dated on or after the date as no
 // longer valid. Their files stay until the change has been saved (see
 // DeleteInvalidStatementFiles), so a failed save never leaves a valid
 // statement without its document.
-void DeleteStatementsFrom(TTollisSystem& system, const TCustomer& customer, Date date);
+void DeleteStatementsFrom(TLedger& ledger, const TCustomer& customer, Date date);
 
 // Deletes the files of the statements that are marked invalid. The program
 // calls it after every successful save of the company; a file that is gone
 // already is no error, one that cannot be deleted is tried again next time.
-void DeleteInvalidStatementFiles(const TTollisSystem& system);
+void DeleteInvalidStatementFiles(const TLedger& ledger);
 
 // The statement file of one ledger entry of kind statement.
 QString StatementFileName(qint32 customer, Date date, qint32 statementNumber);
 
-bool NoStatementsFrom(const TTollisSystem& system, const TCustomer& customer, Date date);
+bool NoStatementsFrom(const TLedger& ledger, const TCustomer& customer, Date date);
 
 // 1 + the highest statement number of the customer; 1 when there is none.
-qint32 NextStatementNumber(const TTollisSystem& system, const TCustomer& customer);
+qint32 NextStatementNumber(const TLedger& ledger, const TCustomer& customer);
 
 // The earliest invoice date; 0 without invoices.
-Date EarliestInvoiceDate(const TTollisSystem& system);
+Date EarliestInvoiceDate(const TInvoices& invoices);
 
 } // namespace qm

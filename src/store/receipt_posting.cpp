@@ -88,7 +88,7 @@ void addOpeningDetails(const TTollisSystem& system, const TCustomer& customer, L
                         {c.Opening_Balance_Date, c.Opening_Balance, c.Opening_Minus_1_Balance, c.Opening_Minus_2_Balance,
                          c.Opening_Minus_3_Balance},
                         parts);
-    WideMoney paidBefore = WideMoney(c.Opening_Balance) - OpeningBalanceOwing(system, customer);
+    WideMoney paidBefore = WideMoney(c.Opening_Balance) - OpeningBalanceOwing(system.Receipts(), customer);
     WideMoney left = amount;
     const QString notes = OpeningBalancePaymentNotes();
     for (const OpeningBalancePart& part : parts) {
@@ -129,7 +129,7 @@ QString ReceiptPostingProblem(const TTollisSystem& system, const ReceiptPosting&
     if (!withinLimit(p.received) || !withinLimit(p.allocated))
         return QStringLiteral("The amounts of this receipt are too large; please split it into multiple receipts");
     if (p.allocated < 0) return QStringLiteral("The unallocated money used cannot be negative");
-    if (p.allocated > 0 && p.allocated > AvailableUnallocated(system, *customer))
+    if (p.allocated > 0 && p.allocated > AvailableUnallocated(system.Receipts(), *customer))
         return QStringLiteral("The customer does not have that much unallocated money");
 
     // Invoices and credit notes are numbered apart, so each has its own set.
@@ -152,7 +152,8 @@ QString ReceiptPostingProblem(const TTollisSystem& system, const ReceiptPosting&
         return QStringLiteral("The amounts of this receipt are too large; please split it into multiple receipts");
     // What the opening balance owes is worked out from every receipt of the
     // company: only for a receipt that pays some of it.
-    if (p.openingBalance < 0 || (p.openingBalance > 0 && p.openingBalance > OpeningBalanceOwing(system, *customer)))
+    if (p.openingBalance < 0 ||
+        (p.openingBalance > 0 && p.openingBalance > OpeningBalanceOwing(system.Receipts(), *customer)))
         return QStringLiteral("The opening balance does not owe that much");
     if (p.openingBalance > 0 && p.openingBalance > unallocated - p.allocated)
         return QStringLiteral("This payment cannot be applied as it is less than the invoice amount(s).");
@@ -271,7 +272,7 @@ PostedReceipt PostReceipt(TTollisSystem& system, const ReceiptPosting& p)
     customer.Rec.Last_Receipt_Amount = p.received;
     customer.Invalidate();
     // Statements issued on or after the receipt's date no longer hold.
-    DeleteStatementsFrom(system, customer, p.date);
+    DeleteStatementsFrom(system.Ledger(), customer, p.date);
     return posted;
 }
 

@@ -1,6 +1,8 @@
 #include "store/receipt_rules.h"
 
-#include "store/tollis_system.h"
+#include "store/customer.h"
+#include "store/ledger_list.h"
+#include "store/receipt_list.h"
 
 #include <QSet>
 
@@ -18,32 +20,32 @@ bool IsCreditNoteLine(const Receipt_Detail_Rec& line)
     return line.Payment_Amount < 0;
 }
 
-Money ReceiptsUnallocated(const TTollisSystem& system, const TCustomer& customer)
+Money ReceiptsUnallocated(const TReceipts& receipts, const TCustomer& customer)
 {
-    return TReceiptCredit_View(system.Receipts(), customer.Rec.LRN).UnallocatedTotal();
+    return TReceiptCredit_View(receipts, customer.Rec.LRN).UnallocatedTotal();
 }
 
 namespace {
 
 // The receipts' unallocated money less the opening balance: above 0 what is
 // free, below 0 what the opening balance still owes.
-WideMoney unallocatedOverOpening(const TTollisSystem& system, const TCustomer& customer)
+WideMoney unallocatedOverOpening(const TReceipts& receipts, const TCustomer& customer)
 {
-    WideMoney net = ReceiptsUnallocated(system, customer);
+    WideMoney net = ReceiptsUnallocated(receipts, customer);
     if (customer.Rec.Opening_Balance_Date != 0) net -= customer.Rec.Opening_Balance;
     return net;
 }
 
 } // namespace
 
-Money AvailableUnallocated(const TTollisSystem& system, const TCustomer& customer)
+Money AvailableUnallocated(const TReceipts& receipts, const TCustomer& customer)
 {
-    return ClampMoney(std::max<WideMoney>(0, unallocatedOverOpening(system, customer)));
+    return ClampMoney(std::max<WideMoney>(0, unallocatedOverOpening(receipts, customer)));
 }
 
-Money OpeningBalanceOwing(const TTollisSystem& system, const TCustomer& customer)
+Money OpeningBalanceOwing(const TReceipts& receipts, const TCustomer& customer)
 {
-    return ClampMoney(std::max<WideMoney>(0, -unallocatedOverOpening(system, customer)));
+    return ClampMoney(std::max<WideMoney>(0, -unallocatedOverOpening(receipts, customer)));
 }
 
 QString OpeningBalancePaymentNotes()
@@ -70,10 +72,10 @@ QHash<qint32, Money> OpeningBalancePayments(const TLedger& ledger)
     return paid;
 }
 
-Money ReceiptOpeningBalancePaid(const TTollisSystem& system, const Receipt_Header_Rec& receipt)
+Money ReceiptOpeningBalancePaid(const TLedger& ledger, const Receipt_Header_Rec& receipt)
 {
     if (receipt.DateVoided != 0) return 0;
-    const Ledger_Rec* entry = system.Ledger().FindLRN(ldReceipt, receipt.LRN);
+    const Ledger_Rec* entry = ledger.FindLRN(ldReceipt, receipt.LRN);
     return entry ? OpeningBalancePaidBy(*entry) : 0;
 }
 

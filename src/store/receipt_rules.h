@@ -16,7 +16,7 @@ namespace qm {
 
 class TCustomer;
 class TLedger;
-class TTollisSystem;
+class TReceipts;
 struct Ledger_Rec;
 struct Receipt_Detail_Rec;
 struct Receipt_Header_Rec;
@@ -30,14 +30,14 @@ bool IsCreditNoteLine(const Receipt_Detail_Rec& line);
 
 // The unallocated money the customer's receipts still hold: what they left
 // unallocated less what they used of others'.
-Money ReceiptsUnallocated(const TTollisSystem& system, const TCustomer& customer);
+Money ReceiptsUnallocated(const TReceipts& receipts, const TCustomer& customer);
 
 // An opening balance is paid by the unallocated money of the customer's
 // receipts, before any of that money is free (and an opening credit adds to
 // it). AvailableUnallocated is what is free to use, never below 0;
 // OpeningBalanceOwing what of the opening balance is still to be paid.
-Money AvailableUnallocated(const TTollisSystem& system, const TCustomer& customer);
-Money OpeningBalanceOwing(const TTollisSystem& system, const TCustomer& customer);
+Money AvailableUnallocated(const TReceipts& receipts, const TCustomer& customer);
+Money OpeningBalanceOwing(const TReceipts& receipts, const TCustomer& customer);
 
 // What a receipt paid of the opening balance stays among its unallocated
 // money; its receipt entry in the ledger names it, in details with these
@@ -49,7 +49,7 @@ Money OpeningBalanceOwing(const TTollisSystem& system, const TCustomer& customer
 QString OpeningBalancePaymentNotes();
 Money OpeningBalancePaidBy(const Ledger_Rec& receiptEntry);
 QHash<qint32, Money> OpeningBalancePayments(const TLedger& ledger);
-Money ReceiptOpeningBalancePaid(const TTollisSystem& system, const Receipt_Header_Rec& receipt);
+Money ReceiptOpeningBalancePaid(const TLedger& ledger, const Receipt_Header_Rec& receipt);
 
 
 } // namespace qm

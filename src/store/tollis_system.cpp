@@ -708,7 +708,7 @@ void TTollisSystem::saveCompanyNow()
         forgetKept();
     }
     // Statements made stale by this change go only now that it is on disk.
-    DeleteInvalidStatementFiles(*this);
+    DeleteInvalidStatementFiles(Ledger());
     ShowProgress(100);
 }
 

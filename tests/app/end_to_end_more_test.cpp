@@ -129,7 +129,7 @@ qint32 lrnOf(TTollisSystem& sys, const char* code)
 
 Receipt_Header_Rec* post(TTollisSystem& sys, ReceiptPosting pay)
 {
-    pay.number = NextReceiptNumber(sys);
+    pay.number = NextReceiptNumber(sys.Company(), sys.Receipts());
     EXPECT_EQ(ReceiptPostingProblem(sys, pay), QString());
     PostedReceipt posted = PostReceipt(sys, pay);
     AnnounceReceipt(sys, posted);
@@ -268,7 +268,7 @@ TEST(EndToEndMore, SalesReceiptsStatementsLettersAndASecondCompany)
         q.customerCode = QStringLiteral("BAYS");
         q.date = today;
         q.terms = ref.terms;
-        q.number = NextQuoteNumber(sys);
+        q.number = NextQuoteNumber(sys.Company(), sys.Quotes());
         q.rows << tiles(200, ref.gst);
         Quote_Header_Rec* quote = SaveQuoteRecords(sys, q).header;
         ASSERT_TRUE(quote);
@@ -304,7 +304,7 @@ TEST(EndToEndMore, SalesReceiptsStatementsLettersAndASecondCompany)
         credit.customerCode = QStringLiteral("ACME");
         credit.customerRef = QStringLiteral("RA 7");
         credit.date = today;
-        credit.number = NextCreditNoteNumber(sys);
+        credit.number = NextCreditNoteNumber(sys.Company(), sys.CreditNotes());
         credit.rows << tiles(20, ref.gst);
         Credit_Note_Header_Rec* creditNote = SaveCreditNoteRecords(sys, credit).header;
         ASSERT_TRUE(creditNote);

@@ -164,7 +164,7 @@ TEST(EndToEnd, AWorkingDayFromAnEmptyDataRoot)
         // Paid on the day, less the settlement discount.
         ReceiptPosting pay;
         pay.customer = acmeLrn;
-        pay.number = NextReceiptNumber(sys);
+        pay.number = NextReceiptNumber(sys.Company(), sys.Receipts());
         pay.date = first->Date;
         pay.received = 96525;
         pay.invoices.push_back({first->LRN, 96525, 2475});

@@ -206,7 +206,7 @@ void fillCompany(TTollisSystem& sys)
         if (inv->Date >= d(1, 5, 2024) || (++receipts % 4) == 0) continue;
         ReceiptPosting pay;
         pay.customer = inv->Customer;
-        pay.number = NextReceiptNumber(sys);
+        pay.number = NextReceiptNumber(sys.Company(), sys.Receipts());
         pay.date = inv->Date + 20;
         pay.paymentMethod = receipts % 3;
         const Money amount = receipts % 5 == 0 ? inv->Balance / 2 : inv->Balance;
@@ -221,7 +221,7 @@ void fillCompany(TTollisSystem& sys)
     credit.customerCode = code(customers[0]);
     credit.customerRef = QStringLiteral("RA 118");
     credit.date = d(20, 5, 2024);
-    credit.number = NextCreditNoteNumber(sys);
+    credit.number = NextCreditNoteNumber(sys.Company(), sys.CreditNotes());
     credit.notes = QStringLiteral("Returned: 20 tiles damaged in transit");
     credit.rows << line("TERRA30", "Terracotta floor tile 300 x 300", 20, 450);
     credit.rows[0].taxCode = sys.TaxCategories().FindByLRN(gst)->Code.text();
@@ -233,7 +233,7 @@ void fillCompany(TTollisSystem& sys)
         q.date = d(3 + i * 3, 6, 2024);
         q.terms = terms[0];
         q.validFor = 30;
-        q.number = NextQuoteNumber(sys);
+        q.number = NextQuoteNumber(sys.Company(), sys.Quotes());
         q.notes = QStringLiteral("Supply and lay, bathroom and laundry");
         q.rows << line("PORC60", "Porcelain tile 600 x 600, matt grey", 60 + i * 15, 1890)
                << line("WPM", "Waterproofing membrane 4 litre", 2, 8900)

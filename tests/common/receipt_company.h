@@ -123,7 +123,7 @@ class ReceiptCompany
 
     Ledger_Rec* statement(qint32 customer, Date date)
     {
-        const qint32 number = NextStatementNumber(sys, this->customer(customer));
+        const qint32 number = NextStatementNumber(sys.Ledger(), this->customer(customer));
         return line_entry(customer, date, ldStatement, number, number, 0);
     }
 
@@ -139,7 +139,7 @@ class ReceiptCompany
         auto r = NewRecord<Receipt_Header_Rec>();
         r->Customer = cash;
         r->Date = date;
-        r->Reference_No = NextReceiptNumber(sys);
+        r->Reference_No = NextReceiptNumber(sys.Company(), sys.Receipts());
         r->Total_Amount_Received = total;
         sys.Company().Last_Refce[lrReceiptNo] = r->Reference_No;
         auto line = NewRecord<Receipt_Detail_Rec>();
@@ -200,8 +200,8 @@ class ReceiptCompany
             if (i->Customer == customer && i->Reference_No != 0 && i->DateVoided == 0) total += i->Balance;
         for (const Credit_Note_Header_Rec* c : sys.CreditNotes())
             if (c->Customer == customer && c->DateVoided == 0) total -= c->Balance;
-        total -= AvailableUnallocated(sys, this->customer(customer));
-        total += OpeningBalanceOwing(sys, this->customer(customer));
+        total -= AvailableUnallocated(sys.Receipts(), this->customer(customer));
+        total += OpeningBalanceOwing(sys.Receipts(), this->customer(customer));
         return ClampMoney(total);
     }
 

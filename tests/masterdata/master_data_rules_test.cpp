@@ -427,7 +427,7 @@ TEST(PaymentTermsRules, DeletingClearsCustomersAndSparesTermsInUse)
     // A paid invoice still names COD.
     k.addInvoice(smith->Rec.LRN, "BOLT", 0, cod->LRN, 0);
 
-    const QSet<qint32> used = PaymentTermsUsed(k.system);
+    const QSet<qint32> used = PaymentTermsUsed(k.system.Invoices(), k.system.Quotes());
     EXPECT_FALSE(DeletePaymentTerms(k.system, cod, used));
     EXPECT_TRUE(k.system.PaymentTerms().FindByCode(QStringLiteral("COD")));
     EXPECT_TRUE(DeletePaymentTerms(k.system, net, used));

@@ -245,7 +245,7 @@ class DocumentCompany
         auto r = NewRecord<Receipt_Header_Rec>();
         r->Customer = customer;
         r->Date = date;
-        r->Reference_No = NextReceiptNumber(sys);
+        r->Reference_No = NextReceiptNumber(sys.Company(), sys.Receipts());
         sys.Company().Last_Refce[lrReceiptNo] = r->Reference_No;
         r->Payment_Method = method;
         r->Total_Amount_Received = received;
@@ -281,7 +281,7 @@ class DocumentCompany
     qm::Ledger_Rec* statement(qint32 customer, qm::Date asAt, qm::Date from)
     {
         using namespace qm;
-        const qint32 number = NextStatementNumber(sys, this->customer(customer));
+        const qint32 number = NextStatementNumber(sys.Ledger(), this->customer(customer));
         Ledger_Rec* e = entry(customer, asAt, ldStatement, number, number, 0);
         Add_Ledger_Detail_Rec(e, from, QString(), 0);
         return e;

@@ -324,7 +324,7 @@ TEST(InvoiceScenario, CashSaleIsNumberedReceiptedAndSurvivesAReload)
     ASSERT_TRUE(receiptEntry);
     EXPECT_EQ(receiptEntry->Amount, -5489);
     EXPECT_EQ(w.customer(CashCode)->Rec.Last_Receipt_Amount, 5489);
-    EXPECT_EQ(CashSaleReceiptOfInvoice(w.system, &h), saved.receipt);
+    EXPECT_EQ(CashSaleReceiptOfInvoice(w.system.Company(), w.system.Receipts(), &h), saved.receipt);
     EXPECT_NO_THROW(w.system.Validate());
 
     FakePlace place;

@@ -213,7 +213,7 @@ TEST(QuoteScenario, AQuoteIsNumberedPostedAtItsTotalAndCountsInNoBalance)
     earlier.number = 41;
     ASSERT_EQ(SaveQuoteRecords(w.system, earlier).header->Reference_No, 41);
     w.system.Company().Last_Refce[lrQuoteNo] = 40;
-    EXPECT_EQ(NextQuoteNumber(w.system), 42); // numbers in use are skipped
+    EXPECT_EQ(NextQuoteNumber(w.system.Company(), w.system.Quotes()), 42); // numbers in use are skipped
 
     NumberedEntry e = numberedEntryFor(AcmeCode, 1250);
     e.rows[0].quantity = 40000;
@@ -253,7 +253,7 @@ TEST(QuoteScenario, ANumberTakenMeanwhileGivesWayToTheNextFreeOne)
 {
     SalesWorld w;
     NumberedEntry e = numberedEntryFor(AcmeCode);
-    e.number = NextQuoteNumber(w.system);
+    e.number = NextQuoteNumber(w.system.Company(), w.system.Quotes());
     EXPECT_EQ(SaveQuoteRecords(w.system, e).header->Reference_No, 1);
     // Another screen showed 1 as well.
     EXPECT_EQ(SaveQuoteRecords(w.system, e).header->Reference_No, 2);
@@ -271,7 +271,7 @@ TEST(CreditNoteScenario, ACreditNoteIsPostedNegativeAndInvalidatesStatementsOnly
     NumberedEntry e = numberedEntryFor(AcmeCode, 2495);
     e.terms = 0;
     e.customerRef = QStringLiteral("RMA-0042-EXTRA");
-    e.number = NextCreditNoteNumber(w.system);
+    e.number = NextCreditNoteNumber(w.system.Company(), w.system.CreditNotes());
     auto preview = New_Credit_Note_Header_Rec();
     FillCreditNoteHeader(w.system, e, *preview);
     EXPECT_FALSE(statement->Invalid);
@@ -313,7 +313,7 @@ TEST(CreditNoteScenario, AQuoteAnInvoiceAndItsCreditNoteSurviveASaveAndReload)
 {
     SalesWorld w;
     NumberedEntry quote = numberedEntryFor(AbnOnlyCode, 8500);
-    quote.number = NextQuoteNumber(w.system);
+    quote.number = NextQuoteNumber(w.system.Company(), w.system.Quotes());
     const SavedQuote savedQuote = SaveQuoteRecords(w.system, quote);
 
     InvoiceEntry invoice;
@@ -340,7 +340,7 @@ TEST(CreditNoteScenario, AQuoteAnInvoiceAndItsCreditNoteSurviveASaveAndReload)
     credit.notes = CreditNoteNotesFor(inv);
     credit.inclusive = inv.GST_Inclusive;
     credit.rows = DocumentIntoLines(w.system, inv.First_Line.get());
-    credit.number = NextCreditNoteNumber(w.system);
+    credit.number = NextCreditNoteNumber(w.system.Company(), w.system.CreditNotes());
     const SavedCreditNote savedCredit = SaveCreditNoteRecords(w.system, credit);
     const Credit_Note_Header_Rec& c = *savedCredit.header;
     EXPECT_EQ(c.Credit_Note_Total, inv.Invoice_Total);

@@ -33,7 +33,7 @@ class AllocationTest : public ::testing::Test
         ReceiptEntryFields f;
         f.customerCode = QString::fromLatin1(code);
         f.date = date ? date : d(20, 2, 2024);
-        f.number = NextReceiptNumber(co.sys);
+        f.number = NextReceiptNumber(co.sys.Company(), co.sys.Receipts());
         return f;
     }
 
@@ -127,7 +127,7 @@ TEST_F(AllocationTest, OverpaymentLeavesUnallocatedMoney)
     EXPECT_EQ(posted.receiptEntry->Amount, -20000);
     EXPECT_EQ(detailsOf(posted.receiptEntry).last(),
               QStringLiteral("20/02/24 Unallocated Balance of Receipt %1 -5000").arg(f.number));
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 5000);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 5000);
     EXPECT_EQ(co.problems(), QString());
 }
 
@@ -160,7 +160,7 @@ TEST_F(AllocationTest, UnallocatedMoneyPaysALaterInvoice)
     EXPECT_EQ(detailsOf(posted.receiptEntry),
               (QStringList{QStringLiteral("21/02/24 Applied to Invoice 2 -3000"),
                            QStringLiteral("22/02/24 Unallocated Balance of Receipt %1 3000").arg(f.number)}));
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 2000);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 2000);
     EXPECT_EQ(co.problems(), QString());
 }
 
@@ -191,7 +191,7 @@ TEST_F(AllocationTest, CreditNoteWorthMoreThanTheInvoiceRefundedOrKept)
         } else {
             EXPECT_EQ(posted.receipt->Total_Amount_Received, 0);
             EXPECT_EQ(posted.receipt->Unallocated_Balance, 3000);
-            EXPECT_EQ(AvailableUnallocated(books.sys, books.customer(books.acme)), 3000);
+            EXPECT_EQ(AvailableUnallocated(books.sys.Receipts(), books.customer(books.acme)), 3000);
         }
         EXPECT_EQ(books.sys.CreditNotes().Credit_Note_Header_At(0)->Balance, 0);
         EXPECT_EQ(books.problems(), QString());
@@ -219,7 +219,7 @@ TEST_F(AllocationTest, AllUnallocatedMoneyRefunded)
     const PostedReceipt posted = PostReceipt(co.sys, model.Posting(fields()));
     EXPECT_EQ(posted.receipt->Total_Amount_Received, -5000);
     EXPECT_EQ(posted.receiptEntry->Amount, 5000);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 0);
     EXPECT_EQ(co.ledgerBalance(co.acme), 0);
     EXPECT_EQ(co.problems(), QString());
 }
@@ -507,7 +507,7 @@ TEST_F(AllocationTest, CustomerWithoutDocuments)
     EXPECT_FALSE(model.Check(fields("BETA"), statements));
     EXPECT_EQ(model.QuestionBeforeSave(), ReceiptQuestion::UnallocatedPayment);
     PostReceipt(co.sys, model.Posting(fields("BETA")));
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.beta)), 2500);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.beta)), 2500);
     EXPECT_EQ(co.problems(), QString());
 }
 
@@ -547,8 +547,8 @@ TEST_F(AllocationTest, OpeningBalanceIsPaidLikeAnInvoice)
     EXPECT_EQ(detailsOf(first.receiptEntry), (QStringList{QStringLiteral("25/01/24 Applied to Opening Balance -1000"),
                                                          QStringLiteral("01/02/24 Applied to Opening Balance -1500")}));
     EXPECT_EQ(first.receipt->Unallocated_Balance, 2500);
-    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.beta)), 7500);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.beta)), 0);
+    EXPECT_EQ(OpeningBalanceOwing(co.sys.Receipts(), co.customer(co.beta)), 7500);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.beta)), 0);
     EXPECT_EQ(aged(), (QList<Money>{0, 500, 3000, 4000}));
     EXPECT_EQ(co.problems(), QString());
 
@@ -565,8 +565,8 @@ TEST_F(AllocationTest, OpeningBalanceIsPaidLikeAnInvoice)
                            QStringLiteral("08/02/24 Applied to Opening Balance -3000"),
                            QStringLiteral("15/02/24 Applied to Opening Balance -4000"),
                            QStringLiteral("20/02/24 Unallocated Balance of Receipt %1 -500").arg(second.receipt->Reference_No)}));
-    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.beta)), 0);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.beta)), 500);
+    EXPECT_EQ(OpeningBalanceOwing(co.sys.Receipts(), co.customer(co.beta)), 0);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.beta)), 500);
     EXPECT_EQ(aged(), (QList<Money>{0, 0, 0, -500}));
     load(co.beta);
     EXPECT_TRUE(model.Invoices().empty());
@@ -576,7 +576,7 @@ TEST_F(AllocationTest, OpeningBalanceIsPaidLikeAnInvoice)
     // A receipt cannot claim to pay more of it than it owes.
     ReceiptPosting tooMuch;
     tooMuch.customer = co.beta;
-    tooMuch.number = NextReceiptNumber(co.sys);
+    tooMuch.number = NextReceiptNumber(co.sys.Company(), co.sys.Receipts());
     tooMuch.date = day;
     tooMuch.received = 100;
     tooMuch.openingBalance = 100;
@@ -590,7 +590,7 @@ TEST_F(AllocationTest, SeveralFaultsShowTheFirstInOrder)
     co.invoice(co.acme, d(5, 2, 2024), 10000);
     co.creditNote(co.acme, d(6, 2, 2024), 2000);
     co.customer(co.acme).Rec.Opening_Balance_Date = d(1, 2, 2024);
-    const qint32 taken = NextReceiptNumber(co.sys);
+    const qint32 taken = NextReceiptNumber(co.sys.Company(), co.sys.Receipts());
     {
         ReceiptPosting p;
         p.customer = co.acme;
@@ -621,7 +621,8 @@ TEST_F(AllocationTest, SeveralFaultsShowTheFirstInOrder)
         {"You cannot receipt more than $999,999,999,999.99 please split into multiple receipts",
          [&] { model.SetReceived(100); }},
         {"Please enter a valid receipt number", [&] { f.number = taken; }},
-        {"This receipt number has already been used", [&] { f.number = NextReceiptNumber(co.sys); }},
+        {"This receipt number has already been used",
+         [&] { f.number = NextReceiptNumber(co.sys.Company(), co.sys.Receipts()); }},
         {"This payment cannot be applied as it is less than the invoice amount(s).", [&] { model.SetReceived(20000); }},
         {"The amount paid plus the discount allowed cannot be more than the balance to pay",
          [&] {
@@ -661,7 +662,7 @@ TEST_F(AllocationTest, PartlyUsedCreditNoteCannotBeOverUsed)
     {
         ReceiptPosting p;
         p.customer = co.acme;
-        p.number = NextReceiptNumber(co.sys);
+        p.number = NextReceiptNumber(co.sys.Company(), co.sys.Receipts());
         p.date = d(8, 2, 2024);
         p.received = -3000; // 30.00 of it refunded
         p.creditNotes = {{note->LRN, 3000}};

@@ -447,7 +447,7 @@ TEST(ReceiptEntryForm, AnOpeningBalanceIsARowToPay)
     if (!shots.isEmpty()) f.window.grab().save(shots + QStringLiteral("/receipt_opening_balance.png"));
     QTest::mouseClick(f.screen->btnSave(), Qt::LeftButton); // no question: nothing is left over
     ASSERT_EQ(f.co.sys.Receipts().Count(), 1);
-    EXPECT_EQ(OpeningBalanceOwing(f.co.sys, f.co.customer(f.co.beta)), 0);
+    EXPECT_EQ(OpeningBalanceOwing(f.co.sys.Receipts(), f.co.customer(f.co.beta)), 0);
     EXPECT_EQ(f.co.ledgerBalance(f.co.beta), 0);
     EXPECT_EQ(f.co.problems(), QString());
 }

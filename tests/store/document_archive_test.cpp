@@ -123,8 +123,8 @@ TEST(Numbering, NextNumbersSkipThoseInUse)
     auto r = New_Receipt_Header_Rec();
     r->Reference_No = 5;
     sys.Receipts().Add(std::move(r));
-    EXPECT_EQ(NextInvoiceNumber(sys), 103);
-    EXPECT_EQ(NextReceiptNumber(sys), 6);
+    EXPECT_EQ(NextInvoiceNumber(sys.Company(), sys.Invoices()), 103);
+    EXPECT_EQ(NextReceiptNumber(sys.Company(), sys.Receipts()), 6);
 
     auto draft = New_Invoice_Header_Rec();
     draft->Customer = 1;
@@ -133,7 +133,7 @@ TEST(Numbering, NextNumbersSkipThoseInUse)
     sys.Invoices().Add(std::move(draft));
     EXPECT_EQ(FinalizeInvoice(sys, raw, true), 103);
     EXPECT_EQ(sys.Company().Last_Refce[lrInvoiceNo], 103);
-    EXPECT_EQ(NextInvoiceNumber(sys), 105);
+    EXPECT_EQ(NextInvoiceNumber(sys.Company(), sys.Invoices()), 105);
 }
 
 TEST(PaymentMethods, TenNamesByValue)

@@ -111,27 +111,27 @@ TEST(DocumentRules, ACashSaleIsAlwaysShownAsItsInvoice)
     EXPECT_TRUE(
         std::holds_alternative<std::monostate>(DocumentOfRecord(k.s, static_cast<Ledger_Rec*>(nullptr))));
 
-    EXPECT_EQ(CashSaleReceiptOfInvoice(k.s, k.cashSale), k.cashReceipt);
-    EXPECT_EQ(CashSaleReceiptOfInvoice(k.s, k.invoice), nullptr);
-    EXPECT_EQ(CustomerOfRecord(k.s, letter)->Rec.LRN, 2);
-    EXPECT_EQ(CustomerOfRecord(k.s, k.cashSale)->Rec.LRN, 1);
-    EXPECT_EQ(CustomerOfRecord(k.s, static_cast<Quote_Header_Rec*>(nullptr)), nullptr);
+    EXPECT_EQ(CashSaleReceiptOfInvoice(k.s.Company(), k.s.Receipts(), k.cashSale), k.cashReceipt);
+    EXPECT_EQ(CashSaleReceiptOfInvoice(k.s.Company(), k.s.Receipts(), k.invoice), nullptr);
+    EXPECT_EQ(CustomerOfRecord(k.s.Customers(), letter)->Rec.LRN, 2);
+    EXPECT_EQ(CustomerOfRecord(k.s.Customers(), k.cashSale)->Rec.LRN, 1);
+    EXPECT_EQ(CustomerOfRecord(k.s.Customers(), static_cast<Quote_Header_Rec*>(nullptr)), nullptr);
 }
 
 TEST(DocumentRules, TaxTotalsZeroRatedAndInUse)
 {
     Documents k;
-    EXPECT_EQ(ZeroRatedAmount(k.s, *k.invoice), 300); // the unknown category does not count
+    EXPECT_EQ(ZeroRatedAmount(k.s.TaxCategories(), *k.invoice), 300); // the unknown category does not count
 
-    ClearTaxTotals(k.s);
-    AddToTaxTotal(k.s, QStringLiteral("G"), 1000);
-    AddToTaxTotal(k.s, QStringLiteral("G"), 100);
-    AddToTaxTotal(k.s, QStringLiteral("Z"), 500);
-    AddToTaxTotal(k.s, QStringLiteral("g"), 999); // codes compare exactly
-    EXPECT_EQ(TaxOnTaxTotals(k.s, false), 110);
-    EXPECT_EQ(TaxOnTaxTotals(k.s, true), 100);
-    ClearTaxTotals(k.s);
-    EXPECT_EQ(TaxOnTaxTotals(k.s, false), 0);
+    ClearTaxTotals(k.s.TaxCategories());
+    AddToTaxTotal(k.s.TaxCategories(), QStringLiteral("G"), 1000);
+    AddToTaxTotal(k.s.TaxCategories(), QStringLiteral("G"), 100);
+    AddToTaxTotal(k.s.TaxCategories(), QStringLiteral("Z"), 500);
+    AddToTaxTotal(k.s.TaxCategories(), QStringLiteral("g"), 999); // codes compare exactly
+    EXPECT_EQ(TaxOnTaxTotals(k.s.TaxCategories(), false), 110);
+    EXPECT_EQ(TaxOnTaxTotals(k.s.TaxCategories(), true), 100);
+    ClearTaxTotals(k.s.TaxCategories());
+    EXPECT_EQ(TaxOnTaxTotals(k.s.TaxCategories(), false), 0);
 
     EXPECT_TRUE(ItemCodeInUse(k.s, QStringLiteral("NUT")));
     EXPECT_FALSE(ItemCodeInUse(k.s, QStringLiteral("nut")));
@@ -140,14 +140,14 @@ TEST(DocumentRules, TaxTotalsZeroRatedAndInUse)
     EXPECT_FALSE(TaxCategoryInUse(k.s, 3)); // a customer's own category does not count
     EXPECT_FALSE(AccountInUse(k.s, QStringLiteral("100")));
 
-    EXPECT_FALSE(PaymentTermsInUse(k.s, 4));
+    EXPECT_FALSE(PaymentTermsInUse(k.s.Invoices(), k.s.Quotes(), 4));
     k.invoice->Payment_Terms = 4;
     k.invoice->Balance = 0;
     // A paid invoice still names its terms: deleting them would free the
     // number for the next terms record.
-    EXPECT_TRUE(PaymentTermsInUse(k.s, 4));
+    EXPECT_TRUE(PaymentTermsInUse(k.s.Invoices(), k.s.Quotes(), 4));
     k.invoice->Balance = 1;
-    EXPECT_TRUE(PaymentTermsInUse(k.s, 4));
+    EXPECT_TRUE(PaymentTermsInUse(k.s.Invoices(), k.s.Quotes(), 4));
 }
 
 TEST(DocumentRules, InUseSetsAgreeWithTheSingleTests)
@@ -170,10 +170,10 @@ TEST(DocumentRules, InUseSetsAgreeWithTheSingleTests)
     for (const char* code : {"BOLT", "NUT", "WASHER", "SPANNER", "nut", "SCREW"})
         EXPECT_EQ(codes.contains(QByteArray(code)), ItemCodeInUse(k.s, QLatin1String(code))) << code;
     const QSet<qint32> taxes = TaxCategoriesInUse(k.s);
-    const QSet<qint32> terms = PaymentTermsUsed(k.s);
+    const QSet<qint32> terms = PaymentTermsUsed(k.s.Invoices(), k.s.Quotes());
     for (qint32 lrn = 1; lrn <= 10; ++lrn) {
         EXPECT_EQ(taxes.contains(lrn), TaxCategoryInUse(k.s, lrn)) << lrn;
-        EXPECT_EQ(terms.contains(lrn), PaymentTermsInUse(k.s, lrn)) << lrn;
+        EXPECT_EQ(terms.contains(lrn), PaymentTermsInUse(k.s.Invoices(), k.s.Quotes(), lrn)) << lrn;
     }
     EXPECT_TRUE(taxes.contains(7)); // through the item
     EXPECT_TRUE(terms.contains(6)); // through the quote
@@ -206,7 +206,7 @@ TEST(DocumentRules, SettlementDiscount)
     for (const auto& c : cases) {
         k.invoice->Invoice_Total = c.total;
         Date last = -7;
-        EXPECT_EQ(SettlementDiscount(k.s, *k.invoice, c.paid, last), c.discount) << c.total;
+        EXPECT_EQ(SettlementDiscount(k.s.PaymentTerms(), *k.invoice, c.paid, last), c.discount) << c.total;
         EXPECT_EQ(last, c.lastDate) << c.total;
     }
     // 1000.15 at 3.333 % is 33.3349995: to a ten-thousandth of a cent first
@@ -215,10 +215,10 @@ TEST(DocumentRules, SettlementDiscount)
     const_cast<Payment_Terms_Rec*>(k.s.PaymentTerms().FindByLRN(k.invoice->Payment_Terms))->Discount_Percent = 3333;
     k.invoice->Invoice_Total = 100015;
     Date last = 0;
-    EXPECT_EQ(SettlementDiscount(k.s, *k.invoice, d(2, 3, 2024), last), 3334);
-    EXPECT_TRUE(TermsHaveDiscount(k.s, *k.invoice));
+    EXPECT_EQ(SettlementDiscount(k.s.PaymentTerms(), *k.invoice, d(2, 3, 2024), last), 3334);
+    EXPECT_TRUE(TermsHaveDiscount(k.s.PaymentTerms(), *k.invoice));
     k.invoice->Payment_Terms = 0;
-    EXPECT_FALSE(TermsHaveDiscount(k.s, *k.invoice));
+    EXPECT_FALSE(TermsHaveDiscount(k.s.PaymentTerms(), *k.invoice));
 }
 
 TEST(DocumentRules, CountryValues)
@@ -234,18 +234,18 @@ TEST(DocumentRules, CountryValues)
     for (const auto& c : cases) {
         TTollisSystem s;
         s.Company().Country = c.country;
-        EXPECT_EQ(DetailsRequiredLimit(s), c.limit);
-        EXPECT_EQ(CurrencySymbol(s), c.symbol);
-        EXPECT_EQ(CurrencyFormat(s), QString(c.symbol) + ",0.00;-" + QString(c.symbol) + ",0.00");
+        EXPECT_EQ(DetailsRequiredLimit(s.Company()), c.limit);
+        EXPECT_EQ(CurrencySymbol(s.Company()), c.symbol);
+        EXPECT_EQ(CurrencyFormat(s.Company()), QString(c.symbol) + ",0.00;-" + QString(c.symbol) + ",0.00");
         s.Company().GST_Registered = true;
-        EXPECT_EQ(IsGSTRegistered(s), c.registeredByFlag) << int(c.country);
+        EXPECT_EQ(IsGSTRegistered(s.Company()), c.registeredByFlag) << int(c.country);
         s.Company().GST_Number.setText(QStringLiteral("123"));
         s.Company().GST_Registered = false;
-        EXPECT_EQ(IsGSTRegistered(s), !c.registeredByFlag) << int(c.country);
+        EXPECT_EQ(IsGSTRegistered(s.Company()), !c.registeredByFlag) << int(c.country);
     }
     TTollisSystem s;
-    EXPECT_EQ(FormatMoney(s, MoneyMask, false, 0, true), QString());
-    EXPECT_EQ(FormatMoney(s, MoneyMask, true, 0, false), QStringLiteral("0.00"));
-    EXPECT_EQ(FormatMoney(s, MoneyMask, false, 1234567, true), QStringLiteral("$12,345.67"));
-    EXPECT_EQ(FormatMoney(s, MoneyMask, false, -1234567, false), QStringLiteral("-12,345.67"));
+    EXPECT_EQ(FormatMoney(s.Company(), MoneyMask, false, 0, true), QString());
+    EXPECT_EQ(FormatMoney(s.Company(), MoneyMask, true, 0, false), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatMoney(s.Company(), MoneyMask, false, 1234567, true), QStringLiteral("$12,345.67"));
+    EXPECT_EQ(FormatMoney(s.Company(), MoneyMask, false, -1234567, false), QStringLiteral("-12,345.67"));
 }

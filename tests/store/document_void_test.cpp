@@ -92,7 +92,7 @@ TEST_F(VoidTest, InvoicePaidByAReceiptLeavesTheMoneyUnallocated)
     EXPECT_EQ(e1->Amount, 10000);
     EXPECT_EQ(details(e1), QStringList{voidText + QStringLiteral(" 10000")});
     // The money stays on the account as unallocated credit.
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 10000);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 10000);
     EXPECT_EQ(co.ledgerBalance(co.acme), -10000);
     checkBooks();
 
@@ -153,7 +153,7 @@ TEST_F(VoidTest, BothInEitherOrder)
         EXPECT_NE(inv->DateVoided, 0);
         EXPECT_NE(r7->DateVoided, 0);
         EXPECT_EQ(inv->Balance, 10000);
-        EXPECT_EQ(AvailableUnallocated(books.sys, books.customer(books.acme)), 0);
+        EXPECT_EQ(AvailableUnallocated(books.sys.Receipts(), books.customer(books.acme)), 0);
         EXPECT_EQ(books.ledgerBalance(books.acme), 0);
         EXPECT_EQ(books.problems(), QString());
     }
@@ -185,7 +185,7 @@ TEST_F(VoidTest, UsedCreditNoteTakesItsCreditBackFromTheReceipt)
     // The invoice stays paid by the money received; 10.00 is left over.
     EXPECT_EQ(inv->Balance, 0);
     EXPECT_EQ(co.ledgerBalance(co.acme), -1000);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 1000);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 1000);
     checkBooks();
 }
 
@@ -214,7 +214,7 @@ TEST_F(VoidTest, CreditNoteWhoseCreditPaidAnInvoiceWaitsForItsReceipt)
     EXPECT_EQ(now.Refusal(), QString());
     now.Apply(stamp());
     EXPECT_EQ(co.ledgerBalance(co.acme), 5000);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 0);
     checkBooks();
 }
 
@@ -227,7 +227,7 @@ TEST_F(VoidTest, ReceiptWhoseUnallocatedMoneyWasUsedWaitsForTheReceiptThatUsedIt
     Invoice_Header_Rec* later = co.invoice(co.acme, d(5, 2, 2024), 4042);
     Receipt_Header_Rec* r1 = receipt(1, d(10, 2, 2024), 10000, {{first->LRN, 5958, 0}});
     Receipt_Header_Rec* r2 = receipt(2, d(12, 2, 2024), 0, {{later->LRN, 4042, 0}}, {}, 4042);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 0);
     checkBooks();
 
     TDocumentVoid refused(co.sys, r1);
@@ -241,11 +241,11 @@ TEST_F(VoidTest, ReceiptWhoseUnallocatedMoneyWasUsedWaitsForTheReceiptThatUsedIt
 
     voidIt(r2);
     EXPECT_EQ(later->Balance, 4042);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 4042);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 4042);
     checkBooks();
     voidIt(r1);
     EXPECT_EQ(first->Balance, 5958);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 0);
     EXPECT_EQ(co.ledgerBalance(co.acme), 10000);
     checkBooks();
 }
@@ -260,7 +260,7 @@ TEST_F(VoidTest, AnOpeningCreditUsedByReceiptsHoldsUpNoOtherVoid)
     acme.Opening_Balance = -5000;
     Invoice_Header_Rec* first = co.invoice(co.acme, d(1, 2, 2024), 3000);
     Invoice_Header_Rec* second = co.invoice(co.acme, d(2, 2, 2024), 4000);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 5000);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 5000);
     receipt(1, d(10, 2, 2024), 0, {{first->LRN, 3000, 0}}, {}, 3000);
     Receipt_Header_Rec* r2 = receipt(2, d(11, 2, 2024), 4000, {{second->LRN, 4000, 0}});
     checkBooks();
@@ -268,7 +268,7 @@ TEST_F(VoidTest, AnOpeningCreditUsedByReceiptsHoldsUpNoOtherVoid)
     EXPECT_EQ(v.Refusal(), QString());
     v.Apply(stamp());
     EXPECT_EQ(second->Balance, 4000);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 2000);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 2000);
     checkBooks();
 }
 

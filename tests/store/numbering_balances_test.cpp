@@ -120,8 +120,8 @@ TEST(Numbering, FinalizeSkipsNumbersInUseAndPostsTheInvoice)
     EXPECT_EQ(c.system.Company().Latest_Date, d(20, 3, 2024));
     EXPECT_TRUE(before->Invalid);
     EXPECT_FALSE(earlier->Invalid);
-    EXPECT_FALSE(NoStatementsFrom(c.system, *c.customer, d(20, 3, 2024)));
-    EXPECT_TRUE(NoStatementsFrom(c.system, *c.customer, d(21, 3, 2024)));
+    EXPECT_FALSE(NoStatementsFrom(c.system.Ledger(), *c.customer, d(20, 3, 2024)));
+    EXPECT_TRUE(NoStatementsFrom(c.system.Ledger(), *c.customer, d(21, 3, 2024)));
 
     // Nothing to do: no header, a numbered one, an unknown customer.
     EXPECT_EQ(FinalizeInvoice(c.system, nullptr, false), 0);
@@ -140,27 +140,27 @@ TEST(Numbering, KeptNumbersFollowTheInvoices)
     qint32& last = c.system.Company().Last_Refce[lrInvoiceNo];
     addInvoice(c.system, smith, d(1, 3, 2024), 1, 10);
     addInvoice(c.system, smith, d(1, 3, 2024), 2, 10);
-    EXPECT_EQ(NextInvoiceNumber(c.system), 3);
+    EXPECT_EQ(NextInvoiceNumber(c.system.Company(), c.system.Invoices()), 3);
 
     // Added after the numbers were gathered.
     Invoice_Header_Rec* fifth = addInvoice(c.system, smith, d(1, 3, 2024), 5, 10);
     last = 4;
-    EXPECT_EQ(NextInvoiceNumber(c.system), 6);
+    EXPECT_EQ(NextInvoiceNumber(c.system.Company(), c.system.Invoices()), 6);
 
     // Taken out of the list: its number is free again.
     c.system.Invoices().DeleteAndFree(fifth);
-    EXPECT_EQ(NextInvoiceNumber(c.system), 5);
+    EXPECT_EQ(NextInvoiceNumber(c.system.Company(), c.system.Invoices()), 5);
 
     // A draft in the list numbered by finalising it.
     Invoice_Header_Rec* draft = addInvoice(c.system, smith, d(20, 3, 2024), 0, 10);
-    EXPECT_EQ(NextInvoiceNumber(c.system), 5);
+    EXPECT_EQ(NextInvoiceNumber(c.system.Company(), c.system.Invoices()), 5);
     EXPECT_EQ(FinalizeInvoice(c.system, draft, true), 5);
     last = 4;
-    EXPECT_EQ(NextInvoiceNumber(c.system), 6);
+    EXPECT_EQ(NextInvoiceNumber(c.system.Company(), c.system.Invoices()), 6);
 
     // A whole company read afresh.
     c.system.Invoices().FreeAll();
-    EXPECT_EQ(NextInvoiceNumber(c.system), 5);
+    EXPECT_EQ(NextInvoiceNumber(c.system.Company(), c.system.Invoices()), 5);
 }
 
 TEST(Numbering, ABackdatedDraftMovesToTheSessionDateWithANewDueDate)
@@ -199,15 +199,15 @@ TEST(Numbering, StatementNumbersLookAtEveryEntry)
 {
     Company c;
     TCustomer* other = addCustomer(c.system, "ZED");
-    EXPECT_EQ(NextStatementNumber(c.system, *c.customer), 1);
+    EXPECT_EQ(NextStatementNumber(c.system.Ledger(), *c.customer), 1);
     post(c.system, c.customer->Rec.LRN, d(1, 3, 2024), ldInvoice, 100, 1);
     post(c.system, other->Rec.LRN, d(1, 3, 2024), ldStatement, 0, 7);
-    EXPECT_EQ(NextStatementNumber(c.system, *c.customer), 1);
+    EXPECT_EQ(NextStatementNumber(c.system.Ledger(), *c.customer), 1);
     // The customer's only statement is the last entry of the whole ledger.
     post(c.system, c.customer->Rec.LRN, d(2, 3, 2024), ldStatement, 0, 1);
     ASSERT_EQ(c.system.Ledger().Ledger_At(c.system.Ledger().Count() - 1)->Document_Type, ldStatement);
-    EXPECT_EQ(NextStatementNumber(c.system, *c.customer), 2);
-    EXPECT_EQ(NextStatementNumber(c.system, *other), 8);
+    EXPECT_EQ(NextStatementNumber(c.system.Ledger(), *c.customer), 2);
+    EXPECT_EQ(NextStatementNumber(c.system.Ledger(), *other), 8);
 }
 
 TEST(Numbering, StatementFilesGoOnlyOnceTheirInvalidationIsSaved)
@@ -224,15 +224,15 @@ TEST(Numbering, StatementFilesGoOnlyOnceTheirInvalidationIsSaved)
     qmtest::writeFile(staleFile, "pdf");
     qmtest::writeFile(validFile, "pdf");
 
-    DeleteStatementsFrom(c.system, *c.customer, d(10, 3, 2024));
+    DeleteStatementsFrom(c.system.Ledger(), *c.customer, d(10, 3, 2024));
     EXPECT_TRUE(stale->Invalid);
     EXPECT_FALSE(valid->Invalid);
     EXPECT_TRUE(QFile::exists(staleFile)); // the change is not saved yet
 
-    DeleteInvalidStatementFiles(c.system);
+    DeleteInvalidStatementFiles(c.system.Ledger());
     EXPECT_FALSE(QFile::exists(staleFile));
     EXPECT_TRUE(QFile::exists(validFile));
-    DeleteInvalidStatementFiles(c.system); // a file already gone is no error
+    DeleteInvalidStatementFiles(c.system.Ledger()); // a file already gone is no error
 }
 
 TEST(Balances, CountOnlyWhatBalancesCountAtTheirPeriods)
@@ -316,8 +316,8 @@ TEST(Balances, LedgerViewsFollowTheLedgerAndCarryRunningBalances)
         EXPECT_EQ(view.Count(), k.count) << k.flags;
     }
     EXPECT_EQ(late->Running_Balance, 120);
-    EXPECT_EQ(c.customer->Rec.First_Ledger_Index, FirstLedgerIndex(c.system, me));
-    EXPECT_EQ(FirstLedgerIndex(c.system, 42), -1);
+    EXPECT_EQ(c.customer->Rec.First_Ledger_Index, FirstLedgerIndex(c.system.Ledger(), me));
+    EXPECT_EQ(FirstLedgerIndex(c.system.Ledger(), 42), -1);
     FillCustomerLedgerView(c.system, nullptr, *c.customer, 0);
 }
 
@@ -361,7 +361,7 @@ TEST(Balances, EveryCustomerAtOnceAgesAsEachAlone)
         EXPECT_EQ(r.Minus_3_Balance, e.minus3) << code.toStdString();
         EXPECT_EQ(r.Total_Balance, e.current + e.minus1 + e.minus2 + e.minus3) << code.toStdString();
         EXPECT_EQ(r.Aged_Total, r.Total_Balance) << code.toStdString();
-        EXPECT_EQ(r.First_Ledger_Index, FirstLedgerIndex(c.system, r.LRN)) << code.toStdString();
+        EXPECT_EQ(r.First_Ledger_Index, FirstLedgerIndex(c.system.Ledger(), r.LRN)) << code.toStdString();
 
         // Aged alone, the customer comes out the same.
         TAgedBalances alone;
@@ -425,7 +425,8 @@ TEST(Balances, ALargeCompanyAgesOnThreadsAsEachAlone)
         ASSERT_EQ(r.Minus_2_Balance, alone.Balances[1]) << r.Code.text().toStdString();
         ASSERT_EQ(r.Minus_3_Balance, alone.Balances[0]) << r.Code.text().toStdString();
         ASSERT_EQ(r.Aged_Total, alone.Total) << r.Code.text().toStdString();
-        ASSERT_EQ(r.First_Ledger_Index, FirstLedgerIndex(c.system, r.LRN)) << r.Code.text().toStdString();
+        ASSERT_EQ(r.First_Ledger_Index, FirstLedgerIndex(c.system.Ledger(), r.LRN))
+            << r.Code.text().toStdString();
     }
 }
 
@@ -466,13 +467,13 @@ TEST(Balances, PeriodCaptions)
     };
     for (const auto& k : cases) {
         s.Company().Preferred_Aging_Period = k.setting;
-        EXPECT_EQ(PeriodName(s, k.period, d(15, 3, 2024)), QLatin1String(k.name));
-        EXPECT_EQ(ODPeriodDesc(s, k.period), QLatin1String(k.overdue));
+        EXPECT_EQ(PeriodName(s.Company(), k.period, d(15, 3, 2024)), QLatin1String(k.name));
+        EXPECT_EQ(ODPeriodDesc(s.Company(), k.period), QLatin1String(k.overdue));
     }
     s.Company().Preferred_Aging_Period = 0;
-    EXPECT_EQ(ODPeriodDesc(s, 1), QString());
+    EXPECT_EQ(ODPeriodDesc(s.Company(), 1), QString());
     try {
-        (void)PeriodName(s, -4, d(15, 3, 2024));
+        (void)PeriodName(s.Company(), -4, d(15, 3, 2024));
         ADD_FAILURE();
     } catch (const EmtCheckFailed& e) {
         EXPECT_EQ(e.message(),
@@ -491,12 +492,12 @@ TEST(Balances, CustomerFilters)
     r.Total_Balance = 10;
     const bool expected[8] = {true, true, true, true, false, true, false, false};
     for (int p = 0; p < 8; ++p)
-        EXPECT_EQ(CustomerPassesFilter(c.system, *c.customer, p), expected[p]) << p;
+        EXPECT_EQ(CustomerPassesFilter(c.system.Invoices(), *c.customer, p), expected[p]) << p;
     addInvoice(c.system, r.LRN, d(2, 1, 2024), 5, 10); // 89 days before today
-    EXPECT_FALSE(CustomerPassesFilter(c.system, *c.customer, 5));
-    EXPECT_TRUE(CustomerPassesFilter(c.system, *c.customer, 6));
+    EXPECT_FALSE(CustomerPassesFilter(c.system.Invoices(), *c.customer, 5));
+    EXPECT_TRUE(CustomerPassesFilter(c.system.Invoices(), *c.customer, 6));
     r.Tagged_For_Deletion = true;
     for (int p = 0; p < 7; ++p)
-        EXPECT_FALSE(CustomerPassesFilter(c.system, *c.customer, p)) << p;
-    EXPECT_TRUE(CustomerPassesFilter(c.system, *c.customer, 7));
+        EXPECT_FALSE(CustomerPassesFilter(c.system.Invoices(), *c.customer, p)) << p;
+    EXPECT_TRUE(CustomerPassesFilter(c.system.Invoices(), *c.customer, 7));
 }

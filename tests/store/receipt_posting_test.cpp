@@ -39,13 +39,13 @@ TEST(ReceiptLines, KindFollowsTheAmounts)
 TEST(ReceiptNumbers, FirstFreeSkipsNumbersInUse)
 {
     ReceiptCompany co;
-    EXPECT_EQ(NextReceiptNumber(co.sys), 1);
+    EXPECT_EQ(NextReceiptNumber(co.sys.Company(), co.sys.Receipts()), 1);
     co.cashSale(d(1, 2, 2024), 1000); // receipt 1
     co.cashSale(d(1, 2, 2024), 1000); // receipt 2
     co.sys.Company().Last_Refce[lrReceiptNo] = 0;
-    EXPECT_EQ(NextReceiptNumber(co.sys), 3);
+    EXPECT_EQ(NextReceiptNumber(co.sys.Company(), co.sys.Receipts()), 3);
     co.sys.Company().Last_Refce[lrReceiptNo] = 7;
-    EXPECT_EQ(NextReceiptNumber(co.sys), 8);
+    EXPECT_EQ(NextReceiptNumber(co.sys.Company(), co.sys.Receipts()), 8);
 }
 
 TEST(ReceiptPosting, PaysInvoicesAndWritesTheLedger)
@@ -183,11 +183,11 @@ TEST(ReceiptPosting, AvailableUnallocatedCountsTheOpeningBalance)
     p.received = 5000; // 4000 more than it pays
     p.invoices = {{co.sys.Invoices().Invoice_Header_At(0)->LRN, 1000, 0}};
     PostReceipt(co.sys, p);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 4000);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 4000);
     Customer_Rec& c = co.customer(co.acme).Rec;
     c.Opening_Balance_Date = d(1, 1, 2024);
     c.Opening_Balance = 1500;
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 2500);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 2500);
 }
 
 TEST(ReceiptPosting, WhatAReceiptPaidOfTheOpeningBalanceIsReadFromItsLedgerEntry)
@@ -214,11 +214,11 @@ TEST(ReceiptPosting, WhatAReceiptPaidOfTheOpeningBalanceIsReadFromItsLedgerEntry
     const PostedReceipt crediting = PostReceipt(co.sys, q);
 
     EXPECT_EQ(paying.receipt->Unallocated_Balance, 25000); // the stored form keeps it among the unallocated
-    EXPECT_EQ(ReceiptOpeningBalancePaid(co.sys, *paying.receipt), 25000);
-    EXPECT_EQ(ReceiptOpeningBalancePaid(co.sys, *crediting.receipt), 0);
+    EXPECT_EQ(ReceiptOpeningBalancePaid(co.sys.Ledger(), *paying.receipt), 25000);
+    EXPECT_EQ(ReceiptOpeningBalancePaid(co.sys.Ledger(), *crediting.receipt), 0);
     EXPECT_EQ(OpeningBalancePayments(co.sys.Ledger()), (QHash<qint32, Money>{{paying.receipt->LRN, 25000}}));
-    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.acme)), 0);
-    EXPECT_EQ(AvailableUnallocated(co.sys, co.customer(co.acme)), 4000);
+    EXPECT_EQ(OpeningBalanceOwing(co.sys.Receipts(), co.customer(co.acme)), 0);
+    EXPECT_EQ(AvailableUnallocated(co.sys.Receipts(), co.customer(co.acme)), 4000);
     // The ledger still owes the rest of the invoice and the credit.
     RefreshCustomerBalance(co.sys, co.customer(co.acme), d(21, 2, 2024));
     EXPECT_EQ(c.Total_Balance, 25000 + 251040 - 100000 - 4000);
@@ -229,7 +229,7 @@ TEST(ReceiptPosting, WhatAReceiptPaidOfTheOpeningBalanceIsReadFromItsLedgerEntry
     EXPECT_TRUE(OpeningBalancePayments(co.sys.Ledger()).isEmpty());
     paying.receiptEntry->Voided = false;
     paying.receipt->DateVoided = d(22, 2, 2024);
-    EXPECT_EQ(ReceiptOpeningBalancePaid(co.sys, *paying.receipt), 0);
+    EXPECT_EQ(ReceiptOpeningBalancePaid(co.sys.Ledger(), *paying.receipt), 0);
 }
 
 // What is left of a credit note after one receipt used part of it is all a
@@ -289,7 +289,7 @@ TEST(ReceiptPosting, TheOpeningBalanceTakesNoMoreThanItStillOwes)
     EXPECT_EQ(co.bytes(), fresh);
 
     PostReceipt(co.sys, paying(1, 15000));
-    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.acme)), 10000);
+    EXPECT_EQ(OpeningBalanceOwing(co.sys.Receipts(), co.customer(co.acme)), 10000);
     const QByteArray before = co.bytes();
     for (const Money tooMuch : {Money(10001), Money(15000), Money(25000)}) {
         EXPECT_EQ(test::messageOf([&] { PostReceipt(co.sys, paying(2, tooMuch)); }),
@@ -298,7 +298,7 @@ TEST(ReceiptPosting, TheOpeningBalanceTakesNoMoreThanItStillOwes)
         EXPECT_EQ(co.bytes(), before) << tooMuch;
     }
     PostReceipt(co.sys, paying(2, 10000));
-    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(OpeningBalanceOwing(co.sys.Receipts(), co.customer(co.acme)), 0);
     EXPECT_EQ(ReceiptPostingProblem(co.sys, paying(3, 1)), QStringLiteral("The opening balance does not owe that much"));
     EXPECT_EQ(co.problems(), QString());
 }
@@ -342,7 +342,7 @@ TEST(ReceiptPosting, EachPartOfTheOpeningBalanceIsPaidOnce)
     EXPECT_EQ(applied(1, 10000), (Details{{oldest, -10000}}));
     EXPECT_EQ(applied(2, 15000), (Details{{middle, -10000}, {latest, -5000}}));
     EXPECT_EQ(applied(3, 5000), (Details{{latest, -5000}}));
-    EXPECT_EQ(OpeningBalanceOwing(co.sys, co.customer(co.acme)), 0);
+    EXPECT_EQ(OpeningBalanceOwing(co.sys.Receipts(), co.customer(co.acme)), 0);
     EXPECT_EQ(co.problems(), QString());
 }
 

@@ -79,7 +79,7 @@ class VoidSequence : public ::testing::Test
     {
         ReceiptPosting p;
         p.customer = customer;
-        p.number = NextReceiptNumber(co->sys);
+        p.number = NextReceiptNumber(co->sys.Company(), co->sys.Receipts());
         p.date = today;
         p.received = rnd.oneIn(3) ? 0 : 100 * rnd.below(120);
         WideMoney money = p.received;
@@ -90,7 +90,8 @@ class VoidSequence : public ::testing::Test
                 money += credit;
             }
         if (rnd.oneIn(2)) {
-            p.allocated = std::max<Money>(0, AvailableUnallocated(co->sys, co->customer(customer)));
+            p.allocated =
+                std::max<Money>(0, AvailableUnallocated(co->sys.Receipts(), co->customer(customer)));
             money += p.allocated;
         }
         for (Invoice_Header_Rec* i : co->sys.Invoices()) {
@@ -103,7 +104,7 @@ class VoidSequence : public ::testing::Test
             money -= payment;
         }
         // Money left over may pay what the opening balance still owes.
-        if (const Money owing = OpeningBalanceOwing(co->sys, co->customer(customer));
+        if (const Money owing = OpeningBalanceOwing(co->sys.Receipts(), co->customer(customer));
             owing > 0 && money - p.allocated > 0 && rnd.oneIn(2))
             p.openingBalance = std::min<Money>(owing, Money(money - p.allocated));
         if (ReceiptPostingProblem(co->sys, p) != QString()) return false;

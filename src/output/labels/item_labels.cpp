@@ -94,7 +94,7 @@ void TItemLabelPrinter::drawTexts(const Item_Rec& item, LabelDrawing& label, dou
     const QRectF bottom(inner.left(), inner.bottom() - lineHeight, inner.width(), lineHeight);
     label.texts.push_back({bottom, item.Code.text(), font, Qt::AlignLeft});
     const QString price =
-        FormatMoney(TollisSystem(), MoneyMask, true, item.Unit_Price, true).trimmed();
+        FormatMoney(TollisSystem().Company(), MoneyMask, true, item.Unit_Price, true).trimmed();
     label.texts.push_back({bottom, price, font, Qt::AlignRight});
 }
 

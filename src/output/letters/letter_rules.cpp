@@ -144,13 +144,12 @@ QString letterCustomerValue(const Customer_Rec& c, int id)
 
 } // namespace
 
-QString LetterFieldValue(const TTollisSystem& system, const Customer_Rec* customer, int id)
+QString LetterFieldValue(const Company_Rec& co, const Customer_Rec* customer, int id)
 {
     if (id < 0 || id >= kLetterFieldCount)
         return {};
     if (id <= 14)
         return customer ? letterCustomerValue(*customer, id) : QString();
-    const Company_Rec& co = system.Company();
     switch (id) {
     case 15:
         return LetterLongDate(DateToQDate(co.Current_Processing_Date), co.Country);
@@ -205,7 +204,7 @@ QString LetterFieldValue(const TTollisSystem& system, const Customer_Rec* custom
     }
 }
 
-RichDocument MergeLetter(const RichDocument& letter, const TTollisSystem& system, const Customer_Rec& customer,
+RichDocument MergeLetter(const RichDocument& letter, const Company_Rec& company, const Customer_Rec& customer,
                          QStringList* unknown)
 {
     RichDocument merged = letter.clone();
@@ -216,7 +215,7 @@ RichDocument MergeLetter(const RichDocument& letter, const TTollisSystem& system
                 unknown->append(field.name);
             return QString();
         }
-        return LetterFieldValue(system, &customer, id);
+        return LetterFieldValue(company, &customer, id);
     };
     for (QTextDocument* story : {merged.body(), merged.header(), merged.footer(), merged.firstHeader(),
                                  merged.firstFooter()})
@@ -289,7 +288,7 @@ LetterMergeResult MergeLetterRun(TTollisSystem& system, const RichDocument& lett
     combined.page = letter.page;
     for (int i = 0; i < customers.Count(); ++i) {
         const TCustomer* customer = customers.Customer_At(i);
-        merged.push_back(MergeLetter(letter, system, customer->Rec, &result.unknownFields));
+        merged.push_back(MergeLetter(letter, system.Company(), customer->Rec, &result.unknownFields));
         AppendDocument(combined, merged.back(), true);
     }
     if (merged.empty() || !output || !output(combined))

@@ -19,6 +19,7 @@ namespace qm {
 class TCustomer;
 class TCustomerView;
 class TTollisSystem;
+struct Company_Rec;
 struct Customer_Rec;
 struct Ledger_Rec;
 
@@ -64,12 +65,12 @@ QString LetterLongDate(const QDate& date, quint8 country);
 
 // The text of a field for the customer (none: the customer's fields are
 // empty); lines of addresses are joined by "\n", empty lines left out.
-QString LetterFieldValue(const TTollisSystem& system, const Customer_Rec* customer, int id);
+QString LetterFieldValue(const Company_Rec& company, const Customer_Rec* customer, int id);
 
 // A copy of the letter with every merge field replaced by its text for the
 // customer. A name that is no letter field gets an empty text (never its
 // raw name on the customer's paper) and is listed in unknown.
-RichDocument MergeLetter(const RichDocument& letter, const TTollisSystem& system, const Customer_Rec& customer,
+RichDocument MergeLetter(const RichDocument& letter, const Company_Rec& company, const Customer_Rec& customer,
                          QStringList* unknown = nullptr);
 
 // The names of the document's merge fields that are no letter field, each

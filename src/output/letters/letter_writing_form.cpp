@@ -503,7 +503,7 @@ void TLetterWritingForm::setDocument(RichDocument doc)
         const int id = LetterFieldId(name);
         if (id < 0)
             return std::nullopt; // stays a chip; the warning names it
-        return LetterFieldValue(letterSystem(), &currentCustomer_->Rec, id);
+        return LetterFieldValue(letterSystem().Company(), &currentCustomer_->Rec, id);
     };
     body->documentLayout()->registerHandler(kMergeFieldObjectType, fields_);
     // Lines break about where the page breaks them.
@@ -808,7 +808,7 @@ bool TLetterWritingForm::acSaveAsExecute()
 RichDocument TLetterWritingForm::printableDocument(QStringList* unknown) const
 {
     if (currentCustomer_)
-        return MergeLetter(doc_, letterSystem(), currentCustomer_->Rec, unknown);
+        return MergeLetter(doc_, letterSystem().Company(), currentCustomer_->Rec, unknown);
     RichDocument copy = doc_.clone();
     letterFieldsAsNames(copy);
     return copy;

@@ -33,7 +33,7 @@ QString asAtHeader(Date asAt)
 QString moneyStatement(const TTollisSystem& system, const QString& lead, Money amount)
 {
     const Money magnitude = amount < 0 ? -amount : amount;
-    const QString text = FormatMoney(system, MoneyMask, true, magnitude, true).trimmed();
+    const QString text = FormatMoney(system.Company(), MoneyMask, true, magnitude, true).trimmed();
     return lead + (amount < 0 ? QLatin1Char('(') + text + QLatin1Char(')') : text);
 }
 
@@ -122,7 +122,7 @@ TRptAgedBalances::TRptAgedBalances(const ReportContext& context, Date asAt)
     AddColumn(ckText, QStringLiteral("Code"), 0.75, NoTotals, NoWrap, Ruled);
     AddColumn(ckText, QStringLiteral("Customer Name"), 1.75, NoTotals, NoWrap, Ruled);
     for (int period = 0; period >= -3; --period)
-        AddColumn(ckMoney, PeriodName(system, period, asAt), 0.75, WithTotals, NoWrap, Ruled);
+        AddColumn(ckMoney, PeriodName(system.Company(), period, asAt), 0.75, WithTotals, NoWrap, Ruled);
     AddColumn(ckMoney, QStringLiteral("Total Owing"), 1.0, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
@@ -187,7 +187,7 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
     AddColumn(ckText, QStringLiteral("Type"), 0.75, NoTotals, NoWrap, Ruled);
     AddColumn(ckText, QStringLiteral("Date"), 0.75, NoTotals, NoWrap, Ruled)->SetDates(true);
     for (int period = 0; period >= -3; --period)
-        AddColumn(ckMoney, PeriodName(system, period, asAt), 0.75, WithTotals, NoWrap, Ruled);
+        AddColumn(ckMoney, PeriodName(system.Company(), period, asAt), 0.75, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
     const quint8 setting = system.Company().Preferred_Aging_Period;

@@ -38,7 +38,7 @@ void TDocument::SetRecord(const OutputRecord& record)
             if constexpr (std::is_same_v<decltype(r), std::monostate>)
                 return nullptr;
             else
-                return CustomerOfRecord(sys, r);
+                return CustomerOfRecord(sys.Customers(), r);
         },
         record);
 }

@@ -54,7 +54,7 @@ class DocumentBuilder
     QString taxLegend;
 
   private:
-    QString money(Money amount) const { return FormatMoney(sys_, MoneyMask, true, amount, true); }
+    QString money(Money amount) const { return FormatMoney(sys_.Company(), MoneyMask, true, amount, true); }
     static QString date(Date day) { return FormatJulDate(day, kDatePicture); }
     QString& text(int field) { return ctx_.MergeText(field); }
     void total(const QString& caption, const QString& value, bool bold = false)
@@ -207,7 +207,7 @@ void DocumentBuilder::invoice(const Invoice_Header_Rec& h)
     ctx_.paidCashSale = cashCustomer && numbered;
     if (ctx_.paidCashSale) {
         text(44) = QStringLiteral("RECEIPT");
-        if (const Receipt_Header_Rec* paying = CashSaleReceiptOfInvoice(sys_, &h))
+        if (const Receipt_Header_Rec* paying = CashSaleReceiptOfInvoice(sys_.Company(), sys_.Receipts(), &h))
             text(30) = PaymentMethodName(paying->Payment_Method);
     } else {
         ctx_.remittance = co.Show_Remittance && numbered && h.Balance_Payable != 0;
@@ -240,14 +240,14 @@ void DocumentBuilder::invoice(const Invoice_Header_Rec& h)
     text(42) = money(h.Invoice_Total - h.Payment_Received);
 
     const QString payable = QStringLiteral("Total Amount Payable");
-    if (!IsGSTRegistered(sys_) && h.Total_Tax_Amount == 0) {
+    if (!IsGSTRegistered(sys_.Company()) && h.Total_Tax_Amount == 0) {
         total(payable, text(36), true);
     } else if (h.GST_Inclusive) {
         total(payable, text(36), true);
         if (h.GST_Registered) total(QStringLiteral("Includes ") + taxName_ + QStringLiteral(" of"), text(39));
     } else {
         if (uk_)
-            if (const Money zero = ZeroRatedAmount(sys_, h); zero != 0)
+            if (const Money zero = ZeroRatedAmount(sys_.TaxCategories(), h); zero != 0)
                 total(QStringLiteral("Zero Rated or Exempt"), money(zero));
         total(QStringLiteral("Sub Total"), text(38));
         if (h.GST_Registered) total(QStringLiteral("Plus ") + taxName_, text(39));
@@ -320,7 +320,7 @@ void DocumentBuilder::quote(const Quote_Header_Rec& h)
     text(39) = money(h.Total_Tax_Amount);
 
     const QString quoted = QStringLiteral("Total Quoted Amount");
-    if (!IsGSTRegistered(sys_) && h.Total_Tax_Amount == 0) {
+    if (!IsGSTRegistered(sys_.Company()) && h.Total_Tax_Amount == 0) {
         total(quoted, text(36), true);
     } else if (h.GST_Inclusive) {
         total(quoted, text(36), true);
@@ -367,7 +367,7 @@ void DocumentBuilder::creditNote(const Credit_Note_Header_Rec& h)
     text(45) = h.Custref.text();
 
     const QString credited = QStringLiteral("Total Amount Credited");
-    if (!IsGSTRegistered(sys_) && h.Total_Tax_Amount == 0) {
+    if (!IsGSTRegistered(sys_.Company()) && h.Total_Tax_Amount == 0) {
         total(credited, text(36), true);
     } else if (h.GST_Inclusive) {
         total(credited, text(36), true);
@@ -404,7 +404,7 @@ void DocumentBuilder::receipt(const Receipt_Header_Rec& h)
     // What the receipt paid of the opening balance is kept among its
     // unallocated money, but it was paid: it heads the invoices paid (it is
     // older than all of them) and is no credit left on the account.
-    const Money opening = ReceiptOpeningBalancePaid(sys_, h);
+    const Money opening = ReceiptOpeningBalancePaid(sys_.Ledger(), h);
     if (opening != 0) {
         const TCustomer* customer = sys_.Customers().FindByLRN(h.Customer);
         TMergeTable& table = ctx_.ItemsTable();

@@ -101,7 +101,7 @@ QString StatementsNotShownText(int count)
 
 StatementPeriod DefaultStatementPeriod(const TTollisSystem& system, Date today)
 {
-    const Date earliestInvoice = EarliestInvoiceDate(system);
+    const Date earliestInvoice = EarliestInvoiceDate(system.Invoices());
     const Date invoiceSide = earliestInvoice > 0 ? earliestInvoice : today;
     const Date session = system.Company().Current_Processing_Date;
     const Date from = session > 0 ? std::min(session, invoiceSide) : invoiceSide;
@@ -214,7 +214,7 @@ Ledger_Rec* PrepareCustomerStatement(TTollisSystem& system, TCustomer& customer,
     entry->Document_Type = ldStatement;
     entry->Customer = customer.Rec.LRN;
     entry->Date = period.end;
-    entry->Document_ID = NextStatementNumber(system, customer);
+    entry->Document_ID = NextStatementNumber(system.Ledger(), customer);
     entry->Notes = ToWin1252(FormatJulDate(period.end, u"nnn yy"));
     Ledger_Rec* statement = entry.get();
     system.Ledger().Add(std::move(entry));
@@ -297,8 +297,9 @@ void PrintStatements(const StatementRunRequest& request)
     }
 
     TDateRange dates{company.Period_Start_Date, company.Period_End_Date};
-    QList<TTickBox> ticks{TTickBox{true, QStringLiteral("&Include customers with ") + CurrencySymbol(system)
-                                             + QStringLiteral("0 balance in this period")}};
+    QList<TTickBox> ticks{TTickBox{true, QStringLiteral("&Include customers with ") +
+                                             CurrencySymbol(system.Company()) +
+                                             QStringLiteral("0 balance in this period")}};
     if (!EnterDateRangeWithTicks(all ? QStringLiteral("Print Statements For Period")
                                      : QStringLiteral("Print Statements For Selected Customer(s), For Period"),
                                  dates, StatementsHelp, ticks))

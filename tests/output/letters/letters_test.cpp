@@ -270,7 +270,9 @@ TEST_F(LetterTest, FieldValuesForACustomer)
         {&acme, "Company_ABN_Number", QStringLiteral("12 345 678 901")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LetterFieldValue(system, c.customer, LetterFieldId(QLatin1String(c.field))), c.value) << c.field;
+        EXPECT_EQ(LetterFieldValue(system.Company(), c.customer, LetterFieldId(QLatin1String(c.field))),
+                  c.value)
+            << c.field;
 }
 
 // A name the Fields list does not offer (the GST number of an Australian
@@ -289,7 +291,7 @@ TEST_F(LetterTest, MergedCopyFillsEveryKnownFieldAndBlanksUnknownOnes)
     c.insertText(QStringLiteral("."));
 
     QStringList unknown;
-    const RichDocument merged = MergeLetter(letter, system, customer("BETA")->Rec, &unknown);
+    const RichDocument merged = MergeLetter(letter, system.Company(), customer("BETA")->Rec, &unknown);
     EXPECT_EQ(merged.body()->toPlainText(), QStringLiteral("To Beta & Sons GST GST-1 total ."));
     EXPECT_EQ(unknown, QStringList{QStringLiteral("Invoice_Total")});
     // The template itself is untouched.

@@ -266,7 +266,7 @@ TEST_F(ReportsTest, DetailedAndSummaryAgedBalancesAgreeForEveryCustomer)
             paysAcme.openingBalance = 25000;
             PostReceipt(g.system, paysAcme);
 
-            ASSERT_EQ(OpeningBalanceOwing(g.system, *g.system.Customers().FindByLRN(2)), 9000);
+            ASSERT_EQ(OpeningBalanceOwing(g.system.Receipts(), *g.system.Customers().FindByLRN(2)), 9000);
             ReceiptPosting paysBeta;
             paysBeta.customer = 2;
             paysBeta.number = 7;

@@ -353,7 +353,7 @@ TEST(DocumentData, TotalsRowsFollowTaxRegistrationAndPrices)
     ASSERT_TRUE(BuildMergeData(TDocument(inv), data));
     const MergeTotal& last = data.table(MergeTableId::Totals)->totals.last();
     const Money discounted = inv->Invoice_Total - (inv->Invoice_Total * 2 + 50) / 100;
-    EXPECT_EQ(last.value, FormatMoney(c.sys, MoneyMask, true, discounted, true).trimmed());
+    EXPECT_EQ(last.value, FormatMoney(c.sys.Company(), MoneyMask, true, discounted, true).trimmed());
     EXPECT_TRUE(last.caption.startsWith(QStringLiteral("Total Amount Payable if paid within 7 days")));
     EXPECT_EQ(data.fieldText(MergeFieldRef{30, false, {}}), QStringLiteral("Amount Payable if received\nby 27-May-24"));
 
@@ -442,7 +442,7 @@ TEST(DocumentData, AReceiptNamesTheOpeningBalanceItPaidAndLeavesNoCreditForIt)
         ASSERT_GT(inv->Balance, 75000);
         ReceiptPosting p;
         p.customer = c.acme;
-        p.number = NextReceiptNumber(c.sys);
+        p.number = NextReceiptNumber(c.sys.Company(), c.sys.Receipts());
         p.date = d(9, 5, 2024);
         p.paymentMethod = kEftpos;
         p.received = k.received;

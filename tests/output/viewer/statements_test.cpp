@@ -441,8 +441,8 @@ TEST_F(StatementsTest, AStatementThatCannotBeDrawnIsNeitherNumberedNorRecorded)
     PrintStatements(allCustomers());
 
     EXPECT_EQ(f.system.Ledger().Count(), ledgerBefore);
-    EXPECT_EQ(NextStatementNumber(f.system, *aged), 5);
-    EXPECT_EQ(NextStatementNumber(f.system, *customer("ACME")), 1);
+    EXPECT_EQ(NextStatementNumber(f.system.Ledger(), *aged), 5);
+    EXPECT_EQ(NextStatementNumber(f.system.Ledger(), *customer("ACME")), 1);
     EXPECT_TRUE(viewer.runs.isEmpty());
     // Only the save before the run: nothing new to save.
     EXPECT_EQ(saves, 1);
@@ -476,7 +476,7 @@ TEST_F(StatementsTest, OneStatementThatCannotBeDrawnLeavesTheOthersAndItsNumberF
     EXPECT_EQ(why, "the style is out of paper");
     EXPECT_EQ(f.system.Ledger().Count(), ledgerBefore);
     EXPECT_EQ(statements.Count(), 0);
-    EXPECT_EQ(NextStatementNumber(f.system, *aged), 5);
+    EXPECT_EQ(NextStatementNumber(f.system.Ledger(), *aged), 5);
 
     why.clear();
     Ledger_Rec* made = PrepareCustomerStatement(f.system, *customer("ACME"), march, true, statements, notAged, &why);
