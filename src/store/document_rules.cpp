@@ -269,7 +269,7 @@ QSet<qint32> PaymentTermsUsed(const TInvoices& invoices, const TQuotes& quotes)
     return used;
 }
 
-bool AccountInUse(const TTollisSystem&, const QString&)
+bool AccountInUse(const QString&)
 {
     return false;
 }
@@ -290,6 +290,11 @@ int DetailsRequiredLimit(const Company_Rec& company)
 QChar CurrencySymbol(const Company_Rec& company)
 {
     return company.Country == 2 ? QChar(0x00A3) : QChar(u'$');
+}
+
+QString TaxName(const Company_Rec& company)
+{
+    return company.Country == 2 ? QStringLiteral("VAT") : QStringLiteral("GST");
 }
 
 QString CurrencyFormat(const Company_Rec& company)

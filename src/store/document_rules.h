@@ -77,7 +77,8 @@ bool TermsHaveDiscount(const TPayment_Terms& paymentTerms, const Invoice_Header_
 bool ItemCodeInUse(const TTollisSystem& system, const QString& code);
 bool TaxCategoryInUse(const TTollisSystem& system, qint32 lrn);
 bool PaymentTermsInUse(const TInvoices& invoices, const TQuotes& quotes, qint32 lrn);
-bool AccountInUse(const TTollisSystem& system, const QString& code);
+// Accounts of the chart may always be deleted: no account is ever in use.
+bool AccountInUse(const QString& code);
 
 // Everything in use at once, in one pass over the documents, for screens that
 // test many records: a scan of every document per grid row would not do on a
@@ -90,6 +91,7 @@ QSet<qint32> PaymentTermsUsed(const TInvoices& invoices, const TQuotes& quotes);
 // Values that follow the company's country.
 int DetailsRequiredLimit(const Company_Rec& company); // whole currency units
 QChar CurrencySymbol(const Company_Rec& company);
+QString TaxName(const Company_Rec& company); // "VAT" in the United Kingdom, "GST" elsewhere
 QString CurrencyFormat(const Company_Rec& company);
 QString FormatMoney(const Company_Rec& company, QStringView picture, bool showZero, Money amount,
                     bool withSymbol);

@@ -138,7 +138,7 @@ TEST(DocumentRules, TaxTotalsZeroRatedAndInUse)
     EXPECT_TRUE(TaxCategoryInUse(k.s, 2));
     k.s.Customers().Customer_At(1)->Rec.Tax_Category = 3;
     EXPECT_FALSE(TaxCategoryInUse(k.s, 3)); // a customer's own category does not count
-    EXPECT_FALSE(AccountInUse(k.s, QStringLiteral("100")));
+    EXPECT_FALSE(AccountInUse(QStringLiteral("100")));
 
     EXPECT_FALSE(PaymentTermsInUse(k.s.Invoices(), k.s.Quotes(), 4));
     k.invoice->Payment_Terms = 4;
@@ -228,15 +228,21 @@ TEST(DocumentRules, CountryValues)
         quint8 country;
         int limit;
         QChar symbol;
+        const char* taxName;
         bool registeredByFlag;
     };
-    const Case cases[] = {{0, 1000, u'$', true}, {1, 1000, u'$', false}, {2, 250, QChar(0xA3), true}};
+    const Case cases[] = {{0, 1000, u'$', "GST", true},
+                          {1, 1000, u'$', "GST", false},
+                          {2, 250, QChar(0xA3), "VAT", true},
+                          {3, 0, u'$', "GST", true}};
     for (const auto& c : cases) {
         TTollisSystem s;
         s.Company().Country = c.country;
         EXPECT_EQ(DetailsRequiredLimit(s.Company()), c.limit);
         EXPECT_EQ(CurrencySymbol(s.Company()), c.symbol);
         EXPECT_EQ(CurrencyFormat(s.Company()), QString(c.symbol) + ",0.00;-" + QString(c.symbol) + ",0.00");
+        EXPECT_EQ(TaxName(s.Company()), QLatin1String(c.taxName)) << int(c.country);
+        EXPECT_EQ(s.TaxName(), TaxName(s.Company())) << int(c.country);
         s.Company().GST_Registered = true;
         EXPECT_EQ(IsGSTRegistered(s.Company()), c.registeredByFlag) << int(c.country);
         s.Company().GST_Number.setText(QStringLiteral("123"));
