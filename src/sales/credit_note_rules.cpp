@@ -33,7 +33,7 @@ EntryCheck CheckCreditNote(const TTollisSystem& system, const NumberedEntry& ent
     if ((check.problem = CheckEntryLines(system.TaxCategories(), system.Company(), CreditNoteKind, entry)))
         return check;
     if (total == 0) {
-        check.problem = EntryProblem{EntryField::Total, ZeroTotalMessage(system, CreditNoteKind)};
+        check.problem = EntryProblem{EntryField::Total, ZeroTotalMessage(system.Company(), CreditNoteKind)};
         return check;
     }
     const TCustomer* customer = NumberedEntryCustomer(system.Customers(), system.Company(), entry);

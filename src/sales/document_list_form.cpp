@@ -168,7 +168,7 @@ void TDocumentListForm::FitMoneyColumns()
         const Money amount = largest[size_t(column)];
         int width = std::max(traits_->columnWidth(column), titles.horizontalAdvance(traits_->header(column)) + 16);
         for (Money shown : {amount, Money(-amount)})
-            width = std::max(width, cells.horizontalAdvance(ListMoneyText(system(), shown)) + pad);
+            width = std::max(width, cells.horizontalAdvance(ListMoneyText(system().Company(), shown)) + pad);
         if (grid_->columnWidth(column) != width) grid_->setColumnWidth(column, width);
     }
 }

@@ -84,9 +84,9 @@ QString FilterKeyOf(DocumentListKind kind)
     return QString();
 }
 
-QString ListMoneyText(const TTollisSystem& system, Money amount)
+QString ListMoneyText(const Company_Rec& company, Money amount)
 {
-    return FormatMoney(system.Company(), MoneyMask, true, amount, true);
+    return FormatMoney(company, MoneyMask, true, amount, true);
 }
 
 int DocumentListTraits::compare(const DocumentListContext& context, const void* a, const void* b, int column) const
@@ -102,7 +102,7 @@ namespace {
 
 QString moneyText(const DocumentListContext& context, Money amount)
 {
-    return ListMoneyText(*context.system, amount);
+    return ListMoneyText(context.system->Company(), amount);
 }
 
 QString numberText(qint32 number)

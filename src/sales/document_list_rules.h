@@ -24,6 +24,7 @@ class TCustomer;
 class TCustomers;
 class TLedger;
 class TTollisSystem;
+struct Company_Rec;
 
 enum class DocumentListKind : quint8 { Invoices, Quotes, CreditNotes, Receipts };
 
@@ -126,7 +127,7 @@ QColor ListAlertColour();
 QColor ListTodayColour();
 
 // An amount as the money columns show it.
-QString ListMoneyText(const TTollisSystem& system, Money amount);
+QString ListMoneyText(const Company_Rec& company, Money amount);
 
 // "dd/mm/yy" + " ", as the Date column shows it.
 QString ListDateText(Date date);

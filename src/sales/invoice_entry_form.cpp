@@ -285,9 +285,9 @@ qint32 TInvoiceEntryForm::SaveInvoice()
         if (customerEdited) PostToMainWindow(WM_SAVE_DATA);
         return -1;
     };
-    while (cashSale ? !BuyerDetailsOK(System(), *buyer_, total)
-                    : !CustomerDetailsOK(System(), customer->Rec, total)) {
-        if (!AskWithImage(LegalDetailsCaption(), kLegalDetailsImage, LegalDetailsText(System()),
+    while (cashSale ? !BuyerDetailsOK(System().Company(), *buyer_, total)
+                    : !CustomerDetailsOK(System().Company(), customer->Rec, total)) {
+        if (!AskWithImage(LegalDetailsCaption(), kLegalDetailsImage, LegalDetailsText(System().Company()),
                           QStringLiteral("Enter Details"), QStringLiteral("Cancel"), mrYes))
             return notSaved();
         if (cashSale) {
@@ -473,7 +473,8 @@ void TInvoiceEntryForm::btnChequeClick()
     }
     TPaymentDetailsForm dialog(System().Receipts(), this);
     dialog.SetPaymentMethod(payment_.method);
-    dialog.SetReceiptNumber(OfferedReceiptNumber(System(), payment_.receiptNumber));
+    dialog.SetReceiptNumber(
+        OfferedReceiptNumber(System().Company(), System().Receipts(), payment_.receiptNumber));
     dialog.SetBank(payment_.bank);
     dialog.SetBranch(payment_.branch);
     dialog.SetAccountNumber(payment_.accountNumber);

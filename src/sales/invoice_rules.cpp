@@ -26,9 +26,9 @@ bool anyText(std::initializer_list<QByteArrayView> lines)
     return std::any_of(lines.begin(), lines.end(), [](QByteArrayView l) { return !l.isEmpty(); });
 }
 
-bool belowLimit(const TTollisSystem& system, Money total)
+bool belowLimit(const Company_Rec& company, Money total)
 {
-    return total < Money(DetailsRequiredLimit(system.Company())) * 100;
+    return total < Money(DetailsRequiredLimit(company)) * 100;
 }
 
 } // namespace
@@ -118,9 +118,9 @@ QString StatementsQuestionText()
                           "Are you sure you wish to use this date?");
 }
 
-bool CustomerDetailsOK(const TTollisSystem& system, const Customer_Rec& customer, Money total)
+bool CustomerDetailsOK(const Company_Rec& company, const Customer_Rec& customer, Money total)
 {
-    return belowLimit(system, total) || CustomerHasLegalDetails(system.Company(), customer);
+    return belowLimit(company, total) || CustomerHasLegalDetails(company, customer);
 }
 
 bool CustomerHasLegalDetails(const Company_Rec& company, const Customer_Rec& customer)
@@ -132,13 +132,13 @@ bool CustomerHasLegalDetails(const Company_Rec& company, const Customer_Rec& cus
     return address || (company.Country == 0 && !customer.ABN_Number.isEmpty());
 }
 
-bool BuyerDetailsOK(const TTollisSystem& system, const Invoice_Header_Rec& buyer, Money total)
+bool BuyerDetailsOK(const Company_Rec& company, const Invoice_Header_Rec& buyer, Money total)
 {
-    if (belowLimit(system, total)) return true;
+    if (belowLimit(company, total)) return true;
     if (buyer.Cash_Sales_Buyer_Name.isEmpty()) return false;
     const bool address = anyText({buyer.Cash_Sales_Address_L1.view(), buyer.Cash_Sales_Address_L2.view(),
                                   buyer.Cash_Sales_Address_L3.view()});
-    return address || (system.Country() == 0 && !buyer.Cash_Sales_ABN.isEmpty());
+    return address || (company.Country == 0 && !buyer.Cash_Sales_ABN.isEmpty());
 }
 
 QString LegalDetailsCaption()
@@ -146,14 +146,14 @@ QString LegalDetailsCaption()
     return QStringLiteral("Customer Details Required!");
 }
 
-QString LegalDetailsText(const TTollisSystem& system)
+QString LegalDetailsText(const Company_Rec& company)
 {
     QString text = QStringLiteral("It is a legal requirement to include the customer's name and address");
-    if (system.Country() == 0) text += QStringLiteral(", or ABN");
+    if (company.Country == 0) text += QStringLiteral(", or ABN");
     // The limit is a plain number of whole currency units; a picture mask
     // would show a wider number as stars.
-    text += QStringLiteral(" details on an invoice for over ") + QString(CurrencySymbol(system.Company())) +
-            QString::number(DetailsRequiredLimit(system.Company())) + QStringLiteral(".\r\r");
+    text += QStringLiteral(" details on an invoice for over ") + QString(CurrencySymbol(company)) +
+            QString::number(DetailsRequiredLimit(company)) + QStringLiteral(".\r\r");
     text += QStringLiteral("Please click \"Enter Details\" to enter these details now or Cancel to return to "
                            "the invoice.");
     return text;
@@ -198,10 +198,10 @@ void FillInvoiceHeader(const TTollisSystem& system, const InvoiceEntry& entry, I
     }
 }
 
-qint32 OfferedReceiptNumber(const TTollisSystem& system, qint32 kept)
+qint32 OfferedReceiptNumber(const Company_Rec& company, const TReceipts& receipts, qint32 kept)
 {
-    if (kept > 0 && !system.Receipts().FindByReference(kept)) return kept;
-    return NextReceiptNumber(system.Company(), system.Receipts());
+    if (kept > 0 && !receipts.FindByReference(kept)) return kept;
+    return NextReceiptNumber(company, receipts);
 }
 
 SavedInvoice SaveInvoiceRecords(TTollisSystem& system, const InvoiceEntry& entry)
@@ -235,7 +235,8 @@ SavedInvoice SaveInvoiceRecords(TTollisSystem& system, const InvoiceEntry& entry
         Company_Rec& company = system.Company();
         auto receipt = New_Receipt_Header_Rec();
         receipt->Customer = customer->Rec.LRN;
-        receipt->Reference_No = OfferedReceiptNumber(system, entry.payment.receiptNumber);
+        receipt->Reference_No =
+            OfferedReceiptNumber(system.Company(), system.Receipts(), entry.payment.receiptNumber);
         receipt->Date = entry.date;
         receipt->Notes = ToWin1252(entry.payment.notes);
         receipt->Total_Amount_Received = header->Payment_Received;

@@ -20,6 +20,7 @@ namespace qm {
 
 class TCustomer;
 class TCustomers;
+class TReceipts;
 class TTollisSystem;
 struct Company_Rec;
 struct Customer_Rec;
@@ -102,13 +103,13 @@ QString StatementsQuestionText();
 
 // The legal test: below the country's limit nothing is needed; at or above
 // it a name and an address line (in Australia an ABN will do instead).
-bool CustomerDetailsOK(const TTollisSystem& system, const Customer_Rec& customer, Money total);
+bool CustomerDetailsOK(const Company_Rec& company, const Customer_Rec& customer, Money total);
 // The same test without the limit: a name and an address line, or an ABN.
 bool CustomerHasLegalDetails(const Company_Rec& company, const Customer_Rec& customer);
-bool BuyerDetailsOK(const TTollisSystem& system, const Invoice_Header_Rec& buyer, Money total);
+bool BuyerDetailsOK(const Company_Rec& company, const Invoice_Header_Rec& buyer, Money total);
 // The question that asks for the missing details; the limit in whole
 // currency units, written out in digits.
-QString LegalDetailsText(const TTollisSystem& system);
+QString LegalDetailsText(const Company_Rec& company);
 QString LegalDetailsCaption();
 
 // Writes the entry into the header and appends its lines (the header must
@@ -138,6 +139,6 @@ SavedInvoice SaveInvoiceRecords(TTollisSystem& system, const InvoiceEntry& entry
 // The receipt number to offer for a cash sale: the one kept from an earlier
 // use of the payment details when no receipt carries it, else the first free
 // number after the counter.
-qint32 OfferedReceiptNumber(const TTollisSystem& system, qint32 kept);
+qint32 OfferedReceiptNumber(const Company_Rec& company, const TReceipts& receipts, qint32 kept);
 
 } // namespace qm

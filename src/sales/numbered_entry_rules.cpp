@@ -54,10 +54,10 @@ std::optional<EntryProblem> CheckEntryLines(const TTax_Categories& categories, c
     return EntryProblem{EntryField::Grid, line->message, line->row, line->column};
 }
 
-QString ZeroTotalMessage(const TTollisSystem& system, const DocumentKind& kind)
+QString ZeroTotalMessage(const Company_Rec& company, const DocumentKind& kind)
 {
     return QStringLiteral("You cannot issue a ") + QString::fromLatin1(kind.noun) + QStringLiteral(" for ") +
-           QString(CurrencySymbol(system.Company())) + QStringLiteral("0");
+           QString(CurrencySymbol(company)) + QStringLiteral("0");
 }
 
 } // namespace qm

@@ -70,6 +70,6 @@ std::optional<EntryProblem> CheckEntryLines(const TTax_Categories& categories, c
                                             const DocumentKind& kind, const NumberedEntry& entry);
 
 // "You cannot issue a <noun> for <symbol>0".
-QString ZeroTotalMessage(const TTollisSystem& system, const DocumentKind& kind);
+QString ZeroTotalMessage(const Company_Rec& company, const DocumentKind& kind);
 
 } // namespace qm

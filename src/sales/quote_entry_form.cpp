@@ -94,7 +94,8 @@ void TQuoteEntryForm::FillHeader(Quote_Header_Rec& header) const
 EntryCheck TQuoteEntryForm::CheckEntry(const NumberedEntry& entry) const
 {
     EntryCheck check;
-    check.problem = CheckQuote(System(), entry, DocumentTotal());
+    check.problem = CheckQuote(System().Company(), System().Customers(), System().TaxCategories(), entry,
+                               DocumentTotal());
     return check;
 }
 

@@ -18,9 +18,11 @@ int DefaultQuoteDays(int setting)
     return setting != 0 ? setting : 30;
 }
 
-std::optional<EntryProblem> CheckQuote(const TTollisSystem& system, const NumberedEntry& entry, Money total)
+std::optional<EntryProblem> CheckQuote(const Company_Rec& company, const TCustomers& customers,
+                                       const TTax_Categories& taxCategories, const NumberedEntry& entry,
+                                       Money total)
 {
-    if (auto problem = CheckCustomerAndDate(system.Customers(), system.Company(), QuoteKind, entry))
+    if (auto problem = CheckCustomerAndDate(customers, company, QuoteKind, entry))
         return problem;
     if (entry.terms < 1)
         return EntryProblem{EntryField::Terms, QStringLiteral("Please choose the payment terms for this quote")};
@@ -28,9 +30,9 @@ std::optional<EntryProblem> CheckQuote(const TTollisSystem& system, const Number
         return EntryProblem{EntryField::ValidFor, ValidForRangeMessage()};
     if (total < 0)
         return EntryProblem{EntryField::Total, QStringLiteral("You cannot issue a quote for a negative amount")};
-    if (auto problem = CheckEntryLines(system.TaxCategories(), system.Company(), QuoteKind, entry))
+    if (auto problem = CheckEntryLines(taxCategories, company, QuoteKind, entry))
         return problem;
-    if (total == 0) return EntryProblem{EntryField::Total, ZeroTotalMessage(system, QuoteKind)};
+    if (total == 0) return EntryProblem{EntryField::Total, ZeroTotalMessage(company, QuoteKind)};
     return std::nullopt;
 }
 

@@ -20,7 +20,9 @@ int DefaultQuoteDays(int setting);
 
 // The checks in their order: customer, date, terms, days, a negative total,
 // the lines, a total of 0. The total comes from the screen's last calculation.
-std::optional<EntryProblem> CheckQuote(const TTollisSystem& system, const NumberedEntry& entry, Money total);
+std::optional<EntryProblem> CheckQuote(const Company_Rec& company, const TCustomers& customers,
+                                       const TTax_Categories& taxCategories, const NumberedEntry& entry,
+                                       Money total);
 
 // Writes the entry into the header and appends its lines (the header must
 // have none): totals, terms, and the date it is valid until. The number is

@@ -965,7 +965,7 @@ TEST(DocumentListMoney, ALargerAmountWidensItsColumnAndASmallListKeepsItsWidths)
     Invoice_Header_Rec* big = w.co.invoice(w.co.beta, day, 100000000000000);
     w.co.sys.BroadcastMessage(WM_INVOICES_CHANGED, ckAdded, big);
     const auto fits = [&](Money amount, int col) {
-        const QString text = ListMoneyText(w.co.sys, amount);
+        const QString text = ListMoneyText(w.co.sys.Company(), amount);
         return grid->fontMetrics().horizontalAdvance(text) + cellMargins(grid) <= grid->columnWidth(col);
     };
     EXPECT_TRUE(fits(100000000000000, 4));

@@ -182,39 +182,40 @@ TEST(InvoiceRules, LegalDetailsThresholdPerCountry)
     for (const Case& c : cases) {
         SalesWorld w(c.country == 2 ? 2 : 0);
         w.system.Company().Country = c.country;
-        EXPECT_EQ(CustomerDetailsOK(w.system, w.customer(c.customer)->Rec, c.total), c.ok)
+        EXPECT_EQ(CustomerDetailsOK(w.system.Company(), w.customer(c.customer)->Rec, c.total), c.ok)
             << int(c.country) << " " << c.customer << " " << c.total;
     }
 
     SalesWorld w;
     auto buyer = New_Invoice_Header_Rec();
-    EXPECT_TRUE(BuyerDetailsOK(w.system, *buyer, 99999));
-    EXPECT_FALSE(BuyerDetailsOK(w.system, *buyer, 100000));
+    EXPECT_TRUE(BuyerDetailsOK(w.system.Company(), *buyer, 99999));
+    EXPECT_FALSE(BuyerDetailsOK(w.system.Company(), *buyer, 100000));
     buyer->Cash_Sales_Buyer_Name.setText(QStringLiteral("Jo Citizen"));
-    EXPECT_FALSE(BuyerDetailsOK(w.system, *buyer, 100000));
+    EXPECT_FALSE(BuyerDetailsOK(w.system.Company(), *buyer, 100000));
     buyer->Cash_Sales_ABN.setText(QLatin1String(ValidAbn));
-    EXPECT_TRUE(BuyerDetailsOK(w.system, *buyer, 100000));
+    EXPECT_TRUE(BuyerDetailsOK(w.system.Company(), *buyer, 100000));
     w.system.Company().Country = 1;
-    EXPECT_FALSE(BuyerDetailsOK(w.system, *buyer, 100000));
+    EXPECT_FALSE(BuyerDetailsOK(w.system.Company(), *buyer, 100000));
     buyer->Cash_Sales_Address_L3.setText(QStringLiteral("Wellington"));
-    EXPECT_TRUE(BuyerDetailsOK(w.system, *buyer, 100000));
+    EXPECT_TRUE(BuyerDetailsOK(w.system.Company(), *buyer, 100000));
 }
 
 TEST(InvoiceRules, TheLegalQuestionPrintsItsLimitInDigits)
 {
     SalesWorld au;
     EXPECT_EQ(
-        LegalDetailsText(au.system),
+        LegalDetailsText(au.system.Company()),
         "It is a legal requirement to include the customer's name and address, or ABN details on an invoice "
         "for over $1000.\r\rPlease click \"Enter Details\" to enter these details now or Cancel to return to "
         "the invoice.");
     SalesWorld uk(2);
-    EXPECT_TRUE(LegalDetailsText(uk.system).startsWith(
-        QStringLiteral("It is a legal requirement to include the customer's name and address "
-                       "details on an invoice for over \u00a3250.\r\r")));
+    EXPECT_TRUE(
+        LegalDetailsText(uk.system.Company())
+            .startsWith(QStringLiteral("It is a legal requirement to include the customer's name and address "
+                                       "details on an invoice for over \u00a3250.\r\r")));
     uk.system.Company().Country = 1;
-    EXPECT_TRUE(LegalDetailsText(uk.system).contains(
-        QStringLiteral("address details on an invoice for over $1000.")));
+    EXPECT_TRUE(LegalDetailsText(uk.system.Company())
+                    .contains(QStringLiteral("address details on an invoice for over $1000.")));
 }
 
 TEST(InvoiceScenario, DraftGetsNoNumberAndNoLedgerEntry)
@@ -344,7 +345,7 @@ TEST(InvoiceScenario, CashSaleNeverReusesAReceiptNumber)
     taken->Reference_No = 11;
     taken->Customer = w.customer(AcmeCode)->Rec.LRN;
     w.system.Receipts().Add(std::move(taken));
-    EXPECT_EQ(OfferedReceiptNumber(w.system, 0), 12);
+    EXPECT_EQ(OfferedReceiptNumber(w.system.Company(), w.system.Receipts(), 0), 12);
 
     // It went meanwhile: the next free number is taken instead.
     auto meanwhile = New_Receipt_Header_Rec();
@@ -360,7 +361,7 @@ TEST(InvoiceScenario, CashSaleNeverReusesAReceiptNumber)
     e.payment.receiptNumber = 3;
     EXPECT_EQ(SaveInvoiceRecords(w.system, e).receipt->Reference_No, 3);
     EXPECT_EQ(w.system.Company().Last_Refce[lrReceiptNo], 13);
-    EXPECT_EQ(OfferedReceiptNumber(w.system, 3), 14);
+    EXPECT_EQ(OfferedReceiptNumber(w.system.Company(), w.system.Receipts(), 3), 14);
 }
 
 TEST(InvoiceScenario, OnlyAPostedInvoiceInvalidatesStatements)

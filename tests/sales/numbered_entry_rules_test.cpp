@@ -49,6 +49,12 @@ Ledger_Rec* addStatement(TTollisSystem& sys, const TCustomer* customer, Date dat
     return raw;
 }
 
+// The quote checks with the lists they read taken from the company.
+std::optional<EntryProblem> checkQuote(const TTollisSystem& sys, const NumberedEntry& entry, Money total)
+{
+    return CheckQuote(sys.Company(), sys.Customers(), sys.TaxCategories(), entry, total);
+}
+
 Money balanceOf(TTollisSystem& sys, const char* code)
 {
     TAgedBalances aged;
@@ -96,7 +102,7 @@ TEST(QuoteRules, ChecksRunInTheirOrder)
         NumberedEntry e = numberedEntryFor(AcmeCode);
         Money total = 11000;
         c.change(e, total);
-        const auto problem = CheckQuote(w.system, e, total);
+        const auto problem = checkQuote(w.system, e, total);
         ASSERT_TRUE(problem) << c.message.toStdString();
         EXPECT_EQ(problem->field, c.field) << c.message.toStdString();
         EXPECT_EQ(problem->message, c.message);
@@ -105,20 +111,20 @@ TEST(QuoteRules, ChecksRunInTheirOrder)
     // opening balance and statements play no part.
     NumberedEntry e = numberedEntryFor(AcmeCode);
     e.date = d(15, 6, 2150);
-    EXPECT_FALSE(CheckQuote(w.system, e, 11000));
+    EXPECT_FALSE(checkQuote(w.system, e, 11000));
     e.date = d(1, 12, 2999);
     e.validFor = 366;
-    EXPECT_FALSE(CheckQuote(w.system, e, 11000));
+    EXPECT_FALSE(checkQuote(w.system, e, 11000));
     e = numberedEntryFor(AcmeCode);
     e.validFor = 1;
     w.customer(AcmeCode)->Rec.Opening_Balance_Date = SessionDay() + 10;
     addStatement(w.system, w.customer(AcmeCode), SessionDay());
-    EXPECT_FALSE(CheckQuote(w.system, e, 11000));
+    EXPECT_FALSE(checkQuote(w.system, e, 11000));
     // The currency symbol of the company's country.
     SalesWorld uk(2);
     e = numberedEntryFor(AcmeCode);
     e.rows[0].taxCode = "S";
-    EXPECT_EQ(CheckQuote(uk.system, e, 0)->message, QStringLiteral("You cannot issue a quote for \u00a30"));
+    EXPECT_EQ(checkQuote(uk.system, e, 0)->message, QStringLiteral("You cannot issue a quote for \u00a30"));
 }
 
 TEST(CreditNoteRules, ChecksRunInTheirOrder)
