@@ -253,7 +253,7 @@ QStringList TEditCustomerForm::PeriodCaptions() const
 
 void TEditCustomerForm::updatePeriodCaptions()
 {
-    const QStringList captions = OpeningPeriodCaptions(system_, OpeningDate());
+    const QStringList captions = OpeningPeriodCaptions(system_.Company(), OpeningDate());
     for (int i = 0; i < 4; ++i)
         periodLabels_[i]->setText(captions[i]);
 }

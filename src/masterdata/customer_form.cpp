@@ -358,7 +358,7 @@ TCustomerForm::TCustomerForm(QWidget* parent) : TMasterListForm(parent, OwnView{
     pnlFilter()->show();
     fillingCombo_ = true;
     cbFilter()->clear();
-    cbFilter()->addItems(CustomerFilterTexts(system()));
+    cbFilter()->addItems(CustomerFilterTexts(system().Company()));
     if (hasService<TdmCommon>()) {
         cbFilter()->setItemIcon(0, GetCommonData().NormalImage(1));
         for (int i = 2; i <= 4; ++i)
@@ -811,7 +811,7 @@ bool TCustomerForm::fitColumns()
         // The widest amount of the column decides, however it is written:
         // a column never shows a cut amount.
         int amount = 0;
-        for (const QString& text : CustomerAmountWidthTexts(system(), largest[size_t(column)]))
+        for (const QString& text : CustomerAmountWidthTexts(system().Company(), largest[size_t(column)]))
             amount = std::max(amount, textWidth(cells, text));
         widths[column] = std::max(title(column), amount + cellPad);
         if (column >= 8)
@@ -875,7 +875,7 @@ void TCustomerForm::updateFilterTexts()
 {
     if (system().Company().Current_Processing_Date <= 0)
         return;
-    const QStringList texts = CustomerFilterTexts(system());
+    const QStringList texts = CustomerFilterTexts(system().Company());
     fillingCombo_ = true;
     for (int i = 4; i >= 2; --i)
         cbFilter()->setItemText(i, texts[i]);

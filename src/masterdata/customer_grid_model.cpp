@@ -85,7 +85,7 @@ const QStringList& CustomerGridModel::rowTexts(int row) const
     auto it = texts_.find(customer);
     if (it == texts_.end()) {
         ++built_;
-        it = texts_.insert(customer, CustomerRowTexts(system_, *customer));
+        it = texts_.insert(customer, CustomerRowTexts(system_.Company(), *customer));
     }
     return *it;
 }

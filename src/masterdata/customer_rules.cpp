@@ -247,11 +247,11 @@ CustomerCheckResult CheckCustomer(CustomerInput& in, const CustomerCheckContext&
     return {std::nullopt, true};
 }
 
-QStringList OpeningPeriodCaptions(TTollisSystem& system, Date date)
+QStringList OpeningPeriodCaptions(const Company_Rec& company, Date date)
 {
-    const Date at = date != 0 ? date : system.Company().Current_Processing_Date;
-    return {PeriodName(system.Company(), 0, at), PeriodName(system.Company(), -1, at),
-            PeriodName(system.Company(), -2, at), PeriodName(system.Company(), -3, at)};
+    const Date at = date != 0 ? date : company.Current_Processing_Date;
+    return {PeriodName(company, 0, at), PeriodName(company, -1, at), PeriodName(company, -2, at),
+            PeriodName(company, -3, at)};
 }
 
 QString StatementQuestionText()

@@ -16,6 +16,7 @@ namespace qm {
 
 class TCustomer;
 class TTollisSystem;
+struct Company_Rec;
 struct Customer_Rec;
 
 enum class CustomerField { Code, Name, ABN, EmailAddress, Website, BalanceDate };
@@ -119,7 +120,7 @@ CustomerCheckResult CheckCustomer(CustomerInput& input, const CustomerCheckConte
 
 // The opening-balance group's four period captions for a date (the session
 // date when it is 0).
-QStringList OpeningPeriodCaptions(TTollisSystem& system, Date date);
+QStringList OpeningPeriodCaptions(const Company_Rec& company, Date date);
 
 // The statement question of a changed opening balance.
 inline constexpr char16_t StatementQuestionCaption[] = u"Opening Balance Date";

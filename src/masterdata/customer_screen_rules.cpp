@@ -12,6 +12,7 @@
 #include "store/document_rules.h"
 #include "store/invoice_list.h"
 #include "store/ledger_records.h"
+#include "store/tollis_system.h"
 
 namespace qm {
 
@@ -19,9 +20,9 @@ namespace {
 
 const QStringView kCustomerMoneyMask = MoneyMask;
 
-QString moneyText(const TTollisSystem& system, Money amount)
+QString moneyText(const Company_Rec& company, Money amount)
 {
-    return FormatMoney(system.Company(), kCustomerMoneyMask, true, amount, true).trimmed();
+    return FormatMoney(company, kCustomerMoneyMask, true, amount, true).trimmed();
 }
 
 QString shortDate(Date date)
@@ -29,11 +30,11 @@ QString shortDate(Date date)
     return date > 0 ? JulToStr(date, u"dd/mm/yy") : QString();
 }
 
-QString lastDocumentText(const TTollisSystem& system, Date date, Money amount)
+QString lastDocumentText(const Company_Rec& company, Date date, Money amount)
 {
     if (date <= 0)
         return QString();
-    return shortDate(date) + QStringLiteral("\n") + moneyText(system, amount < 0 ? -amount : amount);
+    return shortDate(date) + QStringLiteral("\n") + moneyText(company, amount < 0 ? -amount : amount);
 }
 
 Money agedSum(const Customer_Rec& c, int from)
@@ -76,12 +77,12 @@ QStringList CustomerFilterNames()
             QStringLiteral("Active Customers"),   QStringLiteral("Deleted Customers")};
 }
 
-QStringList CustomerFilterTexts(const TTollisSystem& system)
+QStringList CustomerFilterTexts(const Company_Rec& company)
 {
     QStringList texts = CustomerFilterNames();
-    texts[4] = ODPeriodDesc(system.Company(), -3);
-    texts[3] = ODPeriodDesc(system.Company(), -2);
-    texts[2] = ODPeriodDesc(system.Company(), -1);
+    texts[4] = ODPeriodDesc(company, -3);
+    texts[3] = ODPeriodDesc(company, -2);
+    texts[2] = ODPeriodDesc(company, -1);
     return texts;
 }
 
@@ -288,7 +289,7 @@ QString LedgerColumnHeader(int column)
     return column >= 0 && column < LedgerColumnCount ? QLatin1String(headers[column]) : QString();
 }
 
-QStringList CustomerRowTexts(const TTollisSystem& system, const TCustomer& customer)
+QStringList CustomerRowTexts(const Company_Rec& company, const TCustomer& customer)
 {
     const Customer_Rec& c = customer.Rec;
     QString address;
@@ -298,13 +299,13 @@ QStringList CustomerRowTexts(const TTollisSystem& system, const TCustomer& custo
     return {c.Code.text() + QLatin1Char(' '),
             address,
             contact,
-            moneyText(system, c.Total_Balance),
-            moneyText(system, c.Current_Balance),
-            moneyText(system, c.Minus_1_Balance),
-            moneyText(system, c.Minus_2_Balance),
-            moneyText(system, c.Minus_3_Balance),
-            lastDocumentText(system, c.Last_Invoice_Date, c.Last_Invoice_Amount),
-            lastDocumentText(system, c.Last_Receipt_Date, c.Last_Receipt_Amount)};
+            moneyText(company, c.Total_Balance),
+            moneyText(company, c.Current_Balance),
+            moneyText(company, c.Minus_1_Balance),
+            moneyText(company, c.Minus_2_Balance),
+            moneyText(company, c.Minus_3_Balance),
+            lastDocumentText(company, c.Last_Invoice_Date, c.Last_Invoice_Amount),
+            lastDocumentText(company, c.Last_Receipt_Date, c.Last_Receipt_Amount)};
 }
 
 QStringList LedgerRowTexts(const TTollisSystem& system, const Ledger_Rec& entry)
@@ -314,20 +315,20 @@ QStringList LedgerRowTexts(const TTollisSystem& system, const Ledger_Rec& entry)
     const bool quote = entry.Document_Type == ldQuote;
     QString debit, credit;
     if (!quote && entry.Amount > 0)
-        debit = moneyText(system, entry.Amount);
+        debit = moneyText(system.Company(), entry.Amount);
     if (!quote && entry.Amount < 0)
-        credit = moneyText(system, -entry.Amount);
+        credit = moneyText(system.Company(), -entry.Amount);
     return {shortDate(entry.Date),
             LedgerKindName(entry.Document_Type),
             entry.Reference > 0 ? QString::number(entry.Reference) : QString(),
             debit,
             credit,
-            moneyText(system, entry.Running_Balance),
+            moneyText(system.Company(), entry.Running_Balance),
             dueDate,
             description};
 }
 
-QStringList CustomerAmountWidthTexts(const TTollisSystem& system, Money magnitude)
+QStringList CustomerAmountWidthTexts(const Company_Rec& company, Money magnitude)
 {
     if (magnitude < 0)
         magnitude = -magnitude;
@@ -335,8 +336,8 @@ QStringList CustomerAmountWidthTexts(const TTollisSystem& system, Money magnitud
     for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
         whole.insert(at, QLatin1Char(','));
     const QString cents = QStringLiteral("%1").arg(int(magnitude % 100), 2, 10, QLatin1Char('0'));
-    return {moneyText(system, -magnitude),
-            QStringLiteral("-") + CurrencySymbol(system.Company()) + whole + QLatin1Char('.') + cents};
+    return {moneyText(company, -magnitude),
+            QStringLiteral("-") + CurrencySymbol(company) + whole + QLatin1Char('.') + cents};
 }
 
 bool CustomerHasNote(const TCustomer& customer)
@@ -387,7 +388,7 @@ QString LedgerCellHint(const TTollisSystem& system, const Ledger_Rec& entry, int
     }
     for (const Ledger_Detail_Rec* d = entry.First_Detail.get(); d; d = d->Next.get()) {
         if (d->Amount != 0)
-            hint += moneyText(system, d->Amount) + QLatin1Char(' ');
+            hint += moneyText(system.Company(), d->Amount) + QLatin1Char(' ');
         QString notes = FromWin1252(d->Notes);
         EscapeHTMLSymbols(notes);
         hint += notes + QStringLiteral("\n\r");

@@ -20,6 +20,7 @@ namespace qm {
 class TCustomer;
 class TInvoices;
 class TTollisSystem;
+struct Company_Rec;
 struct Ledger_Rec;
 
 // ---- Customer filters --------------------------------------------------
@@ -31,7 +32,7 @@ inline constexpr int DeletedCustomersFilter = 7;
 QStringList CustomerFilterNames();
 // The same once the session date is known: items 2 to 4 name the overdue
 // periods of the company's aging.
-QStringList CustomerFilterTexts(const TTollisSystem& system);
+QStringList CustomerFilterTexts(const Company_Rec& company);
 
 // The customers with a finalised invoice that is not voided, dated less than
 // 90 days before today (the computer's date).
@@ -150,13 +151,13 @@ inline constexpr int CustomerColumnCount = 10;
 inline constexpr int LedgerColumnCount = 8;
 
 // The customer's row: column 1 and 2 are rich text (escaped record text).
-QStringList CustomerRowTexts(const TTollisSystem& system, const TCustomer& customer);
+QStringList CustomerRowTexts(const Company_Rec& company, const TCustomer& customer);
 // The entry's row.
 QStringList LedgerRowTexts(const TTollisSystem& system, const Ledger_Rec& entry);
 // The texts a money cell may hold for an amount of this size: as the cells
 // write it, and written out whole with its sign and every digit group. A
 // column as wide as the widest of them never cuts an amount.
-QStringList CustomerAmountWidthTexts(const TTollisSystem& system, Money magnitude);
+QStringList CustomerAmountWidthTexts(const Company_Rec& company, Money magnitude);
 // Whether the row shows the note image.
 bool CustomerHasNote(const TCustomer& customer);
 bool LedgerEntryHasNote(const TTollisSystem& system, const Ledger_Rec& entry);

@@ -266,7 +266,8 @@ TEST(CustomerRules, OpeningBalanceFieldsRoundTrip)
     EXPECT_TRUE(HasOpeningBalance(rec));
 
     MasterData k;
-    EXPECT_EQ(OpeningPeriodCaptions(k.system, 0), (QStringList{"1-30 Days", "31-60 Days", "61-90 Days", "91+ Days"}));
+    EXPECT_EQ(OpeningPeriodCaptions(k.system.Company(), 0),
+              (QStringList{"1-30 Days", "31-60 Days", "61-90 Days", "91+ Days"}));
 }
 
 } // namespace

@@ -270,7 +270,7 @@ TEST(CustomerScreenRules, RecordTextIsEscapedInCellsAndHints)
     TCustomer* c = k.addCustomer("EVIL", "<img src=x> & Co");
     c->Rec.Email_Address.setText(QStringLiteral("a\"><b>@x.com"));
     c->Rec.Notes = "<script>";
-    const QStringList texts = CustomerRowTexts(k.system, *c);
+    const QStringList texts = CustomerRowTexts(k.system.Company(), *c);
     EXPECT_FALSE(texts[1].contains(QStringLiteral("<img")));
     EXPECT_TRUE(texts[1].contains(QStringLiteral("&lt;img")));
     EXPECT_FALSE(texts[2].contains(QStringLiteral("\"><b>")));
