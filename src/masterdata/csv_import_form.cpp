@@ -147,8 +147,8 @@ void TFrmCSVImport::SetImportType(int type)
     preview_ = CsvImportPreview();
     preview_.type = type == itItems ? itItems : (type == itChart ? itChart : itCustomers);
     if (system_) {
-        preview_.titles = ImportColumnTitles(preview_.type, *system_);
-        lbFileFields_->setText(ImportFileFieldsText(preview_.type, *system_) + QLatin1Char('.'));
+        preview_.titles = ImportColumnTitles(preview_.type, system_->Company());
+        lbFileFields_->setText(ImportFileFieldsText(preview_.type, system_->Company()) + QLatin1Char('.'));
     }
     SetHelpContext(this, preview_.type == itCustomers ? 83 : (preview_.type == itItems ? 84 : 0));
     helpButton()->setVisible(HelpContext(this) != 0 && HelpAvailable());

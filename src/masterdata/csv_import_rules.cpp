@@ -3,6 +3,7 @@
 #include "core/text_codec.h"
 #include "core/text_helpers.h"
 #include "store/company_records.h"
+#include "store/document_rules.h"
 #include "store/tollis_system.h"
 
 #include <QSet>
@@ -50,7 +51,7 @@ public:
           withChart_(system.Company().Use_Chart_of_Accounts)
     {
         preview_.type = type;
-        preview_.titles = ImportColumnTitles(type, system);
+        preview_.titles = ImportColumnTitles(type, system.Company());
         const qint32 cashLRN = system.Company().Cash_Sales_Customer_LRN;
         if (const TCustomer* cash = cashLRN ? system.Customers().FindByLRN(cashLRN) : nullptr)
             cashSaleCode_ = cash->Rec.Code.text().toUpper();
@@ -875,19 +876,19 @@ bool IsImportEmailValid(QStringView address)
     return address.count(QLatin1Char('@')) == 1 && address.contains(QLatin1Char('.'));
 }
 
-QStringList ImportColumnTitles(CsvImportType type, const TTollisSystem& system)
+QStringList ImportColumnTitles(CsvImportType type, const Company_Rec& company)
 {
     QString titles;
     switch (type) {
     case itCustomers:
         titles = QStringLiteral("Code,Name,Mailing_1,Mailing_2,Mailing_3,Street_1,Street_2,Street_3,Address_4,"
                                 "Address_5,Surname,First_name,Salutation,Phone,Fax,Mobile,Email,Website,");
-        if (system.Country() == 0)
+        if (company.Country == 0)
             titles += QStringLiteral("ABN,");
         titles += QStringLiteral("Bank,Branch,Account,Opening_date,Opening_Balance_Aged_1,Aged_2,Aged_3,Aged_4");
         break;
     case itItems:
-        titles = QStringLiteral("Code,Chart_Code,Description,Price,Unit_of_sale,") + system.TaxName()
+        titles = QStringLiteral("Code,Chart_Code,Description,Price,Unit_of_sale,") + TaxName(company)
                  + QStringLiteral("_category");
         break;
     case itChart:
@@ -947,16 +948,16 @@ QString ImportKeepableText(const QString& line, bool& replaced)
     return kept;
 }
 
-QString ImportFileFieldsText(CsvImportType type, const TTollisSystem& system)
+QString ImportFileFieldsText(CsvImportType type, const Company_Rec& company)
 {
     QStringList fields;
     if (type == itItems) {
         fields = {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Price"),
-                  QStringLiteral("Unit of sale"), system.TaxName() + QStringLiteral(" category code")};
-        if (system.Company().Use_Chart_of_Accounts)
+                  QStringLiteral("Unit of sale"), TaxName(company) + QStringLiteral(" category code")};
+        if (company.Use_Chart_of_Accounts)
             fields << QStringLiteral("Chart code");
     } else {
-        fields = ImportColumnTitles(type, system);
+        fields = ImportColumnTitles(type, company);
         if (type == itChart)
             fields = {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Account")};
     }

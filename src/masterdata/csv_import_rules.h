@@ -208,10 +208,10 @@ struct CsvImportPreview
 
 // The column titles of the type for the company (the ABN column only for an
 // Australian company, the tax word in the items' tax column).
-QStringList ImportColumnTitles(CsvImportType type, const TTollisSystem& system);
+QStringList ImportColumnTitles(CsvImportType type, const Company_Rec& company);
 // The fields a line of the file holds, in their order, for the user: the
 // items' file order differs from the preview's columns.
-QString ImportFileFieldsText(CsvImportType type, const TTollisSystem& system);
+QString ImportFileFieldsText(CsvImportType type, const Company_Rec& company);
 
 // Reads every record against the open company, which it does not change.
 // Headers ("Code", "Item", "Account"...) and empty lines are passed over.

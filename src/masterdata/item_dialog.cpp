@@ -271,7 +271,7 @@ QWidget* TEditItemForm::fieldOf(ItemField field) const
 void TEditItemForm::OkClicked()
 {
     TakeFocusForSave();
-    if (const auto fail = CheckItem(Input(), system_)) {
+    if (const auto fail = CheckItem(Input(), system_.Company(), system_.Items(), system_.Chart())) {
         ShowHint(fieldOf(fail->field), fail->message);
         return;
     }

@@ -81,9 +81,9 @@ TItemForm::TItemForm(QWidget* parent) : TMasterListForm(parent)
     connect(acItemLabels_, &QAction::triggered, this, [this] { Guarded([this] { LabelsExecute(false); }); });
     connect(acBarcodeLabels_, &QAction::triggered, this, [this] { Guarded([this] { LabelsExecute(true); }); });
 
-    SetupGrid(ItemColumnHeaders(system()), true);
+    SetupGrid(ItemColumnHeaders(system().Company()), true);
     SetRecordOrder([this](const void* a, const void* b, int column) {
-        return CompareItemsByColumn(system(), *asItem(a), *asItem(b), column);
+        return CompareItemsByColumn(system().TaxCategories(), *asItem(a), *asItem(b), column);
     });
     SetFirstControl(grid());
     connect(grid(), &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -120,7 +120,7 @@ void TItemForm::fillRow(int row)
     const Item_Rec* item = asItem(RecordOfRow(row));
     if (!item)
         return;
-    FillRowCells(row, ItemRowTexts(system(), *item), 1u << 1);
+    FillRowCells(row, ItemRowTexts(system().Company(), system().TaxCategories(), *item), 1u << 1);
     fitPriceColumn(item->Unit_Price);
     FitRowHeight(row);
 }

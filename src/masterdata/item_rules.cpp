@@ -2,9 +2,10 @@
 
 #include "core/compare.h"
 #include "masterdata/chart_rules.h"
+#include "store/company_records.h"
 #include "store/document_rules.h"
 #include "store/item_list.h"
-#include "store/tollis_system.h"
+#include "store/tax_list.h"
 
 namespace qm {
 
@@ -13,11 +14,12 @@ Money ItemPriceOf(const QString& priceText)
     return ParseScaledText(priceText, 2).value_or(-1);
 }
 
-std::optional<ItemCheck> CheckItem(const ItemInput& input, const TTollisSystem& system)
+std::optional<ItemCheck> CheckItem(const ItemInput& input, const Company_Rec& company, const TItems& items,
+                                   const TChart& chart)
 {
-    if (input.addMode && system.Items().FindByCode(input.code))
+    if (input.addMode && items.FindByCode(input.code))
         return ItemCheck{ItemField::Code, QStringLiteral("There is already an item with this code")};
-    const QString symbol(CurrencySymbol(system.Company()));
+    const QString symbol(CurrencySymbol(company));
     const Money price = ItemPriceOf(input.priceText);
     if (price < 0)
         return ItemCheck{ItemField::UnitPrice, QStringLiteral("Please enter a price of ") + symbol + QStringLiteral("0 or greater")};
@@ -25,33 +27,41 @@ std::optional<ItemCheck> CheckItem(const ItemInput& input, const TTollisSystem& 
         return ItemCheck{ItemField::UnitPrice,
                          QStringLiteral("Please enter a price of ") + symbol + QStringLiteral("9999999.99 or less")};
     if (input.taxable && input.taxCategory == 0)
-        return ItemCheck{ItemField::TaxCategory,
-                         QStringLiteral("You must enter a ") + system.TaxName() + QStringLiteral(" category for taxable items")};
-    if (system.Company().Use_Chart_of_Accounts) {
+        return ItemCheck{ItemField::TaxCategory, QStringLiteral("You must enter a ") + TaxName(company) +
+                                                     QStringLiteral(" category for taxable items")};
+    if (company.Use_Chart_of_Accounts) {
         if (input.chartCode.isEmpty())
             return ItemCheck{ItemField::ChartCode, QStringLiteral("You must enter a chart of accounts code")};
-        if (!AccountCodeExists(system.Chart(), input.chartCode))
+        if (!AccountCodeExists(chart, input.chartCode))
             return ItemCheck{ItemField::ChartCode, QStringLiteral("You must enter a valid chart of accounts code")};
     }
     return std::nullopt;
 }
 
-QStringList ItemRowTexts(const TTollisSystem& system, const Item_Rec& item)
+namespace {
+
+// The grid's tax code cell: only a taxable item with a category has one.
+QString taxCodeText(const TTax_Categories& taxCategories, const Item_Rec& item)
 {
-    const QString taxCode = item.Is_Taxable && item.Tax_Category > 0
-                                ? system.TaxCategories().CodeByLRN(item.Tax_Category)
-                                : QString();
+    return item.Is_Taxable && item.Tax_Category > 0 ? taxCategories.CodeByLRN(item.Tax_Category) : QString();
+}
+
+} // namespace
+
+QStringList ItemRowTexts(const Company_Rec& company, const TTax_Categories& taxCategories,
+                         const Item_Rec& item)
+{
     return {item.Code.text(),
-            FormatMoney(system.Company(), MoneyMask, true, item.Unit_Price, true).trimmed(),
+            FormatMoney(company, MoneyMask, true, item.Unit_Price, true).trimmed(),
             item.Unit_of_Sale.text(),
-            taxCode,
+            taxCodeText(taxCategories, item),
             item.Account_Code.text(),
             FromWin1252(item.Description)};
 }
 
-QStringList ItemColumnHeaders(const TTollisSystem& system)
+QStringList ItemColumnHeaders(const Company_Rec& company)
 {
-    return {QStringLiteral("Code"), QStringLiteral("Unit Price"), QStringLiteral("Unit"), system.TaxName(),
+    return {QStringLiteral("Code"), QStringLiteral("Unit Price"), QStringLiteral("Unit"), TaxName(company),
             QStringLiteral("Chart Code"), QStringLiteral("Description")};
 }
 
@@ -108,7 +118,8 @@ QList<const Item_Rec*> DeletableItems(const QList<const Item_Rec*>& items, const
     return free;
 }
 
-int CompareItemsByColumn(const TTollisSystem& system, const Item_Rec& a, const Item_Rec& b, int column)
+int CompareItemsByColumn(const TTax_Categories& taxCategories, const Item_Rec& a, const Item_Rec& b,
+                         int column)
 {
     int c = 0;
     switch (column) {
@@ -118,12 +129,9 @@ int CompareItemsByColumn(const TTollisSystem& system, const Item_Rec& a, const I
     case 2:
         c = CompareShortStr(a.Unit_of_Sale, b.Unit_of_Sale);
         break;
-    case 3: {
-        const QStringList ta = ItemRowTexts(system, a);
-        const QStringList tb = ItemRowTexts(system, b);
-        c = CompareStr(ta[3], tb[3]);
+    case 3:
+        c = CompareStr(taxCodeText(taxCategories, a), taxCodeText(taxCategories, b));
         break;
-    }
     case 5:
         c = CompareStr(QByteArrayView(a.Description), QByteArrayView(b.Description));
         break;

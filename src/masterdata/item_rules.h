@@ -14,8 +14,10 @@
 
 namespace qm {
 
+class TChart;
 class TItems;
-class TTollisSystem;
+class TTax_Categories;
+struct Company_Rec;
 struct Item_Rec;
 struct Tax_Rec;
 
@@ -38,16 +40,18 @@ inline constexpr Money MaxItemPrice = 999999999;
 
 // The dialog's checks in order; the first that fails, or nothing. The chart
 // code is tested only when the company uses the chart of accounts.
-std::optional<ItemCheck> CheckItem(const ItemInput& input, const TTollisSystem& system);
+std::optional<ItemCheck> CheckItem(const ItemInput& input, const Company_Rec& company, const TItems& items,
+                                   const TChart& chart);
 // The typed price in cents; a text that is not a number counts as a price
 // below 0 (the editor admits only numbers, so only a lone sign gets here).
 Money ItemPriceOf(const QString& priceText);
 
 // The grid's six cells: code, price as money text, unit, tax code (only for a
 // taxable item with a category), chart code, description.
-QStringList ItemRowTexts(const TTollisSystem& system, const Item_Rec& item);
+QStringList ItemRowTexts(const Company_Rec& company, const TTax_Categories& taxCategories,
+                         const Item_Rec& item);
 // The grid's column headers; column 3 is the company's tax word.
-QStringList ItemColumnHeaders(const TTollisSystem& system);
+QStringList ItemColumnHeaders(const Company_Rec& company);
 
 // The dialog's category list: an empty entry, then "%-2s  %s" of each
 // category's code and description in list order.
@@ -71,6 +75,7 @@ QList<const Item_Rec*> DeletableItems(const QList<const Item_Rec*>& items, const
 
 // The header-click order of the grid: the column's own order, ties by code.
 // Prices compare as the exact amounts.
-int CompareItemsByColumn(const TTollisSystem& system, const Item_Rec& a, const Item_Rec& b, int column);
+int CompareItemsByColumn(const TTax_Categories& taxCategories, const Item_Rec& a, const Item_Rec& b,
+                         int column);
 
 } // namespace qm

@@ -134,7 +134,7 @@ void TEditTaxCategoryForm::OkClicked()
     if (!SaveEnabled())
         return;
     TakeFocusForSave();
-    if (const auto fail = CheckTaxCategory(Input(), system_)) {
+    if (const auto fail = CheckTaxCategory(Input(), system_.Company(), system_.Chart())) {
         ShowHint(fail->field == TaxField::ChartCode ? static_cast<QWidget*>(ceChartCode_) : ceRate_, fail->message);
         return;
     }

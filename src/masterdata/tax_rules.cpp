@@ -3,8 +3,8 @@
 #include "core/text_helpers.h"
 #include "masterdata/chart_rules.h"
 #include "store/company_records.h"
+#include "store/document_rules.h"
 #include "store/tax_list.h"
-#include "store/tollis_system.h"
 
 namespace qm {
 
@@ -64,15 +64,16 @@ QString ChartCodeToStore(const QString& stored, const QString& typed)
     return typed == ShownChartCode(stored) ? stored : typed;
 }
 
-std::optional<TaxCheck> CheckTaxCategory(const TaxInput& input, const TTollisSystem& system)
+std::optional<TaxCheck> CheckTaxCategory(const TaxInput& input, const Company_Rec& company,
+                                         const TChart& chart)
 {
     const std::optional<Money> rate = TaxRateOf(input.rateText);
     if (!rate || *rate < 0 || *rate > 100000)
-        return TaxCheck{TaxField::Rate,
-                        QStringLiteral("Please enter a ") + system.TaxName() + QStringLiteral(" rate between 0 and 100")};
-    if (system.Company().Use_Chart_of_Accounts) {
+        return TaxCheck{TaxField::Rate, QStringLiteral("Please enter a ") + TaxName(company) +
+                                            QStringLiteral(" rate between 0 and 100")};
+    if (company.Use_Chart_of_Accounts) {
         const QString code = ChartCodeToStore(input.storedChartCode, input.chartCode);
-        if (code != input.storedChartCode && !code.isEmpty() && !AccountCodeExists(system.Chart(), code))
+        if (code != input.storedChartCode && !code.isEmpty() && !AccountCodeExists(chart, code))
             return TaxCheck{TaxField::ChartCode, QStringLiteral("You must enter a valid chart of accounts code")};
     }
     return std::nullopt;

@@ -16,8 +16,8 @@
 
 namespace qm {
 
+class TChart;
 class TTax_Categories;
-class TTollisSystem;
 struct Company_Rec;
 struct Tax_Rec;
 
@@ -62,7 +62,8 @@ struct TaxInput
 bool TaxSaveEnabled(const TaxInput& input, const TTax_Categories& categories);
 // The rate check (0 to 100 inclusive) and, with the chart of accounts, a
 // changed non-empty chart code must be an account.
-std::optional<TaxCheck> CheckTaxCategory(const TaxInput& input, const TTollisSystem& system);
+std::optional<TaxCheck> CheckTaxCategory(const TaxInput& input, const Company_Rec& company,
+                                         const TChart& chart);
 // The typed rate in thousandths of a per cent; nothing for a text that is
 // not a number.
 std::optional<Money> TaxRateOf(const QString& rateText);

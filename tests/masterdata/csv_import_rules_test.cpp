@@ -463,8 +463,9 @@ TEST(CsvImportParse, EveryLineThatIsNotImportedAsWrittenIsToldWithItsFileLine)
     EXPECT_EQ(cafe.warnings, QStringList{QStringLiteral("Characters the company file cannot hold became \"?\"")});
     EXPECT_EQ(p.warnings, 4);
 
-    EXPECT_EQ(ImportFileFieldsText(itItems, co.sys),
-              QStringLiteral("Each line of the file: Code, Description, Price, Unit of sale, GST category code"));
+    EXPECT_EQ(
+        ImportFileFieldsText(itItems, co.sys.Company()),
+        QStringLiteral("Each line of the file: Code, Description, Price, Unit of sale, GST category code"));
 }
 
 TEST(CsvImportParse, ItemsWithAChartNeedKnownCodes)

@@ -154,7 +154,8 @@ TEST(ItemRules, ChecksInOrder)
         auto account = New_Account_Rec();
         account->Account_Code.setText(QStringLiteral("4-1000"));
         k.system.Chart().Insert(std::move(account));
-        EXPECT_EQ(CheckItem(c.input, k.system), c.expected) << c.input.code.toStdString() << " " << c.input.priceText.toStdString();
+        EXPECT_EQ(CheckItem(c.input, k.system.Company(), k.system.Items(), k.system.Chart()), c.expected)
+            << c.input.code.toStdString() << " " << c.input.priceText.toStdString();
     }
 }
 
@@ -168,10 +169,10 @@ TEST(ItemRules, GridTextsQuestionsAndOrder)
     nut->Is_Taxable = false; // a category without the tick shows no code
     k.addItem("WASHER", QByteArray(150, 'w').constData(), 5);
 
-    const QStringList row = ItemRowTexts(k.system, *bolt);
+    const QStringList row = ItemRowTexts(k.system.Company(), k.system.TaxCategories(), *bolt);
     EXPECT_EQ(row, (QStringList{"BOLT", "$1,234.56", "EACH", "G", "", "Hex bolt"}));
-    EXPECT_EQ(ItemRowTexts(k.system, *nut)[3], QString());
-    EXPECT_EQ(ItemColumnHeaders(MasterData(2).system)[3], QStringLiteral("VAT"));
+    EXPECT_EQ(ItemRowTexts(k.system.Company(), k.system.TaxCategories(), *nut)[3], QString());
+    EXPECT_EQ(ItemColumnHeaders(MasterData(2).system.Company())[3], QStringLiteral("VAT"));
     EXPECT_EQ(TaxCategoryEntryText(*g), QStringLiteral("G   Goods and services"));
     nut->Unit_of_Sale.setText(QStringLiteral("BOX"));
     EXPECT_EQ(UnitsOfSale(k.system.Items()), (QStringList{"BOX", "EACH"}));
@@ -193,11 +194,11 @@ TEST(ItemRules, GridTextsQuestionsAndOrder)
     bolt->Unit_Price = 999999999;
     nut->Unit_Price = 1000000000 - 2;
     EXPECT_EQ(float(bolt->Unit_Price), float(nut->Unit_Price));
-    EXPECT_GT(CompareItemsByColumn(k.system, *bolt, *nut, 1), 0);
-    EXPECT_LT(CompareItemsByColumn(k.system, *nut, *bolt, 1), 0);
+    EXPECT_GT(CompareItemsByColumn(k.system.TaxCategories(), *bolt, *nut, 1), 0);
+    EXPECT_LT(CompareItemsByColumn(k.system.TaxCategories(), *nut, *bolt, 1), 0);
     nut->Unit_Price = bolt->Unit_Price;
-    EXPECT_LT(CompareItemsByColumn(k.system, *bolt, *nut, 1), 0); // ties by code
-    EXPECT_LT(CompareItemsByColumn(k.system, *bolt, *nut, 4), 0);
+    EXPECT_LT(CompareItemsByColumn(k.system.TaxCategories(), *bolt, *nut, 1), 0); // ties by code
+    EXPECT_LT(CompareItemsByColumn(k.system.TaxCategories(), *bolt, *nut, 4), 0);
 }
 
 TEST(TaxRules, CaptionsFollowTheTaxWord)
@@ -278,7 +279,7 @@ TEST(TaxRules, RateAndChartCodeChecks)
                           {"100.001", false}, {"-0.001", false}, {"-", false}};
     for (const Case& c : rates) {
         TaxInput in{true, "Q", "Quarter", QLatin1String(c.rate), QString(), QString()};
-        const auto fail = CheckTaxCategory(in, k.system);
+        const auto fail = CheckTaxCategory(in, k.system.Company(), k.system.Chart());
         EXPECT_EQ(!fail, c.ok) << c.rate;
         if (fail) {
             EXPECT_EQ(fail->field, TaxField::Rate);
@@ -310,7 +311,7 @@ TEST(TaxRules, RateAndChartCodeChecks)
     };
     for (const ChartCase& c : charts) {
         TaxInput in{false, "H", "Half", "10", QLatin1String(c.shown), QLatin1String(c.stored)};
-        const auto fail = CheckTaxCategory(in, k.system);
+        const auto fail = CheckTaxCategory(in, k.system.Company(), k.system.Chart());
         EXPECT_EQ(!fail, c.ok) << c.shown;
         if (fail) {
             EXPECT_EQ(*fail, (TaxCheck{TaxField::ChartCode, "You must enter a valid chart of accounts code"}));
