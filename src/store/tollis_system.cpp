@@ -552,6 +552,27 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
     constexpr qint64 RecordsWorthThreads = 20000;
     const qint64 records = ledger.Count() + invoices.Count() + receipts.Count() + quotes.Count() + creditNotes.Count();
     std::vector<std::function<void()>> moves;
+    // Where each record of a large list stands in the file, for the next save
+    // (see Open); the records are the ones read, wherever their lists put them.
+    // Each list's places are put together beside the moves of the records.
+    if (checkCRC) {
+        constexpr std::pair<LargeList, KeptList> lists[] = {
+            {llLedger, klLedger},     {llInvoices, klInvoices}, {llReceipts, klReceipts},
+            {llQuotes, klQuotes},     {llCreditNotes, klCreditNotes}, {llCustomers, klCustomers}};
+        for (const auto& [large, k] : lists) {
+            moves.push_back([this, &pieces, large, k] {
+                std::vector<KeptRecord>& kept = kept_[size_t(k)];
+                size_t count = 0;
+                for (const CompanyPiece& piece : pieces)
+                    count += piece.kept[large].size();
+                kept.reserve(count);
+                for (CompanyPiece& piece : pieces) {
+                    kept.insert(kept.end(), piece.kept[large].begin(), piece.kept[large].end());
+                    std::vector<KeptRecord>().swap(piece.kept[large]);
+                }
+            });
+        }
+    }
     ledger.Take(moves);
     invoices.Take(moves);
     receipts.Take(moves);
@@ -559,24 +580,6 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
     creditNotes.Take(moves);
     RunJobsInParallel(moves, records >= RecordsWorthThreads, unsigned(threadsToReadWith()));
     stream.SetPosition(pieces.back().stop.at);
-
-    // Where each record of a large list stands in the file, for the next save
-    // (see Open); the records are the ones read, wherever their lists put them.
-    if (checkCRC) {
-        constexpr std::pair<LargeList, KeptList> lists[] = {
-            {llCustomers, klCustomers}, {llLedger, klLedger}, {llInvoices, klInvoices},
-            {llReceipts, klReceipts},   {llQuotes, klQuotes}, {llCreditNotes, klCreditNotes}};
-        for (const auto& [large, k] : lists) {
-            size_t count = 0;
-            for (const CompanyPiece& piece : pieces)
-                count += piece.kept[large].size();
-            kept_[size_t(k)].reserve(count);
-            for (CompanyPiece& piece : pieces) {
-                kept_[size_t(k)].insert(kept_[size_t(k)].end(), piece.kept[large].begin(), piece.kept[large].end());
-                std::vector<KeptRecord>().swap(piece.kept[large]);
-            }
-        }
-    }
 }
 
 bool TTollisSystem::validateForSave()
@@ -834,18 +837,27 @@ TTollisSystem::ListsChanges TTollisSystem::compareWithKept() const
     AddFingerprintJobs(jobs, chart_, c[klChart].fingerprints, plainFingerprint<Account_Rec>);
     const qsizetype records = qsizetype(customers_.Count()) + ledger_.Count() + invoices_.Count() +
                               receipts_.Count() + quotes_.Count() + creditNotes_.Count();
-    RunJobsInParallel(jobs, records >= 50000);
+    // Nothing else runs meanwhile: the save takes as many threads as an open.
+    const bool large = records >= 50000;
+    const unsigned threads = unsigned(ThreadsToReadWith());
+    RunJobsInParallel(jobs, large, threads);
 
-    MatchWithKept(customers_, kept_[klCustomers], c[klCustomers]);
-    MatchWithKept(ledger_, kept_[klLedger], c[klLedger]);
-    MatchWithKept(taxCategories_, kept_[klTax], c[klTax]);
-    MatchWithKept(paymentTerms_, kept_[klTerms], c[klTerms]);
-    MatchWithKept(items_, kept_[klItems], c[klItems]);
-    MatchWithKept(invoices_, kept_[klInvoices], c[klInvoices]);
-    MatchWithKept(receipts_, kept_[klReceipts], c[klReceipts]);
-    MatchWithKept(quotes_, kept_[klQuotes], c[klQuotes]);
-    MatchWithKept(creditNotes_, kept_[klCreditNotes], c[klCreditNotes]);
-    MatchWithKept(chart_, kept_[klChart], c[klChart]);
+    // Each list is matched on its own, the lists side by side.
+    std::vector<std::function<void()>> matches;
+    auto match = [&](KeptList k, const auto& list) {
+        matches.push_back([this, &c, &list, k] { MatchWithKept(list, kept_[k], c[k]); });
+    };
+    match(klCustomers, customers_);
+    match(klLedger, ledger_);
+    match(klTax, taxCategories_);
+    match(klTerms, paymentTerms_);
+    match(klItems, items_);
+    match(klInvoices, invoices_);
+    match(klReceipts, receipts_);
+    match(klQuotes, quotes_);
+    match(klCreditNotes, creditNotes_);
+    match(klChart, chart_);
+    RunJobsInParallel(matches, large, threads);
     return c;
 }
 
