@@ -99,17 +99,17 @@ bool readLargeSection(Token section, TIOStream& stream, CompanyPiece& piece, std
     }
 }
 
-// The records of a batch with their places and their fingerprints now, as
-// read: nothing has touched them yet.
+// The records of a batch with their places and their fingerprints as read:
+// nothing has touched them since.
 template <class Rec>
 void keepRead(const RecordBatch<Rec>& batch, const RecordSpans& spans, std::vector<KeptRecord>& kept)
 {
-    if (spans.starts.size() != batch.size() || spans.ends.size() != batch.size()) return;
+    if (spans.starts.size() != batch.size() || spans.ends.size() != batch.size() ||
+        spans.fingerprints.size() != batch.size())
+        return;
     kept.reserve(batch.size());
-    for (size_t i = 0; i < batch.size(); ++i) {
-        const Rec* rec = batch[i].get();
-        kept.push_back({rec, RecordFingerprint(rec), spans.starts[i], spans.ends[i] - spans.starts[i]});
-    }
+    for (size_t i = 0; i < batch.size(); ++i)
+        kept.push_back({batch[i].get(), spans.fingerprints[i], spans.starts[i], spans.ends[i] - spans.starts[i]});
 }
 
 bool isLargeSection(Token section)

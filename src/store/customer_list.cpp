@@ -165,6 +165,7 @@ bool TCustomers::ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<TCust
         if (spans) spans->begin(at);
         auto customer = std::make_unique<TCustomer>();
         ReadNewRecord(customer->Rec, stream);
+        if (spans) spans->mix(customer->Rec);
         into.push_back(std::move(customer));
     }
 }

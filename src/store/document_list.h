@@ -155,11 +155,13 @@ template <class Header, class Line> class TDocumentHeaderList : public TRecordLi
                 if (spans) spans->begin(at);
                 auto header = NewRecord<Header>();
                 ReadNewRecord(*header, stream);
+                if (spans) spans->mix(*header);
                 current = header.get();
                 into.push_back(std::move(header));
             } else if (token == Line::BeginToken && current) {
                 auto line = NewRecord<Line>();
                 ReadNewRecord(*line, stream);
+                if (spans) spans->mix(*line);
                 AppendToChain(current->First_Line, current->Last_Line, std::move(line));
             } else {
                 RaiseUnknownListToken(unit, token);

@@ -125,11 +125,13 @@ bool TLedger::ReadRecords(TIOStream& stream, qint64 stopAt, RecordBatch<Ledger_R
             if (spans) spans->begin(at);
             auto entry = NewRecord<Ledger_Rec>();
             ReadNewRecord(*entry, stream);
+            if (spans) spans->mix(*entry);
             current = entry.get();
             into.push_back(std::move(entry));
         } else if (token == Ledger_Detail_Rec::BeginToken && current) {
             auto detail = NewRecord<Ledger_Detail_Rec>();
             ReadNewRecord(*detail, stream);
+            if (spans) spans->mix(*detail);
             AppendLedgerDetail(*current, std::move(detail));
         } else {
             RaiseUnknownListToken("leList", token);

@@ -7,6 +7,7 @@
 
 #include "core/exception.h"
 #include "store/collections.h"
+#include "store/record_fingerprint.h"
 #include "store/record_io.h"
 #include "store/token_stream.h"
 
@@ -44,24 +45,36 @@ template <class Rec> using RecordBatch = std::deque<std::unique_ptr<Rec>>;
 constexpr qint64 NoStop = std::numeric_limits<qint64>::max();
 
 // Where each record a reader of a large list read stands in its stream: from
-// its token up to the byte after the last of its lines. Kept only when asked
-// for; the records of a file read whole are copied from it by the next save.
+// its token up to the byte after the last of its lines; and its fingerprint
+// (see record_fingerprint.h), worked out from each record and line just
+// after it was read, while its bytes are at hand. Kept only when asked for;
+// the records of a file read whole are copied from it by the next save.
 struct RecordSpans
 {
     std::vector<qint64> starts;
     std::vector<qint64> ends;
+    std::vector<quint64> fingerprints;
 
     // A record begins at at, which ends the one before.
     void begin(qint64 at)
     {
         end(at);
         starts.push_back(at);
+        hasher_ = record_io::FieldHasher();
     }
+    // The record just read, or one of its lines, in the order of the file.
+    template <class Rec> void mix(const Rec& rec) { MixRecord(hasher_, rec); }
     // The last record ends before at (a section's end, or where reading stopped).
     void end(qint64 at)
     {
-        if (ends.size() < starts.size()) ends.push_back(at);
+        if (ends.size() < starts.size()) {
+            ends.push_back(at);
+            fingerprints.push_back(hasher_.value());
+        }
     }
+
+  private:
+    record_io::FieldHasher hasher_;
 };
 
 // Whether a batch of records read from a file may be taken by its list at

@@ -236,6 +236,20 @@ void TTollisSystem::forgetKept()
     releaseKeptFile();
 }
 
+bool TTollisSystem::keptCoversCompany() const
+{
+    // A record of the company without a place in the file would be taken for
+    // one put in after the open: what it held then, its number for one, would
+    // go unseen.
+    const int counts[ListCount] = {customers_.Count(), ledger_.Count(),   taxCategories_.Count(),
+                                   paymentTerms_.Count(), items_.Count(), invoices_.Count(),
+                                   receipts_.Count(),  quotes_.Count(),   creditNotes_.Count(),
+                                   chart_.Count()};
+    for (int k = 0; k < ListCount; ++k)
+        if (kept_[size_t(k)].size() != size_t(counts[k])) return false;
+    return true;
+}
+
 void TTollisSystem::releaseKeptFile()
 {
     saveBuffer_ = QByteArray();
@@ -297,10 +311,17 @@ qint32 TTollisSystem::Open(const QString& fileName)
         // by record as the save writes them: the next save copies the bytes of
         // the records that have not changed by then from the file. An older
         // file is written afresh.
-        if (version == CurrentDataVersion && keepFile(std::move(stream), fileName))
+        if (version == CurrentDataVersion && keepFile(std::move(stream), fileName)) {
             keptValid_ = true;
-        else
+            // Such a file passed the whole check before it was written (no save
+            // writes one that fails it, nor does a conversion), and its CRC says
+            // these are its bytes. With every record read known by its place
+            // and fingerprint, the first save checks what changed since the
+            // open, as a later save checks what changed since the save before.
+            keptChecked_ = keptCoversCompany();
+        } else {
             forgetKept();
+        }
     }
     RunDeferredSave();
     return version;
@@ -352,6 +373,48 @@ qint32 TTollisSystem::openStream(TIOStream& stream, bool checkCRC, std::vector<C
 }
 
 namespace {
+
+// The lists in the order of the file.
+enum KeptList {
+    klCustomers,
+    klLedger,
+    klTax,
+    klTerms,
+    klItems,
+    klInvoices,
+    klReceipts,
+    klQuotes,
+    klCreditNotes,
+    klChart
+};
+
+// Notes each record of a small list just read from the section whose first
+// record begins at at: the place of its bytes, and its fingerprint as the
+// file holds it. The section is read a second time, apart, so that a record
+// the list numbered or put in another place while taking it is never taken
+// for the file's. False, and nothing noted, unless the list holds the file's
+// records as they are in the file, in the file's order.
+template <class Rec, class List>
+bool keepSmallSection(const List& list, QByteArrayView bytes, qint64 at, std::vector<KeptRecord>& kept)
+{
+    const size_t before = kept.size();
+    TIOStream stream(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    stream.SetPosition(at);
+    for (;;) {
+        const qint64 start = stream.Position();
+        if (stream.ReadToken() != Rec::BeginToken) break;
+        auto rec = NewRecord<Rec>();
+        ReadRecord(*rec, stream);
+        const int index = int(kept.size());
+        const quint64 fingerprint = FingerprintOf(*rec);
+        if (index >= list.Count() || FingerprintOf(*list.At(index)) != fingerprint) {
+            kept.resize(before);
+            return false;
+        }
+        kept.push_back({list.At(index), fingerprint, start, stream.Position() - start});
+    }
+    return true;
+}
 
 // Adds the records the pieces read to their list, in file order, with room
 // made for them first.
@@ -455,6 +518,25 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
             case Account_Rec::BeginToken: chart_.LoadFromStream(from); break;
             default: RaiseUnknownSectionToken(place.section);
             }
+            // The small lists are kept for the next save as the large ones are
+            // below; one that cannot be leaves the company not covered.
+            if (!checkCRC) continue;
+            switch (place.section) {
+            case Tax_Rec::BeginToken:
+                (void)keepSmallSection<Tax_Rec>(taxCategories_, bytes, place.at, kept_[klTax]);
+                break;
+            case Payment_Terms_Rec::BeginToken:
+                (void)keepSmallSection<Payment_Terms_Rec>(paymentTerms_, bytes, place.at, kept_[klTerms]);
+                break;
+            case Item_Rec::BeginToken:
+                (void)keepSmallSection<Item_Rec>(items_, bytes, place.at, kept_[klItems]);
+                break;
+            case Account_Rec::BeginToken:
+                (void)keepSmallSection<Account_Rec>(chart_, bytes, place.at, kept_[klChart]);
+                break;
+            default:
+                break;
+            }
         }
         piece.stream.reset();
     }
@@ -470,6 +552,27 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
     constexpr qint64 RecordsWorthThreads = 20000;
     const qint64 records = ledger.Count() + invoices.Count() + receipts.Count() + quotes.Count() + creditNotes.Count();
     std::vector<std::function<void()>> moves;
+    // Where each record of a large list stands in the file, for the next save
+    // (see Open); the records are the ones read, wherever their lists put them.
+    // Each list's places are put together beside the moves of the records.
+    if (checkCRC) {
+        constexpr std::pair<LargeList, KeptList> lists[] = {
+            {llLedger, klLedger},     {llInvoices, klInvoices}, {llReceipts, klReceipts},
+            {llQuotes, klQuotes},     {llCreditNotes, klCreditNotes}, {llCustomers, klCustomers}};
+        for (const auto& [large, k] : lists) {
+            moves.push_back([this, &pieces, large, k] {
+                std::vector<KeptRecord>& kept = kept_[size_t(k)];
+                size_t count = 0;
+                for (const CompanyPiece& piece : pieces)
+                    count += piece.kept[large].size();
+                kept.reserve(count);
+                for (CompanyPiece& piece : pieces) {
+                    kept.insert(kept.end(), piece.kept[large].begin(), piece.kept[large].end());
+                    std::vector<KeptRecord>().swap(piece.kept[large]);
+                }
+            });
+        }
+    }
     ledger.Take(moves);
     invoices.Take(moves);
     receipts.Take(moves);
@@ -477,23 +580,6 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
     creditNotes.Take(moves);
     RunJobsInParallel(moves, records >= RecordsWorthThreads, unsigned(threadsToReadWith()));
     stream.SetPosition(pieces.back().stop.at);
-
-    // Where each record of a large list stands in the file, for the next save
-    // (see Open); the records are the ones read, wherever their lists put them.
-    if (checkCRC) {
-        constexpr std::pair<LargeList, int> lists[] = {{llCustomers, 0}, {llLedger, 1},   {llInvoices, 5},
-                                                       {llReceipts, 6},  {llQuotes, 7},   {llCreditNotes, 8}};
-        for (const auto& [large, k] : lists) {
-            size_t count = 0;
-            for (const CompanyPiece& piece : pieces)
-                count += piece.kept[large].size();
-            kept_[size_t(k)].reserve(count);
-            for (CompanyPiece& piece : pieces) {
-                kept_[size_t(k)].insert(kept_[size_t(k)].end(), piece.kept[large].begin(), piece.kept[large].end());
-                std::vector<KeptRecord>().swap(piece.kept[large]);
-            }
-        }
-    }
 }
 
 bool TTollisSystem::validateForSave()
@@ -732,20 +818,6 @@ template <class Header> quint64 documentFingerprint(const Header* h)
 }
 
 
-// The lists in the order of the file.
-enum KeptList {
-    klCustomers,
-    klLedger,
-    klTax,
-    klTerms,
-    klItems,
-    klInvoices,
-    klReceipts,
-    klQuotes,
-    klCreditNotes,
-    klChart
-};
-
 } // namespace
 
 TTollisSystem::ListsChanges TTollisSystem::compareWithKept() const
@@ -765,18 +837,27 @@ TTollisSystem::ListsChanges TTollisSystem::compareWithKept() const
     AddFingerprintJobs(jobs, chart_, c[klChart].fingerprints, plainFingerprint<Account_Rec>);
     const qsizetype records = qsizetype(customers_.Count()) + ledger_.Count() + invoices_.Count() +
                               receipts_.Count() + quotes_.Count() + creditNotes_.Count();
-    RunJobsInParallel(jobs, records >= 50000);
+    // Nothing else runs meanwhile: the save takes as many threads as an open.
+    const bool large = records >= 50000;
+    const unsigned threads = unsigned(ThreadsToReadWith());
+    RunJobsInParallel(jobs, large, threads);
 
-    MatchWithKept(customers_, kept_[klCustomers], c[klCustomers]);
-    MatchWithKept(ledger_, kept_[klLedger], c[klLedger]);
-    MatchWithKept(taxCategories_, kept_[klTax], c[klTax]);
-    MatchWithKept(paymentTerms_, kept_[klTerms], c[klTerms]);
-    MatchWithKept(items_, kept_[klItems], c[klItems]);
-    MatchWithKept(invoices_, kept_[klInvoices], c[klInvoices]);
-    MatchWithKept(receipts_, kept_[klReceipts], c[klReceipts]);
-    MatchWithKept(quotes_, kept_[klQuotes], c[klQuotes]);
-    MatchWithKept(creditNotes_, kept_[klCreditNotes], c[klCreditNotes]);
-    MatchWithKept(chart_, kept_[klChart], c[klChart]);
+    // Each list is matched on its own, the lists side by side.
+    std::vector<std::function<void()>> matches;
+    auto match = [&](KeptList k, const auto& list) {
+        matches.push_back([this, &c, &list, k] { MatchWithKept(list, kept_[k], c[k]); });
+    };
+    match(klCustomers, customers_);
+    match(klLedger, ledger_);
+    match(klTax, taxCategories_);
+    match(klTerms, paymentTerms_);
+    match(klItems, items_);
+    match(klInvoices, invoices_);
+    match(klReceipts, receipts_);
+    match(klQuotes, quotes_);
+    match(klCreditNotes, creditNotes_);
+    match(klChart, chart_);
+    RunJobsInParallel(matches, large, threads);
     return c;
 }
 
@@ -840,7 +921,8 @@ bool keysKept(const ListChanges& c, const std::vector<KeptRecord>& kept, const Q
 
 bool TTollisSystem::wholeCheckNeeded(const ListsChanges& c) const
 {
-    // What was read was never checked: the first save checks it all.
+    // Records kept from a file that cannot be vouched for (see Open) are
+    // checked with all the rest.
     if (!keptValid_ || !keptChecked_) return true;
     qsizetype records = 0;
     qsizetype changed = 0;
@@ -1165,8 +1247,9 @@ void TTollisSystem::Validate()
 void TTollisSystem::validateChanges(const ListsChanges& c)
 {
     // The checks of Validate, run for the records this save changed, added or
-    // removed and for the documents they name: the previous save checked all
-    // the rest, and nothing else it checked can have moved (wholeCheckNeeded
+    // removed and for the documents they name: the previous save (or the one
+    // that wrote the file the records were read from) checked all the rest,
+    // and nothing else it checked can have moved (wholeCheckNeeded
     // sends every other case to the whole check). The ledger is scanned once,
     // cheaply, for the entries naming the documents in question.
     const QByteArray& old = saveBuffer_;

@@ -283,6 +283,8 @@ class TTollisSystem : public TDBSystem
     void saveCompanyNow();
     // Forgets the records of the last save: the next save writes and checks all.
     void forgetKept();
+    // Whether every record of the company has its place in the kept file.
+    bool keptCoversCompany() const;
     ListsChanges compareWithKept() const;
     bool wholeCheckNeeded(const ListsChanges& changes) const;
     // The check of a save: the whole Validate, or the same checks restricted
@@ -326,9 +328,10 @@ class TTollisSystem : public TDBSystem
     // in it and what each record held then (see save_reuse.h). It stays
     // mapped (its pages in the system's file cache, not in this process),
     // with a descriptor the next save reads the bytes it copies through;
-    // saveBuffer_ is the mapping's bytes. Records read by an open were never
-    // checked by a save: until one succeeds, keptChecked_ is false and the
-    // save checks the whole company.
+    // saveBuffer_ is the mapping's bytes. keptChecked_ says the kept records
+    // passed the whole check when they were written (a save of this object,
+    // or the save that wrote the file an open read them from); while it is
+    // false the save checks the whole company.
     KeptLists kept_;
     KeptLists spareKept_;
     bool keptValid_ = false;

@@ -268,17 +268,39 @@ TEST(StreamedSave, FreshAndCopiedBytesMakeTheFileInTheirOrderWithItsCRC)
     EXPECT_EQ(messageOf([&] { (void)save.Finish(); }), QStringLiteral("Cannot read the last save: Input/output error"));
 }
 
-TEST_F(SaveReuseTest, AReopenedCompanyIsCheckedWholeAtItsFirstSave)
+// The file an open read passed the whole check when it was saved: the first
+// save after the open checks what changed since, and writes what a save of
+// the company from scratch writes. A file of an older version is checked
+// whole and written afresh.
+TEST_F(SaveReuseTest, AReopenedCompanyIsCheckedForWhatChangedSinceItsOpen)
 {
     const test::CheckEverySaveOff quickWayAlone;
+    const QString file = place.FileNames().data;
     co.sys.Clear();
-    (void)co.sys.Open(place.FileNames().data);
+    (void)co.sys.Open(file);
     co.sys.SaveCompany();
-    EXPECT_TRUE(co.sys.LastSaveReport().wholeCheck);
+    EXPECT_FALSE(co.sys.LastSaveReport().wholeCheck);
+    EXPECT_EQ(co.sys.LastSaveReport().recordsWritten, 0);
+    EXPECT_EQ(test::ReadAll(file), whole());
+
+    co.sys.Clear();
+    (void)co.sys.Open(file);
     co.invoice(co.beta, d(5, 3, 2024), 4400);
     co.sys.SaveCompany();
     EXPECT_FALSE(co.sys.LastSaveReport().wholeCheck);
-    EXPECT_EQ(test::ReadAll(place.FileNames().data), whole());
+    EXPECT_EQ(test::ReadAll(file), whole());
+
+    // Written by a version before this one: nothing in it is vouched for.
+    TIOStream older(test::ReadAll(file));
+    older.SetPosition(4);
+    older.WriteInt32(CurrentDataVersion - 1);
+    EmbedCRC(older);
+    test::WriteAll(file, older.Bytes());
+    co.sys.Clear();
+    (void)co.sys.Open(file);
+    co.sys.SaveCompany();
+    EXPECT_TRUE(co.sys.LastSaveReport().wholeCheck);
+    EXPECT_EQ(co.sys.LastSaveReport().recordsCopied, 0);
 }
 
 // The records an open reads are copied from its file by the save after it:
@@ -292,10 +314,13 @@ TEST_F(SaveReuseTest, ASaveAfterAnOpenCopiesTheRecordsItRead)
     co.sys.Clear();
     (void)co.sys.Open(file);
     const TTollisSystem& sys = co.sys;
-    const int large = sys.Customers().Count() + sys.Ledger().Count() + sys.Invoices().Count() +
-                      sys.Receipts().Count() + sys.Quotes().Count() + sys.CreditNotes().Count();
+    const int records = sys.Customers().Count() + sys.Ledger().Count() + sys.Invoices().Count() +
+                        sys.Receipts().Count() + sys.Quotes().Count() + sys.CreditNotes().Count() +
+                        sys.TaxCategories().Count() + sys.PaymentTerms().Count() + sys.Items().Count() +
+                        sys.Chart().Count();
     co.sys.SaveCompany();
-    EXPECT_EQ(co.sys.LastSaveReport().recordsCopied, large);
+    EXPECT_EQ(co.sys.LastSaveReport().recordsCopied, records);
+    EXPECT_EQ(co.sys.LastSaveReport().recordsWritten, 0);
     EXPECT_EQ(test::ReadAll(file), read);
 
     co.sys.Clear();

@@ -54,6 +54,9 @@ TEST(Validate, TheSmallCompanyPassesAndIsStampedForSaving)
     EXPECT_EQ(sys.Company().Last_Refce[lrQuotesLastLRN], 7);
 }
 
+// Each corruption is made once after a save and once right after the saved
+// file is opened again: the first save after an open checks what changed
+// since, as a later save checks what changed since the save before.
 TEST(Validate, EachCorruptionStopsTheSaveWithItsMessageAndWritesNothing)
 {
     struct Case
@@ -61,6 +64,8 @@ TEST(Validate, EachCorruptionStopsTheSaveWithItsMessageAndWritesNothing)
         const char* what;
         std::function<void(TTollisSystem&)> corrupt;
         QString message;
+        // Only the whole check can say what a record that went leaves behind.
+        bool wholeCheck = false;
     };
     const QString range =
         QStringLiteral(" failed test : Must be between or equal to Min Date (146097) and Max Date (511309)");
@@ -160,42 +165,59 @@ TEST(Validate, EachCorruptionStopsTheSaveWithItsMessageAndWritesNothing)
              s.Ledger().Add(std::move(e));
          },
          "Validate : Invoice Check Count (1) failed test : Must be equal to zero"},
+        {"the item the lines name deleted",
+         [](TTollisSystem& s) { s.Items().DeleteAndFree(s.Items().FindByLRN(1)); },
+         "Validate : Item ID not found failed test : Must be True", true},
+        {"the tax category the line names numbered again",
+         [](TTollisSystem& s) { s.TaxCategories().FindByLRN(1)->LRN = 8; },
+         "Validate : Tax Category not found failed test : Must be True", true},
     };
 
     FixedClock clock{QDate(2026, 12, 16)};
     ServiceInstall<Clock> clockInstall{clock};
-    for (const Case& c : cases) {
-        FakePlace place;
-        FakeSystemHost host;
-        TTollisSystem sys;
-        sys.SetPlace(&place);
-        sys.SetHost(&host);
-        sys.SetCompanyKey(FakePlace::key());
-        test::BuildSmallCompany(sys);
-        sys.SaveCompany();
-        const QByteArray before = test::ReadAll(place.FileNames().data);
-        ASSERT_FALSE(before.isEmpty()) << c.what;
+    for (const bool reopened : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(reopened ? "right after an open" : "after a save");
+            FakePlace place;
+            FakeSystemHost host;
+            TTollisSystem saved;
+            saved.SetPlace(&place);
+            saved.SetHost(&host);
+            saved.SetCompanyKey(FakePlace::key());
+            test::BuildSmallCompany(saved);
+            saved.SaveCompany();
+            const QByteArray before = test::ReadAll(place.FileNames().data);
+            ASSERT_FALSE(before.isEmpty()) << c.what;
+            TTollisSystem opened;
+            if (reopened) {
+                opened.SetPlace(&place);
+                opened.SetHost(&host);
+                opened.SetCompanyKey(FakePlace::key());
+                (void)opened.Open(place.FileNames().data);
+            }
+            TTollisSystem& sys = reopened ? opened : saved;
 
-        c.corrupt(sys);
-        try {
-            sys.Validate();
-            ADD_FAILURE() << c.what << ": passed";
-        } catch (const EmtCheckFailed& e) {
-            EXPECT_EQ(e.message(), c.message) << c.what;
-        }
+            c.corrupt(sys);
+            try {
+                sys.Validate();
+                ADD_FAILURE() << c.what << ": passed";
+            } catch (const EmtCheckFailed& e) {
+                EXPECT_EQ(e.message(), c.message) << c.what;
+            }
 
-        host.events.clear();
-        {
-            // The check of what changed refuses on its own, as the whole check does.
-            const test::CheckEverySaveOff quickWayAlone;
-            sys.SaveCompany();
+            host.events.clear();
+            {
+                // The check of what changed refuses on its own, as the whole check does.
+                const test::CheckEverySaveOff quickWayAlone;
+                sys.SaveCompany();
+            }
+            EXPECT_EQ(sys.LastSaveReport().wholeCheck, c.wholeCheck) << c.what;
+            EXPECT_TRUE(host.events.contains(QStringLiteral("fatal ") + FatalText + c.message)) << c.what;
+            EXPECT_EQ(host.events.last(), "terminate") << c.what;
+            EXPECT_EQ(test::ReadAll(place.FileNames().data), before) << c.what;
+            EXPECT_FALSE(QFile::exists(place.FileNames().temp)) << c.what;
+            EXPECT_FALSE(QFile::exists(place.FileNames().backup)) << c.what;
         }
-        EXPECT_FALSE(sys.LastSaveReport().wholeCheck) << c.what;
-        EXPECT_TRUE(host.events.contains(QStringLiteral("fatal ") + FatalText + c.message)) << c.what;
-        EXPECT_EQ(host.events.last(), "terminate") << c.what;
-        EXPECT_EQ(test::ReadAll(place.FileNames().data), before) << c.what;
-        EXPECT_FALSE(QFile::exists(place.FileNames().temp)) << c.what;
-        EXPECT_FALSE(QFile::exists(place.FileNames().backup)) << c.what;
     }
 }
 
