@@ -441,31 +441,40 @@ TRptOverdue::TRptOverdue(const ReportContext& context, Date asAt)
     AddColumn(ckMoney, QStringLiteral("Balance"), 1.0, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
-    // Each customer's unpaid numbered invoices in record order, gathered once.
-    QHash<qint32, std::vector<const Invoice_Header_Rec*>> unpaid;
-    for (const Invoice_Header_Rec* invoice : system.Invoices())
-        if (invoice->Reference_No != 0 && invoice->DateVoided == 0 && invoice->Balance != 0)
-            unpaid[invoice->Customer].push_back(invoice);
+    // Each customer's overdue invoices in record order, gathered in one pass
+    // over the list with what their rows print: the rows, in customer order,
+    // then read these rather than the invoices, which lie all over memory.
+    struct Overdue
+    {
+        qint32 number;
+        Date date;
+        Date due;
+        Money balance;
+    };
     QHash<qint32, const Payment_Terms_Rec*> terms;
     for (const Payment_Terms_Rec* t : system.PaymentTerms())
         terms.insert(t->LRN, t);
+    QHash<qint32, std::vector<Overdue>> overdue;
+    for (const Invoice_Header_Rec* invoice : system.Invoices())
+        if (invoice->Reference_No != 0 && invoice->DateVoided == 0 && invoice->Balance != 0
+            && CalcDueDate(invoice->Date, terms.value(invoice->Payment_Terms, nullptr)) < asAt)
+            overdue[invoice->Customer].push_back(
+                {invoice->Reference_No, invoice->Date, invoice->Due_Date, invoice->Balance});
 
     for (const TCustomer* customer : system.Customers()) {
         const Customer_Rec& c = customer->Rec;
         if (c.Tagged_For_Deletion)
             continue;
-        const auto found = unpaid.constFind(c.LRN);
-        if (found == unpaid.constEnd())
+        const auto found = overdue.constFind(c.LRN);
+        if (found == overdue.constEnd())
             continue;
         StartCustomer(c.Code.text(), c.Name.text());
-        for (const Invoice_Header_Rec* invoice : found.value()) {
-            if (CalcDueDate(invoice->Date, terms.value(invoice->Payment_Terms, nullptr)) >= asAt)
-                continue;
+        for (const Overdue& invoice : found.value()) {
             PutCustomerCell();
-            PutInteger(invoice->Reference_No);
-            PutDate(invoice->Date);
-            PutDate(invoice->Due_Date);
-            PutMoney(true, invoice->Balance);
+            PutInteger(invoice.number);
+            PutDate(invoice.date);
+            PutDate(invoice.due);
+            PutMoney(true, invoice.balance);
             EndLine();
         }
         if (CustomerRows() > 0) {

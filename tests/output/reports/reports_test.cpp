@@ -376,6 +376,28 @@ TEST_F(ReportsTest, OverdueInvoicesWithTheNameRowOfSingleRowCustomers)
                              }));
 }
 
+TEST_F(ReportsTest, OverdueInvoicesInRecordOrderAndNoCustomerWithNothingOverdue)
+{
+    // ACME's later invoice is dated first; ZED owes only what is not due.
+    for (const auto& [customer, number, date] : {std::tuple{1, 1010, d24(2, 1)}, std::tuple{5, 1011, d24(30, 3)}}) {
+        auto invoice = NewRecord<Invoice_Header_Rec>();
+        invoice->Customer = customer;
+        invoice->Reference_No = number;
+        invoice->Date = date;
+        invoice->Due_Date = date + 30;
+        invoice->Payment_Terms = 1;
+        invoice->Invoice_Total = invoice->Balance = 4400;
+        f.system.Invoices().Add(std::move(invoice));
+    }
+    TRptOverdue r(f.context(), d24(31, 3));
+    EXPECT_EQ(rows(r), (QList<QStringList>{
+                           {"ACME", "1001", "15/01/24", "14/02/24", "1100.00"},
+                           {"Acme Pty Ltd", "1010", "02/01/24", "01/02/24", "44.00"},
+                           {"BETA", "1003", "28/02/24", "29/03/24", "220.00"},
+                           {"Beta & Sons", "0", "", "", "0.00"},
+                       }));
+}
+
 TEST_F(ReportsTest, LedgerReportBringsForwardAndRunsTheBalance)
 {
     const TCustomer& acme = *f.system.Customers().FindByLRN(1);
