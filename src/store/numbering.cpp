@@ -77,24 +77,44 @@ qint32 NextCreditNoteNumber(const TTollisSystem& system)
 
 namespace {
 
-// Calls f for each ledger entry of the customer: the ledger is sorted by
-// customer, so they lie together from the customer's first entry on.
-template <class F> void forCustomerEntries(const TTollisSystem& system, qint32 customer, F&& f)
+// The index of the customer's first ledger entry, -1 when there is none.
+// The ledger is sorted by customer, so the index the customer's record keeps
+// stays right while entries come and go only after its run: it is taken when
+// it still begins the run, and only otherwise is the ledger searched. A post
+// marks the customer's statements through this, and a search reads more
+// entries the larger the company.
+int firstEntryOf(const TTollisSystem& system, const Customer_Rec& customer)
 {
     const TLedger& ledger = system.Ledger();
-    const int first = FirstLedgerIndex(system, customer);
-    if (first < 0) return;
-    for (int i = first; i < ledger.Count() && ledger.At(i)->Customer == customer; ++i)
+    const int kept = customer.First_Ledger_Index;
+    if (kept >= 0 && kept < ledger.Count() && ledger.At(kept)->Customer == customer.LRN &&
+        (kept == 0 || ledger.At(kept - 1)->Customer != customer.LRN))
+        return kept;
+    return FirstLedgerIndex(system, customer.LRN);
+}
+
+// Calls f for each ledger entry of the customer: they lie together from the
+// customer's first entry on, whose index it returns.
+template <class F> int forCustomerEntries(const TTollisSystem& system, const Customer_Rec& customer, F&& f)
+{
+    const TLedger& ledger = system.Ledger();
+    const int first = firstEntryOf(system, customer);
+    if (first < 0) return first;
+    for (int i = first; i < ledger.Count() && ledger.At(i)->Customer == customer.LRN; ++i)
         f(ledger.At(i));
+    return first;
 }
 
 } // namespace
 
 void DeleteStatementsFrom(TTollisSystem& system, const TCustomer& customer, Date date)
 {
-    forCustomerEntries(system, customer.Rec.LRN, [date](Ledger_Rec* entry) {
+    const int first = forCustomerEntries(system, customer.Rec, [date](Ledger_Rec* entry) {
         if (entry->Document_Type == ldStatement && entry->Date >= date) entry->Invalid = true;
     });
+    // The customer's record keeps where its entries begin, for the next post.
+    if (TCustomer* own = system.Customers().FindByLRN(customer.Rec.LRN); own == &customer)
+        own->Rec.First_Ledger_Index = first;
 }
 
 QString StatementFileName(qint32 customer, Date date, qint32 statementNumber)
@@ -125,7 +145,7 @@ void DeleteInvalidStatementFiles(const TTollisSystem& system)
 bool NoStatementsFrom(const TTollisSystem& system, const TCustomer& customer, Date date)
 {
     bool none = true;
-    forCustomerEntries(system, customer.Rec.LRN, [&](const Ledger_Rec* e) {
+    forCustomerEntries(system, customer.Rec, [&](const Ledger_Rec* e) {
         if (e->Document_Type == ldStatement && e->Date >= date) none = false;
     });
     return none;

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <vector>
 
 using namespace qm;
@@ -208,6 +210,48 @@ TEST(Numbering, StatementNumbersLookAtEveryEntry)
     ASSERT_EQ(c.system.Ledger().Ledger_At(c.system.Ledger().Count() - 1)->Document_Type, ldStatement);
     EXPECT_EQ(NextStatementNumber(c.system, *c.customer), 2);
     EXPECT_EQ(NextStatementNumber(c.system, *other), 8);
+}
+
+TEST(Numbering, StatementsFromADateWhereverTheCustomersEntriesBegin)
+{
+    // CASHSALE's entries come before SMITH's; the index SMITH's record keeps
+    // goes stale as CASHSALE's entries come and go.
+    Company c;
+    const qint32 cash = c.system.Company().Cash_Sales_Customer_LRN;
+    Ledger_Rec* cashEntry = post(c.system, cash, d(1, 3, 2024), ldInvoice, 100, 1);
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"never kept", [] {}},
+        {"kept", [] {}},
+        {"an entry added before the run", [&] { post(c.system, cash, d(2, 3, 2024), ldInvoice, 100, 2); }},
+        {"an entry taken out before the run", [&] {
+             c.system.Ledger().DeleteAndFree(cashEntry);
+             post(c.system, cash, d(3, 3, 2024), ldInvoice, 100, 3);
+             c.system.Ledger().DeleteAndFree(c.system.Ledger().Ledger_At(0));
+         }},
+        {"kept beyond the ledger", [&] { c.customer->Rec.First_Ledger_Index = c.system.Ledger().Count() + 5; }},
+    };
+    // SMITH's run begins with a statement.
+    post(c.system, c.customer->Rec.LRN, d(1, 1, 2024), ldStatement, 0, 1);
+    post(c.system, c.customer->Rec.LRN, d(5, 3, 2024), ldStatement, 0, 2);
+    for (const auto& s : steps) {
+        s.change();
+        std::vector<Ledger_Rec*> statements;
+        for (Ledger_Rec* e : c.system.Ledger())
+            if (e->Customer == c.customer->Rec.LRN) {
+                e->Invalid = false;
+                statements.push_back(e);
+            }
+        ASSERT_EQ(statements.size(), 2u);
+        EXPECT_FALSE(NoStatementsFrom(c.system, *c.customer, d(1, 1, 2024))) << s.step;
+        DeleteStatementsFrom(c.system, *c.customer, d(1, 1, 2024));
+        for (const Ledger_Rec* e : statements)
+            EXPECT_TRUE(e->Invalid) << s.step << ", statement " << e->Document_ID;
+        EXPECT_EQ(c.customer->Rec.First_Ledger_Index, FirstLedgerIndex(c.system, c.customer->Rec.LRN)) << s.step;
+    }
 }
 
 TEST(Numbering, StatementFilesGoOnlyOnceTheirInvalidationIsSaved)
