@@ -38,6 +38,11 @@ void IndexLedgerByCustomer(TTollisSystem& system);
 // The index of the customer's first entry in the ledger, or -1. The ledger is
 // sorted by customer, so this is a binary search and never out of date.
 int FirstLedgerIndex(const TTollisSystem& system, qint32 customer);
+// The same for a customer's record: the index the record keeps while that
+// still begins the customer's run of entries (the ledger changed only beyond
+// it), else the search above. A post or a report reads every customer's
+// entries through this without a search per customer.
+int FirstLedgerIndex(const TTollisSystem& system, const Customer_Rec& customer);
 
 // What the customer owes once every posted document counts, whatever its
 // date: the opening balance and every entry a balance counts. The aged

@@ -77,28 +77,12 @@ qint32 NextCreditNoteNumber(const TTollisSystem& system)
 
 namespace {
 
-// The index of the customer's first ledger entry, -1 when there is none.
-// The ledger is sorted by customer, so the index the customer's record keeps
-// stays right while entries come and go only after its run: it is taken when
-// it still begins the run, and only otherwise is the ledger searched. A post
-// marks the customer's statements through this, and a search reads more
-// entries the larger the company.
-int firstEntryOf(const TTollisSystem& system, const Customer_Rec& customer)
-{
-    const TLedger& ledger = system.Ledger();
-    const int kept = customer.First_Ledger_Index;
-    if (kept >= 0 && kept < ledger.Count() && ledger.At(kept)->Customer == customer.LRN &&
-        (kept == 0 || ledger.At(kept - 1)->Customer != customer.LRN))
-        return kept;
-    return FirstLedgerIndex(system, customer.LRN);
-}
-
 // Calls f for each ledger entry of the customer: they lie together from the
 // customer's first entry on, whose index it returns.
 template <class F> int forCustomerEntries(const TTollisSystem& system, const Customer_Rec& customer, F&& f)
 {
     const TLedger& ledger = system.Ledger();
-    const int first = firstEntryOf(system, customer);
+    const int first = FirstLedgerIndex(system, customer);
     if (first < 0) return first;
     for (int i = first; i < ledger.Count() && ledger.At(i)->Customer == customer.LRN; ++i)
         f(ledger.At(i));

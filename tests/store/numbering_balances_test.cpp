@@ -1,6 +1,7 @@
 #include "store/balances.h"
 #include "common/test_support.h"
 #include "store/fake_system_host.h"
+#include "store/ledger_list.h"
 #include "store/numbering.h"
 #include "store/tollis_system.h"
 
@@ -246,11 +247,19 @@ TEST(Numbering, StatementsFromADateWhereverTheCustomersEntriesBegin)
                 statements.push_back(e);
             }
         ASSERT_EQ(statements.size(), 2u);
+        const qint32 kept = c.customer->Rec.First_Ledger_Index;
         EXPECT_FALSE(NoStatementsFrom(c.system, *c.customer, d(1, 1, 2024))) << s.step;
         DeleteStatementsFrom(c.system, *c.customer, d(1, 1, 2024));
         for (const Ledger_Rec* e : statements)
             EXPECT_TRUE(e->Invalid) << s.step << ", statement " << e->Document_ID;
-        EXPECT_EQ(c.customer->Rec.First_Ledger_Index, FirstLedgerIndex(c.system, c.customer->Rec.LRN)) << s.step;
+        const int first = FirstLedgerIndex(c.system, c.customer->Rec.LRN);
+        EXPECT_EQ(c.customer->Rec.First_Ledger_Index, first) << s.step;
+        // A ledger view starts from the same index, however stale.
+        c.customer->Rec.First_Ledger_Index = kept;
+        TCustomerLedgerView view;
+        FillCustomerLedgerView(c.system, &view, *c.customer, 0);
+        EXPECT_EQ(std::vector<Ledger_Rec*>(view.begin(), view.end()), statements) << s.step;
+        EXPECT_EQ(c.customer->Rec.First_Ledger_Index, first) << s.step;
     }
 }
 
