@@ -29,7 +29,9 @@ def run_once(program, scale, bench_filter):
     for b in report["benchmarks"]:
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
             continue
-        name = b["name"].split("/")[0]
+        # The library's settings ("iterations:3") are left off; the parts
+        # before them name the benchmark ("BM_Build/Ledger", "BM_Post/4").
+        name = "/".join(part for part in b["name"].split("/") if ":" not in part)
         unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
         times[name] = b["real_time"] * unit
     return times

@@ -388,7 +388,7 @@ void TEditCustomerForm::OkClicked()
             eBalDate_->setFocus();
             return;
         }
-        DeleteStatementsFrom(system_.Ledger(), *customer_, in.opening.on ? in.opening.date : 0);
+        DeleteStatementsFrom(system_.Ledger(), system_.Customers(), *customer_, in.opening.on ? in.opening.date : 0);
     }
     TMasterDataDialog::OkClicked();
 }

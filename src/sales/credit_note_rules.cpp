@@ -141,7 +141,7 @@ SavedCreditNote SaveCreditNoteRecords(TTollisSystem& system, const NumberedEntry
 
     // The statements that the credit note changes are invalidated only now
     // that it is posted; answering the question alone changes nothing.
-    DeleteStatementsFrom(system.Ledger(), *customer, saved.header->Date);
+    DeleteStatementsFrom(system.Ledger(), system.Customers(), *customer, saved.header->Date);
     customer->Invalidate();
     return saved;
 }

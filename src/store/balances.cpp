@@ -177,6 +177,15 @@ int FirstLedgerIndex(const TLedger& ledger, qint32 customer)
     return ledger.FirstIndexOfCustomer(customer);
 }
 
+int FirstLedgerIndex(const TLedger& ledger, const Customer_Rec& customer)
+{
+    const int kept = customer.First_Ledger_Index;
+    if (kept >= 0 && kept < ledger.Count() && ledger.At(kept)->Customer == customer.LRN &&
+        (kept == 0 || ledger.At(kept - 1)->Customer != customer.LRN))
+        return kept;
+    return FirstLedgerIndex(ledger, customer.LRN);
+}
+
 Money WholeLedgerBalance(const TLedger& ledger, const Customer_Rec& rec)
 {
     Money balance = rec.Opening_Balance;
@@ -215,7 +224,7 @@ void FillCustomerLedgerView(TTollisSystem& system, TCustomerLedgerView* view, co
     // makes all indexes stale, and a pass over the whole ledger for each
     // view would cost far more than the view. IndexLedgerByCustomer refreshes
     // them all for whoever needs them.
-    const int first = FirstLedgerIndex(system.Ledger(), customer.Rec.LRN);
+    const int first = FirstLedgerIndex(system.Ledger(), customer.Rec);
     if (TCustomer* own = system.Customers().FindByCode(customer.Code()); own && own->Rec.LRN == customer.Rec.LRN)
         own->Rec.First_Ledger_Index = first;
     if (first < 0) return;

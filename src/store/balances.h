@@ -42,6 +42,11 @@ void IndexLedgerByCustomer(TCustomers& customers, TLedger& ledger);
 // The index of the customer's first entry in the ledger, or -1. The ledger is
 // sorted by customer, so this is a binary search and never out of date.
 int FirstLedgerIndex(const TLedger& ledger, qint32 customer);
+// The same for a customer's record: the index the record keeps while that
+// still begins the customer's run of entries (the ledger changed only beyond
+// it), else the search above. A post or a report reads every customer's
+// entries through this without a search per customer.
+int FirstLedgerIndex(const TLedger& ledger, const Customer_Rec& customer);
 
 // What the customer owes once every posted document counts, whatever its
 // date: the opening balance and every entry a balance counts. The aged

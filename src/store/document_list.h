@@ -77,10 +77,22 @@ template <class Header, class Line> class TDocumentHeaderList : public TRecordLi
     static int CompareRecords(const Header& key, const Header& item) { return CompareInt(key.LRN, item.LRN); }
     int Compare(const Header& key, const Header& item) const override { return CompareRecords(key, item); }
 
-    // Binary search; null for -1 or when absent.
+    // Null for -1 or when absent. Documents are numbered one after another
+    // and seldom taken out, so the slot the number has when no number
+    // between it and the last is missing holds it mostly: that one is read
+    // first, and only a list with a gap there is searched by halving. A post
+    // looks up every document it pays this way, and a search reads a
+    // document at each step, more of them the larger the company.
     Header* FindByLRN(qint32 lrn) const
     {
         if (lrn == -1) return nullptr;
+        if (const int count = this->Count(); count > 0) {
+            const qint64 slot = qint64(count - 1) - (qint64(this->At(count - 1)->LRN) - lrn);
+            if (slot >= 0 && slot < count) {
+                Header* candidate = this->At(int(slot));
+                if (candidate->LRN == lrn) return candidate;
+            }
+        }
         Header key;
         key.LRN = lrn;
         int index = 0;

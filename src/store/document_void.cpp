@@ -504,7 +504,7 @@ VoidOutcome TDocumentVoid::Apply(const VoidStamp& stamp)
             addVoidNote(plan->entry, plan->entryNote);
             out.changes.push_back({ChangedList::Ledger, ckChanged, plan->entry});
         }
-        DeleteStatementsFrom(system_.Ledger(), *plan->customer, invoice->Date);
+        DeleteStatementsFrom(system_.Ledger(), system_.Customers(), *plan->customer, invoice->Date);
         out.changes.push_back({ChangedList::Invoices, ckRefresh, invoice});
     } else if (Receipt_Header_Rec* receipt = plan->receipt) {
         receipt->DateVoided = stamp.date;
@@ -546,7 +546,7 @@ VoidOutcome TDocumentVoid::Apply(const VoidStamp& stamp)
             out.changes.push_back({ChangedList::Ledger, ckChanged, plan->discountEntry});
         }
         if (receipt->Total_Amount_Received != 0)
-            DeleteStatementsFrom(system_.Ledger(), *plan->customer, receipt->Date);
+            DeleteStatementsFrom(system_.Ledger(), system_.Customers(), *plan->customer, receipt->Date);
         out.changes.push_back({ChangedList::Receipts, ckRefresh, receipt});
     } else if (Credit_Note_Header_Rec* note = plan->creditNote) {
         note->DateVoided = stamp.date;
@@ -561,7 +561,7 @@ VoidOutcome TDocumentVoid::Apply(const VoidStamp& stamp)
             addVoidNote(plan->entry, plan->entryNote);
             out.changes.push_back({ChangedList::Ledger, ckChanged, plan->entry});
         }
-        DeleteStatementsFrom(system_.Ledger(), *plan->customer, note->Date);
+        DeleteStatementsFrom(system_.Ledger(), system_.Customers(), *plan->customer, note->Date);
         out.changes.push_back({ChangedList::CreditNotes, ckRefresh, note});
     }
     plan->customer->Invalidate();

@@ -49,7 +49,7 @@ qint32 FinalizeInvoice(TTollisSystem& system, Invoice_Header_Rec* header, bool k
         customer->Rec.Last_Invoice_Amount = header->Invoice_Total;
     }
     company.Latest_Date = std::max(company.Latest_Date, header->Date);
-    DeleteStatementsFrom(system.Ledger(), *customer, header->Date);
+    DeleteStatementsFrom(system.Ledger(), system.Customers(), *customer, header->Date);
     return number;
 }
 
@@ -77,23 +77,27 @@ qint32 NextCreditNoteNumber(const Company_Rec& company, const TCreditNotes& cred
 
 namespace {
 
-// Calls f for each ledger entry of the customer: the ledger is sorted by
-// customer, so they lie together from the customer's first entry on.
-template <class F> void forCustomerEntries(const TLedger& ledger, qint32 customer, F&& f)
+// Calls f for each ledger entry of the customer: they lie together from the
+// customer's first entry on, whose index it returns.
+template <class F> int forCustomerEntries(const TLedger& ledger, const Customer_Rec& customer, F&& f)
 {
     const int first = FirstLedgerIndex(ledger, customer);
-    if (first < 0) return;
-    for (int i = first; i < ledger.Count() && ledger.At(i)->Customer == customer; ++i)
+    if (first < 0) return first;
+    for (int i = first; i < ledger.Count() && ledger.At(i)->Customer == customer.LRN; ++i)
         f(ledger.At(i));
+    return first;
 }
 
 } // namespace
 
-void DeleteStatementsFrom(TLedger& ledger, const TCustomer& customer, Date date)
+void DeleteStatementsFrom(TLedger& ledger, TCustomers& customers, const TCustomer& customer, Date date)
 {
-    forCustomerEntries(ledger, customer.Rec.LRN, [date](Ledger_Rec* entry) {
+    const int first = forCustomerEntries(ledger, customer.Rec, [date](Ledger_Rec* entry) {
         if (entry->Document_Type == ldStatement && entry->Date >= date) entry->Invalid = true;
     });
+    // The customer's record keeps where its entries begin, for the next post.
+    if (TCustomer* own = customers.FindByLRN(customer.Rec.LRN); own == &customer)
+        own->Rec.First_Ledger_Index = first;
 }
 
 QString StatementFileName(qint32 customer, Date date, qint32 statementNumber)
@@ -124,7 +128,7 @@ void DeleteInvalidStatementFiles(const TLedger& ledger)
 bool NoStatementsFrom(const TLedger& ledger, const TCustomer& customer, Date date)
 {
     bool none = true;
-    forCustomerEntries(ledger, customer.Rec.LRN, [&](const Ledger_Rec* e) {
+    forCustomerEntries(ledger, customer.Rec, [&](const Ledger_Rec* e) {
         if (e->Document_Type == ldStatement && e->Date >= date) none = false;
     });
     return none;

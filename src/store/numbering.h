@@ -9,6 +9,7 @@ namespace qm {
 
 class TCreditNotes;
 class TCustomer;
+class TCustomers;
 class TInvoices;
 class TLedger;
 class TQuotes;
@@ -40,8 +41,9 @@ qint32 NextCreditNoteNumber(const Company_Rec& company, const TCreditNotes& cred
 // Marks every statement of the customer dated on or after the date as no
 // longer valid. Their files stay until the change has been saved (see
 // DeleteInvalidStatementFiles), so a failed save never leaves a valid
-// statement without its document.
-void DeleteStatementsFrom(TLedger& ledger, const TCustomer& customer, Date date);
+// statement without its document. The customer's record in the list keeps
+// where its entries begin.
+void DeleteStatementsFrom(TLedger& ledger, TCustomers& customers, const TCustomer& customer, Date date);
 
 // Deletes the files of the statements that are marked invalid. The program
 // calls it after every successful save of the company; a file that is gone

@@ -272,7 +272,7 @@ PostedReceipt PostReceipt(TTollisSystem& system, const ReceiptPosting& p)
     customer.Rec.Last_Receipt_Amount = p.received;
     customer.Invalidate();
     // Statements issued on or after the receipt's date no longer hold.
-    DeleteStatementsFrom(system.Ledger(), customer, p.date);
+    DeleteStatementsFrom(system.Ledger(), system.Customers(), customer, p.date);
     return posted;
 }
 

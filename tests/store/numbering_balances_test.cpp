@@ -1,6 +1,7 @@
 #include "store/balances.h"
 #include "common/test_support.h"
 #include "store/fake_system_host.h"
+#include "store/ledger_list.h"
 #include "store/numbering.h"
 #include "store/tollis_system.h"
 
@@ -11,6 +12,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <vector>
 
@@ -210,6 +213,56 @@ TEST(Numbering, StatementNumbersLookAtEveryEntry)
     EXPECT_EQ(NextStatementNumber(c.system.Ledger(), *other), 8);
 }
 
+TEST(Numbering, StatementsFromADateWhereverTheCustomersEntriesBegin)
+{
+    // CASHSALE's entries come before SMITH's; the index SMITH's record keeps
+    // goes stale as CASHSALE's entries come and go.
+    Company c;
+    const qint32 cash = c.system.Company().Cash_Sales_Customer_LRN;
+    Ledger_Rec* cashEntry = post(c.system, cash, d(1, 3, 2024), ldInvoice, 100, 1);
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"never kept", [] {}},
+        {"kept", [] {}},
+        {"an entry added before the run", [&] { post(c.system, cash, d(2, 3, 2024), ldInvoice, 100, 2); }},
+        {"an entry taken out before the run", [&] {
+             c.system.Ledger().DeleteAndFree(cashEntry);
+             post(c.system, cash, d(3, 3, 2024), ldInvoice, 100, 3);
+             c.system.Ledger().DeleteAndFree(c.system.Ledger().Ledger_At(0));
+         }},
+        {"kept beyond the ledger", [&] { c.customer->Rec.First_Ledger_Index = c.system.Ledger().Count() + 5; }},
+    };
+    // SMITH's run begins with a statement.
+    post(c.system, c.customer->Rec.LRN, d(1, 1, 2024), ldStatement, 0, 1);
+    post(c.system, c.customer->Rec.LRN, d(5, 3, 2024), ldStatement, 0, 2);
+    for (const auto& s : steps) {
+        s.change();
+        std::vector<Ledger_Rec*> statements;
+        for (Ledger_Rec* e : c.system.Ledger())
+            if (e->Customer == c.customer->Rec.LRN) {
+                e->Invalid = false;
+                statements.push_back(e);
+            }
+        ASSERT_EQ(statements.size(), 2u);
+        const qint32 kept = c.customer->Rec.First_Ledger_Index;
+        EXPECT_FALSE(NoStatementsFrom(c.system.Ledger(), *c.customer, d(1, 1, 2024))) << s.step;
+        DeleteStatementsFrom(c.system.Ledger(), c.system.Customers(), *c.customer, d(1, 1, 2024));
+        for (const Ledger_Rec* e : statements)
+            EXPECT_TRUE(e->Invalid) << s.step << ", statement " << e->Document_ID;
+        const int first = FirstLedgerIndex(c.system.Ledger(), c.customer->Rec.LRN);
+        EXPECT_EQ(c.customer->Rec.First_Ledger_Index, first) << s.step;
+        // A ledger view starts from the same index, however stale.
+        c.customer->Rec.First_Ledger_Index = kept;
+        TCustomerLedgerView view;
+        FillCustomerLedgerView(c.system, &view, *c.customer, 0);
+        EXPECT_EQ(std::vector<Ledger_Rec*>(view.begin(), view.end()), statements) << s.step;
+        EXPECT_EQ(c.customer->Rec.First_Ledger_Index, first) << s.step;
+    }
+}
+
 TEST(Numbering, StatementFilesGoOnlyOnceTheirInvalidationIsSaved)
 {
     qmtest::Locations places;
@@ -224,7 +277,7 @@ TEST(Numbering, StatementFilesGoOnlyOnceTheirInvalidationIsSaved)
     qmtest::writeFile(staleFile, "pdf");
     qmtest::writeFile(validFile, "pdf");
 
-    DeleteStatementsFrom(c.system.Ledger(), *c.customer, d(10, 3, 2024));
+    DeleteStatementsFrom(c.system.Ledger(), c.system.Customers(), *c.customer, d(10, 3, 2024));
     EXPECT_TRUE(stale->Invalid);
     EXPECT_FALSE(valid->Invalid);
     EXPECT_TRUE(QFile::exists(staleFile)); // the change is not saved yet

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -277,6 +278,42 @@ TEST(RecordLists, UnknownTokensNameTheirListUnit)
     for (const Case& c : cases) {
         TIOStream stream(c.body);
         EXPECT_EQ(messageOf([&] { c.load(stream); }), QString::fromLatin1(c.message));
+    }
+}
+
+TEST(RecordLists, DocumentListsFindEveryRecordNumberWhateverTheGaps)
+{
+    TReceipts receipts;
+    const auto walked = [&](qint32 lrn) -> Receipt_Header_Rec* {
+        for (Receipt_Header_Rec* r : receipts)
+            if (r->LRN == lrn) return r;
+        return nullptr;
+    };
+    const auto add = [&](qint32 lrn) { receipts.Add(withLRN<Receipt_Header_Rec>(lrn)); };
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"empty", [] {}},
+        {"numbered without gaps", [&] {
+             for (qint32 lrn = 1; lrn <= 6; ++lrn)
+                 add(lrn);
+         }},
+        {"a gap in the middle", [&] { receipts.DeleteAndFree(walked(3)); }},
+        {"numbers far apart", [&] {
+             add(20);
+             add(21);
+         }},
+        {"the last taken out", [&] { receipts.DeleteAndFree(walked(21)); }},
+        {"the first taken out", [&] { receipts.DeleteAndFree(walked(1)); }},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        for (qint32 lrn = -2; lrn <= 24; ++lrn)
+            ASSERT_EQ(receipts.FindByLRN(lrn), lrn == -1 ? nullptr : walked(lrn)) << s.step << ", receipt " << lrn;
+        for (const qint32 lrn : {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()})
+            EXPECT_EQ(receipts.FindByLRN(lrn), nullptr) << s.step;
     }
 }
 

@@ -145,21 +145,120 @@ TRptAgedBalances::TRptAgedBalances(const ReportContext& context, Date asAt)
 
 namespace {
 
-// What live receipts dated up to the as-at date paid (their positive
-// payments), by the invoice they pay: one sum each, so a row reads one
-// number rather than walk the payments.
-QHash<qint32, Money> paidByInvoice(const TTollisSystem& system, Date asAt)
+// The figures of the documents a detailed aged balances row reads, gathered
+// in one pass over each list. A row then finds its document in a compact
+// table instead of the lists, where a look-up by number reads a hash and the
+// document itself, each far from the last in a large company, so that the
+// cost of a row would grow with the company.
+class AgedDocuments
 {
-    QHash<qint32, Money> out;
-    for (const Receipt_Header_Rec* receipt : system.Receipts()) {
-        if (receipt->DateVoided != 0 || receipt->Date > asAt)
-            continue;
-        for (const Receipt_Detail_Rec* line = receipt->First_Line.get(); line; line = line->Next.get())
-            if (line->Payment_Amount > 0)
-                out[line->Invoice] += line->Payment_Amount;
+public:
+    struct Invoice
+    {
+        Money total = 0;
+        Money discount = 0;
+        // What live receipts dated up to the as-at date paid of it (their
+        // positive payments).
+        Money paid = 0;
+    };
+    struct CreditNote
+    {
+        Date applied = 0;
+        Money total = 0;
+        Money balance = 0;
+    };
+
+    AgedDocuments(const TTollisSystem& system, Date asAt)
+    {
+        const TInvoices& invoices = system.Invoices();
+        invoices_.reserve(size_t(invoices.Count()));
+        invoiceLRNs_.reserve(size_t(invoices.Count()));
+        std::vector<qint32> references;
+        references.reserve(size_t(invoices.Count()));
+        for (const Invoice_Header_Rec* invoice : invoices) {
+            invoices_.push_back({invoice->Invoice_Total, invoice->Total_Discount_Applied, 0});
+            invoiceLRNs_.push_back(invoice->LRN);
+            references.push_back(invoice->Reference_No);
+        }
+        // By number, the first of a number first: the list's own order (by
+        // record number) among equal numbers, as the list finds a number.
+        byNumber_.resize(references.size());
+        for (size_t i = 0; i < byNumber_.size(); ++i)
+            byNumber_[i] = qint32(i);
+        if (!std::is_sorted(references.begin(), references.end()))
+            std::stable_sort(byNumber_.begin(), byNumber_.end(),
+                             [&](qint32 a, qint32 b) { return references[size_t(a)] < references[size_t(b)]; });
+        numbers_.reserve(references.size());
+        for (const qint32 at : byNumber_)
+            numbers_.push_back(references[size_t(at)]);
+
+        const TReceipts& receipts = system.Receipts();
+        receiptLRNs_.reserve(size_t(receipts.Count()));
+        unallocated_.reserve(size_t(receipts.Count()));
+        for (const Receipt_Header_Rec* receipt : receipts) {
+            receiptLRNs_.push_back(receipt->LRN);
+            unallocated_.push_back(receipt->Unallocated_Balance);
+            if (receipt->DateVoided != 0 || receipt->Date > asAt)
+                continue;
+            for (const Receipt_Detail_Rec* line = receipt->First_Line.get(); line; line = line->Next.get())
+                if (line->Payment_Amount > 0)
+                    if (const qsizetype at = find(invoiceLRNs_, line->Invoice); at >= 0)
+                        invoices_[size_t(at)].paid += line->Payment_Amount;
+        }
+
+        const TCreditNotes& credits = system.CreditNotes();
+        creditLRNs_.reserve(size_t(credits.Count()));
+        credits_.reserve(size_t(credits.Count()));
+        for (const Credit_Note_Header_Rec* credit : credits) {
+            creditLRNs_.push_back(credit->LRN);
+            credits_.push_back({credit->Credit_Applied_Date, credit->Credit_Note_Total, credit->Balance});
+        }
     }
-    return out;
-}
+
+    // The first invoice (by record number) that carries the number, null
+    // when none does.
+    const Invoice* InvoiceByNumber(qint32 number) const
+    {
+        const auto found = std::lower_bound(numbers_.begin(), numbers_.end(), number);
+        if (found == numbers_.end() || *found != number)
+            return nullptr;
+        return &invoices_[size_t(byNumber_[size_t(found - numbers_.begin())])];
+    }
+    const CreditNote* CreditNoteByLRN(qint32 lrn) const
+    {
+        const qsizetype at = indexOf(creditLRNs_, lrn);
+        return at >= 0 ? &credits_[size_t(at)] : nullptr;
+    }
+    // The receipt's unallocated balance; false when there is no receipt of
+    // that record number.
+    bool ReceiptUnallocated(qint32 lrn, Money& unallocated) const
+    {
+        const qsizetype at = indexOf(receiptLRNs_, lrn);
+        if (at < 0)
+            return false;
+        unallocated = unallocated_[size_t(at)];
+        return true;
+    }
+
+private:
+    // The lists are in record-number order with no number twice.
+    static qsizetype find(const std::vector<qint32>& lrns, qint32 lrn)
+    {
+        const auto found = std::lower_bound(lrns.begin(), lrns.end(), lrn);
+        return found != lrns.end() && *found == lrn ? found - lrns.begin() : -1;
+    }
+    // As the lists' own look-up: -1 is no record.
+    static qsizetype indexOf(const std::vector<qint32>& lrns, qint32 lrn) { return lrn == -1 ? -1 : find(lrns, lrn); }
+
+    std::vector<Invoice> invoices_;
+    std::vector<qint32> invoiceLRNs_;
+    std::vector<qint32> numbers_;
+    std::vector<qint32> byNumber_;
+    std::vector<qint32> receiptLRNs_;
+    std::vector<Money> unallocated_;
+    std::vector<qint32> creditLRNs_;
+    std::vector<CreditNote> credits_;
+};
 
 // The receipt number of a ledger detail that used an earlier receipt's
 // unallocated money ("Applied to Receipt 12"), or -1.
@@ -191,9 +290,7 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
     PrintPageHeading();
 
     const quint8 setting = system.Company().Preferred_Aging_Period;
-    const auto paid = paidByInvoice(system, asAt);
-    // By number, through what the list keeps: the first of a number.
-    const TInvoices& invoices = system.Invoices();
+    const AgedDocuments documents(system, asAt);
     // One row: the amount in the column of its period, the others blank.
     const auto putPeriods = [&](const TAgedBalances& aged) {
         for (int i = 3; i >= 0; --i)
@@ -257,47 +354,49 @@ TRptDetailedAgedBalances::TRptDetailedAgedBalances(const ReportContext& context,
             if (entry->Voided || entry->Date > asAt)
                 continue;
             Money open = 0;
-            QString type = LedgerKindName(entry->Document_Type);
+            bool partPaid = false;
             switch (entry->Document_Type) {
             case ldInvoice: {
-                const Invoice_Header_Rec* invoice = invoices.FindByReference(entry->Reference);
+                // By number: the first invoice of the number.
+                const AgedDocuments::Invoice* invoice = documents.InvoiceByNumber(entry->Reference);
                 if (!invoice)
                     continue;
-                open = invoice->Invoice_Total - paid.value(invoice->LRN);
-                if (open == 0 || open == invoice->Total_Discount_Applied)
+                open = invoice->total - invoice->paid;
+                if (open == 0 || open == invoice->discount)
                     continue;
-                if (open != invoice->Invoice_Total) {
-                    type += QLatin1Char('*');
-                    partPaidShown = true;
-                }
+                partPaid = open != invoice->total;
                 break;
             }
             case ldCreditNote: {
-                const Credit_Note_Header_Rec* credit = system.CreditNotes().FindByLRN(entry->Document_ID);
+                const AgedDocuments::CreditNote* credit = documents.CreditNoteByLRN(entry->Document_ID);
                 if (!credit)
                     continue;
-                if (asAt < credit->Credit_Applied_Date) {
-                    open = -credit->Credit_Note_Total;
+                if (asAt < credit->applied) {
+                    open = -credit->total;
                 } else {
-                    if (credit->Balance == 0)
+                    if (credit->balance == 0)
                         continue;
-                    open = -credit->Balance;
+                    open = -credit->balance;
                 }
                 break;
             }
             case ldReceipt: {
-                const Receipt_Header_Rec* receipt = system.Receipts().FindByLRN(entry->Document_ID);
-                if (!receipt)
+                Money unallocated = 0;
+                if (!documents.ReceiptUnallocated(entry->Document_ID, unallocated))
                     continue;
                 // What it paid of the opening balance is in the row above.
-                open = -(receipt->Unallocated_Balance - OpeningBalancePaidBy(*entry))
-                       - appliedLater.value(entry->Reference);
+                open = -(unallocated - OpeningBalancePaidBy(*entry)) - appliedLater.value(entry->Reference);
                 if (open == 0)
                     continue;
                 break;
             }
             default:
                 continue;
+            }
+            QString type = LedgerKindName(entry->Document_Type);
+            if (partPaid) {
+                type += QLatin1Char('*');
+                partPaidShown = true;
             }
             TAgedBalances aged = startedAging;
             PlaceAgedAmount(aged, entry->Date, open);
@@ -342,31 +441,40 @@ TRptOverdue::TRptOverdue(const ReportContext& context, Date asAt)
     AddColumn(ckMoney, QStringLiteral("Balance"), 1.0, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
-    // Each customer's unpaid numbered invoices in record order, gathered once.
-    QHash<qint32, std::vector<const Invoice_Header_Rec*>> unpaid;
-    for (const Invoice_Header_Rec* invoice : system.Invoices())
-        if (invoice->Reference_No != 0 && invoice->DateVoided == 0 && invoice->Balance != 0)
-            unpaid[invoice->Customer].push_back(invoice);
+    // Each customer's overdue invoices in record order, gathered in one pass
+    // over the list with what their rows print: the rows, in customer order,
+    // then read these rather than the invoices, which lie all over memory.
+    struct Overdue
+    {
+        qint32 number;
+        Date date;
+        Date due;
+        Money balance;
+    };
     QHash<qint32, const Payment_Terms_Rec*> terms;
     for (const Payment_Terms_Rec* t : system.PaymentTerms())
         terms.insert(t->LRN, t);
+    QHash<qint32, std::vector<Overdue>> overdue;
+    for (const Invoice_Header_Rec* invoice : system.Invoices())
+        if (invoice->Reference_No != 0 && invoice->DateVoided == 0 && invoice->Balance != 0
+            && CalcDueDate(invoice->Date, terms.value(invoice->Payment_Terms, nullptr)) < asAt)
+            overdue[invoice->Customer].push_back(
+                {invoice->Reference_No, invoice->Date, invoice->Due_Date, invoice->Balance});
 
     for (const TCustomer* customer : system.Customers()) {
         const Customer_Rec& c = customer->Rec;
         if (c.Tagged_For_Deletion)
             continue;
-        const auto found = unpaid.constFind(c.LRN);
-        if (found == unpaid.constEnd())
+        const auto found = overdue.constFind(c.LRN);
+        if (found == overdue.constEnd())
             continue;
         StartCustomer(c.Code.text(), c.Name.text());
-        for (const Invoice_Header_Rec* invoice : found.value()) {
-            if (CalcDueDate(invoice->Date, terms.value(invoice->Payment_Terms, nullptr)) >= asAt)
-                continue;
+        for (const Overdue& invoice : found.value()) {
             PutCustomerCell();
-            PutInteger(invoice->Reference_No);
-            PutDate(invoice->Date);
-            PutDate(invoice->Due_Date);
-            PutMoney(true, invoice->Balance);
+            PutInteger(invoice.number);
+            PutDate(invoice.date);
+            PutDate(invoice.due);
+            PutMoney(true, invoice.balance);
             EndLine();
         }
         if (CustomerRows() > 0) {

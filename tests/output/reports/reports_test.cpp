@@ -130,6 +130,64 @@ TEST_F(ReportsTest, DetailedAgedBalancesShowsOpenDocumentsInTheirPeriods)
                              }));
 }
 
+TEST_F(ReportsTest, DetailedAgedBalancesReadsTheFirstInvoiceOfANumberAndPassesOverMissingDocuments)
+{
+    TTollisSystem& sys = f.system;
+    const auto addInvoice = [&](qint32 number, Date date, Money total) {
+        auto invoice = NewRecord<Invoice_Header_Rec>();
+        invoice->Customer = 1;
+        invoice->Reference_No = number;
+        invoice->Date = date;
+        invoice->Invoice_Total = invoice->Balance_Payable = invoice->Balance = total;
+        const qint32 lrn = sys.Invoices().Add(std::move(invoice));
+        auto entry = NewRecord<Ledger_Rec>();
+        entry->Customer = 1;
+        entry->Date = date;
+        entry->Document_Type = ldInvoice;
+        entry->Document_ID = lrn;
+        entry->Reference = number;
+        entry->Amount = total;
+        sys.Ledger().Add(std::move(entry));
+        return lrn;
+    };
+    // A second invoice 1001, later in the list: a row of that number reads
+    // the first. Invoice 900 comes after higher numbers and is part paid.
+    addInvoice(1001, d24(20, 3), 7700);
+    const qint32 lrn900 = addInvoice(900, d24(25, 3), 5000);
+    auto receipt = NewRecord<Receipt_Header_Rec>();
+    receipt->Customer = 1;
+    receipt->Reference_No = 8;
+    receipt->Date = d24(26, 3);
+    receipt->Total_Amount_Received = receipt->Total_Unallocated = 2000;
+    auto line = NewRecord<Receipt_Detail_Rec>();
+    line->Invoice = lrn900;
+    line->Payment_Amount = 2000;
+    AddReceiptLine(*receipt, std::move(line));
+    sys.Receipts().Add(std::move(receipt));
+    // Entries whose receipt and credit note are gone have no row.
+    for (const quint8 kind : {ldReceipt, ldCreditNote}) {
+        auto entry = NewRecord<Ledger_Rec>();
+        entry->Customer = 1;
+        entry->Date = d24(27, 3);
+        entry->Document_Type = kind;
+        entry->Document_ID = 99;
+        entry->Reference = 99;
+        entry->Amount = -1000;
+        sys.Ledger().Add(std::move(entry));
+    }
+
+    TRptDetailedAgedBalances r(f.context(), d24(31, 3));
+    EXPECT_EQ(rows(r), (QList<QStringList>{
+                           {"ACME", "1001", "Invoice", "15/01/24", "0.00", "0.00", "1100.00", "0.00"},
+                           {"Acme Pty Ltd", "1002", "Invoice*", "10/03/24", "300.00", "0.00", "0.00", "0.00"},
+                           {"", "1001", "Invoice", "20/03/24", "1100.00", "0.00", "0.00", "0.00"},
+                           {"", "900", "Invoice*", "25/03/24", "30.00", "0.00", "0.00", "0.00"},
+                           {"BETA", "1003", "Invoice", "28/02/24", "0.00", "220.00", "0.00", "0.00"},
+                           {"Beta & Sons", "1", "Cr Note", "29/02/24", "0.00", "-22.00", "0.00", "0.00"},
+                           {"", "4", "Receipt", "25/03/24", "-30.00", "0.00", "0.00", "0.00"},
+                       }));
+}
+
 TEST_F(ReportsTest, DetailedAgedBalancesByCalendarMonth)
 {
     // 15 March: an invoice of 28 February is in the second column, one of
@@ -316,6 +374,28 @@ TEST_F(ReportsTest, OverdueInvoicesWithTheNameRowOfSingleRowCustomers)
                                  {"ACME - Acme Pty Ltd", "1001", "15/01/24", "14/02/24", "1100.00"},
                                  {"BETA - Beta & Sons", "1003", "28/02/24", "29/03/24", "220.00"},
                              }));
+}
+
+TEST_F(ReportsTest, OverdueInvoicesInRecordOrderAndNoCustomerWithNothingOverdue)
+{
+    // ACME's later invoice is dated first; ZED owes only what is not due.
+    for (const auto& [customer, number, date] : {std::tuple{1, 1010, d24(2, 1)}, std::tuple{5, 1011, d24(30, 3)}}) {
+        auto invoice = NewRecord<Invoice_Header_Rec>();
+        invoice->Customer = customer;
+        invoice->Reference_No = number;
+        invoice->Date = date;
+        invoice->Due_Date = date + 30;
+        invoice->Payment_Terms = 1;
+        invoice->Invoice_Total = invoice->Balance = 4400;
+        f.system.Invoices().Add(std::move(invoice));
+    }
+    TRptOverdue r(f.context(), d24(31, 3));
+    EXPECT_EQ(rows(r), (QList<QStringList>{
+                           {"ACME", "1001", "15/01/24", "14/02/24", "1100.00"},
+                           {"Acme Pty Ltd", "1010", "02/01/24", "01/02/24", "44.00"},
+                           {"BETA", "1003", "28/02/24", "29/03/24", "220.00"},
+                           {"Beta & Sons", "0", "", "", "0.00"},
+                       }));
 }
 
 TEST_F(ReportsTest, LedgerReportBringsForwardAndRunsTheBalance)
