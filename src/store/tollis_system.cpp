@@ -559,8 +559,8 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
         constexpr std::pair<LargeList, KeptList> lists[] = {
             {llLedger, klLedger},     {llInvoices, klInvoices}, {llReceipts, klReceipts},
             {llQuotes, klQuotes},     {llCreditNotes, klCreditNotes}, {llCustomers, klCustomers}};
-        for (const auto& [large, k] : lists) {
-            moves.push_back([this, &pieces, large, k] {
+        for (const std::pair<LargeList, KeptList>& list : lists) {
+            moves.push_back([this, &pieces, large = list.first, k = list.second] {
                 std::vector<KeptRecord>& kept = kept_[size_t(k)];
                 size_t count = 0;
                 for (const CompanyPiece& piece : pieces)
