@@ -52,14 +52,10 @@ void addInvoice(TTollisSystem& sys, qint32 customer, qint32 number, Date date, D
     sys.Invoices().Add(std::move(inv));
 }
 
-struct ReceiptLine
-{
-    qint32 invoice;
-    Money amount;
-};
+} // namespace
 
 void addReceipt(TTollisSystem& sys, qint32 customer, qint32 number, Date date, quint8 method, Money total,
-                QList<ReceiptLine> lines, Date voided = 0, const char* bank = "", const char* cheque = "")
+                QList<ReceiptLine> lines, Date voided, const char* bank, const char* cheque)
 {
     auto rec = NewRecord<Receipt_Header_Rec>();
     rec->Customer = customer;
@@ -84,7 +80,7 @@ void addReceipt(TTollisSystem& sys, qint32 customer, qint32 number, Date date, q
 }
 
 void addEntry(TTollisSystem& sys, qint32 customer, Date date, quint8 type, qint32 document, qint32 reference,
-              Money amount, bool voided = false)
+              Money amount, bool voided)
 {
     auto entry = NewRecord<Ledger_Rec>();
     entry->Customer = customer;
@@ -96,8 +92,6 @@ void addEntry(TTollisSystem& sys, qint32 customer, Date date, quint8 type, qint3
     entry->Voided = voided;
     sys.Ledger().Add(std::move(entry));
 }
-
-} // namespace
 
 void BuildReportCompany(TTollisSystem& sys)
 {

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
@@ -61,6 +62,17 @@ inline Date d24(int day, int month)
 //   01/04/2023 82.50 cash;
 //   credit note 1 BETA 29/02 22.00; quotes 1 ACME 330.00 and 2 ZED 110.00.
 void BuildReportCompany(TTollisSystem& sys);
+
+// Records as the report company's are made, for tests that add their own.
+struct ReceiptLine
+{
+    qint32 invoice;
+    Money amount;
+};
+void addReceipt(TTollisSystem& sys, qint32 customer, qint32 number, Date date, quint8 method, Money total,
+                QList<ReceiptLine> lines, Date voided = 0, const char* bank = "", const char* cheque = "");
+void addEntry(TTollisSystem& sys, qint32 customer, Date date, quint8 type, qint32 document, qint32 reference,
+              Money amount, bool voided = false);
 
 // The program around the reports.
 struct OutputFixture

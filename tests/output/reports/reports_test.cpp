@@ -140,41 +140,17 @@ TEST_F(ReportsTest, DetailedAgedBalancesReadsTheFirstInvoiceOfANumberAndPassesOv
         invoice->Date = date;
         invoice->Invoice_Total = invoice->Balance_Payable = invoice->Balance = total;
         const qint32 lrn = sys.Invoices().Add(std::move(invoice));
-        auto entry = NewRecord<Ledger_Rec>();
-        entry->Customer = 1;
-        entry->Date = date;
-        entry->Document_Type = ldInvoice;
-        entry->Document_ID = lrn;
-        entry->Reference = number;
-        entry->Amount = total;
-        sys.Ledger().Add(std::move(entry));
+        addEntry(sys, 1, date, ldInvoice, lrn, number, total);
         return lrn;
     };
     // A second invoice 1001, later in the list: a row of that number reads
     // the first. Invoice 900 comes after higher numbers and is part paid.
     addInvoice(1001, d24(20, 3), 7700);
     const qint32 lrn900 = addInvoice(900, d24(25, 3), 5000);
-    auto receipt = NewRecord<Receipt_Header_Rec>();
-    receipt->Customer = 1;
-    receipt->Reference_No = 8;
-    receipt->Date = d24(26, 3);
-    receipt->Total_Amount_Received = receipt->Total_Unallocated = 2000;
-    auto line = NewRecord<Receipt_Detail_Rec>();
-    line->Invoice = lrn900;
-    line->Payment_Amount = 2000;
-    AddReceiptLine(*receipt, std::move(line));
-    sys.Receipts().Add(std::move(receipt));
+    addReceipt(sys, 1, 8, d24(26, 3), 0, 2000, {{lrn900, 2000}});
     // Entries whose receipt and credit note are gone have no row.
-    for (const quint8 kind : {ldReceipt, ldCreditNote}) {
-        auto entry = NewRecord<Ledger_Rec>();
-        entry->Customer = 1;
-        entry->Date = d24(27, 3);
-        entry->Document_Type = kind;
-        entry->Document_ID = 99;
-        entry->Reference = 99;
-        entry->Amount = -1000;
-        sys.Ledger().Add(std::move(entry));
-    }
+    for (const quint8 kind : {ldReceipt, ldCreditNote})
+        addEntry(sys, 1, d24(27, 3), kind, 99, 99, -1000);
 
     TRptDetailedAgedBalances r(f.context(), d24(31, 3));
     EXPECT_EQ(rows(r), (QList<QStringList>{
