@@ -73,6 +73,9 @@ void* popFree(FreeChain& chain, std::size_t size)
     markUsed(record, size);
     chain.first = record->next;
     --chain.count;
+    // Freed records lie wherever their records lived: the next one is fetched
+    // while this one is filled, rather than waited for when it is taken.
+    if (chain.first) __builtin_prefetch(chain.first, 1);
     return record;
 }
 
