@@ -127,11 +127,25 @@ QHash<qint32, Money> taxRates(const TTollisSystem& system)
     return rates;
 }
 
+// The first day of the eleventh month before the as-at month: a document
+// dated before it is more than twelve months back.
+Date firstDayOfTwelveMonths(Date asAt)
+{
+    int day = 0, month = 0, year = 0;
+    DateToDMY(asAt, day, month, year);
+    DecMonthYear(month, year, 11);
+    return DMYToDate(1, month, year);
+}
+
+// The sums are keyed by the lines' own codes, which stay as they are while the
+// report is built: no line makes a copy of its code.
+using SalesByCode = QHash<QByteArrayView, ItemSales>;
+
 template <class Header>
 void gatherSales(const TTollisSystem& system, const QHash<qint32, Money>& rates, const Header& document, Date asAt,
-                 bool credit, QHash<QByteArray, ItemSales>& sums)
+                 Date firstDay, bool credit, SalesByCode& sums)
 {
-    if (document.Reference_No == 0 || document.DateVoided != 0 || document.Date > asAt)
+    if (document.Reference_No == 0 || document.DateVoided != 0 || document.Date > asAt || document.Date < firstDay)
         return;
     const int months = MonthsBetween(asAt, document.Date);
     if (months > 11)
@@ -140,7 +154,7 @@ void gatherSales(const TTollisSystem& system, const QHash<qint32, Money>& rates,
     for (const auto* line = document.First_Line.get(); line; line = line->Next.get()) {
         const Money amount = AmountForCompany(line->Amount, rates.value(line->Tax_Group, 0), document.GST_Inclusive,
                                               companyInclusive);
-        ItemSales& item = sums[line->Item_Code.bytes()];
+        ItemSales& item = sums[line->Item_Code.view()];
         (credit ? item.credited : item.sold).add(months, line->Quantity, amount);
     }
 }
@@ -180,12 +194,13 @@ TRptItemSales::TRptItemSales(const ReportContext& context, Date asAt)
     AddColumn(ckMoney, QStringLiteral("Last 12 Months Amount"), 0.65, WithTotals, NoWrap, Ruled);
     PrintPageHeading();
 
-    QHash<QByteArray, ItemSales> sums;
+    SalesByCode sums;
     const QHash<qint32, Money> rates = taxRates(system);
+    const Date firstDay = firstDayOfTwelveMonths(asAt);
     for (const Invoice_Header_Rec* invoice : system.Invoices())
-        gatherSales(system, rates, *invoice, asAt, false, sums);
+        gatherSales(system, rates, *invoice, asAt, firstDay, false, sums);
     for (const Credit_Note_Header_Rec* credit : system.CreditNotes())
-        gatherSales(system, rates, *credit, asAt, true, sums);
+        gatherSales(system, rates, *credit, asAt, firstDay, true, sums);
 
     const auto putSums = [this](const SalesSums& s, int sign, bool addToTotals) {
         for (qint64 q : s.quantity)
@@ -197,7 +212,7 @@ TRptItemSales::TRptItemSales(const ReportContext& context, Date asAt)
     };
 
     for (const Item_Rec* item : system.Items()) {
-        const ItemSales found = sums.value(item->Code.bytes());
+        const ItemSales found = sums.value(item->Code.view());
         PutString(item->Code.text());
         PutString(FromWin1252(item->Description));
         putSums(found.sold, 1, true);

@@ -5,10 +5,30 @@
 #include "store/customer_list.h"
 #include "store/tollis_system.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace qm {
 
 CustomerLookup::CustomerLookup(const TCustomers& customers)
 {
+    if (customers.Count() == 0) return;
+    qint64 low = std::numeric_limits<qint32>::max();
+    qint64 high = std::numeric_limits<qint32>::min();
+    for (const TCustomer* customer : customers) {
+        low = std::min<qint64>(low, customer->Rec.LRN);
+        high = std::max<qint64>(high, customer->Rec.LRN);
+    }
+    // A table at most twice as long as the list, or a few places more.
+    if (high - low < 2 * qint64(customers.Count()) + 16) {
+        dense_ = true;
+        first_ = low;
+        byPlace_.assign(size_t(high - low + 1), nullptr);
+        placeTexts_.resize(byPlace_.size());
+        for (const TCustomer* customer : customers)
+            byPlace_[size_t(customer->Rec.LRN - low)] = customer;
+        return;
+    }
     byLRN_.reserve(customers.Count());
     for (const TCustomer* customer : customers)
         byLRN_.insert(customer->Rec.LRN, customer);
@@ -16,6 +36,13 @@ CustomerLookup::CustomerLookup(const TCustomers& customers)
 
 const QString& CustomerLookup::ListText(qint32 lrn) const
 {
+    if (dense_) {
+        const TCustomer* customer = Find(lrn);
+        if (!customer) return none_;
+        QString& text = placeTexts_[size_t(qint64(lrn) - first_)];
+        if (text.isNull()) text = CustomerListText(customer);
+        return text;
+    }
     auto found = texts_.find(lrn);
     if (found == texts_.end())
         found = texts_.insert(lrn, CustomerListText(Find(lrn)));

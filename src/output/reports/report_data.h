@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QString>
 
+#include <vector>
+
 namespace qm {
 
 class TCustomer;
@@ -22,18 +24,35 @@ inline constexpr bool Ruled = true;
 
 // Customers by record number, built once per report (the customer list is
 // sorted by code, so a search by number would walk it for every row).
+// Customers are numbered from 1 as they are added, so their numbers nearly
+// always fill a short range: then a customer stands at its number's place in
+// a table, which a report over a large company reads far faster than a hash;
+// numbers spread wider are looked up by hash. Of two customers with one
+// number the later in the list is found.
 class CustomerLookup
 {
 public:
     explicit CustomerLookup(const TCustomers& customers);
-    const TCustomer* Find(qint32 lrn) const { return byLRN_.value(lrn, nullptr); }
+    const TCustomer* Find(qint32 lrn) const
+    {
+        if (dense_) {
+            const qint64 place = qint64(lrn) - first_;
+            return place >= 0 && place < qint64(byPlace_.size()) ? byPlace_[size_t(place)] : nullptr;
+        }
+        return byLRN_.value(lrn, nullptr);
+    }
     // CustomerListText of the customer, made once per customer: the rows of
     // a list share it rather than each make its own.
     const QString& ListText(qint32 lrn) const;
 
 private:
+    bool dense_ = false;
+    qint64 first_ = 0;
+    std::vector<const TCustomer*> byPlace_;
+    mutable std::vector<QString> placeTexts_;
     QHash<qint32, const TCustomer*> byLRN_;
     mutable QHash<qint32, QString> texts_;
+    const QString none_;
 };
 
 // A customer as the document lists show it: its code, in parentheses when the

@@ -4,6 +4,7 @@
 #include "output/reports/document_reports.h"
 #include "output/reports/item_reports.h"
 #include "output/reports/master_data_reports.h"
+#include "output/reports/report_data.h"
 #include "common/qt_print.h"
 #include "output/report_fixture.h"
 #include "store/aging.h"
@@ -11,11 +12,15 @@
 #include "store/ledger_list.h"
 #include "store/receipt_posting.h"
 #include "store/receipt_rules.h"
+#include "store/customer_list.h"
 
 #include <QMap>
 
 #include <array>
 #include <iterator>
+#include <limits>
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -641,6 +646,69 @@ TEST_F(ReportsTest, ChartBalancesTotalWhatTheColumnsHold)
     EXPECT_EQ(all[4], (QStringList{"4900", "", "0.00", "-10.00"}));
     EXPECT_EQ(all[5], (QStringList{"", "TOTAL", "1891.00", "1891.00"}));
     EXPECT_TRUE(texts(r).contains(QStringLiteral("(10.00)")));
+}
+
+} // namespace qm::test
+
+namespace qm::test {
+
+// Customers found by number whether their numbers fill a short range (looked
+// up in a table) or are spread wide (by hash), the ones around and between
+// them not found, and of two customers with one number the later by code.
+TEST(CustomerLookupTest, EachCustomerByItsNumberWhereverTheNumbersLie)
+{
+    struct Case
+    {
+        const char* what;
+        QList<qint32> numbers; // given to customers C0, C1, ... in turn
+        QList<qint32> missing;
+    };
+    const Case cases[] = {
+        {"from one", {1, 2, 3}, {0, 4, -1}},
+        {"with gaps", {3, 7, 10}, {1, 2, 4, 8, 11}},
+        {"spread wide", {5, 6, 1000000}, {0, 7, 999999, 1000001}},
+        {"the ends of the range", {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}, {0, 1, -1}},
+        {"below zero", {-3, -2, 4}, {-4, -1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCustomers customers;
+        for (int i = 0; i < c.numbers.size(); ++i) {
+            auto customer = std::make_unique<TCustomer>();
+            customer->Rec.LRN = c.numbers[i];
+            customer->Rec.Code.setText(QStringLiteral("C%1").arg(i));
+            customer->Rec.Name.setText(QStringLiteral("Name %1").arg(i));
+            customers.Add(std::move(customer));
+        }
+        const CustomerLookup lookup(customers);
+        for (int i = 0; i < c.numbers.size(); ++i) {
+            const TCustomer* found = lookup.Find(c.numbers[i]);
+            ASSERT_NE(found, nullptr) << c.numbers[i];
+            EXPECT_EQ(found->Rec.LRN, c.numbers[i]);
+            EXPECT_EQ(lookup.ListText(c.numbers[i]), QStringLiteral("C%1 - Name %1").arg(i));
+            // Made once, and the same again.
+            EXPECT_EQ(&lookup.ListText(c.numbers[i]), &lookup.ListText(c.numbers[i]));
+        }
+        for (const qint32 number : c.missing) {
+            EXPECT_EQ(lookup.Find(number), nullptr) << number;
+            EXPECT_TRUE(lookup.ListText(number).isEmpty()) << number;
+        }
+    }
+
+    for (const qint32 far : {3, 1000000}) {
+        SCOPED_TRACE(far);
+        TCustomers customers;
+        for (const auto& [code, lrn] : {std::pair{"AAA", 2}, std::pair{"BBB", 2}, std::pair{"CCC", far}}) {
+            auto customer = std::make_unique<TCustomer>();
+            customer->Rec.LRN = lrn;
+            customer->Rec.Code.setText(QLatin1String(code));
+            customer->Rec.Name.setText(QStringLiteral("N"));
+            customers.Add(std::move(customer));
+        }
+        const CustomerLookup lookup(customers);
+        EXPECT_EQ(lookup.ListText(2), QStringLiteral("BBB - N"));
+    }
+    EXPECT_EQ(CustomerLookup(TCustomers()).Find(1), nullptr);
 }
 
 } // namespace qm::test
