@@ -133,6 +133,7 @@ void readPiece(const TIOStream& file, CompanyPiece& piece, std::array<RecordSpan
                 piece.stop = {stream.Position(), 0};
                 piece.reachedEnd = true;
                 piece.crc = stream.EndCRCOfPassedBytes();
+                stream.ReleasePassedBytesNow();
                 return;
             }
             if (!isLargeSection(section)) {
@@ -150,6 +151,9 @@ void readPiece(const TIOStream& file, CompanyPiece& piece, std::array<RecordSpan
         if (!readLargeSection(section, stream, piece, spans)) {
             piece.stop = {stream.Position(), section};
             piece.crc = stream.EndCRCOfPassedBytes();
+            // A piece is often shorter than a step: what it passed goes back
+            // now, not when the open ends.
+            stream.ReleasePassedBytesNow();
             return;
         }
         section = 0;

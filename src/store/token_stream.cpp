@@ -119,9 +119,11 @@ quint32 TIOStream::EndCRCOfPassedBytes()
 
 void TIOStream::releasePassedBytes()
 {
-    // Whole pages only, a megabyte or two at a time: several streams may be
-    // reading one file at once.
-    constexpr qint64 Step = qint64(512) << 10;
+    // Whole pages only, two megabytes at a time: several streams may be
+    // reading one file at once, and each giving back makes every processor
+    // running one of them forget the pages, which in smaller steps costs an
+    // open more than reading the records.
+    constexpr qint64 Step = qint64(2) << 20;
     if (passedCRCTo_ >= 0 && pos_ > passedCRCTo_) foldPassedBytes();
     releaseAt_ = pos_ + Step;
     if (!mapped_ && !data_.isDetached()) return;

@@ -160,6 +160,12 @@ class TIOStream
     // after. Nothing is given back while the bytes are shared with anyone else.
     void ReleasePassedBytes() { releaseAt_ = pos_; releasedTo_ = pos_; }
     bool ReleasesPassedBytes() const { return releaseAt_ != std::numeric_limits<qint64>::max(); }
+    // Gives back at once what the reading passed since the last time, rather
+    // than when it next passes a step's worth: for a reading that ends here.
+    void ReleasePassedBytesNow()
+    {
+        if (ReleasesPassedBytes()) releasePassedBytes();
+    }
     // The CRC (as the data file's) of the bytes from the position at
     // StartCRCOfPassedBytes up to the position at EndCRCOfPassedBytes. Worked
     // out as the reading passes the bytes, before they are given back: it

@@ -361,6 +361,32 @@ TEST(TokenStream, PassedBytesAreGivenBackWithoutChangingWhatOthersSee)
     EXPECT_EQ(bytes, writer.Bytes());
     EXPECT_LT(bytes.count('\0'), bytes.size() / 2);
 
+    {
+        // A reading that ends short of a step gives back what it passed when
+        // told to, after its CRC, and reads on as before.
+        TIOStream s(QByteArray(bytes.constData(), bytes.size()));
+        s.ReleasePassedBytes();
+        s.StartCRCOfPassedBytes();
+        int i = 0;
+        while (s.Position() < (256 << 10)) {
+            ++i;
+            ASSERT_EQ(s.ReadToken(), Token(i % 200 + 1));
+            ASSERT_EQ(s.ReadLongIntValue(), i);
+        }
+        const QByteArrayView early = QByteArrayView(s.Bytes()).sliced(1 << 12, 1 << 16);
+        EXPECT_LT(early.count('\0'), early.size());
+        s.ReleasePassedBytesNow();
+        EXPECT_EQ(early.count('\0'), early.size());
+        EXPECT_EQ(s.EndCRCOfPassedBytes(), CRC32Of(QByteArrayView(bytes).first(s.Position())));
+        EXPECT_EQ(s.ReadToken(), Token((i + 1) % 200 + 1));
+        EXPECT_EQ(s.ReadLongIntValue(), i + 1);
+        // A stream that does not give back its bytes keeps them.
+        TIOStream kept(QByteArray(bytes.constData(), bytes.size()));
+        kept.SetPosition(1 << 20);
+        kept.ReleasePassedBytesNow();
+        EXPECT_EQ(kept.Bytes(), bytes);
+    }
+
     // Nothing to map: the stream is left empty.
     TIOStream s(QByteArray("old"));
     EXPECT_FALSE(s.MapFile(dir.filePath("missing.DB")));
