@@ -4,6 +4,7 @@
 #include "store/file_crc.h"
 
 #include <QFile>
+#include <QHashFunctions>
 
 #include <cstring>
 
@@ -37,31 +38,6 @@ FileIdentity identityOf(const struct stat& st)
     id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     id.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return id;
-}
-
-// The slot of a text among the recent ones: a few multiplications over its
-// words, for texts that are mostly a few dozen bytes. Only which texts share
-// a slot depends on it, never what is read.
-size_t recentTextSlot(QByteArrayView bytes, size_t slotCount)
-{
-    quint64 h = quint64(bytes.size()) * 0x9E3779B97F4A7C15ULL;
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    auto mix = [&h](quint64 word) {
-        h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
-        h ^= h >> 29;
-    };
-    for (; left >= 8; left -= 8, data += 8) {
-        quint64 word;
-        std::memcpy(&word, data, 8);
-        mix(word);
-    }
-    if (left > 0) {
-        quint64 word = 0;
-        std::memcpy(&word, data, size_t(left));
-        mix(word);
-    }
-    return size_t(h >> 32) & (slotCount - 1);
 }
 
 } // namespace
@@ -378,7 +354,7 @@ void TIOStream::ReadAnsiStringValue(RecordText& text)
     // shared, anything else is copied and takes the slot.
     constexpr size_t Slots = 4096;
     if (recentTexts_.empty()) recentTexts_.resize(Slots);
-    RecordText& recent = recentTexts_[recentTextSlot(bytes, Slots)];
+    RecordText& recent = recentTexts_[qHash(bytes, 0) & (Slots - 1)];
     if (recent.view() != bytes) recent = bytes;
     text = recent;
 }
