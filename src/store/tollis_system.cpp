@@ -21,6 +21,7 @@
 #include <functional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include <fcntl.h>
@@ -394,9 +395,10 @@ enum KeptList {
 // the list numbered or put in another place while taking it is never taken
 // for the file's. False, and nothing noted, unless the list holds the file's
 // records as they are in the file, in the file's order.
-template <class Rec, class List>
+template <class List>
 bool keepSmallSection(const List& list, QByteArrayView bytes, qint64 at, std::vector<KeptRecord>& kept)
 {
+    using Rec = std::remove_cvref_t<decltype(*list.At(0))>;
     const size_t before = kept.size();
     TIOStream stream(QByteArray::fromRawData(bytes.data(), bytes.size()));
     stream.SetPosition(at);
@@ -510,32 +512,19 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
         TIOStream& from = *piece.stream;
         for (const FilePlace& place : piece.smallSections) {
             from.SetPosition(place.at);
+            // A small list is kept for the next save as the large ones are
+            // below; one that cannot be leaves the company not covered.
+            auto readSmall = [&](auto& list, KeptList k) {
+                list.LoadFromStream(from);
+                if (checkCRC) (void)keepSmallSection(list, bytes, place.at, kept_[k]);
+            };
             switch (place.section) {
             case Company_Rec::BeginToken: Read_Company_Rec(company_, from); break;
-            case Tax_Rec::BeginToken: taxCategories_.LoadFromStream(from); break;
-            case Payment_Terms_Rec::BeginToken: paymentTerms_.LoadFromStream(from); break;
-            case Item_Rec::BeginToken: items_.LoadFromStream(from); break;
-            case Account_Rec::BeginToken: chart_.LoadFromStream(from); break;
+            case Tax_Rec::BeginToken: readSmall(taxCategories_, klTax); break;
+            case Payment_Terms_Rec::BeginToken: readSmall(paymentTerms_, klTerms); break;
+            case Item_Rec::BeginToken: readSmall(items_, klItems); break;
+            case Account_Rec::BeginToken: readSmall(chart_, klChart); break;
             default: RaiseUnknownSectionToken(place.section);
-            }
-            // The small lists are kept for the next save as the large ones are
-            // below; one that cannot be leaves the company not covered.
-            if (!checkCRC) continue;
-            switch (place.section) {
-            case Tax_Rec::BeginToken:
-                (void)keepSmallSection<Tax_Rec>(taxCategories_, bytes, place.at, kept_[klTax]);
-                break;
-            case Payment_Terms_Rec::BeginToken:
-                (void)keepSmallSection<Payment_Terms_Rec>(paymentTerms_, bytes, place.at, kept_[klTerms]);
-                break;
-            case Item_Rec::BeginToken:
-                (void)keepSmallSection<Item_Rec>(items_, bytes, place.at, kept_[klItems]);
-                break;
-            case Account_Rec::BeginToken:
-                (void)keepSmallSection<Account_Rec>(chart_, bytes, place.at, kept_[klChart]);
-                break;
-            default:
-                break;
             }
         }
         piece.stream.reset();
