@@ -127,13 +127,15 @@ QHash<qint32, Money> taxRates(const TTollisSystem& system)
     return rates;
 }
 
-// The first day of the eleventh month before the as-at month: a document
-// dated before it is more than twelve months back.
-Date firstDayOfTwelveMonths(Date asAt)
+// The first day of the month months before the as-at month (0: its own). The
+// report's month columns begin on such days, and a document dated before the
+// eleventh is more than twelve months back.
+Date firstDayOfMonthBefore(Date asAt, int months)
 {
     int day = 0, month = 0, year = 0;
     DateToDMY(asAt, day, month, year);
-    DecMonthYear(month, year, 11);
+    if (months > 0)
+        DecMonthYear(month, year, months);
     return DMYToDate(1, month, year);
 }
 
@@ -177,15 +179,9 @@ TRptItemSales::TRptItemSales(const ReportContext& context, Date asAt)
     AddHeader(QStringLiteral("As at ") + HeaderDate(asAt), rsCentre);
     AddColumn(ckText, QStringLiteral("Item Code"), 0.75, NoTotals, NoWrap, Ruled);
     AddColumn(ckText, QStringLiteral("Description"), 1.25, NoTotals, NoWrap, Ruled);
-    int day = 0, month = 0, year = 0;
-    DateToDMY(asAt, day, month, year);
     QString monthCaptions[3];
-    for (int m = 0; m < 3; ++m) {
-        int mm = month, yy = year;
-        if (m > 0)
-            DecMonthYear(mm, yy, m);
-        monthCaptions[m] = FormatJulDate(DMYToDate(1, mm, yy), u"nnn yy ");
-    }
+    for (int m = 0; m < 3; ++m)
+        monthCaptions[m] = FormatJulDate(firstDayOfMonthBefore(asAt, m), u"nnn yy ");
     for (const QString& caption : monthCaptions)
         AddColumn(ckQuantity, caption + QStringLiteral(" Qty"), 0.5, WithTotals, NoWrap, Ruled);
     AddColumn(ckQuantity, QStringLiteral("Last 12 Months Qty"), 0.65, WithTotals, NoWrap, Ruled);
@@ -196,7 +192,7 @@ TRptItemSales::TRptItemSales(const ReportContext& context, Date asAt)
 
     SalesByCode sums;
     const QHash<qint32, Money> rates = taxRates(system);
-    const Date firstDay = firstDayOfTwelveMonths(asAt);
+    const Date firstDay = firstDayOfMonthBefore(asAt, 11);
     for (const Invoice_Header_Rec* invoice : system.Invoices())
         gatherSales(system, rates, *invoice, asAt, firstDay, false, sums);
     for (const Credit_Note_Header_Rec* credit : system.CreditNotes())
