@@ -21,7 +21,6 @@ CustomerLookup::CustomerLookup(const TCustomers& customers)
     }
     // A table at most twice as long as the list, or a few places more.
     if (high - low < 2 * qint64(customers.Count()) + 16) {
-        dense_ = true;
         first_ = low;
         byPlace_.assign(size_t(high - low + 1), nullptr);
         placeTexts_.resize(byPlace_.size());
@@ -36,7 +35,7 @@ CustomerLookup::CustomerLookup(const TCustomers& customers)
 
 const QString& CustomerLookup::ListText(qint32 lrn) const
 {
-    if (dense_) {
+    if (!byPlace_.empty()) {
         const TCustomer* customer = Find(lrn);
         if (!customer) return none_;
         QString& text = placeTexts_[size_t(qint64(lrn) - first_)];

@@ -35,7 +35,7 @@ public:
     explicit CustomerLookup(const TCustomers& customers);
     const TCustomer* Find(qint32 lrn) const
     {
-        if (dense_) {
+        if (!byPlace_.empty()) {
             const qint64 place = qint64(lrn) - first_;
             return place >= 0 && place < qint64(byPlace_.size()) ? byPlace_[size_t(place)] : nullptr;
         }
@@ -46,7 +46,7 @@ public:
     const QString& ListText(qint32 lrn) const;
 
 private:
-    bool dense_ = false;
+    // The table by number, from first_ on; empty when the numbers are spread.
     qint64 first_ = 0;
     std::vector<const TCustomer*> byPlace_;
     mutable std::vector<QString> placeTexts_;
