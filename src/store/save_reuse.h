@@ -7,6 +7,7 @@
 // of that save are copied from its file when the two agree, and written
 // afresh otherwise.
 
+#include "core/exception.h"
 #include "store/company_file.h"
 #include "store/parallel_jobs.h"
 #include "store/record_fingerprint.h"
@@ -28,14 +29,36 @@ namespace qm {
 
 // One record of the last save: which record it was (an address, only ever
 // compared, never followed), its fingerprint then, and where its bytes stand
-// in the bytes of that save.
+// in the bytes of that save. A company keeps one of these per record, twice
+// over while it saves, so the place goes into one word: the first terabyte
+// of the file and records of under 16 MB. A record outside that has no place
+// (Placed() is false) and is never copied: each save writes it afresh.
 struct KeptRecord
 {
     const void* record = nullptr;
     quint64 fingerprint = 0;
-    qint64 offset = 0;
-    qint64 length = 0;
+
+    KeptRecord() = default;
+    KeptRecord(const void* record, quint64 fingerprint, qint64 offset, qint64 length)
+        : record(record), fingerprint(fingerprint)
+    {
+        if (offset >= 0 && offset < MostOffset && length >= 0 && length <= MostLength)
+            place_ = quint64(offset) << LengthBits | quint64(length);
+    }
+
+    bool Placed() const { return place_ != NoPlace; }
+    qint64 Offset() const { return Placed() ? qint64(place_ >> LengthBits) : -1; }
+    qint64 Length() const { return Placed() ? qint64(place_ & quint64(MostLength)) : -1; }
+
+  private:
+    static constexpr int LengthBits = 24;
+    static constexpr qint64 MostLength = (qint64(1) << LengthBits) - 1;
+    // The highest offset would make NoPlace with the longest length.
+    static constexpr qint64 MostOffset = (qint64(1) << (64 - LengthBits)) - 1;
+    static constexpr quint64 NoPlace = ~quint64(0);
+    quint64 place_ = NoPlace;
 };
+static_assert(sizeof(KeptRecord) == 24, "a kept record is three words");
 
 // One list now against the same list at the last save.
 struct ListChanges
@@ -53,7 +76,8 @@ struct ListChanges
     bool reusable(int index, const std::vector<KeptRecord>& keptRecords) const
     {
         const int k = kept[size_t(index)];
-        return k >= 0 && keptRecords[size_t(k)].fingerprint == fingerprints[size_t(index)];
+        return k >= 0 && keptRecords[size_t(k)].Placed() &&
+               keptRecords[size_t(k)].fingerprint == fingerprints[size_t(index)];
     }
 };
 
@@ -164,7 +188,7 @@ class StreamedSave
     quint32 Finish();
 
   private:
-    static constexpr qint64 Piece = qint64(1) << 22;
+    static constexpr qint64 Piece = qint64(1) << 20;
     // A piece for the writing thread: bytes, or a stretch of the last save's
     // file to copy; or (last) the end.
     struct Handed
@@ -225,10 +249,10 @@ void WriteListReusing(StreamedSave& out, const List& list, Token sectionToken, c
         const quint64 fingerprint = c.fingerprints[size_t(index)];
         if (c.reusable(index, kept)) {
             const KeptRecord& k = kept[size_t(c.kept[size_t(index)])];
-            if (copyLength > 0 && copyFrom + copyLength != k.offset) flush();
-            if (copyLength == 0) copyFrom = k.offset;
-            placed.push_back({rec, fingerprint, out.Position() + copyLength, k.length});
-            copyLength += k.length;
+            if (copyLength > 0 && copyFrom + copyLength != k.Offset()) flush();
+            if (copyLength == 0) copyFrom = k.Offset();
+            placed.push_back({rec, fingerprint, out.Position() + copyLength, k.Length()});
+            copyLength += k.Length();
         } else {
             flush();
             const qint64 start = out.Position();
@@ -244,9 +268,17 @@ void WriteListReusing(StreamedSave& out, const List& list, Token sectionToken, c
 
 // The record of the last save at its place in the bytes of that save, read
 // back as it was then (a header with its lines).
+// Only a record with a place is read back (see TTollisSystem::wholeCheckNeeded).
+inline QByteArray KeptBytesOf(const QByteArray& keptBytes, const KeptRecord& kept)
+{
+    if (!kept.Placed() || kept.Offset() + kept.Length() > keptBytes.size())
+        throw Exception(QStringLiteral("A record of the last save was read back from outside its file"));
+    return QByteArray::fromRawData(keptBytes.constData() + kept.Offset(), kept.Length());
+}
+
 template <class Rec> std::unique_ptr<Rec> ReadKeptRecord(const QByteArray& keptBytes, const KeptRecord& kept)
 {
-    TIOStream stream(QByteArray::fromRawData(keptBytes.constData() + kept.offset, kept.length));
+    TIOStream stream(KeptBytesOf(keptBytes, kept));
     stream.ReadToken(); // the record's begin token
     auto rec = NewRecord<Rec>();
     ReadRecord(*rec, stream);
@@ -257,7 +289,7 @@ template <class Rec> std::unique_ptr<Rec> ReadKeptRecord(const QByteArray& keptB
 template <class Header, class Line, class Each>
 void ForEachKeptLine(const QByteArray& keptBytes, const KeptRecord& kept, Each each)
 {
-    TIOStream stream(QByteArray::fromRawData(keptBytes.constData() + kept.offset, kept.length));
+    TIOStream stream(KeptBytesOf(keptBytes, kept));
     stream.ReadToken();
     auto header = NewRecord<Header>();
     ReadRecord(*header, stream);

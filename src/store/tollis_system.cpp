@@ -921,6 +921,16 @@ bool TTollisSystem::wholeCheckNeeded(const ListsChanges& c) const
     }
     // When much changed, the whole check costs little more than its parts.
     if (changed > 64 && changed * 16 > records) return true;
+    // The check of the changes reads what each changed or removed record held
+    // at the last save: one without a place there cannot be read back.
+    for (int k = 0; k < ListCount; ++k) {
+        const ListChanges& list = c[size_t(k)];
+        const auto& kept = kept_[size_t(k)];
+        for (const int index : list.changed)
+            if (const int i = list.kept[size_t(index)]; i >= 0 && !kept[size_t(i)].Placed()) return true;
+        for (const int i : list.removed)
+            if (!kept[size_t(i)].Placed()) return true;
+    }
     // Only the whole check can say what a customer, item or tax category that
     // went, or that took another number, leaves behind.
     return !keysKept<Customer_Rec>(c[klCustomers], kept_[klCustomers], saveBuffer_, customers_,

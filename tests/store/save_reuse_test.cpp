@@ -210,6 +210,68 @@ TEST_F(SaveReuseTest, ASaveWithNothingChangedCopiesEveryRecord)
     EXPECT_EQ(test::ReadAll(place.FileNames().data), whole());
 }
 
+// A record's place in the last save goes into one word. Places within it
+// come back as they went in; a record beyond it has no place, is never copied
+// even with its fingerprint unchanged, and is never read back.
+TEST(KeptRecord, APlaceBeyondOneWordIsNeverCopiedNorReadBack)
+{
+    struct Case
+    {
+        qint64 offset;
+        qint64 length;
+        bool placed;
+    };
+    const Case cases[] = {{0, 0, true},
+                          {4, 1, true},
+                          {(qint64(1) << 40) - 2, (qint64(1) << 24) - 1, true},
+                          {(qint64(1) << 40) - 1, 5, false},
+                          {5, qint64(1) << 24, false},
+                          {qint64(1) << 50, 10, false},
+                          {-1, 5, false},
+                          {5, -1, false}};
+    const QByteArray bytes(64, 'x');
+    for (const Case& c : cases) {
+        const KeptRecord kept(&c, 42, c.offset, c.length);
+        EXPECT_EQ(kept.Placed(), c.placed) << c.offset << " " << c.length;
+        EXPECT_EQ(kept.Offset(), c.placed ? c.offset : -1);
+        EXPECT_EQ(kept.Length(), c.placed ? c.length : -1);
+        ListChanges changes;
+        changes.fingerprints = {42};
+        changes.kept = {0};
+        EXPECT_EQ(changes.reusable(0, {kept}), c.placed) << c.offset << " " << c.length;
+        if (!c.placed) EXPECT_THROW((void)KeptBytesOf(bytes, kept), Exception);
+    }
+}
+
+// A customer whose notes make a record too long to place is written afresh by
+// every save, the rest copied; what it held at the last save cannot be read
+// back, so the save checks the whole company rather than the changes alone.
+TEST_F(SaveReuseTest, ARecordTooLongToPlaceIsWrittenAfreshAndCheckedWhole)
+{
+    const test::CheckEverySaveOff quickWayAlone;
+    const QString file = place.FileNames().data;
+    co.customer(co.beta).Rec.Notes = QByteArray((16 << 20) + 10, 'n');
+    co.sys.SaveCompany();
+    EXPECT_EQ(test::ReadAll(file), whole());
+
+    co.sys.SaveCompany();
+    EXPECT_TRUE(co.sys.LastSaveReport().wholeCheck);
+    EXPECT_EQ(co.sys.LastSaveReport().recordsWritten, 1);
+    EXPECT_GT(co.sys.LastSaveReport().recordsCopied, 0);
+    EXPECT_EQ(test::ReadAll(file), whole());
+
+    co.customer(co.beta).Rec.Notes = QByteArray((16 << 20) + 20, 'm');
+    co.sys.SaveCompany();
+    EXPECT_TRUE(co.sys.LastSaveReport().wholeCheck);
+    EXPECT_EQ(co.sys.LastSaveReport().recordsWritten, 1);
+    EXPECT_EQ(test::ReadAll(file), whole());
+
+    co.customer(co.beta).Rec.Notes = "Delivers before ten";
+    co.sys.SaveCompany();
+    EXPECT_TRUE(co.sys.LastSaveReport().wholeCheck);
+    EXPECT_EQ(test::ReadAll(file), whole());
+}
+
 // A sink that keeps what it is given, as a file would hold it.
 class KeepingSink : public FileSink
 {
