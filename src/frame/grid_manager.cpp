@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace qm {
@@ -129,12 +130,23 @@ void TGridManager::Refresh()
     const QList<const void*> items = FilteredItems();
     if (!items.isEmpty()) {
         grid->setRowCount(int(items.size()));
-        for (int row = 0; row < items.size(); ++row) {
-            setRowItem(row, items[row]);
-            UpdateRow(row);
-            if (items[row] == remembered)
-                rememberedRow = row;
+        {
+            // The rows are new to the view: it hears of them once, when all
+            // are filled, rather than cell by cell; and those who follow the
+            // selection hear once, as the fill ends (see Finish).
+            QAbstractItemModel* model = grid->model();
+            const QSignalBlocker quiet(model);
+            for (int row = 0; row < items.size(); ++row) {
+                setRowItem(row, items[row]);
+                if (onUpdateRow())
+                    onUpdateRow()(row);
+                if (items[row] == remembered)
+                    rememberedRow = row;
+            }
         }
+        QAbstractItemModel* model = grid->model();
+        emit model->dataChanged(model->index(0, 0),
+                                model->index(model->rowCount() - 1, model->columnCount() - 1));
     }
     // An item that is now filtered out gives its place to the first row.
     if (rememberedRow > 0)
