@@ -71,10 +71,15 @@ void TGridManager::setRowItem(int row, const void* item)
     cell->setData(kItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
 }
 
-void TGridManager::UpdateRow(int row)
+void TGridManager::fillRow(int row)
 {
     if (onUpdateRow())
         onUpdateRow()(row);
+}
+
+void TGridManager::UpdateRow(int row)
+{
+    fillRow(row);
     FireSelectionChanged();
 }
 
@@ -130,21 +135,19 @@ void TGridManager::Refresh()
     const QList<const void*> items = FilteredItems();
     if (!items.isEmpty()) {
         grid->setRowCount(int(items.size()));
+        // The rows are new to the view: it hears of them once, when all are
+        // filled, rather than cell by cell; and those who follow the
+        // selection hear once, as the fill ends (see Finish).
+        QAbstractItemModel* model = grid->model();
         {
-            // The rows are new to the view: it hears of them once, when all
-            // are filled, rather than cell by cell; and those who follow the
-            // selection hear once, as the fill ends (see Finish).
-            QAbstractItemModel* model = grid->model();
             const QSignalBlocker quiet(model);
             for (int row = 0; row < items.size(); ++row) {
                 setRowItem(row, items[row]);
-                if (onUpdateRow())
-                    onUpdateRow()(row);
+                fillRow(row);
                 if (items[row] == remembered)
                     rememberedRow = row;
             }
         }
-        QAbstractItemModel* model = grid->model();
         emit model->dataChanged(model->index(0, 0),
                                 model->index(model->rowCount() - 1, model->columnCount() - 1));
     }

@@ -45,6 +45,8 @@ public:
 
 private:
     void setRowItem(int row, const void* item);
+    // The row's cells from its item, telling no one.
+    void fillRow(int row);
     void selectOnly(int row);
 
     QPointer<QTableWidget> grid_;

@@ -266,9 +266,8 @@ void WriteListReusing(StreamedSave& out, const List& list, Token sectionToken, c
     out.Out().WriteToken(EndSectionToken);
 }
 
-// The record of the last save at its place in the bytes of that save, read
-// back as it was then (a header with its lines).
-// Only a record with a place is read back (see TTollisSystem::wholeCheckNeeded).
+// The bytes of a record of the last save, within the bytes of that save. Only
+// a record with a place is read back (see TTollisSystem::wholeCheckNeeded).
 inline QByteArray KeptBytesOf(const QByteArray& keptBytes, const KeptRecord& kept)
 {
     if (!kept.Placed() || kept.Offset() + kept.Length() > keptBytes.size())
@@ -276,6 +275,8 @@ inline QByteArray KeptBytesOf(const QByteArray& keptBytes, const KeptRecord& kep
     return QByteArray::fromRawData(keptBytes.constData() + kept.Offset(), kept.Length());
 }
 
+// The record of the last save at its place in the bytes of that save, read
+// back as it was then (a header with its lines).
 template <class Rec> std::unique_ptr<Rec> ReadKeptRecord(const QByteArray& keptBytes, const KeptRecord& kept)
 {
     TIOStream stream(KeptBytesOf(keptBytes, kept));
