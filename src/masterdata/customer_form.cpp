@@ -55,6 +55,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qm {
 
@@ -203,77 +204,63 @@ QIcon noteIcon()
     return QIcon(QStringLiteral(":/common/icons/note.png"));
 }
 
-// The texts into a row's cells, each cell knowing the row's record for the
-// sort; cells are reused when the row is filled again.
-void fillCells(QTableWidget* grid, int row, const QStringList& texts, quint32 rightAligned, const RecordOrder* order)
+// A cell of the ledger works out its text, its alignment and (in the first
+// column) the note mark when first asked for them, by the view for the rows
+// on screen or by anyone who reads the cell, and keeps them until its row is
+// filled again: a customer with thousands of entries is shown without
+// formatting every one.
+class LedgerCell : public RecordCell
 {
-    const void* record = TGridManager::ItemAt(grid, row);
-    for (int column = 0; column < texts.size() && column < grid->columnCount(); ++column) {
-        const Qt::Alignment alignment =
-            (rightAligned & (1u << column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-        QTableWidgetItem* cell = grid->item(row, column);
-        if (cell && cell->type() == RecordCell::CellType) {
-            static_cast<RecordCell*>(cell)->setRecord(record);
-            if (cell->text() != texts[column])
-                cell->setText(texts[column]);
-            continue;
-        }
-        auto* fresh = new RecordCell(record, column, order);
-        if (cell)
-            static_cast<QTableWidgetItem&>(*fresh) = *cell;
-        fresh->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        fresh->setText(texts[column]);
-        fresh->setTextAlignment(alignment);
-        grid->setItem(row, column, fresh);
+public:
+    LedgerCell(const TTollisSystem& system, const Ledger_Rec* entry, int column, const RecordOrder* order)
+        : RecordCell(entry, column, order), system_(system)
+    {
     }
-}
 
-void setNoteIcon(QTableWidget* grid, int row, bool note)
-{
-    QTableWidgetItem* cell = grid->item(row, 0);
-    if (!cell)
-        return;
-    const bool has = !cell->icon().isNull();
-    if (has != note)
-        cell->setIcon(note ? noteIcon() : QIcon());
-}
-
-// The lines a rich-text cell takes at its column's width: a long line (an
-// e-mail address beside its caption, say) wraps, and a row cut to its line
-// breaks alone would hide the wrapped part. Measured on the plain text, as a
-// full layout of every row would slow a large list down.
-int wrappedLines(const QTableView* grid, const QString& text, int column)
-{
-    const int usable = std::max(grid->columnWidth(column) - 8, 20);
-    const QFontMetrics metrics = grid->fontMetrics();
-    int lines = 0;
-    for (const QString& line : text.split(u'\n')) {
-        QString plain;
-        plain.reserve(line.size());
-        bool inTag = false;
-        for (const QChar c : line) {
-            if (c == u'<') inTag = true;
-            else if (c == u'>') inTag = false;
-            else if (!inTag) plain += c;
-        }
-        const int width = metrics.horizontalAdvance(plain.trimmed());
-        lines += std::max(1, (width + usable - 1) / usable);
+    // The entry changed, or the row holds another: the texts are worked out
+    // again when next asked for.
+    void Renew(const Ledger_Rec* entry)
+    {
+        setRecord(entry);
+        text_.reset();
+        note_.reset();
     }
-    return lines;
-}
 
-void fitRow(QTableWidget* grid, int row)
-{
-    int lines = 1;
-    for (int column = 0; column < grid->columnCount(); ++column)
-        if (const QTableWidgetItem* cell = grid->item(row, column)) {
-            const bool rich = dynamic_cast<CustomerHtmlDelegate*>(grid->itemDelegateForColumn(column));
-            lines = std::max(lines, rich ? wrappedLines(grid, cell->text(), column)
-                                         : int(cell->text().count(u'\n')) + 1);
+    QVariant data(int role) const override
+    {
+        const auto* entry = static_cast<const Ledger_Rec*>(record());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            if (!text_)
+                text_ = entry ? LedgerCellText(system_, *entry, column()) : QString();
+            return *text_;
+        case Qt::TextAlignmentRole: {
+            // The amounts stand right.
+            const bool amount = column() >= 3 && column() <= 5;
+            return int((amount ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
         }
-    const int height = std::max(grid->fontMetrics().lineSpacing() * lines + 8, 21);
-    if (grid->rowHeight(row) != height)
-        grid->setRowHeight(row, height);
+        case Qt::DecorationRole:
+            if (column() != 0)
+                break;
+            if (!note_)
+                note_ = entry && LedgerEntryHasNote(system_, *entry);
+            return *note_ ? QVariant(noteIcon()) : QVariant();
+        default:
+            break;
+        }
+        return RecordCell::data(role);
+    }
+
+private:
+    const TTollisSystem& system_;
+    mutable std::optional<QString> text_;
+    mutable std::optional<bool> note_;
+};
+
+int rowHeightFor(const QTableView* grid, int lines)
+{
+    return std::max(grid->fontMetrics().lineSpacing() * lines + 8, 21);
 }
 
 void setupGrid(QTableWidget* grid, int columns, const std::function<QString(int)>& header)
@@ -729,7 +716,7 @@ void TCustomerForm::fitCustomerRow(int row)
             lines = std::max(lines, int(texts[column].count(u'\n')) + 1);
         }
     }
-    const int height = std::max({gdCustomers_->fontMetrics().lineSpacing() * lines + 8, richHeight, 21});
+    const int height = std::max(rowHeightFor(gdCustomers_, lines), richHeight);
     if (gdCustomers_->rowHeight(row) != height)
         gdCustomers_->setRowHeight(row, height);
 }
@@ -856,9 +843,29 @@ void TCustomerForm::fillLedgerRow(int row)
     const Ledger_Rec* entry = ledgerEntryOfRow(row);
     if (!entry)
         return;
-    fillCells(gdLedger_, row, LedgerRowTexts(system(), *entry), 0x38u, &ledgerOrder_);
-    setNoteIcon(gdLedger_, row, LedgerEntryHasNote(system(), *entry));
-    fitRow(gdLedger_, row);
+    bool renewed = false;
+    for (int column = 0; column < LedgerColumnCount; ++column) {
+        QTableWidgetItem* cell = gdLedger_->item(row, column);
+        if (auto* kept = dynamic_cast<LedgerCell*>(cell)) {
+            kept->Renew(entry);
+            renewed = true;
+            continue;
+        }
+        auto* fresh = new LedgerCell(system(), entry, column, &ledgerOrder_);
+        // The first column's cell carries the row's entry for the grid manager.
+        if (cell)
+            static_cast<QTableWidgetItem&>(*fresh) = *cell;
+        fresh->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        gdLedger_->setItem(row, column, fresh);
+    }
+    const int height = rowHeightFor(gdLedger_, LedgerRowLines(system(), *entry));
+    if (gdLedger_->rowHeight(row) != height)
+        gdLedger_->setRowHeight(row, height);
+    // Cells kept from before show their new texts.
+    if (renewed) {
+        QAbstractItemModel* model = gdLedger_->model();
+        emit model->dataChanged(model->index(row, 0), model->index(row, LedgerColumnCount - 1));
+    }
 }
 
 const Ledger_Rec* TCustomerForm::ledgerEntryOfRow(int row) const
@@ -1660,8 +1667,7 @@ void TCustomerForm::AttachLedgerNotesExecute()
     if (hadText != !text.isEmpty()) {
         const int row = ledger_->RowOfItem(entry);
         if (row >= 0)
-            setNoteIcon(gdLedger_, row, LedgerEntryHasNote(system(), *entry));
-        gdLedger_->viewport()->update();
+            fillLedgerRow(row);
         system().BroadcastMessage(quint32(message), ckRefresh, nullptr);
         SetTasksChanged(true);
     }

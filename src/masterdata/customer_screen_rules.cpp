@@ -308,24 +308,33 @@ QStringList CustomerRowTexts(const Company_Rec& company, const TCustomer& custom
             lastDocumentText(company, c.Last_Receipt_Date, c.Last_Receipt_Amount)};
 }
 
-QStringList LedgerRowTexts(const TTollisSystem& system, const Ledger_Rec& entry)
+QString LedgerCellText(const TTollisSystem& system, const Ledger_Rec& entry, int column)
 {
-    QString dueDate, information, description;
-    TransactionDescription(system, entry, QStringLiteral(" "), dueDate, information, description);
     const bool quote = entry.Document_Type == ldQuote;
-    QString debit, credit;
-    if (!quote && entry.Amount > 0)
-        debit = moneyText(system.Company(), entry.Amount);
-    if (!quote && entry.Amount < 0)
-        credit = moneyText(system.Company(), -entry.Amount);
-    return {shortDate(entry.Date),
-            LedgerKindName(entry.Document_Type),
-            entry.Reference > 0 ? QString::number(entry.Reference) : QString(),
-            debit,
-            credit,
-            moneyText(system.Company(), entry.Running_Balance),
-            dueDate,
-            description};
+    switch (column) {
+    case 0: return shortDate(entry.Date);
+    case 1: return LedgerKindName(entry.Document_Type);
+    case 2: return entry.Reference > 0 ? QString::number(entry.Reference) : QString();
+    case 3: return !quote && entry.Amount > 0 ? moneyText(system.Company(), entry.Amount) : QString();
+    case 4: return !quote && entry.Amount < 0 ? moneyText(system.Company(), -entry.Amount) : QString();
+    case 5: return moneyText(system.Company(), entry.Running_Balance);
+    case 6:
+    case 7: {
+        QString dueDate, information, description;
+        TransactionDescription(system, entry, QStringLiteral(" "), dueDate, information, description);
+        return column == 6 ? dueDate : description;
+    }
+    default: return QString();
+    }
+}
+
+int LedgerRowLines(const TTollisSystem& system, const Ledger_Rec& entry)
+{
+    // Only the description breaks lines, and unless the entry is void it
+    // breaks them where its notes do.
+    const QString description = entry.Voided ? LedgerCellText(system, entry, 7) : QString();
+    const qsizetype breaks = entry.Voided ? description.count(u'\n') : entry.Notes.view().count('\n');
+    return int(breaks) + 1;
 }
 
 QStringList CustomerAmountWidthTexts(const Company_Rec& company, Money magnitude)

@@ -152,8 +152,11 @@ inline constexpr int LedgerColumnCount = 8;
 
 // The customer's row: column 1 and 2 are rich text (escaped record text).
 QStringList CustomerRowTexts(const Company_Rec& company, const TCustomer& customer);
-// The entry's row.
-QStringList LedgerRowTexts(const TTollisSystem& system, const Ledger_Rec& entry);
+// One cell of the entry's row, worked out alone: a long ledger formats only
+// the rows that are looked at.
+QString LedgerCellText(const TTollisSystem& system, const Ledger_Rec& entry, int column);
+// The lines the entry's row takes: its tallest cell is the description.
+int LedgerRowLines(const TTollisSystem& system, const Ledger_Rec& entry);
 // The texts a money cell may hold for an amount of this size: as the cells
 // write it, and written out whole with its sign and every digit group. A
 // column as wide as the widest of them never cuts an amount.

@@ -32,6 +32,7 @@ public:
     bool operator<(const QTableWidgetItem& other) const override;
 
     const void* record() const { return record_; }
+    int column() const { return column_; }
     void setRecord(const void* record) { record_ = record; }
 
 private:

@@ -406,6 +406,42 @@ TEST(CustomerScreen, ShowsCustomersWithBalancesAndTheSelectedLedger)
     EXPECT_EQ(ledger->item(1, 5)->text(), QStringLiteral("$100.00"));
 }
 
+// A ledger row is as tall as its description: the entry's notes, or the void
+// reason of a voided document, each with the lines it breaks into.
+TEST(CustomerScreen, ALedgerRowIsAsTallAsItsDescription)
+{
+    Customers k;
+    Invoice_Header_Rec* plain = k.addInvoice(k.acme->Rec.LRN, "X", 0);
+    Invoice_Header_Rec* voided = k.addInvoice(k.acme->Rec.LRN, "X", 0);
+    voided->VoidReason = "Sent twice\nto the wrong office";
+    Ledger_Rec* noted = k.post(k.acme, ldInvoice, plain->LRN, 1, 500, d(1, 3, 2024));
+    noted->Notes = "Left at the gate\nSigned for by Sam\nPaid cash";
+    k.post(k.acme, ldInvoice, voided->LRN, 2, 700, d(2, 3, 2024))->Voided = true;
+    k.post(k.acme, ldReceipt, 0, 3, -200, d(3, 3, 2024));
+    k.open();
+    k.selectCustomer(k.acme);
+    k.screen->chVoided()->setChecked(true);
+    QTableWidget* ledger = k.screen->gdLedger();
+    ASSERT_EQ(ledger->rowCount(), 3);
+
+    struct Row
+    {
+        const char* description;
+        int lines;
+    };
+    const Row rows[] = {
+        {"Left at the gate\nSigned for by Sam\nPaid cash", 3},
+        {"Void: Sent twice\nto the wrong office", 2},
+        {"", 1},
+    };
+    const int line = ledger->fontMetrics().lineSpacing();
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(ledger->item(row, 7)->text(), QLatin1String(rows[row].description));
+        EXPECT_EQ(ledger->rowHeight(row), std::max(line * rows[row].lines + 8, 21));
+    }
+}
+
 // A contact line wider than its column wraps; the row grows to show the
 // wrapped part instead of cutting off the e-mail address.
 TEST(CustomerScreen, ARowIsTallEnoughForAWrappedEmailAddress)
