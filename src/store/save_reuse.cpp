@@ -16,6 +16,20 @@
 namespace qm {
 
 
+void AddRoomJobs(std::vector<std::function<void()>>& jobs, std::vector<KeptRecord>& places, size_t count)
+{
+    places.clear();
+    if (places.capacity() >= count) return;
+    places.reserve(count);
+    // The room holds no records yet: its bytes are only storage until the
+    // save puts each record's place there.
+    char* const room = reinterpret_cast<char*>(places.data());
+    const size_t bytes = places.capacity() * sizeof(KeptRecord);
+    constexpr size_t Share = size_t(1) << 20;
+    for (size_t from = 0; from < bytes; from += Share)
+        jobs.push_back([room, from, length = std::min(Share, bytes - from)] { std::memset(room + from, 0, length); });
+}
+
 StreamedSave::StreamedSave(FileSink& sink, int from) : sink_(sink), from_(from)
 {
     out_ = TIOStream(freeBuffer());

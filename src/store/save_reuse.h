@@ -21,8 +21,11 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -60,12 +63,29 @@ struct KeptRecord
 };
 static_assert(sizeof(KeptRecord) == 24, "a kept record is three words");
 
+// Leaves the values a vector grows by unset: a vector sized on one thread and
+// filled on several has its pages made by the threads that fill it, at once,
+// rather than one after another by the thread that sizes it.
+template <class T> struct FilledLater : std::allocator<T>
+{
+    FilledLater() = default;
+    template <class U> FilledLater(const FilledLater<U>&) noexcept {}
+    template <class U> void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 // One list now against the same list at the last save.
 struct ListChanges
 {
     // Per record now, in list order: its fingerprint, and the record of the
     // last save it is (by address), or -1.
-    std::vector<quint64> fingerprints;
+    std::vector<quint64, FilledLater<quint64>> fingerprints;
     std::vector<int> kept;
     // The records now (list indexes) whose bytes are written afresh: new, or
     // holding something else than at the last save.
@@ -86,7 +106,7 @@ struct ListChanges
 // into fingerprints (sized here), a share of the list each.
 template <class List, class Fingerprint>
 void AddFingerprintJobs(std::vector<std::function<void()>>& jobs, const List& list,
-                        std::vector<quint64>& fingerprints, Fingerprint fingerprint)
+                        std::vector<quint64, FilledLater<quint64>>& fingerprints, Fingerprint fingerprint)
 {
     constexpr int Share = 8192;
     const int count = list.Count();
@@ -224,6 +244,12 @@ class StreamedSave
     quint32 crc_ = 0;
     QByteArray copied_;
 };
+
+// Empties places and makes room in it for count records. Room it did not have
+// yet (on the first save after an open) is new memory: jobs are added that
+// make its pages on several threads at once, so that the save, which notes
+// the places one by one as it writes, does not stop at each new page.
+void AddRoomJobs(std::vector<std::function<void()>>& jobs, std::vector<KeptRecord>& places, size_t count);
 
 // Writes one list as its SaveToStream would (nothing for an empty list; else
 // the section token, each record, the section end), the bytes of each record

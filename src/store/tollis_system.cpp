@@ -375,6 +375,10 @@ qint32 TTollisSystem::openStream(TIOStream& stream, bool checkCRC, std::vector<C
 
 namespace {
 
+// A save of at least this many records compares and makes room for them on
+// several threads.
+constexpr size_t RecordsWorthSaveThreads = 50000;
+
 // The lists in the order of the file.
 enum KeptList {
     klCustomers,
@@ -724,8 +728,18 @@ void TTollisSystem::saveCompanyNow()
         throw Exception(QStringLiteral("Error saving %1").arg(names.temp));
 
     // The lists of the save before this one are written over: their memory
-    // is in place already.
+    // is in place already, but for the first save after an open.
     KeptLists placed = std::move(spareKept_);
+    {
+        std::vector<std::function<void()>> room;
+        size_t records = 0;
+        for (int k = 0; k < ListCount; ++k) {
+            const size_t count = changes[size_t(k)].fingerprints.size();
+            AddRoomJobs(room, placed[size_t(k)], count);
+            records += count;
+        }
+        RunJobsInParallel(room, records >= RecordsWorthSaveThreads, unsigned(ThreadsToReadWith()));
+    }
     auto content = [&](FileSink& sink) {
         auto trace = LogEnter(QStringLiteral("TTollisSystem.Save(const AFileName: string)"));
         auto timing = ProfileEnter(QStringLiteral("TTollisSystem.Save"));
@@ -827,7 +841,7 @@ TTollisSystem::ListsChanges TTollisSystem::compareWithKept() const
     const qsizetype records = qsizetype(customers_.Count()) + ledger_.Count() + invoices_.Count() +
                               receipts_.Count() + quotes_.Count() + creditNotes_.Count();
     // Nothing else runs meanwhile: the save takes as many threads as an open.
-    const bool large = records >= 50000;
+    const bool large = size_t(records) >= RecordsWorthSaveThreads;
     const unsigned threads = unsigned(ThreadsToReadWith());
     RunJobsInParallel(jobs, large, threads);
 
