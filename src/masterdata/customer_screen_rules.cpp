@@ -330,11 +330,11 @@ QString LedgerCellText(const TTollisSystem& system, const Ledger_Rec& entry, int
 
 int LedgerRowLines(const TTollisSystem& system, const Ledger_Rec& entry)
 {
-    // Only the description breaks lines, and unless the entry is void it
-    // breaks them where its notes do.
-    const QString description = entry.Voided ? LedgerCellText(system, entry, 7) : QString();
-    const qsizetype breaks = entry.Voided ? description.count(u'\n') : entry.Notes.view().count('\n');
-    return int(breaks) + 1;
+    // Only the description breaks lines; unless the entry is void, it breaks
+    // them where the entry's notes do.
+    if (entry.Voided)
+        return int(LedgerCellText(system, entry, 7).count(u'\n')) + 1;
+    return int(entry.Notes.view().count('\n')) + 1;
 }
 
 QStringList CustomerAmountWidthTexts(const Company_Rec& company, Money magnitude)
