@@ -258,6 +258,7 @@ private:
     mutable std::optional<bool> note_;
 };
 
+// The height of a row that shows so many lines of the grid's text.
 int rowHeightFor(const QTableView* grid, int lines)
 {
     return std::max(grid->fontMetrics().lineSpacing() * lines + 8, 21);
@@ -580,7 +581,7 @@ void TCustomerForm::setupCustomerGrid()
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Interactive);
     rows->setMinimumSectionSize(21);
-    rows->setDefaultSectionSize(std::max(gdCustomers_->fontMetrics().lineSpacing() + 8, 21));
+    rows->setDefaultSectionSize(rowHeightFor(gdCustomers_, 1));
     QHeaderView* header = gdCustomers_->horizontalHeader();
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
