@@ -1,7 +1,11 @@
 #include "store/record_pool.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <new>
 #include <vector>
 #include <thread>
@@ -155,11 +159,70 @@ void handBack(FreeChain& chain, std::size_t size)
 struct ThreadShare
 {
     std::array<SizeClass, Classes> classes{};
+    // The records freed while a FreeInPlaceOrder lives, by size, and how
+    // many live.
+    std::array<std::vector<void*>, Classes> heldBack;
+    int holding = 0;
 };
+
+// Puts the places last to first in memory, eleven bits of their spread at a
+// time: a company holds too many records of one size for a sort by
+// comparisons to be quick.
+void sortLastToFirst(std::vector<void*>& places)
+{
+    if (places.size() < 2) return;
+    auto key = [](const void* p) { return ~std::uintptr_t(p); }; // the last place first
+    std::uintptr_t lowest = key(places.front());
+    std::uintptr_t spread = 0;
+    for (const void* p : places) {
+        lowest = std::min(lowest, key(p));
+        spread |= key(p) ^ key(places.front());
+    }
+    constexpr int Bits = 11;
+    constexpr std::size_t Digits = std::size_t(1) << Bits;
+    std::vector<void*> other(places.size());
+    for (int shift = 0; shift < std::numeric_limits<std::uintptr_t>::digits && (spread >> shift) != 0;
+         shift += Bits) {
+        std::array<std::size_t, Digits + 1> at{};
+        for (const void* p : places)
+            ++at[((key(p) - lowest) >> shift & (Digits - 1)) + 1];
+        for (std::size_t d = 1; d <= Digits; ++d)
+            at[d] += at[d - 1];
+        for (void* p : places)
+            other[at[(key(p) - lowest) >> shift & (Digits - 1)]++] = p;
+        places.swap(other);
+    }
+}
+
+// The records held back go on the share's chains from the last in memory to
+// the first, so that they are taken first to last; each chain goes to the
+// shared pools whole, the chain the share held before them first.
+void giveBackHeld(ThreadShare& share)
+{
+    for (std::size_t k = 1; k < Classes; ++k) {
+        std::vector<void*>& held = share.heldBack[k];
+        if (held.empty()) continue;
+        const std::size_t size = k * Grain;
+        SizeClass& mine = share.classes[k];
+        handBack(mine.free, size);
+        try {
+            sortLastToFirst(held);
+        } catch (const std::bad_alloc&) {
+            // Without room beside them, in their own room.
+            std::sort(held.begin(), held.end(), std::greater<>());
+        }
+        for (void* record : held) {
+            pushFree(mine.free, record, size);
+            if (mine.free.count >= 2 * ChainRecords) handBack(mine.free, size);
+        }
+        std::vector<void*>().swap(held);
+    }
+}
 
 // What a share holds when its thread ends goes back to the shared pools.
 void giveBack(ThreadShare& share)
 {
+    giveBackHeld(share);
     for (std::size_t k = 1; k < Classes; ++k) {
         SizeClass& mine = share.classes[k];
         const std::size_t size = k * Grain;
@@ -263,6 +326,16 @@ void release(void* record, std::size_t size) noexcept
     }
     size = rounded(size);
     ThreadShare* mine = share();
+    if (mine && mine->holding > 0) {
+        std::vector<void*>& held = mine->heldBack[size / Grain];
+        try {
+            held.push_back(record);
+            markUnused(record, size);
+            return;
+        } catch (const std::bad_alloc&) {
+            // Given back at once instead, in the order it came.
+        }
+    }
     if (!mine) {
         FreeChain one;
         pushFree(one, record, size);
@@ -272,6 +345,17 @@ void release(void* record, std::size_t size) noexcept
     FreeChain& free = mine->classes[size / Grain].free;
     pushFree(free, record, size);
     if (free.count >= 2 * ChainRecords) handBack(free, size);
+}
+
+FreeInPlaceOrder::FreeInPlaceOrder()
+{
+    if (ThreadShare* mine = share()) ++mine->holding;
+}
+
+FreeInPlaceOrder::~FreeInPlaceOrder()
+{
+    ThreadShare* mine = share();
+    if (mine && --mine->holding == 0) giveBackHeld(*mine);
 }
 
 } // namespace qm::record_pool

@@ -14,6 +14,22 @@ namespace qm {
 namespace record_pool {
 void* allocate(std::size_t size);
 void release(void* record, std::size_t size) noexcept;
+
+// While one lives on a thread, the records that thread frees are held back,
+// and are given back in the order of their places in memory when the last
+// one ends. A company freed whole is then made again, by the next company
+// read, in the order its memory lies in. Given back in the order they were
+// freed, they would come back a little more scattered after each company
+// read and freed, until reading or comparing a company's records in their
+// order fetched each from elsewhere.
+class FreeInPlaceOrder
+{
+  public:
+    FreeInPlaceOrder();
+    ~FreeInPlaceOrder();
+    FreeInPlaceOrder(const FreeInPlaceOrder&) = delete;
+    FreeInPlaceOrder& operator=(const FreeInPlaceOrder&) = delete;
+};
 } // namespace record_pool
 
 // The base of a pooled record type; it adds nothing to the record.

@@ -11,6 +11,7 @@
 #include "store/company_pieces.h"
 #include "store/file_crc.h"
 #include "store/numbering.h"
+#include "store/record_pool.h"
 
 #include <QFile>
 #include <QHash>
@@ -184,6 +185,7 @@ TTollisSystem::TTollisSystem(QString companyKey) : companyKey_(std::move(company
 
 TTollisSystem::~TTollisSystem()
 {
+    freeRecords();
     releaseKeptFile();
 }
 
@@ -210,6 +212,19 @@ void TTollisSystem::Clear()
     company_ = Company_Rec{};
     lastStoredAt_ = QDateTime();
     lastStoredBySave_ = false;
+    freeRecords();
+    currentLedgerEntry_ = nullptr;
+    receiptNow_ = TReceiptNow();
+    historyStart_ = 0;
+    complete_ = false;
+    forgetKept();
+}
+
+void TTollisSystem::freeRecords()
+{
+    // The company goes whole: its memory is taken again in the order it
+    // lies in by the next company read.
+    const record_pool::FreeInPlaceOrder inPlaceOrder;
     // The customers' ledger views point into the ledger: they go first.
     customers_.FreeAll();
     ledger_.FreeAll();
@@ -221,11 +236,6 @@ void TTollisSystem::Clear()
     quotes_.FreeAll();
     creditNotes_.FreeAll();
     chart_.FreeAll();
-    currentLedgerEntry_ = nullptr;
-    receiptNow_ = TReceiptNow();
-    historyStart_ = 0;
-    complete_ = false;
-    forgetKept();
 }
 
 void TTollisSystem::forgetKept()

@@ -283,6 +283,8 @@ class TTollisSystem : public TDBSystem
     void saveCompanyNow();
     // Forgets the records of the last save: the next save writes and checks all.
     void forgetKept();
+    // Empties every list of the company.
+    void freeRecords();
     // Whether every record of the company has its place in the kept file.
     bool keptCoversCompany() const;
     ListsChanges compareWithKept() const;

@@ -1,8 +1,12 @@
 #include "store/invoice_records.h"
 #include "store/ledger_records.h"
+#include "store/record_pool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -86,6 +90,32 @@ TEST(RecordPool, ThreadsShareWhatIsFreed)
     }
     // All but what the freeing thread keeps for itself.
     EXPECT_GE(reused, Count - 256);
+}
+
+// Records freed together, in whatever order, are made again first to last in
+// memory, not last freed first: a company read after one was freed whole
+// finds its memory in order, however often companies were read and freed.
+TEST(RecordPool, RecordsFreedTogetherAreMadeAgainInTheOrderOfTheirPlaces)
+{
+    constexpr std::size_t Size = 1000; // no record of the program has this size
+    constexpr int Count = 1000;
+    std::vector<void*> made;
+    for (int i = 0; i < Count; ++i)
+        made.push_back(record_pool::allocate(Size));
+    std::shuffle(made.begin(), made.end(), std::mt19937(7));
+    {
+        const record_pool::FreeInPlaceOrder inPlaceOrder;
+        for (void* record : made)
+            record_pool::release(record, Size);
+    }
+    std::vector<void*> again;
+    for (int i = 0; i < Count; ++i)
+        again.push_back(record_pool::allocate(Size));
+    EXPECT_TRUE(std::is_sorted(again.begin(), again.end(), std::less<>()));
+    std::sort(made.begin(), made.end(), std::less<>());
+    EXPECT_EQ(again, made);
+    for (void* record : again)
+        record_pool::release(record, Size);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
