@@ -222,7 +222,6 @@ void giveBackHeld(ThreadShare& share)
 // What a share holds when its thread ends goes back to the shared pools.
 void giveBack(ThreadShare& share)
 {
-    giveBackHeld(share);
     for (std::size_t k = 1; k < Classes; ++k) {
         SizeClass& mine = share.classes[k];
         const std::size_t size = k * Grain;
