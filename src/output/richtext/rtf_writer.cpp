@@ -20,6 +20,12 @@ namespace qm {
 
 namespace {
 
+// A reader takes cell edges within 20 twips of each other as one column
+// edge (ours does, as Word's rows rarely agree to the twip), so a column
+// narrower than that would be lost on reopening and its cells fold into
+// their neighbours. No column is written narrower than kMinColumnTw.
+constexpr double kMinColumnTw = 30;
+
 // Numbers a damaged document can hold are written within what RTF readers,
 // ours included, take as a parameter.
 qint64 rounded(double v)
@@ -604,6 +610,14 @@ void RtfOut::writeRowDef(QTextTable* table, int row, const QList<double>& edges,
     if (percent)
         out_ += "\\trftsWidth2\\trwWidth" + num(rounded(tableWidth50));
     const int columns = table->columns();
+    // The column edges as written. Edges past the largest number RTF holds
+    // would all be written as that number, and a reader would part them by
+    // their order in each row: a cell over several columns would end a
+    // column early, and its row gain an empty cell. Such edges are written
+    // kMinColumnTw apart up to that number instead.
+    QList<double> cellx;
+    for (int k = 0; k <= columns; ++k)
+        cellx.append(std::min(left + edges[k], kRtfNumberLimit - kMinColumnTw * (columns - k)));
     QByteArray qmk;
     for (int c = 0; c < columns;) {
         const QTextTableCell cell = table->cellAt(row, c);
@@ -652,7 +666,7 @@ void RtfOut::writeRowDef(QTextTable* table, int row, const QList<double>& edges,
             out_ += "\\clftsWidth2\\clwWidth" + num(rounded(cellPct * 50));
         else
             out_ += "\\clftsWidth3\\clwWidth" + num(rounded(edges[std::min(c + span, columns)] - edges[c]));
-        out_ += "\\cellx" + num(rounded(left + edges[std::min(c + span, columns)]));
+        out_ += "\\cellx" + num(rounded(cellx[std::min(c + span, columns)]));
         qmk += "\\qmkpct" + num(rounded(cellPct * 100));
         c += span;
     }
@@ -696,11 +710,6 @@ void RtfOut::writeTable(const QTextDocument* doc, QTextTable* table, int level, 
         }
     }
     const double share = variable ? std::max(0.0, tableTw - fixed) / variable : 0;
-    // A reader takes cell edges within 20 twips of each other as one column
-    // edge (ours does, as Word's rows rarely agree to the twip), so a column
-    // narrower than that would be lost on reopening and its cells fold into
-    // their neighbours. No column is written narrower than kMinColumnTw.
-    constexpr double kMinColumnTw = 30;
     QList<double> widths;
     for (const QTextLength& l : constraints) {
         double w = share > 0 ? share : 1440;

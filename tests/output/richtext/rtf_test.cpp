@@ -602,6 +602,42 @@ TEST(RtfRoundTrip, ARowEndingATwipPastAnotherRowsEdgeKeepsItsShape)
     }
 }
 
+// A damaged table whose columns run up to the largest number RTF holds
+// saves and reopens to the same table: the edges of its last columns stay
+// apart in the file, so a cell over several of them ends where it did and
+// no row gains an empty cell.
+TEST(RtfRoundTrip, ColumnsAtTheLargestEdgeKeepTheirShape)
+{
+    struct Case
+    {
+        QByteArray rtf;
+        const char* shape;
+    };
+    const Case cases[] = {
+        // The merged cell's edge goes back from the largest one.
+        {"{\\rtf\\itap1 \\clmgf\\cellx11111111111\\par\\row\\cell\\clmrg\\cellx", "1x1 1x1 | 1x2"},
+        {"{\\rtf\\itap3 \\clmgf\\cellx11111111111\\par\\row\\cell\\clmrg\\cellx", "1x1 1x1 | 1x2"},
+        {"{\\rtf1 \\trowd\\clmgf\\cellx2000000000\\clmrg\\cellx0 A\\cell B\\cell\\row "
+         "\\trowd\\cellx2000000000\\cellx2000000001 C\\cell D\\cell\\row}",
+         "1x2 | 1x1 1x1"},
+        // Columns a twip wide just short of the largest edge.
+        {"{\\rtf1 \\trowd\\cellx1999999990\\cellx1999999991\\cellx1999999992 A\\cell B\\cell C\\cell\\row "
+         "\\trowd\\cellx1999999992 D\\cell\\row}",
+         "1x1 1x1 1x1 | 1x3"},
+    };
+    for (const Case& k : cases) {
+        RichDocument doc = readBytes(k.rtf);
+        const QString text = doc.body()->toPlainText();
+        for (int round = 0; round <= 2; ++round) {
+            QTextTable* table = tableAt(doc.body(), 0);
+            ASSERT_TRUE(table) << k.rtf.constData() << ", round " << round;
+            EXPECT_EQ(shapeOf(table).toStdString(), k.shape) << k.rtf.constData() << ", round " << round;
+            EXPECT_EQ(doc.body()->toPlainText(), text) << k.rtf.constData() << ", round " << round;
+            doc = readBytes(WriteRtf(doc));
+        }
+    }
+}
+
 // RTF's \uN takes a signed 16-bit number: characters above U+7FFF are
 // written negative.
 TEST(RtfWriter, CharactersAboveU7FFFAreWrittenAsSignedNumbers)
