@@ -102,7 +102,7 @@ bool readLargeSection(Token section, TIOStream& stream, CompanyPiece& piece, std
 // The records of a batch with their places and their fingerprints as read:
 // nothing has touched them since.
 template <class Rec>
-void keepRead(const RecordBatch<Rec>& batch, const RecordSpans& spans, std::vector<KeptRecord>& kept)
+void keepRead(const RecordBatch<Rec>& batch, const RecordSpans& spans, KeptRecords& kept)
 {
     if (spans.starts.size() != batch.size() || spans.ends.size() != batch.size() ||
         spans.fingerprints.size() != batch.size())

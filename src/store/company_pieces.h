@@ -92,7 +92,7 @@ struct CompanyPiece
     // Each record read, in the order of its batch, with its fingerprint as
     // read and the place of its bytes in the file (see LargeList): a save
     // after the open copies the bytes of those that have not changed since.
-    std::array<std::vector<KeptRecord>, LargeListCount> kept;
+    std::array<KeptRecords, LargeListCount> kept;
     // The company record (its token) and each small list's section, at the
     // first byte after its token; and the stream that read the piece, to read
     // them again through: texts it read before are shared again.

@@ -1,5 +1,7 @@
 #include "store/record_pool.h"
 
+#include "platform/large_pages.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -13,6 +15,7 @@
 #ifdef __has_include
 #if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 #endif
 
@@ -40,16 +43,27 @@ void markUsed(void* at, std::size_t size)
 {
     __asan_unpoison_memory_region(at, size);
 }
+// The leak check reads the heap's blocks for the pointers they hold, but not
+// memory the program maps itself: each slab is read as well, or the heap
+// texts and lines only records point to would be taken for leaks.
+void noteSlab(void* at, std::size_t size)
+{
+    __lsan_register_root_region(at, size);
+}
 #else
 void markUnused(void*, std::size_t) {}
 void markUsed(void*, std::size_t) {}
+void noteSlab(void*, std::size_t) {}
 #endif
 
 constexpr std::size_t Grain = 8;     // every record type is aligned to at most 8
 constexpr std::size_t Largest = 1024; // larger records come from the heap
-// A little under 256 KB, so that a block with the heap's header on it still
-// fills whole pages.
-constexpr std::size_t BlockBytes = (std::size_t(256) << 10) - 64;
+constexpr std::size_t BlockBytes = std::size_t(256) << 10;
+// The blocks of all sizes are cut in turn from slabs of large pages: a
+// company read fresh fills its blocks a large page at a time rather than a
+// small page at a time. A slab is only room set aside until its blocks are
+// used.
+constexpr std::size_t SlabBytes = 16 * large_pages::PageBytes;
 
 struct FreeRecord
 {
@@ -112,6 +126,8 @@ struct Pools
 {
     std::atomic_flag busy;
     std::array<SharedClass, Classes> classes{};
+    char* slabNext = nullptr;
+    char* slabEnd = nullptr;
 };
 
 // Never destroyed: a record may be freed while the program ends.
@@ -156,19 +172,23 @@ void handBack(FreeChain& chain, std::size_t size)
     chain = {};
 }
 
+// The places of records held back, as many as a company has of one size:
+// made at every company freed, they come in large pages.
+using Places = std::vector<void*, large_pages::Allocator<void*>>;
+
 struct ThreadShare
 {
     std::array<SizeClass, Classes> classes{};
     // The records freed while a FreeInPlaceOrder lives, by size, and how
     // many live.
-    std::array<std::vector<void*>, Classes> heldBack;
+    std::array<Places, Classes> heldBack;
     int holding = 0;
 };
 
 // Puts the places last to first in memory, eleven bits of their spread at a
 // time: a company holds too many records of one size for a sort by
 // comparisons to be quick.
-void sortLastToFirst(std::vector<void*>& places)
+void sortLastToFirst(Places& places)
 {
     if (places.size() < 2) return;
     auto key = [](const void* p) { return ~std::uintptr_t(p); }; // the last place first
@@ -180,7 +200,7 @@ void sortLastToFirst(std::vector<void*>& places)
     }
     constexpr int Bits = 11;
     constexpr std::size_t Digits = std::size_t(1) << Bits;
-    std::vector<void*> other(places.size());
+    Places other(places.size());
     for (int shift = 0; shift < std::numeric_limits<std::uintptr_t>::digits && (spread >> shift) != 0;
          shift += Bits) {
         std::array<std::size_t, Digits + 1> at{};
@@ -200,7 +220,7 @@ void sortLastToFirst(std::vector<void*>& places)
 void giveBackHeld(ThreadShare& share)
 {
     for (std::size_t k = 1; k < Classes; ++k) {
-        std::vector<void*>& held = share.heldBack[k];
+        Places& held = share.heldBack[k];
         if (held.empty()) continue;
         const std::size_t size = k * Grain;
         SizeClass& mine = share.classes[k];
@@ -215,7 +235,7 @@ void giveBackHeld(ThreadShare& share)
             pushFree(mine.free, record, size);
             if (mine.free.count >= 2 * ChainRecords) handBack(mine.free, size);
         }
-        std::vector<void*>().swap(held);
+        Places().swap(held);
     }
 }
 
@@ -257,6 +277,19 @@ ThreadShare* share()
     return threadShare;
 }
 
+// A block for the records of one size, taken with the pools locked.
+char* newBlock(Pools& p)
+{
+    if (p.slabNext == p.slabEnd) {
+        p.slabNext = static_cast<char*>(large_pages::Allocate(SlabBytes));
+        p.slabEnd = p.slabNext + SlabBytes;
+        noteSlab(p.slabNext, SlabBytes);
+    }
+    char* block = p.slabNext;
+    p.slabNext += BlockBytes;
+    return block;
+}
+
 // Fills an empty share of one size: a chain of freed records, else a piece
 // of a block.
 void refill(SizeClass& mine, std::size_t size)
@@ -272,7 +305,7 @@ void refill(SizeClass& mine, std::size_t size)
     }
     if (std::size_t(mine.end - mine.next) >= size) return; // the chains went meanwhile
     if (std::size_t(shared.end - shared.next) < size) {
-        shared.next = static_cast<char*>(::operator new(BlockBytes));
+        shared.next = newBlock(p);
         shared.end = shared.next + BlockBytes;
         markUnused(shared.next, BlockBytes);
     }
@@ -326,7 +359,7 @@ void release(void* record, std::size_t size) noexcept
     size = rounded(size);
     ThreadShare* mine = share();
     if (mine && mine->holding > 0) {
-        std::vector<void*>& held = mine->heldBack[size / Grain];
+        Places& held = mine->heldBack[size / Grain];
         try {
             held.push_back(record);
             markUnused(record, size);

@@ -9,8 +9,8 @@ namespace qm {
 // records of one size, instead of one heap allocation each: that saves the
 // allocator's header and rounding on every record, and most of the time of
 // opening a large company. Freed records are reused by the next of their
-// size, on whichever thread; the blocks stay with the program. Several
-// threads may make and free records at once.
+// size, on whichever thread; the blocks, cut from slabs of large pages, stay
+// with the program. Several threads may make and free records at once.
 namespace record_pool {
 void* allocate(std::size_t size);
 void release(void* record, std::size_t size) noexcept;

@@ -16,7 +16,7 @@
 namespace qm {
 
 
-void AddRoomJobs(std::vector<std::function<void()>>& jobs, std::vector<KeptRecord>& places, size_t count)
+void AddRoomJobs(std::vector<std::function<void()>>& jobs, KeptRecords& places, size_t count)
 {
     places.clear();
     if (places.capacity() >= count) return;

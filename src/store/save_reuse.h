@@ -8,6 +8,7 @@
 // afresh otherwise.
 
 #include "core/exception.h"
+#include "platform/large_pages.h"
 #include "store/company_file.h"
 #include "store/parallel_jobs.h"
 #include "store/record_fingerprint.h"
@@ -61,6 +62,10 @@ struct KeptRecord
     static constexpr quint64 NoPlace = ~quint64(0);
     quint64 place_ = NoPlace;
 };
+
+// The kept records of one list. A large company's run to megabytes and are
+// made afresh at every open, so they come in large pages.
+using KeptRecords = std::vector<KeptRecord, large_pages::Allocator<KeptRecord>>;
 static_assert(sizeof(KeptRecord) == 24, "a kept record is three words");
 
 // Leaves the values a vector grows by unset: a vector sized on one thread and
@@ -93,7 +98,7 @@ struct ListChanges
     // The records of the last save that are gone (indexes into the kept list).
     std::vector<int> removed;
 
-    bool reusable(int index, const std::vector<KeptRecord>& keptRecords) const
+    bool reusable(int index, const KeptRecords& keptRecords) const
     {
         const int k = kept[size_t(index)];
         return k >= 0 && keptRecords[size_t(k)].Placed() &&
@@ -126,7 +131,7 @@ void AddFingerprintJobs(std::vector<std::function<void()>>& jobs, const List& li
 // both sides is matched by a look-up. The fingerprints of the records now are
 // in c already.
 template <class List>
-void MatchWithKept(const List& list, const std::vector<KeptRecord>& kept, ListChanges& c)
+void MatchWithKept(const List& list, const KeptRecords& kept, ListChanges& c)
 {
     const int count = list.Count();
     const int keptCount = int(kept.size());
@@ -249,7 +254,7 @@ class StreamedSave
 // yet (on the first save after an open) is new memory: jobs are added that
 // make its pages on several threads at once, so that the save, which notes
 // the places one by one as it writes, does not stop at each new page.
-void AddRoomJobs(std::vector<std::function<void()>>& jobs, std::vector<KeptRecord>& places, size_t count);
+void AddRoomJobs(std::vector<std::function<void()>>& jobs, KeptRecords& places, size_t count);
 
 // Writes one list as its SaveToStream would (nothing for an empty list; else
 // the section token, each record, the section end), the bytes of each record
@@ -257,7 +262,7 @@ void AddRoomJobs(std::vector<std::function<void()>>& jobs, std::vector<KeptRecor
 // record now stands.
 template <class List, class Write>
 void WriteListReusing(StreamedSave& out, const List& list, Token sectionToken, const ListChanges& c,
-                      const std::vector<KeptRecord>& kept, std::vector<KeptRecord>& placed, Write write)
+                      const KeptRecords& kept, KeptRecords& placed, Write write)
 {
     placed.clear();
     if (list.isEmpty()) return;

@@ -241,7 +241,7 @@ void TTollisSystem::freeRecords()
 void TTollisSystem::forgetKept()
 {
     for (auto& list : kept_)
-        std::vector<KeptRecord>().swap(list);
+        KeptRecords().swap(list);
     keptValid_ = false;
     keptChecked_ = false;
     releaseKeptFile();
@@ -410,7 +410,7 @@ enum KeptList {
 // for the file's. False, and nothing noted, unless the list holds the file's
 // records as they are in the file, in the file's order.
 template <class List>
-bool keepSmallSection(const List& list, QByteArrayView bytes, qint64 at, std::vector<KeptRecord>& kept)
+bool keepSmallSection(const List& list, QByteArrayView bytes, qint64 at, KeptRecords& kept)
 {
     using Rec = std::remove_cvref_t<decltype(*list.At(0))>;
     const size_t before = kept.size();
@@ -564,14 +564,14 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
             {llQuotes, klQuotes},     {llCreditNotes, klCreditNotes}, {llCustomers, klCustomers}};
         for (const std::pair<LargeList, KeptList>& list : lists) {
             moves.push_back([this, &pieces, large = list.first, k = list.second] {
-                std::vector<KeptRecord>& kept = kept_[size_t(k)];
+                KeptRecords& kept = kept_[size_t(k)];
                 size_t count = 0;
                 for (const CompanyPiece& piece : pieces)
                     count += piece.kept[large].size();
                 kept.reserve(count);
                 for (CompanyPiece& piece : pieces) {
                     kept.insert(kept.end(), piece.kept[large].begin(), piece.kept[large].end());
-                    std::vector<KeptRecord>().swap(piece.kept[large]);
+                    KeptRecords().swap(piece.kept[large]);
                 }
             });
         }
@@ -918,7 +918,7 @@ namespace {
 
 // True when no record of the list went and none took another number.
 template <class Rec, class List, class LrnOf>
-bool keysKept(const ListChanges& c, const std::vector<KeptRecord>& kept, const QByteArray& keptBytes,
+bool keysKept(const ListChanges& c, const KeptRecords& kept, const QByteArray& keptBytes,
               const List& list, LrnOf lrnOf)
 {
     if (!c.removed.empty()) return false;

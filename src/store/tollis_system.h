@@ -266,7 +266,7 @@ class TTollisSystem : public TDBSystem
     // The ten lists in the order of the file.
     static constexpr int ListCount = 10;
     using ListsChanges = std::array<ListChanges, ListCount>;
-    using KeptLists = std::array<std::vector<KeptRecord>, ListCount>;
+    using KeptLists = std::array<KeptRecords, ListCount>;
 
     CompanyPlace& place();
     // Open from a stream; checkCRC checks the embedded CRC on the way; read:

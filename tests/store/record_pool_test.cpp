@@ -1,3 +1,4 @@
+#include "common/large_pages_probe.h"
 #include "store/invoice_records.h"
 #include "store/ledger_records.h"
 #include "store/record_pool.h"
@@ -116,6 +117,20 @@ TEST(RecordPool, RecordsFreedTogetherAreMadeAgainInTheOrderOfTheirPlaces)
     EXPECT_EQ(again, made);
     for (void* record : again)
         record_pool::release(record, Size);
+}
+
+// Records come from memory the system is asked to back with large pages: a
+// company read fresh touches hundreds of megabytes of records, a fault per
+// small page otherwise. Records of every size share the slabs.
+TEST(RecordPool, RecordsLieInLargePages)
+{
+    auto line = NewRecord<Invoice_Detail_Rec>();
+    auto entry = NewRecord<Ledger_Rec>();
+    EXPECT_TRUE(test::AdvisedForLargePages(line.get()));
+    EXPECT_TRUE(test::AdvisedForLargePages(entry.get()));
+    void* large = record_pool::allocate(1000);
+    EXPECT_TRUE(test::AdvisedForLargePages(large));
+    record_pool::release(large, 1000);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

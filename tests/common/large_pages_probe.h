@@ -1,0 +1,43 @@
+#pragma once
+
+// Whether memory lies in a mapping the system was asked to back with large
+// pages, as the system's own list of the process's mappings says.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+#include <cstdint>
+
+namespace qm::test {
+
+// True when the mapping holding at carries the large-page wish ("hg" among
+// its flags); false when it does not, or no mapping holds it.
+inline bool AdvisedForLargePages(const void* at)
+{
+    // Read to its end in one go: the system makes the list as it is read,
+    // and it has no size to tell where it ends.
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    const auto place = reinterpret_cast<std::uintptr_t>(at);
+    bool inside = false;
+    for (const QByteArray& whole : lines) {
+        const QByteArray line = whole.trimmed();
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.startsWith("VmFlags")) {
+            bool okFrom = false, okTo = false;
+            const auto from = line.left(dash).toULongLong(&okFrom, 16);
+            const auto to = line.mid(dash + 1, space - dash - 1).toULongLong(&okTo, 16);
+            if (okFrom && okTo) {
+                inside = place >= from && place < to;
+                continue;
+            }
+        }
+        if (inside && line.startsWith("VmFlags:")) return line.split(' ').contains("hg");
+    }
+    return false;
+}
+
+} // namespace qm::test
