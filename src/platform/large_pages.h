@@ -4,25 +4,25 @@
 
 namespace qm {
 
-// Memory for what a large company holds by the megabyte, in whole large
-// pages (2 MB) laid on their boundaries, which the system is asked to back
-// with large pages where it can. Each small page of fresh memory costs the
-// system a fault when first touched; a company read fresh touches hundreds of
-// megabytes, and in large pages that is one fault where it was five hundred.
-// Where the system gives no large pages the memory is in small pages, as any
-// other.
+// Memory for what a large company holds by the megabyte, laid on the
+// boundaries of large pages (2 MB); the system is asked to back each whole
+// large page of it with a large page where it can. Each small page of fresh
+// memory costs the system a fault when first touched; a company read fresh
+// touches hundreds of megabytes, and in large pages that is one fault where
+// it was five hundred. Where the system gives no large pages, and after the
+// last whole large page, the memory is in small pages, as any other.
 namespace large_pages {
 
 constexpr std::size_t PageBytes = std::size_t(2) << 20;
 
-// bytes rounded up to whole large pages; throws std::bad_alloc when the
+// At least bytes, on a large page's boundary; throws std::bad_alloc when the
 // system has no room.
 void* Allocate(std::size_t bytes);
 // What Allocate gave for the same bytes.
 void Free(void* at, std::size_t bytes) noexcept;
 
-// Whether bytes are worth whole large pages: what is left of the last page
-// would otherwise cost more than the faults saved.
+// Whether bytes are worth taking apart from the heap: they hold at least one
+// whole large page.
 constexpr bool WorthLargePages(std::size_t bytes)
 {
     return bytes >= PageBytes;

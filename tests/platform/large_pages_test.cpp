@@ -10,13 +10,16 @@
 #include <new>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace qm;
 
 namespace {
 
-// Every size gets whole large pages on their boundaries, all of them usable,
-// with the large-page wish on them.
-TEST(LargePages, MemoryIsWholeLargePagesOnTheirBoundaries)
+// Every block lies on a large page's boundary and is usable to its end; its
+// whole large pages carry the large-page wish, and what follows the last of
+// them does not, since a large page takes all its memory at its first touch.
+TEST(LargePages, WholeLargePagesOnTheirBoundariesAreAskedForLargePages)
 {
     constexpr std::size_t Page = large_pages::PageBytes;
     for (const std::size_t bytes : {std::size_t(1), Page - 1, Page, Page + 1, 5 * Page / 2}) {
@@ -24,11 +27,19 @@ TEST(LargePages, MemoryIsWholeLargePagesOnTheirBoundaries)
         auto* at = static_cast<unsigned char*>(large_pages::Allocate(bytes));
         ASSERT_NE(at, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % Page, 0u);
-        const std::size_t whole = (bytes + Page - 1) / Page * Page;
-        std::memset(at, 0xA5, whole);
-        EXPECT_EQ(at[whole - 1], 0xA5);
-        EXPECT_TRUE(test::AdvisedForLargePages(at));
-        EXPECT_TRUE(test::AdvisedForLargePages(at + whole - 1));
+        std::memset(at, 0xA5, bytes);
+        EXPECT_EQ(at[bytes - 1], 0xA5);
+        // Counted in small pages: a block short of a large page by less than
+        // a small page fills it.
+        const auto small = std::size_t(::sysconf(_SC_PAGESIZE));
+        const std::size_t whole = (bytes + small - 1) / small * small / Page * Page;
+        EXPECT_EQ(test::AdvisedForLargePages(at), whole > 0);
+        if (whole > 0) {
+            EXPECT_TRUE(test::AdvisedForLargePages(at + whole - 1));
+        }
+        if (bytes > whole) {
+            EXPECT_FALSE(test::AdvisedForLargePages(at + bytes - 1));
+        }
         large_pages::Free(at, bytes);
     }
 }
