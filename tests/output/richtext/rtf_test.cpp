@@ -570,18 +570,34 @@ QString shapeOf(QTextTable* t)
     return rows.join(QStringLiteral(" | "));
 }
 
+// The table read from the case's RTF keeps the case's shape, and the
+// document its text, through three saves and reopenings.
+struct ShapeCase
+{
+    QByteArray rtf;
+    const char* shape;
+};
+
+void expectShapeKeptThroughSaves(const ShapeCase& k)
+{
+    RichDocument doc = readBytes(k.rtf);
+    const QString text = doc.body()->toPlainText();
+    for (int round = 0; round <= 2; ++round) {
+        QTextTable* table = tableAt(doc.body(), 0);
+        ASSERT_TRUE(table) << k.rtf.constData() << ", round " << round;
+        EXPECT_EQ(shapeOf(table).toStdString(), k.shape) << k.rtf.constData() << ", round " << round;
+        EXPECT_EQ(doc.body()->toPlainText(), text) << k.rtf.constData() << ", round " << round;
+        doc = readBytes(WriteRtf(doc));
+    }
+}
+
 // A row whose last cell edge lies a twip past an edge of another row, here
 // declared after the row's cells or going back from the edge before it,
 // keeps that cell to its edge, and saves and reopens to the same table: no
 // cell is gained.
 TEST(RtfRoundTrip, ARowEndingATwipPastAnotherRowsEdgeKeepsItsShape)
 {
-    struct Case
-    {
-        QByteArray rtf;
-        const char* shape;
-    };
-    const Case cases[] = {
+    const ShapeCase cases[] = {
         {"{\\rtf1 \\trowd A\\cell \\cellx3001\\row \\trowd\\cellx3000\\cellx3001 B\\cell C\\cell\\row}",
          "1x2 | 1x1 1x1"},
         {"{\\rtf1 \\clmgf\\cellx3000 \\cell \\clmrg\\cellx2000\\row \\trowd\\cell }", "1x3 | 1x1 1x1 1x1"},
@@ -589,17 +605,8 @@ TEST(RtfRoundTrip, ARowEndingATwipPastAnotherRowsEdgeKeepsItsShape)
         // The merged cell's edge going back makes a column one twip wide.
         {"{\\rtf\\clmgf\\cellx3000\\cell\\clmrg\\cellx\\row\\trowd\\cellx3000\\cell\\cell", "1x2 1x1 | 1x1 1x2"},
     };
-    for (const Case& k : cases) {
-        RichDocument doc = readBytes(k.rtf);
-        const QString text = doc.body()->toPlainText();
-        for (int round = 0; round <= 2; ++round) {
-            QTextTable* table = tableAt(doc.body(), 0);
-            ASSERT_TRUE(table) << k.rtf.constData() << ", round " << round;
-            EXPECT_EQ(shapeOf(table).toStdString(), k.shape) << k.rtf.constData() << ", round " << round;
-            EXPECT_EQ(doc.body()->toPlainText(), text) << k.rtf.constData() << ", round " << round;
-            doc = readBytes(WriteRtf(doc));
-        }
-    }
+    for (const ShapeCase& k : cases)
+        expectShapeKeptThroughSaves(k);
 }
 
 // A damaged table whose columns run up to the largest number RTF holds
@@ -608,12 +615,7 @@ TEST(RtfRoundTrip, ARowEndingATwipPastAnotherRowsEdgeKeepsItsShape)
 // no row gains an empty cell.
 TEST(RtfRoundTrip, ColumnsAtTheLargestEdgeKeepTheirShape)
 {
-    struct Case
-    {
-        QByteArray rtf;
-        const char* shape;
-    };
-    const Case cases[] = {
+    const ShapeCase cases[] = {
         // The merged cell's edge goes back from the largest one.
         {"{\\rtf\\itap1 \\clmgf\\cellx11111111111\\par\\row\\cell\\clmrg\\cellx", "1x1 1x1 | 1x2"},
         {"{\\rtf\\itap3 \\clmgf\\cellx11111111111\\par\\row\\cell\\clmrg\\cellx", "1x1 1x1 | 1x2"},
@@ -625,17 +627,8 @@ TEST(RtfRoundTrip, ColumnsAtTheLargestEdgeKeepTheirShape)
          "\\trowd\\cellx1999999992 D\\cell\\row}",
          "1x1 1x1 1x1 | 1x3"},
     };
-    for (const Case& k : cases) {
-        RichDocument doc = readBytes(k.rtf);
-        const QString text = doc.body()->toPlainText();
-        for (int round = 0; round <= 2; ++round) {
-            QTextTable* table = tableAt(doc.body(), 0);
-            ASSERT_TRUE(table) << k.rtf.constData() << ", round " << round;
-            EXPECT_EQ(shapeOf(table).toStdString(), k.shape) << k.rtf.constData() << ", round " << round;
-            EXPECT_EQ(doc.body()->toPlainText(), text) << k.rtf.constData() << ", round " << round;
-            doc = readBytes(WriteRtf(doc));
-        }
-    }
+    for (const ShapeCase& k : cases)
+        expectShapeKeptThroughSaves(k);
 }
 
 // RTF's \uN takes a signed 16-bit number: characters above U+7FFF are
