@@ -11,6 +11,13 @@
 
 namespace qm::test {
 
+// Whether this system has large pages to give at all. Without them the
+// wish cannot be made, and no mapping carries it.
+inline bool SystemHasLargePages()
+{
+    return QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+}
+
 // True when the mapping holding at carries the large-page wish ("hg" among
 // its flags); false when it does not, or no mapping holds it.
 inline bool AdvisedForLargePages(const void* at)

@@ -33,12 +33,14 @@ TEST(LargePages, WholeLargePagesOnTheirBoundariesAreAskedForLargePages)
         // a small page fills it.
         const auto small = std::size_t(::sysconf(_SC_PAGESIZE));
         const std::size_t whole = (bytes + small - 1) / small * small / Page * Page;
-        EXPECT_EQ(test::AdvisedForLargePages(at), whole > 0);
-        if (whole > 0) {
-            EXPECT_TRUE(test::AdvisedForLargePages(at + whole - 1));
-        }
-        if (bytes > whole) {
-            EXPECT_FALSE(test::AdvisedForLargePages(at + bytes - 1));
+        if (test::SystemHasLargePages()) {
+            EXPECT_EQ(test::AdvisedForLargePages(at), whole > 0);
+            if (whole > 0) {
+                EXPECT_TRUE(test::AdvisedForLargePages(at + whole - 1));
+            }
+            if (bytes > whole) {
+                EXPECT_FALSE(test::AdvisedForLargePages(at + bytes - 1));
+            }
         }
         large_pages::Free(at, bytes);
     }
@@ -59,7 +61,8 @@ TEST(LargePages, AContainerTakesLargePagesForLargeBlocksOnly)
         values.push_back(i * 3);
     EXPECT_FALSE(test::AdvisedForLargePages(values.data()));
     values.resize(large_pages::PageBytes / sizeof(std::uint64_t) + 1, 7);
-    EXPECT_TRUE(test::AdvisedForLargePages(values.data()));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % large_pages::PageBytes, 0u);
+    EXPECT_EQ(test::AdvisedForLargePages(values.data()), test::SystemHasLargePages());
     EXPECT_EQ(values[15], 45u);
     EXPECT_EQ(values.back(), 7u);
 }

@@ -124,6 +124,7 @@ TEST(RecordPool, RecordsFreedTogetherAreMadeAgainInTheOrderOfTheirPlaces)
 // small page otherwise. Records of every size share the slabs.
 TEST(RecordPool, RecordsLieInLargePages)
 {
+    if (!test::SystemHasLargePages()) GTEST_SKIP() << "this system has no large pages";
     auto line = NewRecord<Invoice_Detail_Rec>();
     auto entry = NewRecord<Ledger_Rec>();
     EXPECT_TRUE(test::AdvisedForLargePages(line.get()));
