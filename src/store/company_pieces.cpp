@@ -120,7 +120,10 @@ bool isLargeSection(Token section)
 
 void readPiece(const TIOStream& file, CompanyPiece& piece, std::array<RecordSpans, LargeListCount>& spans)
 {
-    piece.stream = std::make_unique<TIOStream>(file);
+    // Through a window of its own: the pieces read at once touch none of the
+    // mapping's pages, which would each have to be mapped, and given back
+    // by every processor running the open.
+    piece.stream = std::make_unique<TIOStream>(file.WindowedCopy());
     TIOStream& stream = *piece.stream;
     stream.SetPosition(piece.start.at);
     if (file.ReleasesPassedBytes()) stream.ReleasePassedBytes();

@@ -4,8 +4,10 @@
 #include "store/file_crc.h"
 
 #include <QFile>
-#include <QHashFunctions>
 
+#include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -21,6 +23,28 @@ const char* const UnitName = "IOStream";
 QString streamError(const char* readerName, const QString& what)
 {
     return QStringLiteral("%1 %2 Error: %3").arg(QLatin1String(UnitName), QLatin1String(readerName), what);
+}
+
+// Which of the recent texts' slots a text of the given bits' worth takes: a
+// quick mix of its bytes eight at a time, its highest bits. Only whether a
+// text is shared depends on it, never what is read.
+size_t recentTextSlot(QByteArrayView bytes, int bits)
+{
+    constexpr quint64 Odd = 0x9E3779B97F4A7C15ull;
+    const char* at = bytes.data();
+    qsizetype left = bytes.size();
+    quint64 mix = quint64(left) * Odd;
+    for (; left >= 8; at += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, at, 8);
+        mix = (std::rotl(mix, 5) ^ word) * Odd;
+    }
+    if (left > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, at, size_t(left));
+        mix = (std::rotl(mix, 5) ^ word) * Odd;
+    }
+    return size_t(mix >> (64 - bits));
 }
 
 void putLE(char* out, quint64 value, int bytes)
@@ -58,7 +82,74 @@ std::optional<FileIdentity> FileIdentityOfDescriptor(int fd)
 
 void TIOStream::SetPosition(qint64 position)
 {
-    pos_ = qBound<qint64>(0, position, data_.size());
+    if (!ReadsThroughWindow()) {
+        pos_ = qBound<qint64>(0, position, data_.size());
+        return;
+    }
+    position = qBound<qint64>(0, position, fileSize_);
+    if (position < base_ || position > base_ + data_.size()) moveWindow(position, 0);
+    pos_ = position - base_;
+}
+
+TIOStream TIOStream::WindowedCopy(qint64 windowBytes) const
+{
+    TIOStream copy(*this);
+    if (!mapped_) return copy;
+    copy.data_ = QByteArray();
+    copy.data_.reserve(windowBytes);
+    copy.fileSize_ = data_.size();
+    copy.windowBytes_ = std::max<qint64>(windowBytes, 1);
+    copy.base_ = pos_;
+    copy.pos_ = 0;
+    copy.releaseAt_ = std::numeric_limits<qint64>::max();
+    copy.releasedTo_ = 0;
+    return copy;
+}
+
+void TIOStream::moreBytes(qint64 count, const char* readerName)
+{
+    if (!ReadsThroughWindow() || count > Remaining()) endOfStream(readerName);
+    moveWindow(Position(), count);
+}
+
+void TIOStream::moveWindow(qint64 at, qint64 count)
+{
+    if (passedCRCTo_ >= 0 && at > Position()) {
+        // Bytes passed over are passed all the same: they are read for the
+        // CRC a window at a time.
+        for (;;) {
+            pos_ = std::min<qint64>(data_.size(), at - base_);
+            if (Position() > passedCRCTo_) foldPassedBytes();
+            if (at <= base_ + data_.size()) break;
+            loadWindow(base_ + data_.size(), 0);
+        }
+    } else if (passedCRCTo_ >= 0 && Position() > passedCRCTo_) {
+        foldPassedBytes();
+    }
+    loadWindow(at, count);
+}
+
+void TIOStream::loadWindow(qint64 at, qint64 count)
+{
+    const qint64 length = std::min(std::max(windowBytes_, count), fileSize_ - at);
+    data_.resize(length);
+    char* into = data_.data();
+    const int fd = mapped_->handle();
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::pread(fd, into + done, size_t(length - done), off_t(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const QString why = n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                      : QStringLiteral("the file ends at position %1").arg(at + done);
+            data_.clear();
+            base_ = at;
+            pos_ = 0;
+            throw EIOStreamError(streamError("Read", QStringLiteral("The file could not be read: %1").arg(why)));
+        }
+        done += n;
+    }
+    base_ = at;
+    pos_ = 0;
 }
 
 void TIOStream::SetSize(qint64 size)
@@ -76,6 +167,9 @@ void TIOStream::Clear()
     mapped_.reset();
     mappedIdentity_.reset();
     pos_ = 0;
+    base_ = 0;
+    fileSize_ = -1;
+    windowBytes_ = 0;
     releaseAt_ = std::numeric_limits<qint64>::max();
     releasedTo_ = 0;
     passedCRC_ = 0;
@@ -85,7 +179,9 @@ void TIOStream::Clear()
 qint64 TIOStream::Read(void* buffer, qint64 count)
 {
     const qint64 n = qBound<qint64>(0, count, Remaining());
-    if (n > 0) std::memcpy(buffer, data_.constData() + pos_, size_t(n));
+    if (n <= 0) return 0;
+    need(n, "Read");
+    std::memcpy(buffer, data_.constData() + pos_, size_t(n));
     pos_ += n;
     return n;
 }
@@ -93,24 +189,24 @@ qint64 TIOStream::Read(void* buffer, qint64 count)
 void TIOStream::endOfStream(const char* readerName) const
 {
     throw EIOStreamError(
-        streamError(readerName, QStringLiteral("Unexpected end of stream at position %1").arg(data_.size())));
+        streamError(readerName, QStringLiteral("Unexpected end of stream at position %1").arg(Size())));
 }
 
 void TIOStream::StartCRCOfPassedBytes()
 {
     passedCRC_ = 0;
-    passedCRCTo_ = pos_;
+    passedCRCTo_ = Position();
 }
 
 void TIOStream::foldPassedBytes()
 {
-    UpdateCRC32(passedCRC_, data_.constData() + passedCRCTo_, pos_ - passedCRCTo_);
-    passedCRCTo_ = pos_;
+    UpdateCRC32(passedCRC_, data_.constData() + (passedCRCTo_ - base_), Position() - passedCRCTo_);
+    passedCRCTo_ = Position();
 }
 
 quint32 TIOStream::EndCRCOfPassedBytes()
 {
-    if (passedCRCTo_ < 0 || pos_ < passedCRCTo_)
+    if (passedCRCTo_ < 0 || Position() < passedCRCTo_)
         throw EIOStreamError(QStringLiteral("The CRC of the passed bytes was not started here"));
     foldPassedBytes();
     passedCRCTo_ = -1;
@@ -348,13 +444,14 @@ void TIOStream::ReadAnsiStringValue(RecordText& text)
         throw EIOStreamError(
             streamError("ReadAnsiStringValue",
                         QStringLiteral("AnsiString length %1 is beyond the end of the stream").arg(len)));
+    need(len, "ReadAnsiStringValue");
     const QByteArrayView bytes(data_.constData() + pos_, len);
     pos_ += len;
     // One slot per hash: a text seen again while its slot still holds it is
     // shared, anything else is copied and takes the slot.
-    constexpr size_t Slots = 4096;
-    if (recentTexts_.empty()) recentTexts_.resize(Slots);
-    RecordText& recent = recentTexts_[qHash(bytes, 0) & (Slots - 1)];
+    constexpr int SlotBits = 12;
+    if (recentTexts_.empty()) recentTexts_.resize(size_t(1) << SlotBits);
+    RecordText& recent = recentTexts_[recentTextSlot(bytes, SlotBits)];
     if (recent.view() != bytes) recent = bytes;
     text = recent;
 }

@@ -76,13 +76,13 @@ class TIOStream
 
     // The stream.
     const QByteArray& Bytes() const { return data_; }
-    qint64 Size() const { return data_.size(); }
-    qint64 Position() const { return pos_; }
+    qint64 Size() const { return fileSize_ < 0 ? data_.size() : fileSize_; }
+    qint64 Position() const { return base_ + pos_; }
     void SetPosition(qint64 position); // clamped to 0..Size
     void SetSize(qint64 size);         // grows with zeros; position kept within
     void Clear();                      // empty, position 0
-    qint64 Remaining() const { return data_.size() - pos_; }
-    bool AtEnd() const { return pos_ >= data_.size(); }
+    qint64 Remaining() const { return Size() - Position(); }
+    bool AtEnd() const { return Position() >= Size(); }
 
     // Up to count bytes from the position; the number actually read.
     qint64 Read(void* buffer, qint64 count);
@@ -110,6 +110,17 @@ class TIOStream
     [[nodiscard]] bool MapFile(const QString& path);
     // The file Bytes() lies in, as it was when mapped; none when not mapped.
     const std::optional<FileIdentity>& MappedFile() const { return mappedIdentity_; }
+
+    // A stream that reads the file this one maps, at the same position, not
+    // through the mapping but through a window of its own of some windowBytes
+    // that is read from the file as the reading moves on: it costs none of
+    // the mapping's pages, so there is nothing to give back after it, and
+    // the bytes it reads lie in the processor's cache. For the threads that
+    // read the pieces of a company at once. Such a stream is for reading;
+    // its Bytes() are the window's. Of a stream that maps no file, a copy.
+    static constexpr qint64 DefaultWindowBytes = qint64(256) << 10;
+    TIOStream WindowedCopy(qint64 windowBytes = DefaultWindowBytes) const;
+    bool ReadsThroughWindow() const { return fileSize_ >= 0; }
 
     // Raw little-endian integers (file header, embedded CRC).
     quint8 ReadUInt8();
@@ -158,7 +169,14 @@ class TIOStream
     // are never held whole at the same time. Bytes of a mapped file are read
     // again from the file when needed; bytes the stream owns read as zero
     // after. Nothing is given back while the bytes are shared with anyone else.
-    void ReleasePassedBytes() { releaseAt_ = pos_; releasedTo_ = pos_; }
+    // A stream reading through a window holds no more than its window: this
+    // does nothing there.
+    void ReleasePassedBytes()
+    {
+        if (ReadsThroughWindow()) return;
+        releaseAt_ = pos_;
+        releasedTo_ = pos_;
+    }
     bool ReleasesPassedBytes() const { return releaseAt_ != std::numeric_limits<qint64>::max(); }
     // Gives back at once what the reading passed since the last time, rather
     // than when it next passes a step's worth: for a reading that ends here.
@@ -214,7 +232,8 @@ class TIOStream
     // Up to 255 bytes; a record field then keeps what fits its capacity.
     void ReadShortStringValue(QByteArray& text);
     template <int N> void ReadShortStringValue(ShortString<N>& text) { text.assign(ReadShortStringBytes()); }
-    // The bytes of a ShortString value in place, valid while the stream is.
+    // The bytes of a ShortString value in place, valid until the stream
+    // reads on (a window may move) and while the stream is.
     QByteArrayView ReadShortStringBytes();
     // A text equal to one read before from the same stream shares its block
     // (line descriptions repeat their item's).
@@ -224,9 +243,16 @@ class TIOStream
   private:
     void need(qint64 count, const char* readerName)
     {
-        if (count > Remaining()) [[unlikely]]
-            endOfStream(readerName);
+        if (count > qint64(data_.size()) - pos_) [[unlikely]]
+            moreBytes(count, readerName);
     }
+    // Moves the window on to hold count bytes from the position; the end of
+    // the stream where there are not that many.
+    void moreBytes(qint64 count, const char* readerName);
+    // The window moved to the file's bytes from at on, at least count of
+    // them; what the reading passed in the window before is in the CRC.
+    void moveWindow(qint64 at, qint64 count);
+    void loadWindow(qint64 at, qint64 count);
     [[noreturn]] void endOfStream(const char* readerName) const;
     [[noreturn]] void wrongTag(quint8 tag, const char* readerName) const;
     // The little-endian integer at the position, which the caller made sure
@@ -243,6 +269,12 @@ class TIOStream
 
     QByteArray data_;
     qint64 pos_ = 0;
+    // A stream reading through a window (see WindowedCopy) holds the file's
+    // bytes from base_ on in data_, counts pos_ from there, and knows the
+    // file is fileSize_ long; any other has base_ 0 and fileSize_ -1.
+    qint64 base_ = 0;
+    qint64 fileSize_ = -1;
+    qint64 windowBytes_ = 0;
     // The file data_ lies in when mapped; unmapped when the last copy goes.
     std::shared_ptr<QFile> mapped_;
     std::optional<FileIdentity> mappedIdentity_;

@@ -557,18 +557,23 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
     std::vector<std::function<void()>> moves;
     // Where each record of a large list stands in the file, for the next save
     // (see Open); the records are the ones read, wherever their lists put them.
-    // Each list's places are put together beside the moves of the records.
+    // Each list's places are put together beside the moves of the records,
+    // in room whose new pages were made on several threads before.
     if (checkCRC) {
         constexpr std::pair<LargeList, KeptList> lists[] = {
             {llLedger, klLedger},     {llInvoices, klInvoices}, {llReceipts, klReceipts},
             {llQuotes, klQuotes},     {llCreditNotes, klCreditNotes}, {llCustomers, klCustomers}};
+        std::vector<std::function<void()>> room;
+        for (const std::pair<LargeList, KeptList>& list : lists) {
+            size_t count = 0;
+            for (const CompanyPiece& piece : pieces)
+                count += piece.kept[list.first].size();
+            AddRoomJobs(room, kept_[size_t(list.second)], count);
+        }
+        RunJobsInParallel(room, records >= RecordsWorthThreads, unsigned(threadsToReadWith()));
         for (const std::pair<LargeList, KeptList>& list : lists) {
             moves.push_back([this, &pieces, large = list.first, k = list.second] {
                 KeptRecords& kept = kept_[size_t(k)];
-                size_t count = 0;
-                for (const CompanyPiece& piece : pieces)
-                    count += piece.kept[large].size();
-                kept.reserve(count);
                 for (CompanyPiece& piece : pieces) {
                     kept.insert(kept.end(), piece.kept[large].begin(), piece.kept[large].end());
                     KeptRecords().swap(piece.kept[large]);

@@ -394,3 +394,166 @@ TEST(TokenStream, PassedBytesAreGivenBackWithoutChangingWhatOthersSee)
     QFile(dir.filePath("empty.DB")).open(QIODevice::WriteOnly);
     EXPECT_FALSE(s.MapFile(dir.filePath("empty.DB")));
 }
+
+namespace {
+
+// What a reader of a stream written by writeMixed saw: each value in order,
+// and where each field began.
+struct MixedRead
+{
+    std::vector<qint64> fieldAt;
+    QByteArray values;
+};
+
+constexpr int MixedFields = 600;
+
+QByteArray longText(int i)
+{
+    return QByteArray(3000 + i, char('a' + i % 26));
+}
+
+void writeMixed(TIOStream& s)
+{
+    for (int i = 0; i < MixedFields; ++i) {
+        switch (i % 5) {
+        case 0: s.WriteLongIntValue(10, i + 1); break;
+        case 1: s.WriteMoneyValue(11, Q_INT64_C(1000000007) * (i + 1)); break;
+        case 2: s.WriteShortStringValue(12, QByteArray(1 + i % 200, char('A' + i % 26))); break;
+        case 3: s.WriteAnsiStringValue(13, i % 100 == 3 ? longText(i) : "Widget, item " + QByteArray::number(i % 7)); break;
+        case 4: s.WriteDateValue(14, 511309 + i); break;
+        }
+    }
+}
+
+// Reads fields up to the stream's end, or count of them.
+void readMixed(TIOStream& s, MixedRead& into, int count = MixedFields)
+{
+    for (int i = 0; i < count && !s.AtEnd(); ++i) {
+        into.fieldAt.push_back(s.Position());
+        const Token token = s.ReadToken();
+        into.values += QByteArray::number(token) + ':';
+        switch (token) {
+        case 10: into.values += QByteArray::number(s.ReadLongIntValue()); break;
+        case 11: into.values += QByteArray::number(qint64(s.ReadMoneyValue())); break;
+        case 12: into.values += s.ReadShortStringBytes().toByteArray(); break;
+        case 13: {
+            RecordText text;
+            s.ReadAnsiStringValue(text);
+            into.values += text.toByteArray();
+            break;
+        }
+        case 14: into.values += QByteArray::number(qint32(s.ReadDateValue())); break;
+        default: into.values += '?';
+        }
+        into.values += ';';
+    }
+}
+
+} // namespace
+
+// The threads that read a company's pieces read through windows of their
+// own: whatever the window's size, a copy reads what the mapping holds, from
+// the same places, with the same CRC of what it passed, including texts longer
+// than the window and places it is moved back or on to.
+TEST(TokenStream, AWindowedCopyReadsWhatTheMappingHolds)
+{
+    TIOStream writer;
+    writeMixed(writer);
+    const QByteArray bytes = writer.Bytes();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("QMARK.DB");
+    ASSERT_TRUE(writer.SaveToFile(path));
+
+    TIOStream mapped;
+    ASSERT_TRUE(mapped.MapFile(path));
+    MixedRead expected;
+    readMixed(mapped, expected);
+    ASSERT_TRUE(mapped.AtEnd());
+    ASSERT_EQ(expected.fieldAt.size(), size_t(MixedFields));
+    const qint64 start = expected.fieldAt[7];
+    MixedRead fromStart;
+    mapped.SetPosition(start);
+    readMixed(mapped, fromStart);
+
+    for (const qint64 window : {qint64(1), qint64(7), qint64(64), qint64(4096), TIOStream::DefaultWindowBytes}) {
+        SCOPED_TRACE(window);
+        mapped.SetPosition(start);
+        TIOStream s = mapped.WindowedCopy(window);
+        ASSERT_TRUE(s.ReadsThroughWindow());
+        EXPECT_EQ(s.Position(), start);
+        EXPECT_EQ(s.Size(), bytes.size());
+        EXPECT_EQ(s.Remaining(), bytes.size() - start);
+        s.StartCRCOfPassedBytes();
+        MixedRead read;
+        readMixed(s, read);
+        EXPECT_TRUE(s.AtEnd());
+        EXPECT_EQ(read.fieldAt, fromStart.fieldAt);
+        EXPECT_EQ(read.values, fromStart.values);
+        EXPECT_EQ(s.EndCRCOfPassedBytes(), CRC32Of(QByteArrayView(bytes).sliced(start)));
+
+        // Back to a field read before, and on past what was never read: the
+        // bytes passed over count in the CRC all the same.
+        const qint64 back = expected.fieldAt[100];
+        s.SetPosition(back);
+        s.StartCRCOfPassedBytes();
+        MixedRead again;
+        readMixed(s, again, 2);
+        const qint64 onTo = expected.fieldAt[500];
+        s.SetPosition(onTo);
+        readMixed(s, again, 1);
+        EXPECT_EQ(again.fieldAt, (std::vector<qint64>{back, expected.fieldAt[101], onTo}));
+        EXPECT_EQ(s.EndCRCOfPassedBytes(),
+                  CRC32Of(QByteArrayView(bytes).sliced(back, expected.fieldAt[501] - back)));
+
+        // Its end is the file's, with the mapping's error past it.
+        s.SetPosition(bytes.size());
+        EXPECT_TRUE(s.AtEnd());
+        QString error;
+        try {
+            (void)s.ReadToken();
+        } catch (const EIOStreamError& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, QStringLiteral("IOStream ReadToken Error: Unexpected end of stream at position %1")
+                             .arg(bytes.size()));
+    }
+
+    // Of a stream that maps no file, a plain copy.
+    TIOStream plain(bytes);
+    plain.SetPosition(start);
+    TIOStream copy = plain.WindowedCopy(64);
+    EXPECT_FALSE(copy.ReadsThroughWindow());
+    EXPECT_EQ(copy.Position(), start);
+    EXPECT_EQ(copy.Bytes(), bytes);
+}
+
+// A file cut short under a reader is an error to read, not a crash nor made-up
+// bytes: the window reads the file, and the mapping is never touched.
+TEST(TokenStream, AWindowedCopyOfAFileCutShortRaises)
+{
+    TIOStream writer;
+    writeMixed(writer);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("QMARK.DB");
+    ASSERT_TRUE(writer.SaveToFile(path));
+    TIOStream mapped;
+    ASSERT_TRUE(mapped.MapFile(path));
+    TIOStream s = mapped.WindowedCopy(4096);
+    const qint64 cut = writer.Size() / 2;
+    ASSERT_TRUE(QFile::resize(path, cut));
+
+    MixedRead read;
+    QString error;
+    try {
+        readMixed(s, read);
+    } catch (const EIOStreamError& e) {
+        error = e.message();
+    }
+    EXPECT_TRUE(error.startsWith(QStringLiteral("IOStream Read Error: The file could not be read: the file ends at "
+                                                "position ")))
+        << error.toStdString();
+    ASSERT_FALSE(read.fieldAt.empty());
+    EXPECT_LT(read.fieldAt.back(), cut);
+}
