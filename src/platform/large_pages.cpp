@@ -19,26 +19,12 @@ std::size_t smallPages(std::size_t bytes)
     return (std::max<std::size_t>(bytes, 1) + page - 1) / page * page;
 }
 
-// What a block of bytes takes: its small pages, up to the end of its last
-// large page when that is wished for whole.
-std::size_t blockSize(std::size_t bytes)
-{
-    const std::size_t size = smallPages(bytes);
-    return std::max(size, LargePagesOf(size));
-}
-
 } // namespace
-
-std::size_t LargePagesOf(std::size_t bytes)
-{
-    const std::size_t whole = bytes / PageBytes * PageBytes;
-    return bytes - whole >= PageBytes / 2 ? whole + PageBytes : whole;
-}
 
 void* Allocate(std::size_t bytes)
 {
     if (bytes > std::size_t(PTRDIFF_MAX) - 2 * PageBytes) throw std::bad_alloc();
-    const std::size_t size = blockSize(bytes);
+    const std::size_t size = smallPages(bytes);
     // One large page more than asked, so that a boundary lies within; what
     // lies outside goes back at once.
     const std::size_t mapped = size + PageBytes;
@@ -50,18 +36,16 @@ void* Allocate(std::size_t bytes)
     const std::uintptr_t end = start + mapped;
     if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
     // Only a wish: without it the memory is in small pages. A large page
-    // takes all its memory at its first touch, so the last one is wished for
-    // only when the block fills at least half of it: no block holds more
-    // than half a large page it does not use, and a shorter rest stays in
-    // small pages, taken as they are touched.
-    if (const std::size_t large = LargePagesOf(size))
-        (void)::madvise(reinterpret_cast<void*>(aligned), large, MADV_HUGEPAGE);
+    // takes all its memory at its first touch, so the rest after the last
+    // whole one stays in small pages, taken as they are touched.
+    if (const std::size_t whole = size / PageBytes * PageBytes)
+        (void)::madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 }
 
 void Free(void* at, std::size_t bytes) noexcept
 {
-    if (at) ::munmap(at, blockSize(bytes));
+    if (at) ::munmap(at, smallPages(bytes));
 }
 
 } // namespace qm::large_pages

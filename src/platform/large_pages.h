@@ -5,13 +5,12 @@
 namespace qm {
 
 // Memory for what a large company holds by the megabyte, laid on the
-// boundaries of large pages (2 MB); the system is asked to back its large
-// pages with large pages where it can. Each small page of fresh
+// boundaries of large pages (2 MB); the system is asked to back each whole
+// large page of it with a large page where it can. Each small page of fresh
 // memory costs the system a fault when first touched; a company read fresh
 // touches hundreds of megabytes, and in large pages that is one fault where
 // it was five hundred. Where the system gives no large pages, and after the
-// last large page (see LargePagesOf), the memory is in small pages, as any
-// other.
+// last whole large page, the memory is in small pages, as any other.
 namespace large_pages {
 
 constexpr std::size_t PageBytes = std::size_t(2) << 20;
@@ -21,16 +20,12 @@ constexpr std::size_t PageBytes = std::size_t(2) << 20;
 void* Allocate(std::size_t bytes);
 // What Allocate gave for the same bytes.
 void Free(void* at, std::size_t bytes) noexcept;
-// Of a block of bytes, how many from its start are wished for in large
-// pages: its whole large pages, and the one after them when the block fills
-// at least half of it.
-std::size_t LargePagesOf(std::size_t bytes);
 
-// Whether bytes are worth taking apart from the heap: they fill at least
-// half a large page, which is then wished for (see LargePagesOf).
+// Whether bytes are worth taking apart from the heap: they hold at least one
+// whole large page.
 constexpr bool WorthLargePages(std::size_t bytes)
 {
-    return bytes >= PageBytes / 2;
+    return bytes >= PageBytes;
 }
 
 // A container's allocator that takes large blocks from large pages and the

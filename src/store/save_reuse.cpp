@@ -25,7 +25,7 @@ void AddRoomJobs(std::vector<std::function<void()>>& jobs, KeptRecords& places, 
     // save puts each record's place there.
     char* const room = reinterpret_cast<char*>(places.data());
     const size_t bytes = places.capacity() * sizeof(KeptRecord);
-    constexpr size_t Share = size_t(1) << 20;
+    constexpr size_t Share = size_t(256) << 10;
     for (size_t from = 0; from < bytes; from += Share)
         jobs.push_back([room, from, length = std::min(Share, bytes - from)] { std::memset(room + from, 0, length); });
 }

@@ -106,6 +106,16 @@ TIOStream TIOStream::WindowedCopy(qint64 windowBytes) const
     return copy;
 }
 
+void TIOStream::GiveBackMappedPages() const
+{
+    if (!mapped_ || ReadsThroughWindow() || data_.isEmpty()) return;
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto start = quintptr(data_.constData());
+    const quintptr from = start / page * page;
+    const quintptr to = (start + quintptr(data_.size()) + page - 1) / page * page;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 void TIOStream::moreBytes(qint64 count, const char* readerName)
 {
     if (!ReadsThroughWindow() || count > Remaining()) endOfStream(readerName);
@@ -127,6 +137,14 @@ void TIOStream::moveWindow(qint64 at, qint64 count)
         foldPassedBytes();
     }
     loadWindow(at, count);
+}
+
+void TIOStream::dropWindow()
+{
+    if (passedCRCTo_ >= 0 && Position() > passedCRCTo_) foldPassedBytes();
+    base_ = Position();
+    pos_ = 0;
+    data_ = QByteArray();
 }
 
 void TIOStream::loadWindow(qint64 at, qint64 count)

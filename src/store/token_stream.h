@@ -121,6 +121,13 @@ class TIOStream
     static constexpr qint64 DefaultWindowBytes = qint64(256) << 10;
     TIOStream WindowedCopy(qint64 windowBytes = DefaultWindowBytes) const;
     bool ReadsThroughWindow() const { return fileSize_ >= 0; }
+    // Gives back to the system whatever pages of the mapping anything has
+    // read so far; they are read from the file again when needed. For a
+    // file read through windows, whose mapping holds only the pages read
+    // to find the pieces and the like, each of which the system may fill
+    // with many more of the file's pages than were asked for. Nothing for a
+    // stream that maps no file.
+    void GiveBackMappedPages() const;
 
     // Raw little-endian integers (file header, embedded CRC).
     quint8 ReadUInt8();
@@ -180,9 +187,14 @@ class TIOStream
     bool ReleasesPassedBytes() const { return releaseAt_ != std::numeric_limits<qint64>::max(); }
     // Gives back at once what the reading passed since the last time, rather
     // than when it next passes a step's worth: for a reading that ends here.
+    // A stream reading through a window gives back the window, which is read
+    // again should the reading go on.
     void ReleasePassedBytesNow()
     {
-        if (ReleasesPassedBytes()) releasePassedBytes();
+        if (ReadsThroughWindow())
+            dropWindow();
+        else if (ReleasesPassedBytes())
+            releasePassedBytes();
     }
     // The CRC (as the data file's) of the bytes from the position at
     // StartCRCOfPassedBytes up to the position at EndCRCOfPassedBytes. Worked
@@ -253,6 +265,7 @@ class TIOStream
     // them; what the reading passed in the window before is in the CRC.
     void moveWindow(qint64 at, qint64 count);
     void loadWindow(qint64 at, qint64 count);
+    void dropWindow();
     [[noreturn]] void endOfStream(const char* readerName) const;
     [[noreturn]] void wrongTag(quint8 tag, const char* readerName) const;
     // The little-endian integer at the position, which the caller made sure

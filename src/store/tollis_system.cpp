@@ -102,6 +102,9 @@ int threadsToReadWith()
 std::vector<CompanyPiece> readPieces(const TIOStream& stream, FilePlace first, int count)
 {
     std::vector<CompanyPiece> pieces = PlanCompanyPieces(QByteArrayView(stream.Bytes()), first, count);
+    // The pieces read the file through windows of their own: the pages the
+    // plan read are given back before the records take their room.
+    stream.GiveBackMappedPages();
     std::vector<std::function<void()>> jobs;
     for (CompanyPiece& piece : pieces)
         jobs.push_back([&stream, &piece] { ReadCompanyPiece(stream, piece); });
@@ -587,6 +590,8 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
     quotes.Take(moves);
     creditNotes.Take(moves);
     RunJobsInParallel(moves, records >= RecordsWorthThreads, unsigned(threadsToReadWith()));
+    // Nor are the pages of the small lists and the ends held on to.
+    stream.GiveBackMappedPages();
     stream.SetPosition(pieces.back().stop.at);
 }
 

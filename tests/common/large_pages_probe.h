@@ -1,7 +1,8 @@
 #pragma once
 
-// Whether memory lies in a mapping the system was asked to back with large
-// pages, as the system's own list of the process's mappings says.
+// What the system's own list of the process's mappings says of the mapping
+// that holds some memory: whether the system was asked to back it with large
+// pages, and how much of it is resident.
 
 #include <QByteArray>
 #include <QFile>
@@ -18,16 +19,17 @@ inline bool SystemHasLargePages()
     return QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
 }
 
-// True when the mapping holding at carries the large-page wish ("hg" among
-// its flags); false when it does not, or no mapping holds it.
-inline bool AdvisedForLargePages(const void* at)
+// The lines the system lists for the mapping holding at, after the one that
+// names its range; none when no mapping holds it.
+inline QList<QByteArray> MappingDetails(const void* at)
 {
     // Read to its end in one go: the system makes the list as it is read,
     // and it has no size to tell where it ends.
     QFile maps(QStringLiteral("/proc/self/smaps"));
-    if (!maps.open(QIODevice::ReadOnly)) return false;
+    if (!maps.open(QIODevice::ReadOnly)) return {};
     const QList<QByteArray> lines = maps.readAll().split('\n');
     const auto place = reinterpret_cast<std::uintptr_t>(at);
+    QList<QByteArray> details;
     bool inside = false;
     for (const QByteArray& whole : lines) {
         const QByteArray line = whole.trimmed();
@@ -38,13 +40,32 @@ inline bool AdvisedForLargePages(const void* at)
             const auto from = line.left(dash).toULongLong(&okFrom, 16);
             const auto to = line.mid(dash + 1, space - dash - 1).toULongLong(&okTo, 16);
             if (okFrom && okTo) {
+                if (inside) break;
                 inside = place >= from && place < to;
                 continue;
             }
         }
-        if (inside && line.startsWith("VmFlags:")) return line.split(' ').contains("hg");
+        if (inside) details << line;
     }
+    return details;
+}
+
+// True when the mapping holding at carries the large-page wish ("hg" among
+// its flags); false when it does not, or no mapping holds it.
+inline bool AdvisedForLargePages(const void* at)
+{
+    for (const QByteArray& line : MappingDetails(at))
+        if (line.startsWith("VmFlags:")) return line.split(' ').contains("hg");
     return false;
+}
+
+// The bytes of the mapping holding at that are in memory; -1 when no mapping
+// holds it.
+inline qint64 ResidentBytesOfMapping(const void* at)
+{
+    for (const QByteArray& line : MappingDetails(at))
+        if (line.startsWith("Rss:")) return line.mid(4).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
 }
 
 } // namespace qm::test

@@ -16,49 +16,33 @@ using namespace qm;
 
 namespace {
 
-// Every block lies on a large page's boundary and is usable to its end. Its
-// whole large pages carry the large-page wish, and so does the last when the
-// block fills at least half of it; a shorter rest does not, since a large
-// page takes all its memory at its first touch.
-TEST(LargePages, LargePagesOnTheirBoundariesAreAskedForWhereMostlyUsed)
+// Every block lies on a large page's boundary and is usable to its end; its
+// whole large pages carry the large-page wish, and what follows the last of
+// them does not, since a large page takes all its memory at its first touch.
+TEST(LargePages, WholeLargePagesOnTheirBoundariesAreAskedForLargePages)
 {
     constexpr std::size_t Page = large_pages::PageBytes;
-    const auto small = std::size_t(::sysconf(_SC_PAGESIZE));
-    struct Case
-    {
-        std::size_t bytes;
-        std::size_t largePages;
-    };
-    const Case cases[] = {
-        {1, 0},
-        {Page / 2 - small, 0},
-        {Page / 2 - small + 1, 1}, // half a large page, counted in small pages
-        {Page - 1, 1},
-        {Page, 1},
-        {Page + 1, 1},
-        {Page + Page / 4, 1},
-        {Page + Page / 2, 2},
-        {3 * Page - 1, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(large_pages::LargePagesOf((c.bytes + small - 1) / small * small), c.largePages * Page);
-        auto* at = static_cast<unsigned char*>(large_pages::Allocate(c.bytes));
+    for (const std::size_t bytes : {std::size_t(1), Page - 1, Page, Page + 1, 5 * Page / 2}) {
+        SCOPED_TRACE(bytes);
+        auto* at = static_cast<unsigned char*>(large_pages::Allocate(bytes));
         ASSERT_NE(at, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % Page, 0u);
-        std::memset(at, 0xA5, c.bytes);
-        EXPECT_EQ(at[c.bytes - 1], 0xA5);
+        std::memset(at, 0xA5, bytes);
+        EXPECT_EQ(at[bytes - 1], 0xA5);
+        // Counted in small pages: a block short of a large page by less than
+        // a small page fills it.
+        const auto small = std::size_t(::sysconf(_SC_PAGESIZE));
+        const std::size_t whole = (bytes + small - 1) / small * small / Page * Page;
         if (test::SystemHasLargePages()) {
-            const std::size_t large = c.largePages * Page;
-            EXPECT_EQ(test::AdvisedForLargePages(at), large > 0);
-            if (large > 0) {
-                EXPECT_TRUE(test::AdvisedForLargePages(at + large - 1));
+            EXPECT_EQ(test::AdvisedForLargePages(at), whole > 0);
+            if (whole > 0) {
+                EXPECT_TRUE(test::AdvisedForLargePages(at + whole - 1));
             }
-            if (c.bytes > large) {
-                EXPECT_FALSE(test::AdvisedForLargePages(at + c.bytes - 1));
+            if (bytes > whole) {
+                EXPECT_FALSE(test::AdvisedForLargePages(at + bytes - 1));
             }
         }
-        large_pages::Free(at, c.bytes);
+        large_pages::Free(at, bytes);
     }
 }
 

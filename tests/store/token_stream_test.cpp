@@ -1,6 +1,7 @@
 #include "store/file_crc.h"
 #include "store/token_stream.h"
 
+#include "common/large_pages_probe.h"
 #include "common/test_support.h"
 #include "common/whole_file_fault.h"
 
@@ -499,6 +500,10 @@ TEST(TokenStream, AWindowedCopyReadsWhatTheMappingHolds)
         s.StartCRCOfPassedBytes();
         MixedRead again;
         readMixed(s, again, 2);
+        // Its window given back, it reads on as before.
+        s.ReleasePassedBytesNow();
+        EXPECT_TRUE(s.Bytes().isEmpty());
+        EXPECT_EQ(s.Position(), expected.fieldAt[102]);
         const qint64 onTo = expected.fieldAt[500];
         s.SetPosition(onTo);
         readMixed(s, again, 1);
@@ -556,4 +561,33 @@ TEST(TokenStream, AWindowedCopyOfAFileCutShortRaises)
         << error.toStdString();
     ASSERT_FALSE(read.fieldAt.empty());
     EXPECT_LT(read.fieldAt.back(), cut);
+}
+
+// The pages of a mapping that were read go back when asked, and are read
+// again from the file as they are needed.
+TEST(TokenStream, MappedPagesThatWereReadAreGivenBack)
+{
+    TIOStream writer;
+    for (int i = 1; i <= (1 << 20); ++i)
+        writer.WriteLongIntValue(Token(i % 200 + 1), i);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("QMARK.DB");
+    ASSERT_TRUE(writer.SaveToFile(path));
+
+    TIOStream s;
+    ASSERT_TRUE(s.MapFile(path));
+    ASSERT_EQ(s.Bytes(), writer.Bytes());
+    const char* mapping = s.Bytes().constData();
+    EXPECT_GE(test::ResidentBytesOfMapping(mapping), writer.Size() / 2);
+    s.GiveBackMappedPages();
+    EXPECT_EQ(test::ResidentBytesOfMapping(mapping), 0);
+    EXPECT_EQ(s.Bytes(), writer.Bytes());
+    EXPECT_EQ(s.ReadToken(), Token(2));
+    EXPECT_EQ(s.ReadLongIntValue(), 1);
+
+    // A stream that owns its bytes keeps them.
+    TIOStream owned(QByteArray(writer.Bytes().constData(), writer.Size()));
+    owned.GiveBackMappedPages();
+    EXPECT_EQ(owned.Bytes(), writer.Bytes());
 }
