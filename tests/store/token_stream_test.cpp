@@ -450,6 +450,24 @@ void readMixed(TIOStream& s, MixedRead& into, int count = MixedFields)
     }
 }
 
+// The mixed fields written to a file of their own, and the file mapped.
+struct MixedFile
+{
+    MixedFile()
+    {
+        TIOStream writer;
+        writeMixed(writer);
+        bytes = writer.Bytes();
+        path = dir.filePath("QMARK.DB");
+        ready = dir.isValid() && writer.SaveToFile(path) && mapped.MapFile(path);
+    }
+    QTemporaryDir dir;
+    QString path;
+    QByteArray bytes;
+    TIOStream mapped;
+    bool ready = false;
+};
+
 } // namespace
 
 // The threads that read a company's pieces read through windows of their
@@ -458,16 +476,10 @@ void readMixed(TIOStream& s, MixedRead& into, int count = MixedFields)
 // than the window and places it is moved back or on to.
 TEST(TokenStream, AWindowedCopyReadsWhatTheMappingHolds)
 {
-    TIOStream writer;
-    writeMixed(writer);
-    const QByteArray bytes = writer.Bytes();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("QMARK.DB");
-    ASSERT_TRUE(writer.SaveToFile(path));
-
-    TIOStream mapped;
-    ASSERT_TRUE(mapped.MapFile(path));
+    MixedFile file;
+    ASSERT_TRUE(file.ready);
+    const QByteArray& bytes = file.bytes;
+    TIOStream& mapped = file.mapped;
     MixedRead expected;
     readMixed(mapped, expected);
     ASSERT_TRUE(mapped.AtEnd());
@@ -537,17 +549,11 @@ TEST(TokenStream, AWindowedCopyReadsWhatTheMappingHolds)
 // bytes: the window reads the file, and the mapping is never touched.
 TEST(TokenStream, AWindowedCopyOfAFileCutShortRaises)
 {
-    TIOStream writer;
-    writeMixed(writer);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("QMARK.DB");
-    ASSERT_TRUE(writer.SaveToFile(path));
-    TIOStream mapped;
-    ASSERT_TRUE(mapped.MapFile(path));
-    TIOStream s = mapped.WindowedCopy(4096);
-    const qint64 cut = writer.Size() / 2;
-    ASSERT_TRUE(QFile::resize(path, cut));
+    MixedFile file;
+    ASSERT_TRUE(file.ready);
+    TIOStream s = file.mapped.WindowedCopy(4096);
+    const qint64 cut = file.bytes.size() / 2;
+    ASSERT_TRUE(QFile::resize(file.path, cut));
 
     MixedRead read;
     QString error;
