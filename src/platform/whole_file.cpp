@@ -90,6 +90,20 @@ bool syncFolderOf(const QString& fileName, int* error)
 
 } // namespace
 
+qint64 readFileAt(int fd, qint64 offset, char* into, qint64 length, int& error)
+{
+    error = 0;
+    qint64 have = 0;
+    while (have < length) {
+        const ssize_t n = ::pread(fd, into + have, size_t(length - have), off_t(offset + have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        have += n;
+    }
+    return have;
+}
+
 int createFileExclusively(const QString& path, const QString& like)
 {
     struct stat model{};

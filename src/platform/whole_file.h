@@ -85,6 +85,12 @@ class WholeFileWriter : public QIODevice
 // Returns the descriptor, or -1 with errno set.
 int createFileExclusively(const QString& path, const QString& like);
 
+// Reads length bytes of the open file fd from offset on into into, going on
+// after interrupted and partial reads; the number read. Fewer than length
+// were read when the file ends first (error is then 0) or the system refused
+// (error is then its errno).
+qint64 readFileAt(int fd, qint64 offset, char* into, qint64 length, int& error);
+
 // Tests make a chosen step fail: the function answers the errno the step
 // fails with, or 0 to let it run. An empty function removes the fault.
 using WholeFileFault = std::function<int(WholeFileStep step, const QString& fileName)>;

@@ -1,5 +1,6 @@
 #include "store/save_reuse.h"
 
+#include "platform/whole_file.h"
 #include "store/file_crc.h"
 
 
@@ -93,17 +94,11 @@ void StreamedSave::flush()
 
 void StreamedSave::readFrom(qint64 from, char* into, qint64 length) const
 {
-    qint64 have = 0;
-    while (have < length) {
-        const ssize_t n = ::pread(from_, into + have, size_t(length - have), off_t(from + have));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // The file of the last save is shorter than its records say.
-            const int error = n < 0 ? errno : EIO;
-            throw Exception(
-                QStringLiteral("Cannot read the last save: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
-        }
-        have += n;
+    int error = 0;
+    if (readFileAt(from_, from, into, length, error) < length) {
+        // A file of the last save shorter than its records say is EIO.
+        throw Exception(QStringLiteral("Cannot read the last save: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(error ? error : EIO))));
     }
 }
 

@@ -151,23 +151,16 @@ void TIOStream::loadWindow(qint64 at, qint64 count)
 {
     const qint64 length = std::min(std::max(windowBytes_, count), fileSize_ - at);
     data_.resize(length);
-    char* into = data_.data();
-    const int fd = mapped_->handle();
-    for (qint64 done = 0; done < length;) {
-        const ssize_t n = ::pread(fd, into + done, size_t(length - done), off_t(at + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const QString why = n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                      : QStringLiteral("the file ends at position %1").arg(at + done);
-            data_.clear();
-            base_ = at;
-            pos_ = 0;
-            throw EIOStreamError(streamError("Read", QStringLiteral("The file could not be read: %1").arg(why)));
-        }
-        done += n;
-    }
+    int error = 0;
+    const qint64 read = readFileAt(mapped_->handle(), at, data_.data(), length, error);
     base_ = at;
     pos_ = 0;
+    if (read < length) {
+        const QString why = error ? QString::fromLocal8Bit(std::strerror(error))
+                                  : QStringLiteral("the file ends at position %1").arg(at + read);
+        data_.clear();
+        throw EIOStreamError(streamError("Read", QStringLiteral("The file could not be read: %1").arg(why)));
+    }
 }
 
 void TIOStream::SetSize(qint64 size)
