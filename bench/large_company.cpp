@@ -169,9 +169,14 @@ void BuildLargeCompany(TTollisSystem& sys, int scale)
     for (const Item_Rec* i : sys.Items())
         if (i->LRN >= 1 && i->LRN <= items + 1) itemByLRN[size_t(i->LRN)] = i;
     // Each line names an item (and its account), the n-th line of a document
-    // a different one.
+    // a different one. The item comes from a mix of the document and the
+    // line, so that at every scale the lines of any run of dates name the
+    // items alike: a step through the items that shared a factor with their
+    // count (1,001 at 1x is 7 x 11 x 13) named only some of them there, and
+    // a report of the last months then had fewer rows at 1x than its share.
     const auto fillLine = [&](auto& line, int document, int l) {
-        const Item_Rec* sold = itemByLRN[size_t(1 + (document * 7 + l * 13) % (items + 1))];
+        const quint32 mix = quint32(document) * 2654435761u ^ quint32(l) * 40503u;
+        const Item_Rec* sold = itemByLRN[size_t(1 + (mix >> 8) % quint32(items + 1))];
         line.Item_ID = sold->LRN;
         line.Tax_Group = 1 + (document + l) % taxGroups;
         line.Item_Code.assign(sold->Code.view());
