@@ -981,8 +981,12 @@ void TCustomerForm::rebindLedgerGrid()
     customer->EnsureLoaded();
     if (system().Company().Current_Processing_Date > 0)
         RefreshCustomerBalance(system(), *customer, system().Company().Current_Processing_Date);
+    // One fill: a new ledger would be filled by the binding and again by
+    // the refresh, which a ledger already bound needs for its changes.
+    ledger_->BeginUpdate();
     ledger_->SetCollection(&customer->LedgerView());
-    ledger_->Refresh();
+    ledger_->Invalidate();
+    ledger_->EndUpdate();
     SetTasksChanged(true);
 }
 

@@ -406,6 +406,31 @@ TEST(CustomerScreen, ShowsCustomersWithBalancesAndTheSelectedLedger)
     EXPECT_EQ(ledger->item(1, 5)->text(), QStringLiteral("$100.00"));
 }
 
+// A customer chosen has its ledger filled once, not once when the ledger is
+// bound and again when it is refreshed; choosing it again fills it once more,
+// with what changed.
+TEST(CustomerScreen, ChoosingACustomerFillsItsLedgerOnce)
+{
+    Customers k;
+    for (int n = 1; n <= 3; ++n)
+        k.post(k.acme, ldInvoice, 0, 100 + n, 1000 * n, d(n, 3, 2024));
+    k.open();
+    k.selectCustomer(k.bolt);
+    QTableWidget* ledger = k.screen->gdLedger();
+    int fills = 0;
+    QObject::connect(ledger->model(), &QAbstractItemModel::rowsInserted, ledger, [&fills] { ++fills; });
+    k.selectCustomer(k.acme);
+    EXPECT_EQ(fills, 1);
+    ASSERT_EQ(ledger->rowCount(), 3);
+
+    k.post(k.acme, ldReceipt, 0, 7, -500, d(5, 3, 2024));
+    k.selectCustomer(k.bolt);
+    fills = 0;
+    k.selectCustomer(k.acme);
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(ledger->rowCount(), 4);
+}
+
 // A ledger row is as tall as its description: the entry's notes, or the void
 // reason of a voided document, each with the lines it breaks into.
 TEST(CustomerScreen, ALedgerRowIsAsTallAsItsDescription)
