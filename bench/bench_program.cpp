@@ -320,6 +320,16 @@ void BM_StartToCustomerScreen(benchmark::State& state)
         theRun->close();
         theRun.reset();
     }
+    // One start first, untimed: the first start in this process finds no
+    // heap freed by an earlier one, where the baseline's buffer has its pages
+    // in place before its first round. A start in a process of its own is
+    // timed apart (fresh_start_ms).
+    {
+        ProgramRun warm(*theRoot);
+        (void)warm.session->Start();
+        settleProgram();
+        warm.close();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         auto run = std::make_unique<ProgramRun>(*theRoot);
