@@ -525,28 +525,34 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
     }
     if (error) std::rethrow_exception(error);
 
-    for (CompanyPiece& piece : pieces) {
-        TIOStream& from = *piece.stream;
-        for (const FilePlace& place : piece.smallSections) {
-            from.SetPosition(place.at);
-            // A small list is kept for the next save as the large ones are
-            // below; one that cannot be leaves the company not covered.
-            auto readSmall = [&](auto& list, KeptList k) {
-                list.LoadFromStream(from);
-                if (checkCRC) (void)keepSmallSection(list, bytes, place.at, kept_[k]);
-            };
-            switch (place.section) {
-            case Company_Rec::BeginToken: Read_Company_Rec(company_, from); break;
-            case Tax_Rec::BeginToken: readSmall(taxCategories_, klTax); break;
-            case Payment_Terms_Rec::BeginToken: readSmall(paymentTerms_, klTerms); break;
-            case Item_Rec::BeginToken: readSmall(items_, klItems); break;
-            case Account_Rec::BeginToken: readSmall(chart_, klChart); break;
-            default: RaiseUnknownSectionToken(place.section);
+    // The small lists, the company and the customers are taken on one thread
+    // while the room for the large lists' places is made on the others: none
+    // of them touches what another does.
+    const auto takeSmallLists = [&] {
+        for (CompanyPiece& piece : pieces) {
+            TIOStream& from = *piece.stream;
+            for (const FilePlace& place : piece.smallSections) {
+                from.SetPosition(place.at);
+                // A small list is kept for the next save as the large ones
+                // are below; one that cannot be leaves the company not
+                // covered.
+                auto readSmall = [&](auto& list, KeptList k) {
+                    list.LoadFromStream(from);
+                    if (checkCRC) (void)keepSmallSection(list, bytes, place.at, kept_[k]);
+                };
+                switch (place.section) {
+                case Company_Rec::BeginToken: Read_Company_Rec(company_, from); break;
+                case Tax_Rec::BeginToken: readSmall(taxCategories_, klTax); break;
+                case Payment_Terms_Rec::BeginToken: readSmall(paymentTerms_, klTerms); break;
+                case Item_Rec::BeginToken: readSmall(items_, klItems); break;
+                case Account_Rec::BeginToken: readSmall(chart_, klChart); break;
+                default: RaiseUnknownSectionToken(place.section);
+                }
             }
+            piece.stream.reset();
         }
-        piece.stream.reset();
-    }
-    addReadRecords(customers_, pieces, &CompanyPiece::customers);
+        addReadRecords(customers_, pieces, &CompanyPiece::customers);
+    };
     // The large lists take what was read in one go, their records moved in
     // on several threads.
     auto ledger = readRecordsOf(ledger_, pieces, &CompanyPiece::ledger, &CompanyPiece::ledgerOrder);
@@ -557,24 +563,27 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
         readRecordsOf(creditNotes_, pieces, &CompanyPiece::creditNotes, &CompanyPiece::creditNotesOrder);
     constexpr qint64 RecordsWorthThreads = 20000;
     const qint64 records = ledger.Count() + invoices.Count() + receipts.Count() + quotes.Count() + creditNotes.Count();
+    // The small lists' job first, so that it starts at once.
+    std::vector<std::function<void()>> firstJobs{takeSmallLists};
     std::vector<std::function<void()>> moves;
     // Where each record of a large list stands in the file, for the next save
     // (see Open); the records are the ones read, wherever their lists put them.
     // Each list's places are put together beside the moves of the records,
     // in room whose new pages were made on several threads before.
+    constexpr std::pair<LargeList, KeptList> keptLists[] = {
+        {llLedger, klLedger},     {llInvoices, klInvoices}, {llReceipts, klReceipts},
+        {llQuotes, klQuotes},     {llCreditNotes, klCreditNotes}, {llCustomers, klCustomers}};
     if (checkCRC) {
-        constexpr std::pair<LargeList, KeptList> lists[] = {
-            {llLedger, klLedger},     {llInvoices, klInvoices}, {llReceipts, klReceipts},
-            {llQuotes, klQuotes},     {llCreditNotes, klCreditNotes}, {llCustomers, klCustomers}};
-        std::vector<std::function<void()>> room;
-        for (const std::pair<LargeList, KeptList>& list : lists) {
+        for (const std::pair<LargeList, KeptList>& list : keptLists) {
             size_t count = 0;
             for (const CompanyPiece& piece : pieces)
                 count += piece.kept[list.first].size();
-            AddRoomJobs(room, kept_[size_t(list.second)], count);
+            AddRoomJobs(firstJobs, kept_[size_t(list.second)], count);
         }
-        RunJobsInParallel(room, records >= RecordsWorthThreads, unsigned(threadsToReadWith()));
-        for (const std::pair<LargeList, KeptList>& list : lists) {
+    }
+    RunJobsInParallel(firstJobs, records >= RecordsWorthThreads, unsigned(threadsToReadWith()));
+    if (checkCRC) {
+        for (const std::pair<LargeList, KeptList>& list : keptLists) {
             moves.push_back([this, &pieces, large = list.first, k = list.second] {
                 KeptRecords& kept = kept_[size_t(k)];
                 for (CompanyPiece& piece : pieces) {

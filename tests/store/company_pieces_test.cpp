@@ -233,6 +233,8 @@ TEST_F(CompanyPiecesTest, ADamagedFileFailsInPiecesAsWhole)
         {"cut short in a text that looks like a record",
          [&](QByteArray& b) { b.truncate(bytes.indexOf(LedgerLookalike) + 2); }},
         {"no end token", [&](QByteArray& b) { b.chop(1); }},
+        {"an unknown token in a small list",
+         [&](QByteArray& b) { b[bytes.indexOf(QByteArray("N30")) + 3] = char(0x21); }},
     };
     for (const Case& c : cases) {
         QByteArray damaged = bytes;
