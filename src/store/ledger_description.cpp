@@ -72,4 +72,21 @@ LedgerDescription TransactionDescription(const TTollisSystem& system, const Ledg
     return out;
 }
 
+QString TransactionDescriptionText(const TTollisSystem& system, const Ledger_Rec& entry, const QString& separator)
+{
+    switch (entry.Document_Type) {
+    case ldInvoice:
+    case ldCreditNote:
+    case ldReceipt:
+    case ldDiscount:
+        // Found or not, the document of an entry that is not voided adds
+        // nothing to its notes.
+        if (!entry.Voided) return FromWin1252(entry.Notes);
+        break;
+    default:
+        break;
+    }
+    return TransactionDescription(system, entry, separator).description;
+}
+
 } // namespace qm

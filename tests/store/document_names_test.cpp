@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace qm::test {
 
 TEST(DocumentNames, TablesByIndex)
@@ -82,6 +85,41 @@ TEST(LedgerDescription, NotesVoidReasonsAndQuoteAmounts)
     letter.Voided = false;
     letter.Notes = "Reminder";
     EXPECT_EQ(TransactionDescription(sys, letter, QStringLiteral(", ")).description, "Reminder");
+}
+
+// The description alone is the one TransactionDescription gives, for every
+// kind of entry, voided or not, with its document there or gone, with notes
+// or without.
+TEST(LedgerDescription, TheTextAloneIsTheWholeDescriptions)
+{
+    TTollisSystem sys;
+    BuildSmallCompany(sys);
+    for (Invoice_Header_Rec* invoice : sys.Invoices())
+        invoice->VoidReason = "Duplicate";
+    std::vector<Ledger_Rec*> entries(sys.Ledger().begin(), sys.Ledger().end());
+    std::vector<std::unique_ptr<Ledger_Rec>> gone;
+    for (int kind = 0; kind < LedgerKindCount; ++kind) {
+        gone.push_back(std::make_unique<Ledger_Rec>());
+        gone.back()->Document_Type = quint8(kind);
+        gone.back()->Document_ID = 9999;
+        entries.push_back(gone.back().get());
+    }
+    int checked = 0;
+    for (Ledger_Rec* each : entries) {
+        Ledger_Rec& entry = *each;
+        for (const bool voided : {false, true}) {
+            for (const char* notes : {"", "First order"}) {
+                entry.Voided = voided;
+                entry.Notes = notes;
+                EXPECT_EQ(TransactionDescriptionText(sys, entry, QStringLiteral("\r\n")),
+                          TransactionDescription(sys, entry, QStringLiteral("\r\n")).description)
+                    << "kind " << int(entry.Document_Type) << ", document " << entry.Document_ID
+                    << (voided ? ", voided" : "") << ", notes \"" << notes << '"';
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 4 * (LedgerKindCount + 2));
 }
 
 } // namespace qm::test

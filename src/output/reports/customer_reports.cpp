@@ -559,7 +559,7 @@ TRptLedger::TRptLedger(const ReportContext& context, const TCustomer& customer, 
         PutMoney(false, entry->Amount > 0 ? entry->Amount : NoAmount);
         PutMoney(false, entry->Amount < 0 ? -entry->Amount : NoAmount);
         PutMoney(false, running);
-        PutString(TransactionDescription(system, *entry, QStringLiteral("\r\n")).description);
+        PutString(TransactionDescriptionText(system, *entry, QStringLiteral("\r\n")));
         EndLine();
         HalfLine();
     }
