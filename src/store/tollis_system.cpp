@@ -569,21 +569,16 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
     // Where each record of a large list stands in the file, for the next save
     // (see Open); the records are the ones read, wherever their lists put them.
     // Each list's places are put together beside the moves of the records,
-    // in room whose new pages were made on several threads before.
-    constexpr std::pair<LargeList, KeptList> keptLists[] = {
-        {llLedger, klLedger},     {llInvoices, klInvoices}, {llReceipts, klReceipts},
-        {llQuotes, klQuotes},     {llCreditNotes, klCreditNotes}, {llCustomers, klCustomers}};
+    // in room whose new pages are made on several threads before.
     if (checkCRC) {
-        for (const std::pair<LargeList, KeptList>& list : keptLists) {
+        constexpr std::pair<LargeList, KeptList> lists[] = {
+            {llLedger, klLedger},     {llInvoices, klInvoices}, {llReceipts, klReceipts},
+            {llQuotes, klQuotes},     {llCreditNotes, klCreditNotes}, {llCustomers, klCustomers}};
+        for (const std::pair<LargeList, KeptList>& list : lists) {
             size_t count = 0;
             for (const CompanyPiece& piece : pieces)
                 count += piece.kept[list.first].size();
             AddRoomJobs(firstJobs, kept_[size_t(list.second)], count);
-        }
-    }
-    RunJobsInParallel(firstJobs, records >= RecordsWorthThreads, unsigned(threadsToReadWith()));
-    if (checkCRC) {
-        for (const std::pair<LargeList, KeptList>& list : keptLists) {
             moves.push_back([this, &pieces, large = list.first, k = list.second] {
                 KeptRecords& kept = kept_[size_t(k)];
                 for (CompanyPiece& piece : pieces) {
@@ -593,6 +588,7 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
             });
         }
     }
+    RunJobsInParallel(firstJobs, records >= RecordsWorthThreads, unsigned(threadsToReadWith()));
     ledger.Take(moves);
     invoices.Take(moves);
     receipts.Take(moves);
