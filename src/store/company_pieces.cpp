@@ -183,35 +183,79 @@ FilePlace FindLikelyRecordStart(QByteArrayView bytes, qint64 from)
     return {};
 }
 
-std::vector<CompanyPiece> PlanCompanyPieces(QByteArrayView bytes, FilePlace first, const std::vector<qint64>& splits)
+FilePlace FindLikelyRecordStart(const TIOStream& file, qint64 from, qint64 bytesAtATime)
+{
+    // A place is judged by the byte before it and the two after it. Each
+    // stretch read holds the byte before its first place; a place among its
+    // last two bytes may lack those after it and is judged again, as the
+    // second of the next stretch.
+    const qint64 size = file.Size();
+    const qint64 length = std::max<qint64>(bytesAtATime, 1) + 3;
+    std::vector<char> buffer(size_t(std::min(length, std::max<qint64>(size, 0))));
+    for (qint64 at = std::max<qint64>(from, 1); at < size;) {
+        const qint64 begin = at - 1;
+        const qint64 read = file.ReadAt(begin, buffer.data(), std::min<qint64>(length, size - begin));
+        const bool toTheEnd = begin + read >= size;
+        const FilePlace found = FindLikelyRecordStart(QByteArrayView(buffer.data(), read), 1);
+        if (found.at >= 0 && (toTheEnd || found.at + 3 <= read)) return {begin + found.at, found.section};
+        if (toTheEnd) break;
+        at = begin + read - 2;
+    }
+    return {};
+}
+
+std::vector<CompanyPiece> PlanCompanyPieces(FilePlace first, const std::vector<qint64>& splits)
 {
     std::vector<CompanyPiece> pieces(1);
     pieces[0].start = first;
     for (const qint64 split : splits) {
-        const FilePlace start = FindLikelyRecordStart(bytes, std::max(split, first.at + 1));
-        if (start.at < 0) break;
-        if (start.at <= pieces.back().start.at) continue;
-        pieces.back().stopAt = start.at;
+        pieces.back().findStopFrom = std::max(split, first.at + 1);
         CompanyPiece next;
-        next.start = start;
+        next.findStartFrom = pieces.back().findStopFrom;
         pieces.push_back(std::move(next));
     }
     return pieces;
 }
 
-std::vector<CompanyPiece> PlanCompanyPieces(QByteArrayView bytes, FilePlace first, int count)
+std::vector<CompanyPiece> PlanCompanyPieces(qint64 size, FilePlace first, int count)
 {
     std::vector<qint64> splits;
-    const qint64 length = bytes.size() - first.at;
+    const qint64 length = size - first.at;
     for (int k = 1; k < count; ++k)
         splits.push_back(first.at + length * k / count);
-    return PlanCompanyPieces(bytes, first, splits);
+    return PlanCompanyPieces(first, splits);
 }
+
+namespace {
+
+// Finds the start and stop the plan left to the piece; false when it has
+// nothing to read: no start found, or the same as the piece after it.
+bool findPlaces(const TIOStream& file, CompanyPiece& piece)
+{
+    if (piece.findStartFrom >= 0) {
+        piece.start = FindLikelyRecordStart(file, piece.findStartFrom);
+        piece.findStartFrom = -1;
+        if (piece.start.at < 0) return false;
+    }
+    if (piece.findStopFrom >= 0) {
+        const FilePlace stop = FindLikelyRecordStart(file, piece.findStopFrom);
+        piece.stopAt = stop.at < 0 ? NoStop : stop.at;
+        piece.findStopFrom = -1;
+    }
+    if (piece.stopAt <= piece.start.at) {
+        piece.stop = piece.start;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void ReadCompanyPiece(const TIOStream& file, CompanyPiece& piece)
 {
     std::array<RecordSpans, LargeListCount> spans;
     try {
+        if (!findPlaces(file, piece)) return;
         readPiece(file, piece, spans);
     } catch (...) {
         piece.error = std::current_exception();

@@ -66,6 +66,12 @@ struct CompanyPiece
     FilePlace start;
     // Reading stops at the first record of a large list at or after this.
     qint64 stopAt = NoStop;
+    // Where the thread that reads the piece looks for the likely record starts
+    // that are its start and its stopAt, when the plan left them to it (-1
+    // where it did not). None found for the start: the piece is not read (the
+    // one before it reads on to the end); none for stopAt: it reads to the end.
+    qint64 findStartFrom = -1;
+    qint64 findStopFrom = -1;
 
     // Where reading stopped: on the token of a record at or after stopAt, or
     // (reachedEnd) just after the file's end token.
@@ -106,16 +112,22 @@ struct CompanyPiece
 // The first place at or after from where the bytes look like the beginning of
 // a record of a large list; at is -1 when there is none.
 FilePlace FindLikelyRecordStart(QByteArrayView bytes, qint64 from);
+// The same in file, read a few bytes at a time from the file it maps or reads
+// through a window: what is read is no page of the mapping.
+FilePlace FindLikelyRecordStart(const TIOStream& file, qint64 from, qint64 bytesAtATime = 4096);
 
-// Stretches from first to the end of the file, split at the likely record
-// starts found from each of splits onwards (positions in increasing order).
-std::vector<CompanyPiece> PlanCompanyPieces(QByteArrayView bytes, FilePlace first,
-                                            const std::vector<qint64>& splits);
-// The same, split into count stretches of about the same length.
-std::vector<CompanyPiece> PlanCompanyPieces(QByteArrayView bytes, FilePlace first, int count);
+// Stretches from first to the end of the file, to be split at the likely
+// record starts found from each of splits onwards (positions in increasing
+// order): each stretch's reading finds its own start and stop, so that the
+// file is looked at by the threads that read it.
+std::vector<CompanyPiece> PlanCompanyPieces(FilePlace first, const std::vector<qint64>& splits);
+// The same, split into count stretches of about the same length of a file of
+// size bytes.
+std::vector<CompanyPiece> PlanCompanyPieces(qint64 size, FilePlace first, int count);
 
-// Reads one stretch through a copy of file; never raises (a failure is kept
-// in the piece's error). Safe to run for several pieces at once.
+// Reads one stretch through a copy of file, having found its start and stop
+// where the plan left them to it; never raises (a failure is kept in the
+// piece's error). Safe to run for several pieces at once.
 void ReadCompanyPiece(const TIOStream& file, CompanyPiece& piece);
 
 // Proves each read piece by the one before it, reads again (on this thread)

@@ -25,6 +25,15 @@ QString streamError(const char* readerName, const QString& what)
     return QStringLiteral("%1 %2 Error: %3").arg(QLatin1String(UnitName), QLatin1String(readerName), what);
 }
 
+// A read of the file that stopped at position at: error is the system's
+// errno, or 0 where the file ended there.
+[[noreturn]] void raiseFileNotRead(qint64 at, int error)
+{
+    const QString why = error ? QString::fromLocal8Bit(std::strerror(error))
+                              : QStringLiteral("the file ends at position %1").arg(at);
+    throw EIOStreamError(streamError("Read", QStringLiteral("The file could not be read: %1").arg(why)));
+}
+
 // Which of the recent texts' slots a text of the given bits' worth takes: a
 // quick mix of its bytes eight at a time, its highest bits. Only whether a
 // text is shared depends on it, never what is read.
@@ -156,10 +165,8 @@ void TIOStream::loadWindow(qint64 at, qint64 count)
     base_ = at;
     pos_ = 0;
     if (read < length) {
-        const QString why = error ? QString::fromLocal8Bit(std::strerror(error))
-                                  : QStringLiteral("the file ends at position %1").arg(at + read);
         data_.clear();
-        throw EIOStreamError(streamError("Read", QStringLiteral("The file could not be read: %1").arg(why)));
+        raiseFileNotRead(at + read, error);
     }
 }
 
@@ -194,6 +201,20 @@ qint64 TIOStream::Read(void* buffer, qint64 count)
     need(n, "Read");
     std::memcpy(buffer, data_.constData() + pos_, size_t(n));
     pos_ += n;
+    return n;
+}
+
+qint64 TIOStream::ReadAt(qint64 at, void* buffer, qint64 count) const
+{
+    const qint64 n = qBound<qint64>(0, count, Size() - std::max<qint64>(at, 0));
+    if (n <= 0 || at < 0) return 0;
+    if (!mapped_) {
+        std::memcpy(buffer, data_.constData() + at, size_t(n));
+        return n;
+    }
+    int error = 0;
+    const qint64 read = readFileAt(mapped_->handle(), at, static_cast<char*>(buffer), n, error);
+    if (read < n) raiseFileNotRead(at + read, error);
     return n;
 }
 

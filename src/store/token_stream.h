@@ -86,6 +86,11 @@ class TIOStream
 
     // Up to count bytes from the position; the number actually read.
     qint64 Read(void* buffer, qint64 count);
+    // Up to count bytes from at, the position left where it is; the number
+    // actually read. A stream that maps a file or reads it through a window
+    // reads them from the file: neither the mapping's pages nor the window
+    // are touched. EIOStreamError when the file cannot be read.
+    qint64 ReadAt(qint64 at, void* buffer, qint64 count) const;
     // Exactly count bytes or EIOStreamError.
     void ReadBuffer(void* buffer, qint64 count);
     // At the position, overwriting and growing as needed.
@@ -124,7 +129,7 @@ class TIOStream
     // Gives back to the system whatever pages of the mapping anything has
     // read so far; they are read from the file again when needed. For a
     // file read through windows, whose mapping holds only the pages read
-    // to find the pieces and the like, each of which the system may fill
+    // of its header, its ends and the like, each of which the system may fill
     // with many more of the file's pages than were asked for. Nothing for a
     // stream that maps no file.
     void GiveBackMappedPages() const;

@@ -101,10 +101,7 @@ int threadsToReadWith()
 // The file from first on, read in count pieces at once.
 std::vector<CompanyPiece> readPieces(const TIOStream& stream, FilePlace first, int count)
 {
-    std::vector<CompanyPiece> pieces = PlanCompanyPieces(QByteArrayView(stream.Bytes()), first, count);
-    // The pieces read the file through windows of their own: the pages the
-    // plan read are given back before the records take their room.
-    stream.GiveBackMappedPages();
+    std::vector<CompanyPiece> pieces = PlanCompanyPieces(stream.Size(), first, count);
     std::vector<std::function<void()>> jobs;
     for (CompanyPiece& piece : pieces)
         jobs.push_back([&stream, &piece] { ReadCompanyPiece(stream, piece); });
@@ -530,8 +527,8 @@ void TTollisSystem::readSections(TIOStream& stream, bool checkCRC, std::vector<C
     // of them touches what another does.
     const auto takeSmallLists = [&] {
         for (CompanyPiece& piece : pieces) {
-            TIOStream& from = *piece.stream;
             for (const FilePlace& place : piece.smallSections) {
+                TIOStream& from = *piece.stream;
                 from.SetPosition(place.at);
                 // A small list is kept for the next save as the large ones
                 // are below; one that cannot be leaves the company not

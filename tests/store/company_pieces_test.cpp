@@ -1,3 +1,4 @@
+#include "common/large_pages_probe.h"
 #include "common/receipt_company.h"
 #include "platform/clock.h"
 #include "platform/self_check.h"
@@ -6,6 +7,8 @@
 #include "store/company_pieces.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -92,11 +95,11 @@ Reading ReadInPieces(const QByteArray& bytes, const std::vector<qint64>& splits)
 {
     const TIOStream file(bytes);
     Reading reading;
-    reading.pieces = PlanCompanyPieces(bytes, FirstSection, splits);
+    reading.pieces = PlanCompanyPieces(FirstSection, splits);
     std::vector<FilePlace> guessed;
     for (CompanyPiece& piece : reading.pieces) {
-        guessed.push_back(piece.start);
         ReadCompanyPiece(file, piece);
+        guessed.push_back(piece.start);
     }
     if (const std::exception_ptr error = JoinCompanyPieces(file, reading.pieces)) std::rethrow_exception(error);
     for (size_t i = 0; i < reading.pieces.size(); ++i)
@@ -148,6 +151,39 @@ TEST_F(CompanyPiecesTest, EveryPlaceToSplitReadsWhatReadingWholeReads)
         }
     }
     EXPECT_GT(wrongGuesses, 0);
+}
+
+// Looked for in the file a few bytes at a time, a likely record start is the
+// one its bytes whole give, wherever a stretch read ends; a mapped file is
+// read for it without one page of its mapping.
+TEST_F(CompanyPiecesTest, ALikelyStartFoundInTheFileIsTheOneItsBytesGive)
+{
+    const QByteArray bytes = LookalikeCompany();
+    const TIOStream inMemory(bytes);
+    for (const qint64 atATime : {1, 2, 3, 4, 7, 64, 4096}) {
+        for (qint64 from = 0; from <= bytes.size(); ++from) {
+            const FilePlace expected = FindLikelyRecordStart(bytes, from);
+            ASSERT_EQ(FindLikelyRecordStart(inMemory, from, atATime), expected)
+                << "from " << from << ", " << atATime << " at a time";
+        }
+    }
+    // Cut short at every length: the last bytes are judged as the whole
+    // bytes judge them.
+    for (qint64 size = 1; size < 400; ++size) {
+        const QByteArray cut = bytes.left(size);
+        ASSERT_EQ(FindLikelyRecordStart(TIOStream(cut), 0, 5), FindLikelyRecordStart(cut, 0)) << size;
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("QMARK.DB");
+    ASSERT_TRUE(inMemory.SaveToFile(path));
+    TIOStream mapped;
+    ASSERT_TRUE(mapped.MapFile(path));
+    mapped.GiveBackMappedPages();
+    for (qint64 from = 0; from <= bytes.size(); from += 5)
+        ASSERT_EQ(FindLikelyRecordStart(mapped, from, 61), FindLikelyRecordStart(bytes, from)) << from;
+    EXPECT_EQ(test::ResidentBytesOfMapping(mapped.Bytes().constData()), 0);
 }
 
 // Read in any number of pieces, the company saves to the bytes it was read
