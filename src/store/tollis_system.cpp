@@ -358,9 +358,13 @@ int TTollisSystem::PiecesToReadAtOnce(qint64 fileSize)
     // is worth reading apart from a few megabytes on. Some stretches cost
     // more to read than others of the same length (short records, long
     // texts), so each thread gets a few: one that ends early takes the next.
+    // Nor is a piece longer than a few megabytes: on the large benchmark
+    // company, pieces of 8 MB read a tenth slower than pieces of 2 to 4 MB.
     constexpr qint64 SmallestPiece = qint64(1) << 20;
+    constexpr qint64 LongestPiece = qint64(4) << 20;
     constexpr int PiecesPerThread = 6;
-    return int(std::clamp<qint64>(fileSize / SmallestPiece, 1, qint64(threadsToReadWith()) * PiecesPerThread));
+    const qint64 enough = std::clamp<qint64>(fileSize / SmallestPiece, 1, qint64(threadsToReadWith()) * PiecesPerThread);
+    return int(std::min<qint64>(std::max(enough, (fileSize + LongestPiece - 1) / LongestPiece), 1 << 16));
 }
 
 qint32 TTollisSystem::openStream(TIOStream& stream, bool checkCRC, std::vector<CompanyPiece> read)
