@@ -217,12 +217,27 @@ std::vector<CompanyPiece> PlanCompanyPieces(FilePlace first, const std::vector<q
     return pieces;
 }
 
-std::vector<CompanyPiece> PlanCompanyPieces(qint64 size, FilePlace first, int count)
+std::vector<CompanyPiece> PlanCompanyPieces(qint64 size, FilePlace first, int count, int threads)
 {
+    // The pieces are read in order, each by the first thread free. Where
+    // there are several for each thread, the last ones are made shorter, so
+    // that the threads finish close together: the last threads' worth a
+    // quarter of the others' length, the threads' worth before them half.
+    std::vector<qint64> weights(size_t(std::max(count, 1)), 4);
+    if (threads > 1 && count >= 4 * threads) {
+        for (int k = count - 2 * threads; k < count; ++k)
+            weights[size_t(k)] = k < count - threads ? 2 : 1;
+    }
+    qint64 total = 0;
+    for (const qint64 weight : weights)
+        total += weight;
     std::vector<qint64> splits;
     const qint64 length = size - first.at;
-    for (int k = 1; k < count; ++k)
-        splits.push_back(first.at + length * k / count);
+    qint64 before = 0;
+    for (int k = 1; k < count; ++k) {
+        before += weights[size_t(k - 1)];
+        splits.push_back(first.at + length * before / total);
+    }
     return PlanCompanyPieces(first, splits);
 }
 

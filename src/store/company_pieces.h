@@ -121,9 +121,10 @@ FilePlace FindLikelyRecordStart(const TIOStream& file, qint64 from, qint64 bytes
 // order): each stretch's reading finds its own start and stop, so that the
 // file is looked at by the threads that read it.
 std::vector<CompanyPiece> PlanCompanyPieces(FilePlace first, const std::vector<qint64>& splits);
-// The same, split into count stretches of about the same length of a file of
-// size bytes.
-std::vector<CompanyPiece> PlanCompanyPieces(qint64 size, FilePlace first, int count);
+// The same, count stretches of a file of size bytes, to be read by as many
+// threads: of about the same length, but for the last ones, which are shorter
+// where each thread has several to read.
+std::vector<CompanyPiece> PlanCompanyPieces(qint64 size, FilePlace first, int count, int threads);
 
 // Reads one stretch through a copy of file, having found its start and stop
 // where the plan left them to it; never raises (a failure is kept in the

@@ -101,7 +101,7 @@ int threadsToReadWith()
 // The file from first on, read in count pieces at once.
 std::vector<CompanyPiece> readPieces(const TIOStream& stream, FilePlace first, int count)
 {
-    std::vector<CompanyPiece> pieces = PlanCompanyPieces(stream.Size(), first, count);
+    std::vector<CompanyPiece> pieces = PlanCompanyPieces(stream.Size(), first, count, threadsToReadWith());
     std::vector<std::function<void()>> jobs;
     for (CompanyPiece& piece : pieces)
         jobs.push_back([&stream, &piece] { ReadCompanyPiece(stream, piece); });

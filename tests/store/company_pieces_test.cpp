@@ -187,11 +187,12 @@ TEST_F(CompanyPiecesTest, ALikelyStartFoundInTheFileIsTheOneItsBytesGive)
 }
 
 // Read in any number of pieces, the company saves to the bytes it was read
-// from.
+// from: several for each thread too, the last ones shorter.
 TEST_F(CompanyPiecesTest, OpenedInPiecesTheCompanySavesToTheSameBytes)
 {
     const QByteArray bytes = LookalikeCompany();
-    for (int pieces = 1; pieces <= 9; ++pieces) {
+    for (const int pieces : {1, 2, 3, 4, 5, 6, 7, 8, 9, 4 * TTollisSystem::ThreadsToReadWith(),
+                             6 * TTollisSystem::ThreadsToReadWith() + 1}) {
         test::PiecesForEveryOpen set(pieces);
         TTollisSystem sys;
         TIOStream in(bytes);
