@@ -46,6 +46,13 @@ class PiecesForEveryOpen
     int was_;
 };
 
+// Maps into stream a file of bytes made in dir; false when it could not be.
+inline bool MapBytesInto(const QTemporaryDir& dir, const QByteArray& bytes, TIOStream& stream)
+{
+    const QString path = dir.filePath(QStringLiteral("QMARK.DB"));
+    return dir.isValid() && TIOStream(bytes).SaveToFile(path) && stream.MapFile(path);
+}
+
 // The bytes of a data file, built by hand: token, tag, value, little-endian.
 class FileBytes
 {

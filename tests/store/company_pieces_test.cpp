@@ -175,11 +175,8 @@ TEST_F(CompanyPiecesTest, ALikelyStartFoundInTheFileIsTheOneItsBytesGive)
     }
 
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("QMARK.DB");
-    ASSERT_TRUE(inMemory.SaveToFile(path));
     TIOStream mapped;
-    ASSERT_TRUE(mapped.MapFile(path));
+    ASSERT_TRUE(test::MapBytesInto(dir, bytes, mapped));
     mapped.GiveBackMappedPages();
     for (qint64 from = 0; from <= bytes.size(); from += 5)
         ASSERT_EQ(FindLikelyRecordStart(mapped, from, 61), FindLikelyRecordStart(bytes, from)) << from;

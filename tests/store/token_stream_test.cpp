@@ -4,6 +4,7 @@
 #include "common/large_pages_probe.h"
 #include "common/test_support.h"
 #include "common/whole_file_fault.h"
+#include "store/company_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -577,12 +578,8 @@ TEST(TokenStream, MappedPagesThatWereReadAreGivenBack)
     for (int i = 1; i <= (1 << 20); ++i)
         writer.WriteLongIntValue(Token(i % 200 + 1), i);
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("QMARK.DB");
-    ASSERT_TRUE(writer.SaveToFile(path));
-
     TIOStream s;
-    ASSERT_TRUE(s.MapFile(path));
+    ASSERT_TRUE(test::MapBytesInto(dir, writer.Bytes(), s));
     ASSERT_EQ(s.Bytes(), writer.Bytes());
     const char* mapping = s.Bytes().constData();
     EXPECT_GE(test::ResidentBytesOfMapping(mapping), writer.Size() / 2);
