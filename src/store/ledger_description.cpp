@@ -72,7 +72,8 @@ LedgerDescription TransactionDescription(const TTollisSystem& system, const Ledg
     return out;
 }
 
-QString TransactionDescriptionText(const TTollisSystem& system, const Ledger_Rec& entry, const QString& separator)
+QString TransactionDescriptionText(const TTollisSystem& system, const Ledger_Rec& entry,
+                                   const QString& separator)
 {
     switch (entry.Document_Type) {
     case ldInvoice:

@@ -28,6 +28,7 @@ LedgerDescription TransactionDescription(const TTollisSystem& system, const Ledg
 // The description alone, as TransactionDescription gives it. The document is
 // read only where it changes the text (a quote, a voided entry): a report of
 // a long ledger reads no document for most of its lines.
-QString TransactionDescriptionText(const TTollisSystem& system, const Ledger_Rec& entry, const QString& separator);
+QString TransactionDescriptionText(const TTollisSystem& system, const Ledger_Rec& entry,
+                                   const QString& separator);
 
 } // namespace qm

@@ -363,7 +363,8 @@ int TTollisSystem::PiecesToReadAtOnce(qint64 fileSize)
     constexpr qint64 SmallestPiece = qint64(1) << 20;
     constexpr qint64 LongestPiece = qint64(4) << 20;
     constexpr int PiecesPerThread = 6;
-    const qint64 enough = std::clamp<qint64>(fileSize / SmallestPiece, 1, qint64(threadsToReadWith()) * PiecesPerThread);
+    const qint64 enough =
+        std::clamp<qint64>(fileSize / SmallestPiece, 1, qint64(threadsToReadWith()) * PiecesPerThread);
     return int(std::min<qint64>(std::max(enough, (fileSize + LongestPiece - 1) / LongestPiece), 1 << 16));
 }
 

@@ -183,6 +183,24 @@ TEST_F(CompanyPiecesTest, ALikelyStartFoundInTheFileIsTheOneItsBytesGive)
     EXPECT_EQ(test::ResidentBytesOfMapping(mapped.Bytes().constData()), 0);
 }
 
+// A mapped file cut short since it was mapped is not looked at beyond its end
+// through the mapping: the look reads the file and says it ends early.
+TEST_F(CompanyPiecesTest, ALookBeyondTheEndOfAFileCutShortSaysSo)
+{
+    const QByteArray bytes = LookalikeCompany();
+    QTemporaryDir dir;
+    TIOStream mapped;
+    ASSERT_TRUE(test::MapBytesInto(dir, bytes, mapped));
+    ASSERT_TRUE(QFile::resize(dir.filePath("QMARK.DB"), 100));
+    try {
+        (void)FindLikelyRecordStart(mapped, bytes.size() / 2);
+        ADD_FAILURE() << "a file cut short was looked at past its end";
+    } catch (const EIOStreamError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("The file could not be read: the file ends at position")))
+            << e.message().toStdString();
+    }
+}
+
 // Read in any number of pieces, the company saves to the bytes it was read
 // from: several for each thread too, the last ones shorter.
 TEST_F(CompanyPiecesTest, OpenedInPiecesTheCompanySavesToTheSameBytes)
